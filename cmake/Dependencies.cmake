@@ -1,0 +1,38 @@
+# Every outside library the project uses, found once here and exposed as targets.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(TIFF REQUIRED)
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(LibXml2 REQUIRED)
+find_package(GIF REQUIRED)
+find_package(GLEW REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark QUIET)
+
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-pdf cairo-ft)
+pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pango pangocairo pangoft2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+pkg_check_modules(OPENJPEG REQUIRED IMPORTED_TARGET libopenjp2)
+pkg_check_modules(EGL IMPORTED_TARGET egl)
+pkg_check_modules(PROJ IMPORTED_TARGET proj)
+
+find_library(QHULL_R_LIBRARY NAMES qhull_r)
+find_path(QHULL_INCLUDE_DIR NAMES libqhull_r/libqhull_r.h)
+if(QHULL_R_LIBRARY AND QHULL_INCLUDE_DIR)
+  add_library(trh_qhull_r INTERFACE)
+  target_link_libraries(trh_qhull_r INTERFACE ${QHULL_R_LIBRARY})
+  target_include_directories(trh_qhull_r INTERFACE ${QHULL_INCLUDE_DIR})
+endif()
+
+# cpp-httplib is header-only; tests use it for an in-process server on 127.0.0.1.
+find_path(HTTPLIB_INCLUDE_DIR NAMES httplib.h)
+
+find_package(wxWidgets COMPONENTS gl aui ribbon propgrid xrc html adv core base)

@@ -1,0 +1,53 @@
+# Build helpers shared by every folder. A folder's CMakeLists.txt calls these; its
+# sources are collected by glob, so adding a file never edits a shared build file.
+
+# trh_library(<folder-name> [DEPS targets...])
+# Builds the static library trh_<name> from every .cpp/.c below the calling folder.
+function(trh_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(NOT srcs)
+    add_library(trh_${name} INTERFACE)
+    target_include_directories(trh_${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(trh_${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(trh_${name} STATIC ${srcs})
+  target_include_directories(trh_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(trh_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# trh_test(<name> [LIBS targets...])
+# One GoogleTest executable <name>_tests from every .cpp below the calling folder.
+function(trh_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name}_tests ${srcs})
+  target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} trh_testsupport GTest::gtest GTest::gmock)
+  target_compile_definitions(${name}_tests PRIVATE
+    TRH_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TRH_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  include(GoogleTest)
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "TRH_TEST=1")
+endfunction()
+
+# trh_bench(<name> [LIBS targets...])
+# One Google Benchmark executable bench_<name> from every .cpp below the calling folder.
+function(trh_bench name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  if(NOT TARGET benchmark::benchmark)
+    return()
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(bench_${name} ${srcs})
+  target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

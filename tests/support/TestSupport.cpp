@@ -1,0 +1,50 @@
+#include "support/TestSupport.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace trh_test {
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "trh-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  m_path = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(m_path, ec);
+}
+
+CommaLocale::CommaLocale() {
+  const char* prev = std::setlocale(LC_ALL, nullptr);
+  m_previous = prev ? prev : "C";
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8", "de_DE", "fr_FR"}) {
+    if (std::setlocale(LC_ALL, name)) {
+      const std::lconv* lc = std::localeconv();
+      if (lc && lc->decimal_point && lc->decimal_point[0] == ',') {
+        m_active = true;
+        return;
+      }
+    }
+  }
+  std::setlocale(LC_ALL, m_previous.c_str());
+}
+
+CommaLocale::~CommaLocale() { std::setlocale(LC_ALL, m_previous.c_str()); }
+
+std::string ReadFileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace trh_test

@@ -1,0 +1,42 @@
+#pragma once
+// Helpers every test executable can use.
+#include <filesystem>
+#include <string>
+
+namespace trh_test {
+
+// A fresh private folder under the system temporary folder, removed with its contents
+// when the object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return m_path; }
+  std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+// Sets the process locale to one that writes numbers with a decimal comma, when the
+// machine has one; restores the previous locale on destruction. `active()` tells
+// whether such a locale was found.
+class CommaLocale {
+ public:
+  CommaLocale();
+  ~CommaLocale();
+  bool active() const { return m_active; }
+
+ private:
+  std::string m_previous;
+  bool m_active = false;
+};
+
+// Reads a whole file as bytes (tests only).
+std::string ReadFileBytes(const std::filesystem::path& p);
+// Writes bytes to a file, replacing it (tests only).
+void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
+
+}  // namespace trh_test
