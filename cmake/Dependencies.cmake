@@ -36,3 +36,12 @@ endif()
 find_path(HTTPLIB_INCLUDE_DIR NAMES httplib.h)
 
 find_package(wxWidgets COMPONENTS gl aui ribbon propgrid xrc html adv core base)
+
+# wxWidgets as one target, so that only the user-interface libraries see its flags.
+if(wxWidgets_FOUND)
+  add_library(trh_wx INTERFACE)
+  target_include_directories(trh_wx SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(trh_wx INTERFACE ${wxWidgets_DEFINITIONS})
+  target_compile_options(trh_wx INTERFACE ${wxWidgets_CXX_FLAGS})
+  target_link_libraries(trh_wx INTERFACE ${wxWidgets_LIBRARIES})
+endif()

@@ -1,0 +1,5 @@
+#include <wx/app.h>
+
+#include "app/shell/CTrHoundApp.h"
+
+wxIMPLEMENT_APP(CTrHoundApp);

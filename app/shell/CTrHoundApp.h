@@ -1,0 +1,19 @@
+#pragma once
+// The application object: owns the process-wide runtime for as long as the program runs
+// and opens the main window.
+#include <wx/app.h>
+
+#include <memory>
+
+class Runtime;
+
+class CTrHoundApp : public wxApp {
+ public:
+  CTrHoundApp();
+  ~CTrHoundApp() override;
+  bool OnInit() override;
+  int OnExit() override;
+
+ private:
+  std::unique_ptr<Runtime> m_runtime;
+};
