@@ -1,0 +1,116 @@
+#include "foundation/KwWinApi.h"
+
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::atomic<bool> g_varDecBound{true};
+std::atomic<int> g_screenLogPixels{96};
+std::atomic<int> g_screenDpi{96};
+std::atomic<int> g_currentDpi{96};
+
+bool Bound() { return g_varDecBound.load(std::memory_order_relaxed); }
+constexpr HRESULT kUnbound = 1;
+
+}  // namespace
+
+const char16_t* KwWinApi::ModuleName(Module m) {
+  static const char16_t* const kNames[kModuleCount] = {u"Kernel32.dll", u"user32.dll", u"advapi32.dll",
+                                                        u"Imm32.dll",    u"shell32.dll", u"dwmapi.dll",
+                                                        u"Oleaut32.dll", u"Secur32.dll", u"Shcore.dll"};
+  return m >= 0 && m < kModuleCount ? kNames[m] : u"";
+}
+
+// Only the automation library's decimal part exists here (as our own code); the system
+// times come from the kernel's own statistics.
+bool KwWinApi::IsModuleLoaded(Module m) {
+  if (m == kOleaut32) return Bound();
+  return m == kKernel32;
+}
+
+HRESULT KwWinApi::Load() {
+  LoadVarDecFunctions();
+  return GetProcessDpiAwareness(nullptr);
+}
+
+void KwWinApi::Unload() { g_varDecBound = false; }
+void KwWinApi::LoadVarDecFunctions() { g_varDecBound = true; }
+bool KwWinApi::VarDecBound() { return Bound(); }
+
+int KwWinApi::SetLayeredWindowAttributes(void*, COLORREF, int, uint32_t) { return 0; }
+int KwWinApi::LogicalToPhysicalPoint(void*, POINT*) { return 0; }
+
+int KwWinApi::GetSystemTimes(FILETIME* idle, FILETIME* kernel, FILETIME* user) {
+  std::ifstream in("/proc/stat");
+  std::string line;
+  if (!in || !std::getline(in, line) || line.rfind("cpu ", 0) != 0) return 0;
+  std::istringstream fields(line.substr(4));
+  uint64_t v[8] = {};  // user nice system idle iowait irq softirq steal
+  for (auto& x : v) fields >> x;
+  const long hz = 100;  // USER_HZ of the kernel's statistics
+  const uint64_t ticksPerJiffy = 10000000ull / hz;
+  const uint64_t idleT = (v[3] + v[4]) * ticksPerJiffy;
+  const uint64_t userT = (v[0] + v[1]) * ticksPerJiffy;
+  const uint64_t kernelT = (v[2] + v[5] + v[6] + v[7]) * ticksPerJiffy + idleT;
+  if (idle) *idle = FILETIME::FromTicks(idleT);
+  if (kernel) *kernel = FILETIME::FromTicks(kernelT);
+  if (user) *user = FILETIME::FromTicks(userT);
+  return 1;
+}
+
+int KwWinApi::SetFileSecurity(const char16_t*, uint32_t, void*) { return 0; }
+int KwWinApi::GetFileSecurity(const char16_t*, uint32_t, void*, uint32_t, uint32_t*) { return 0; }
+int KwWinApi::AddAccessAllowedAceEx(void*, uint32_t, uint32_t, uint32_t, void*) { return 0; }
+void* KwWinApi::ImmGetContext(void*) { return nullptr; }
+int KwWinApi::ImmReleaseContext(void*, void*) { return 0; }
+int KwWinApi::ImmGetOpenStatus(void*) { return 0; }
+int KwWinApi::ImmSetOpenStatus(void*, int) { return 0; }
+int KwWinApi::DwmGetWindowAttribute(void*, uint32_t, void*, uint32_t) { return 0; }
+int KwWinApi::ChangeWindowMessageFilterEx(void*, uint32_t, uint32_t, void*) { return 0; }
+
+int KwWinApi::SetProcessDPIAware() {
+  KwRefreshDpi();
+  return 0;
+}
+
+HRESULT KwWinApi::SetDpiAwareness(int) { return 0; }
+
+HRESULT KwWinApi::GetProcessDpiAwareness(int*) { return kENotImpl; }
+
+HRESULT KwVarDecFromI4(int32_t value, DECIMAL* out) { return Bound() ? kwdec::FromI4(value, out) : kUnbound; }
+HRESULT KwVarDecFromI8(int64_t value, DECIMAL* out) { return Bound() ? kwdec::FromI8(value, out) : kUnbound; }
+HRESULT KwVarDecFromR8(double value, DECIMAL* out) { return Bound() ? kwdec::FromR8(value, out) : kUnbound; }
+HRESULT KwVarDecFromStr(const char16_t* text, uint32_t, uint32_t, DECIMAL* out) {
+  if (!Bound()) return kUnbound;
+  return kwdec::FromStr(text ? KwStringView(text) : KwStringView(), out);
+}
+HRESULT KwVarI4FromDec(const DECIMAL* value, int32_t* out) { return Bound() ? kwdec::ToI4(*value, out) : kUnbound; }
+HRESULT KwVarR8FromDec(const DECIMAL* value, double* out) { return Bound() ? kwdec::ToR8(*value, out) : kUnbound; }
+HRESULT KwVarI8FromDec(const DECIMAL* value, int64_t* out) { return Bound() ? kwdec::ToI8(*value, out) : kUnbound; }
+HRESULT KwVarBstrFromDec(const DECIMAL* value, uint32_t, uint32_t, KwString* out) {
+  return Bound() ? kwdec::ToStr(*value, out) : kUnbound;
+}
+HRESULT KwVarDecAdd(const DECIMAL* a, const DECIMAL* b, DECIMAL* out) { return Bound() ? kwdec::Add(*a, *b, out) : kUnbound; }
+HRESULT KwVarDecDiv(const DECIMAL* a, const DECIMAL* b, DECIMAL* out) { return Bound() ? kwdec::Div(*a, *b, out) : kUnbound; }
+HRESULT KwVarDecCmp(const DECIMAL* a, const DECIMAL* b) { return Bound() ? kwdec::Cmp(*a, *b) : kUnbound; }
+
+void KwSetScreenLogPixels(int dpi) { g_screenLogPixels = dpi > 0 ? dpi : 96; }
+void KwGetSystemDpi() { g_screenDpi = g_screenLogPixels.load(); }
+void KwRefreshDpi() {
+  KwGetSystemDpi();
+  g_currentDpi = g_screenDpi.load();
+}
+int KwGetDpi() { return g_currentDpi; }
+
+int KwScaleByDpi(int value) {
+  const int32_t product = static_cast<int32_t>(static_cast<uint32_t>(value) * static_cast<uint32_t>(KwGetDpi()));
+  return static_cast<int>(product / 96.0 + 0.5);
+}
+
+void KwCopyLogFont(const LOGFONTW* source, LOGFONTW* destination) {
+  if (source && destination) *destination = *source;
+}
