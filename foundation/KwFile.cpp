@@ -98,24 +98,18 @@ void KwFile::MakeMemoryBacked() {
 }
 
 bool KwFile::OpenTemp(uint32_t flags) {
-  const KwString folder = KwGetTempFolder();
-  if (!folder.empty()) {
-    std::string pattern = KwUtf16ToUtf8(folder) + "VLTXXXXXX.TMP";
-    const int fd = ::mkstemps(pattern.data(), 4);
-    if (fd >= 0) {
-      ::close(fd);
-      const KwString name = KwUtf8ToUtf16(pattern);
-      uint32_t openFlags = kOpenCreateFlags;
-      if (flags & kTempRemoveOnClose) {
-        openFlags |= osDeleteOnClose;
-        m_tempName = name;
-      }
-      bool ok = Open(name, openFlags);
-      if (!ok && (flags & kTempRetryKeep)) ok = Open(name, kOpenCreateFlags);
-      if (ok) return true;
-      UnlinkName(name);
-      m_tempName.clear();
+  KwString name;
+  if (KwMakeUniqueTempFile(name)) {
+    uint32_t openFlags = kOpenCreateFlags;
+    if (flags & kTempRemoveOnClose) {
+      openFlags |= osDeleteOnClose;
+      m_tempName = name;
     }
+    bool ok = Open(name, openFlags);
+    if (!ok && (flags & kTempRetryKeep)) ok = Open(name, kOpenCreateFlags);
+    if (ok) return true;
+    UnlinkName(name);
+    m_tempName.clear();
   }
   MakeMemoryBacked();
   return true;

@@ -124,17 +124,20 @@ std::unique_ptr<CFile> KwCreateNamedTempFile(const char16_t* prefix, const char1
   return CreateByKeepRule(name, keep);
 }
 
-std::unique_ptr<CFile> KwCreateTempFileNamed(KwString& name, int32_t keep) {
+bool KwMakeUniqueTempFile(KwString& name) {
   name.clear();
   const KwString folder = KwGetTempFolder();
-  if (!folder.empty()) {
-    std::string pattern = KwUtf16ToUtf8(folder) + "VLTXXXXXX.TMP";
-    const int fd = ::mkstemps(pattern.data(), 4);
-    if (fd >= 0) {
-      ::close(fd);
-      name = KwUtf8ToUtf16(pattern);
-    }
-  }
+  if (folder.empty()) return false;
+  std::string pattern = KwUtf16ToUtf8(folder) + "VLTXXXXXX.TMP";
+  const int fd = ::mkstemps(pattern.data(), 4);
+  if (fd < 0) return false;
+  ::close(fd);
+  name = KwUtf8ToUtf16(pattern);
+  return true;
+}
+
+std::unique_ptr<CFile> KwCreateTempFileNamed(KwString& name, int32_t keep) {
+  KwMakeUniqueTempFile(name);
   return CreateByKeepRule(name, keep);
 }
 

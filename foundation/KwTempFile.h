@@ -17,6 +17,9 @@ void KwSetTempFolderForTesting(const KwString& folder);
 // The sum of the process id and the thread id: every thread starts from its own names.
 uint32_t KwTempNameSeed();
 
+// Makes a new empty file with a unique name ("VLT" + random + ".TMP") in the temporary
+// folder, as the system's unique-name service does; false when none can be made.
+bool KwMakeUniqueTempFile(KwString& name);
 // A free name (neither it nor it followed by "-" exists) in `folder` (null or empty: the
 // temporary folder) made of prefix (default "vlt") + seed, a number and the extension
 // (default ".tmp"). Empty when none was found.
