@@ -15,6 +15,18 @@ struct DoubleCase {
   const char16_t* text;
 };
 
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
 const DoubleCase kFormatDoubleCases[] = {
     {3.14159, 3, u"3.142"},         {2.5, 0, u"3"},
     {-2.5, 0, u"-3"},               {1.5, 3, u"1.5"},
@@ -87,15 +99,7 @@ TEST(KwNumFormat, LenientParsers) {
 }
 
 TEST(KwNumFormat, DateTimeTextUsesLocalTimeAndFillsMissingFields) {
-  std::tm base{};
-  base.tm_year = 2024 - 1900;
-  base.tm_mon = 6;
-  base.tm_mday = 14;
-  base.tm_hour = 10;
-  base.tm_min = 20;
-  base.tm_sec = 30;
-  base.tm_isdst = -1;
-  const std::time_t now = std::mktime(&base);
+  const std::time_t now = LocalTime(2024, 7, 14, 10, 20, 30);
   auto fields = [](int64_t t) {
     std::time_t tt = static_cast<std::time_t>(t);
     std::tm tm{};
@@ -109,15 +113,7 @@ TEST(KwNumFormat, DateTimeTextUsesLocalTimeAndFillsMissingFields) {
   EXPECT_EQ(fields(KwParseDateTimeAt(u"100//1", now)), u"2000-01-14 10:20:30");
   EXPECT_EQ(KwParseDateTimeAt(u"", now), now);
 
-  std::tm t{};
-  t.tm_year = 2023 - 1900;
-  t.tm_mon = 1;
-  t.tm_mday = 5;
-  t.tm_hour = 9;
-  t.tm_min = 5;
-  t.tm_sec = 3;
-  t.tm_isdst = -1;
   KwString text;
-  KwFormatDateTime(text, std::mktime(&t));
+  KwFormatDateTime(text, LocalTime(2023, 2, 5, 9, 5, 3));
   EXPECT_EQ(text, u"2023/ 2/ 5  9:05:03");
 }
