@@ -1,0 +1,746 @@
+#include <cairo-pdf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "platform/gfx/DC.h"
+
+namespace gfx {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+bool IsWhiteish(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) >= 3 * 128; }
+
+// A ternary raster operation on 24-bit colours, bit by bit: the operation code's bit
+// (p << 2 | s << 1 | d) gives the result for each combination of pattern, source and
+// destination bits.
+uint32_t ApplyRop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
+  uint32_t r = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (!((code >> i) & 1)) continue;
+    const uint32_t mp = (i & 4) ? p : ~p, ms = (i & 2) ? s : ~s, md = (i & 1) ? d : ~d;
+    r |= mp & ms & md;
+  }
+  return r & 0xFFFFFF;
+}
+
+uint8_t RopCode(uint32_t rop) { return static_cast<uint8_t>(rop >> 16); }
+bool RopUsesSource(uint8_t c) { return ((c >> 2) & 0x33) != (c & 0x33); }
+bool RopUsesPattern(uint8_t c) { return ((c >> 4) & 0x0F) != (c & 0x0F); }
+
+COLORREF FromRaw(uint32_t raw) { return RGB((raw >> 16) & 255, (raw >> 8) & 255, raw & 255); }
+uint32_t ToRaw(COLORREF c) { return 0xFF000000 | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+
+COLORREF ReadDest(const Bitmap& b, int x, int y) {
+  if (b.Format() == BitmapFormat::Mono) return b.GetBit(x, y) ? 0xFFFFFF : 0;
+  return FromRaw(b.RawPixel(x, y));
+}
+
+void WriteDest(Bitmap& b, int x, int y, COLORREF c) {
+  if (b.Format() == BitmapFormat::Mono) b.SetBit(x, y, c == 0xFFFFFF);
+  else b.SetRawPixel(x, y, ToRaw(c));
+}
+
+// Fixed pixel dash arrays of the cosmetic styles, and the geometric ones in pen widths.
+std::vector<double> DashesFor(const LogPen& p, double width, bool cosmetic) {
+  switch (p.style & PS_STYLE_MASK) {
+    case PS_DASH: return cosmetic ? std::vector<double>{18, 6} : std::vector<double>{3 * width, width};
+    case PS_DOT: return cosmetic ? std::vector<double>{3, 3} : std::vector<double>{width, width};
+    case PS_DASHDOT:
+      return cosmetic ? std::vector<double>{9, 6, 3, 6} : std::vector<double>{3 * width, width, width, width};
+    case PS_DASHDOTDOT:
+      return cosmetic ? std::vector<double>{9, 3, 3, 3, 3, 3}
+                      : std::vector<double>{3 * width, width, width, width, width, width};
+    case PS_ALTERNATE: return {1, 1};
+    case PS_USERSTYLE: {
+      std::vector<double> d(p.dashes.begin(), p.dashes.end());
+      double sum = 0;
+      for (double v : d) sum += v;
+      if (sum <= 0) return {};
+      if (d.size() % 2) d.insert(d.end(), d.begin(), d.end());
+      return d;
+    }
+    default: return {};
+  }
+}
+
+}  // namespace
+
+// Sets up one primitive: saves the Cairo state, applies the device scale, the clip and
+// the world transform, and restores everything when it goes.
+class CairoDC::Scope {
+ public:
+  explicit Scope(CairoDC& dc, bool transform = true) : m_cr(dc.m_cr) {
+    cairo_save(m_cr);
+    cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
+    if (dc.m_state.clip) {
+      cairo_new_path(m_cr);
+      for (const RECT& r : dc.m_state.clip->Rects()) cairo_rectangle(m_cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+      cairo_clip(m_cr);
+    }
+    cairo_get_matrix(m_cr, &m_device);
+    if (transform && !dc.m_state.transform.IsIdentity()) {
+      const Xform& x = dc.m_state.transform;
+      cairo_matrix_t m;
+      cairo_matrix_init(&m, x.m11, x.m12, x.m21, x.m22, x.dx, x.dy);
+      cairo_transform(m_cr, &m);
+    }
+  }
+  ~Scope() { cairo_restore(m_cr); }
+  // Back to device pixels (cosmetic pens are one device pixel whatever the transform).
+  void DeviceSpace() { cairo_set_matrix(m_cr, &m_device); }
+
+ private:
+  cairo_t* m_cr;
+  cairo_matrix_t m_device;
+};
+
+CairoDC::CairoDC(std::shared_ptr<Bitmap> bitmap, int dpi) : DC(dpi) {
+  if (!bitmap) bitmap = std::make_shared<Bitmap>(1, 1, BitmapFormat::Mono);
+  m_bitmap = std::move(bitmap);
+  Attach(m_bitmap->Surface(), m_bitmap->Width(), m_bitmap->Height());
+}
+
+CairoDC::CairoDC(cairo_surface_t* surface, int widthPx, int heightPx, int dpi) : DC(dpi) {
+  Attach(surface, widthPx, heightPx);
+  cairo_scale(m_cr, 72.0 / dpi, 72.0 / dpi);
+  cairo_get_matrix(m_cr, &m_base);
+}
+
+CairoDC::~CairoDC() {
+  if (m_cr) cairo_destroy(m_cr);
+}
+
+void CairoDC::Attach(cairo_surface_t* surface, int w, int h) {
+  if (m_cr) cairo_destroy(m_cr);
+  m_surface = surface;
+  m_cr = cairo_create(surface);
+  cairo_matrix_init_identity(&m_base);
+  m_width = w;
+  m_height = h;
+}
+
+std::shared_ptr<Bitmap> CairoDC::SelectBitmap(std::shared_ptr<Bitmap> bitmap) {
+  if (!m_bitmap || !bitmap || bitmap->IsNull()) return nullptr;  // only memory contexts select bitmaps
+  auto previous = std::move(m_bitmap);
+  m_bitmap = std::move(bitmap);
+  Attach(m_bitmap->Surface(), m_bitmap->Width(), m_bitmap->Height());
+  return previous;
+}
+
+std::unique_ptr<DC> CairoDC::CreateCompatibleDC() const { return std::make_unique<CairoDC>(nullptr, m_dpi); }
+
+void CairoDC::SetColor(COLORREF c) {
+  if (IsMono()) {
+    // A one-bit surface holds only coverage: white sets bits, everything else clears them.
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(m_cr, 0, 0, 0, IsWhiteish(c) ? 1 : 0);
+    return;
+  }
+  cairo_set_source_rgb(m_cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+}
+
+// Tiles of hatch and pattern brushes are anchored to the device origin (plus the brush
+// origin), whatever the transform.
+bool CairoDC::SetBrushSource(const LogBrush& b) {
+  if (b.style == BS_NULL) return false;
+  if (b.style == BS_SOLID || IsMono()) {
+    SetColor(b.color);
+    return true;
+  }
+  Bitmap tile;
+  if (b.style == BS_HATCHED) {
+    tile = Bitmap(8, 8, BitmapFormat::Argb32);
+    const uint8_t* rows = HatchTile(b.hatch);
+    const uint32_t bk = m_state.bkMode == OPAQUE ? ToRaw(m_state.bkColor) : 0;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) tile.SetRawPixel(x, y, ((rows[y] >> (7 - x)) & 1) ? ToRaw(b.color) : bk);
+  } else if (b.pattern && b.pattern->Format() == BitmapFormat::Mono) {
+    const Bitmap& p = *b.pattern;
+    tile = Bitmap(p.Width(), p.Height(), BitmapFormat::Rgb24);
+    for (int y = 0; y < p.Height(); ++y)
+      for (int x = 0; x < p.Width(); ++x)
+        tile.SetRawPixel(x, y, ToRaw(p.GetBit(x, y) ? m_state.bkColor : m_state.textColor));
+  } else if (b.pattern) {
+    tile = b.pattern->Clone();
+  } else {
+    return false;
+  }
+  cairo_pattern_t* pat = cairo_pattern_create_for_surface(tile.Surface());
+  cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+  cairo_matrix_t m;
+  cairo_matrix_init_translate(&m, -m_state.brushOrg.x, -m_state.brushOrg.y);
+  cairo_pattern_set_matrix(pat, &m);
+  cairo_set_source(m_cr, pat);
+  cairo_pattern_destroy(pat);
+  return true;
+}
+
+COLORREF CairoDC::BrushPixel(int x, int y) const {
+  const LogBrush& b = m_state.brush.Log();
+  const int tx = x - m_state.brushOrg.x, ty = y - m_state.brushOrg.y;
+  if (b.style == BS_HATCHED) {
+    const uint8_t* rows = HatchTile(b.hatch);
+    const bool ink = (rows[((ty % 8) + 8) % 8] >> (7 - ((tx % 8) + 8) % 8)) & 1;
+    return ink ? b.color : m_state.bkColor;
+  }
+  if ((b.style == BS_PATTERN || b.style == BS_DIBPATTERNPT) && b.pattern && !b.pattern->IsNull()) {
+    const Bitmap& p = *b.pattern;
+    const int px = ((tx % p.Width()) + p.Width()) % p.Width(), py = ((ty % p.Height()) + p.Height()) % p.Height();
+    if (p.Format() == BitmapFormat::Mono) return p.GetBit(px, py) ? m_state.bkColor : m_state.textColor;
+    return p.GetPixel(px, py);
+  }
+  return b.style == BS_NULL ? 0 : b.color;
+}
+
+// Strokes the current path with the selected pen; the path is cleared either way.
+bool CairoDC::StrokeCurrentPath() {
+  const Pen& pen = m_state.pen;
+  if (pen.IsNull()) {
+    cairo_new_path(m_cr);
+    return true;
+  }
+  const LogPen& lp = pen.Log();
+  const bool geometric = pen.IsGeometric();
+  if (!geometric) {
+    // One device pixel wide, whatever the transform (Cairo keeps the path in device space).
+    cairo_set_matrix(m_cr, &m_base);
+    cairo_set_line_width(m_cr, 1);
+    cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_MITER);
+  } else {
+    cairo_set_line_width(m_cr, std::max(1, lp.width));
+    SetCapsAndJoins(m_cr, lp.style);
+    cairo_set_miter_limit(m_cr, 10);
+  }
+  const std::vector<double> dashes = DashesFor(lp, std::max(1, lp.width), !geometric);
+  if (!dashes.empty()) cairo_set_dash(m_cr, dashes.data(), static_cast<int>(dashes.size()), 0);
+  if (!dashes.empty() && m_state.bkMode == OPAQUE && !geometric) {
+    // Opaque mode fills the gaps of styled lines with the background colour.
+    cairo_path_t* path = cairo_copy_path(m_cr);
+    cairo_save(m_cr);
+    cairo_set_dash(m_cr, nullptr, 0, 0);
+    SetColor(m_state.bkColor);
+    cairo_stroke(m_cr);
+    cairo_restore(m_cr);
+    cairo_append_path(m_cr, path);
+    cairo_path_destroy(path);
+  }
+  LogBrush b = lp.brush;
+  if (!geometric) b.style = BS_SOLID;
+  if (!SetBrushSource(b)) SetColor(b.color);
+  cairo_stroke(m_cr);
+  return true;
+}
+
+namespace {
+void AddPoly(cairo_t* cr, const POINT* pts, int n, double off, bool close) {
+  if (n <= 0) return;
+  cairo_move_to(cr, pts[0].x + off, pts[0].y + off);
+  for (int i = 1; i < n; ++i) cairo_line_to(cr, pts[i].x + off, pts[i].y + off);
+  if (close) cairo_close_path(cr);
+}
+
+double StrokeOffset(const Pen& pen) {
+  const int w = pen.IsGeometric() ? pen.Log().width : 1;
+  return (w % 2) ? 0.5 : 0.0;
+}
+
+}  // namespace
+
+bool CairoDC::LineTo(int x, int y) {
+  POINT pts[2] = {m_state.current, POINT{x, y}};
+  m_state.current = POINT{x, y};
+  return Polyline(pts, 2);
+}
+
+bool CairoDC::Polyline(const POINT* pts, int count) {
+  if (!pts || count < 2) return false;
+  return PolyPolyline(pts, &count, 1);
+}
+
+bool CairoDC::PolyPolyline(const POINT* pts, const int* counts, int polylines) {
+  if (!pts || !counts || polylines <= 0) return false;
+  Scope s(*this);
+  const double off = StrokeOffset(m_state.pen);
+  const POINT* p = pts;
+  for (int i = 0; i < polylines; ++i) {
+    if (counts[i] >= 2) AddPoly(m_cr, p, counts[i], off, false);
+    p += std::max(0, counts[i]);
+  }
+  return StrokeCurrentPath();
+}
+
+// Fills the current path with the brush, then strokes the stroke path built by `outline`.
+template <class Outline>
+static bool FillThenStroke(CairoDC& dc, cairo_t* cr, bool fill, const std::function<bool()>& setBrush, FillMode mode,
+                           const Pen& pen, Outline outline) {
+  (void)dc;
+  if (fill && setBrush()) {
+    cairo_set_fill_rule(cr, mode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(cr);
+  }
+  cairo_new_path(cr);
+  if (pen.IsNull()) return true;
+  outline(StrokeOffset(pen));
+  return true;
+}
+
+bool CairoDC::Polygon(const POINT* pts, int count) {
+  if (!pts || count < 2) return false;
+  return PolyPolygon(pts, &count, 1);
+}
+
+bool CairoDC::PolyPolygon(const POINT* pts, const int* counts, int polygons) {
+  if (!pts || !counts || polygons <= 0) return false;
+  Scope s(*this);
+  auto build = [&](double off) {
+    const POINT* p = pts;
+    for (int i = 0; i < polygons; ++i) {
+      if (counts[i] >= 2) AddPoly(m_cr, p, counts[i], off, true);
+      p += std::max(0, counts[i]);
+    }
+  };
+  build(0);
+  FillThenStroke(*this, m_cr, true, [&] { return SetBrushSource(m_state.brush.Log()); }, m_state.polyFillMode,
+                 m_state.pen, build);
+  return StrokeCurrentPath();
+}
+
+bool CairoDC::Rectangle(int left, int top, int right, int bottom) {
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  Scope s(*this);
+  // Without a pen the filled area is one pixel smaller, as the original platform draws it.
+  const int shrink = m_state.pen.IsNull() ? 1 : 0;
+  cairo_rectangle(m_cr, left, top, right - left - shrink, bottom - top - shrink);
+  FillThenStroke(*this, m_cr, true, [&] { return SetBrushSource(m_state.brush.Log()); }, ALTERNATE, m_state.pen,
+                 [&](double off) {
+                   cairo_rectangle(m_cr, left + off, top + off, right - left - 1, bottom - top - 1);
+                 });
+  return StrokeCurrentPath();
+}
+
+namespace {
+void EllipsePath(cairo_t* cr, double l, double t, double r, double b) {
+  if (r - l <= 0 || b - t <= 0) return;
+  cairo_save(cr);
+  cairo_translate(cr, (l + r) / 2, (t + b) / 2);
+  cairo_scale(cr, (r - l) / 2, (b - t) / 2);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+  cairo_close_path(cr);
+  cairo_restore(cr);
+}
+}  // namespace
+
+bool CairoDC::Ellipse(int left, int top, int right, int bottom) {
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  Scope s(*this);
+  EllipsePath(m_cr, left, top, right, bottom);
+  FillThenStroke(*this, m_cr, true, [&] { return SetBrushSource(m_state.brush.Log()); }, ALTERNATE, m_state.pen,
+                 [&](double off) {
+                   const double in = m_state.pen.IsGeometric() ? m_state.pen.Log().width / 2.0 : off;
+                   EllipsePath(m_cr, left + in, top + in, right - in, bottom - in);
+                 });
+  return StrokeCurrentPath();
+}
+
+bool CairoDC::Pie(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) {
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  if (right - left < 2 || bottom - top < 2) return false;
+  Scope s(*this);
+  auto path = [&](double in) {
+    const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
+    const double rx = (right - left) / 2.0 - in, ry = (bottom - top) / 2.0 - in;
+    if (rx <= 0 || ry <= 0) return;
+    // Counter-clockwise on the screen (y down) from the radial through (x1, y1) to (x2, y2).
+    const double a1 = std::atan2((y1 - cy) / ry, (x1 - cx) / rx), a2 = std::atan2((y2 - cy) / ry, (x2 - cx) / rx);
+    cairo_save(m_cr);
+    cairo_translate(m_cr, cx, cy);
+    cairo_scale(m_cr, rx, ry);
+    cairo_move_to(m_cr, 0, 0);
+    cairo_arc_negative(m_cr, 0, 0, 1, a1, a2 >= a1 ? a2 - 2 * kPi : a2);
+    cairo_close_path(m_cr);
+    cairo_restore(m_cr);
+  };
+  path(0);
+  FillThenStroke(*this, m_cr, true, [&] { return SetBrushSource(m_state.brush.Log()); }, ALTERNATE, m_state.pen,
+                 [&](double off) { path(m_state.pen.IsGeometric() ? m_state.pen.Log().width / 2.0 : off); });
+  return StrokeCurrentPath();
+}
+
+COLORREF CairoDC::SetPixel(int x, int y, COLORREF c) {
+  c &= 0xFFFFFF;
+  Scope s(*this);
+  cairo_rectangle(m_cr, x, y, 1, 1);
+  SetColor(c);
+  cairo_fill(m_cr);
+  return IsMono() ? (IsWhiteish(c) ? 0xFFFFFF : 0) : c;
+}
+
+COLORREF CairoDC::GetPixel(int x, int y) const {
+  if (!m_bitmap || x < 0 || y < 0 || x >= m_width || y >= m_height) return CLR_INVALID;
+  if (!m_state.transform.IsIdentity()) {
+    const Xform& t = m_state.transform;
+    const double dx = x * t.m11 + y * t.m21 + t.dx, dy = x * t.m12 + y * t.m22 + t.dy;
+    x = static_cast<int>(std::floor(dx));
+    y = static_cast<int>(std::floor(dy));
+  }
+  cairo_surface_flush(m_surface);
+  return ReadDest(*m_bitmap, x, y);
+}
+
+bool CairoDC::FillRgn(const Region& rgn, const Brush& brush) {
+  Scope s(*this, false);
+  for (const RECT& r : rgn.Rects()) cairo_rectangle(m_cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  if (!SetBrushSource(brush.Log())) {
+    cairo_new_path(m_cr);
+    return true;
+  }
+  cairo_fill(m_cr);
+  return true;
+}
+
+bool CairoDC::DeviceRect(int& x, int& y, int& w, int& h) const {
+  const Xform& t = m_state.transform;
+  if (t.IsIdentity()) return true;
+  if (t.m12 != 0 || t.m21 != 0) return false;
+  const double x0 = x * t.m11 + t.dx, y0 = y * t.m22 + t.dy;
+  const double x1 = (x + w) * t.m11 + t.dx, y1 = (y + h) * t.m22 + t.dy;
+  x = static_cast<int>(std::lround(std::min(x0, x1)));
+  y = static_cast<int>(std::lround(std::min(y0, y1)));
+  w = static_cast<int>(std::lround(std::max(x0, x1))) - x;
+  h = static_cast<int>(std::lround(std::max(y0, y1))) - y;
+  return true;
+}
+
+template <class SourceFn>
+bool CairoDC::RasterLoop(int x, int y, int w, int h, uint32_t rop, SourceFn source, const Bitmap* mask, int mx, int my,
+                         uint32_t backRop) {
+  if (!m_bitmap || w <= 0 || h <= 0) return false;
+  Region area = Region::FromRect(std::max(x, 0), std::max(y, 0), std::min(x + w, m_width), std::min(y + h, m_height));
+  if (m_state.clip) area.Combine(*m_state.clip, RGN_AND);
+  cairo_surface_flush(m_surface);
+  Bitmap& dst = *m_bitmap;
+  const uint8_t fore = RopCode(rop), back = RopCode(backRop);
+  for (const RECT& r : area.Rects()) {
+    for (int py = r.top; py < r.bottom; ++py)
+      for (int px = r.left; px < r.right; ++px) {
+        const uint8_t code = (mask && !mask->GetBit(px - x + mx, py - y + my)) ? back : fore;
+        const COLORREF s = RopUsesSource(code) ? source(px - x, py - y) : 0;
+        if (s == CLR_INVALID) continue;  // outside the source: left as it is
+        const COLORREF p = RopUsesPattern(code) ? BrushPixel(px, py) : 0;
+        WriteDest(dst, px, py, ApplyRop3(code, p, s, ReadDest(dst, px, py)));
+      }
+  }
+  cairo_surface_mark_dirty(m_surface);
+  return true;
+}
+
+bool CairoDC::PatBlt(int x, int y, int w, int h, uint32_t rop) {
+  if (w < 0) { x += w; w = -w; }
+  if (h < 0) { y += h; h = -h; }
+  if (!DeviceRect(x, y, w, h)) return false;
+  if (m_bitmap) return RasterLoop(x, y, w, h, rop, [](int, int) { return COLORREF{0}; });
+  Scope s(*this, false);
+  cairo_rectangle(m_cr, x, y, w, h);
+  switch (rop) {
+    case PATCOPY:
+      if (!SetBrushSource(m_state.brush.Log())) return true;
+      break;
+    case WHITENESS: SetColor(0xFFFFFF); break;
+    case BLACKNESS: SetColor(0); break;
+    default: cairo_new_path(m_cr); return false;  // a print surface cannot read its pixels back
+  }
+  cairo_fill(m_cr);
+  return true;
+}
+
+COLORREF CairoDC::SourceColor(const Bitmap& bmp, const DC& src, int sx, int sy) const {
+  if (sx < 0 || sy < 0 || sx >= bmp.Width() || sy >= bmp.Height()) return CLR_INVALID;
+  const bool dstMono = IsMono();
+  if (bmp.Format() == BitmapFormat::Mono) {
+    const bool bit = bmp.GetBit(sx, sy);
+    if (dstMono) return bit ? 0xFFFFFF : 0;
+    // One-bit sources take the destination's text colour for 0 and background colour for 1.
+    return bit ? m_state.bkColor : m_state.textColor;
+  }
+  const COLORREF c = bmp.GetPixel(sx, sy);
+  if (dstMono) return c == src.GetBkColor() ? 0xFFFFFF : 0;  // the source's background colour becomes white
+  return c;
+}
+
+bool CairoDC::CompositeSurface(int x, int y, int w, int h, cairo_surface_t* surf, double sx, double sy, double sw,
+                               double sh, double alpha, cairo_operator_t op) {
+  if (w == 0 || h == 0 || sw == 0 || sh == 0) return false;
+  Scope s(*this);
+  cairo_rectangle(m_cr, x, y, w, h);
+  cairo_clip(m_cr);
+  cairo_translate(m_cr, x, y);
+  cairo_scale(m_cr, w / sw, h / sh);
+  cairo_set_source_surface(m_cr, surf, -sx, -sy);
+  cairo_pattern_set_filter(cairo_get_source(m_cr),
+                           m_state.stretchMode == HALFTONE ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+  cairo_set_operator(m_cr, op);
+  cairo_paint_with_alpha(m_cr, alpha);
+  return true;
+}
+
+bool CairoDC::BitBlt(int x, int y, int w, int h, DC& src, int sx, int sy, uint32_t rop) {
+  return StretchBlt(x, y, w, h, src, sx, sy, w, h, rop);
+}
+
+namespace {
+// Nearest source index for destination index i of n over a source span of sn from s0.
+inline int NearestSource(int s0, int i, int n, int sn) {
+  return s0 + static_cast<int>(std::floor((i + 0.5) * sn / n));
+}
+}  // namespace
+
+bool CairoDC::StretchBlt(int x, int y, int w, int h, DC& src, int sx, int sy, int sw, int sh, uint32_t rop) {
+  const uint8_t code = RopCode(rop);
+  if (!RopUsesSource(code)) return PatBlt(x, y, w, h, rop);
+  const Bitmap* sb = src.SelectedBitmap();
+  if (!sb || sb->IsNull() || w == 0 || h == 0 || sw == 0 || sh == 0) return false;
+  int dx = x, dy = y, dw = w, dh = h;
+  if (m_bitmap && dw > 0 && dh > 0 && DeviceRect(dx, dy, dw, dh)) {
+    return RasterLoop(dx, dy, dw, dh, rop, [&](int i, int j) {
+      return SourceColor(*sb, src, NearestSource(sx, i, dw, sw), NearestSource(sy, j, dh, sh));
+    });
+  }
+  // Print surfaces (and rotated transforms) composite through Cairo: copies, inverted
+  // copies, and AND / OR of masks by multiply / lighten, which agree with them for the
+  // black-and-white masks these operations are used with.
+  cairo_operator_t op;
+  bool invert = false;
+  switch (rop) {
+    case SRCCOPY: op = CAIRO_OPERATOR_OVER; break;
+    case NOTSRCCOPY: op = CAIRO_OPERATOR_OVER; invert = true; break;
+    case SRCAND: op = CAIRO_OPERATOR_MULTIPLY; break;
+    case SRCPAINT: op = CAIRO_OPERATOR_LIGHTEN; break;
+    default: return false;
+  }
+  Bitmap tmp(sb->Width(), sb->Height(), BitmapFormat::Rgb24);
+  if (tmp.IsNull()) return false;
+  for (int j = 0; j < sb->Height(); ++j)
+    for (int i = 0; i < sb->Width(); ++i) {
+      const COLORREF c = SourceColor(*sb, src, i, j);
+      tmp.SetRawPixel(i, j, ToRaw(invert ? (~c & 0xFFFFFF) : c));
+    }
+  return CompositeSurface(x, y, w, h, tmp.Surface(), sx, sy, sw, sh, 1.0, op);
+}
+
+bool CairoDC::MaskBlt(int x, int y, int w, int h, DC& src, int sx, int sy, const Bitmap& mask, int mx, int my,
+                      uint32_t rop4) {
+  const Bitmap* sb = src.SelectedBitmap();
+  if (!sb || sb->IsNull() || mask.IsNull() || w <= 0 || h <= 0) return false;
+  const uint32_t fore = rop4 & 0x00FFFFFF, back = ((rop4 >> 8) & 0x00FF0000) | (rop4 & 0xFFFF);
+  int dx = x, dy = y, dw = w, dh = h;
+  if (m_bitmap && DeviceRect(dx, dy, dw, dh) && dw == w && dh == h) {
+    return RasterLoop(
+        dx, dy, dw, dh, fore, [&](int i, int j) { return SourceColor(*sb, src, sx + i, sy + j); }, &mask, mx, my,
+        back);
+  }
+  if (RopCode(fore) != RopCode(SRCCOPY) || (rop4 >> 24) != 0xAA) return false;
+  // Print surfaces: the source painted through the mask.
+  Bitmap tmp(w, h, BitmapFormat::Argb32);
+  if (tmp.IsNull()) return false;
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      const COLORREF c = SourceColor(*sb, src, sx + i, sy + j);
+      if (c != CLR_INVALID && mask.GetBit(mx + i, my + j)) tmp.SetRawPixel(i, j, ToRaw(c));
+    }
+  return CompositeSurface(x, y, w, h, tmp.Surface(), 0, 0, w, h, 1.0, CAIRO_OPERATOR_OVER);
+}
+
+bool CairoDC::AlphaBlend(int x, int y, int w, int h, DC& src, int sx, int sy, int sw, int sh, uint8_t constAlpha,
+                         bool perPixel) {
+  const Bitmap* sb = src.SelectedBitmap();
+  if (!sb || sb->IsNull() || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return false;
+  if (sx < 0 || sy < 0 || sx + sw > sb->Width() || sy + sh > sb->Height()) return false;  // as the platform refuses
+  int dx = x, dy = y, dw = w, dh = h;
+  if (m_bitmap && !IsMono() && DeviceRect(dx, dy, dw, dh)) {
+    Region area = Region::FromRect(std::max(dx, 0), std::max(dy, 0), std::min(dx + dw, m_width), std::min(dy + dh, m_height));
+    if (m_state.clip) area.Combine(*m_state.clip, RGN_AND);
+    cairo_surface_flush(m_surface);
+    const uint32_t ca = constAlpha;
+    for (const RECT& r : area.Rects())
+      for (int py = r.top; py < r.bottom; ++py)
+        for (int px = r.left; px < r.right; ++px) {
+          const int ix = NearestSource(sx, px - dx, dw, sw), iy = NearestSource(sy, py - dy, dh, sh);
+          uint32_t s = sb->Format() == BitmapFormat::Mono ? (sb->GetBit(ix, iy) ? 0xFFFFFFFF : 0xFF000000)
+                                                          : sb->RawPixel(ix, iy);
+          const uint32_t d = m_bitmap->RawPixel(px, py);
+          const uint32_t sa = perPixel ? (s >> 24) * ca / 255 : ca;
+          uint32_t out = 0xFF000000;
+          for (int sh8 = 0; sh8 < 24; sh8 += 8) {
+            const uint32_t sc = ((s >> sh8) & 255) * ca / 255, dc = (d >> sh8) & 255;
+            out |= std::min<uint32_t>(255, sc + (dc * (255 - sa) + 127) / 255) << sh8;
+          }
+          m_bitmap->SetRawPixel(px, py, out);
+        }
+    cairo_surface_mark_dirty(m_surface);
+    return true;
+  }
+  Bitmap tmp = perPixel ? sb->PremultipliedFromRaw() : sb->Clone();
+  if (tmp.IsNull()) return false;
+  return CompositeSurface(x, y, w, h, tmp.Surface(), sx, sy, sw, sh, constAlpha / 255.0, CAIRO_OPERATOR_OVER);
+}
+
+int CairoDC::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const DibView& dib,
+                           uint32_t rop) {
+  if (w == 0 || h == 0 || sw == 0 || sh == 0) return 0;
+  const uint8_t code = RopCode(rop);
+  int dx = x, dy = y, dw = w, dh = h;
+  if (m_bitmap && dw > 0 && dh > 0 && DeviceRect(dx, dy, dw, dh)) {
+    // Destination row j (top down) shows stored row sy + sh - 1 - k, k the nearest row
+    // counted from the top of the source rectangle.
+    const bool ok = RasterLoop(dx, dy, dw, dh, rop, [&](int i, int j) -> COLORREF {
+      if (!RopUsesSource(code)) return 0;
+      const int c = NearestSource(sx, i, dw, sw);
+      const int row = sy + sh - 1 - (NearestSource(0, j, dh, sh));
+      if (c < 0 || c >= dib.Width() || row < 0 || row >= dib.Height()) return CLR_INVALID;
+      const COLORREF v = dib.Pixel(c, row) & 0xFFFFFF;
+      return IsMono() ? (v == m_state.bkColor ? 0xFFFFFF : 0) : v;
+    });
+    return ok ? std::abs(sh) : 0;
+  }
+  auto bmp = Bitmap::FromDib(dib);
+  if (!bmp) return 0;
+  // Bitmap rows are top down: the source rectangle's top is picture row height - (sy + sh).
+  const int top = dib.Height() - (sy + sh);
+  if (rop != SRCCOPY) return 0;
+  return CompositeSurface(x, y, w, h, bmp->Surface(), sx, top, sw, sh, 1.0, CAIRO_OPERATOR_OVER) ? std::abs(sh) : 0;
+}
+
+// ---- text
+
+bool CairoDC::TextOut(int x, int y, KwStringView text) {
+  if ((m_state.textAlign & TA_UPDATECP) != 0) {
+    x = m_state.current.x;
+    y = m_state.current.y;
+  }
+  Scope s(*this);
+  TextLayout tl(m_cr, m_state.font.Log(), m_dpi, text);
+  const SIZE ext = tl.Extent();
+  const uint32_t h = m_state.textAlign & TA_CENTER, v = m_state.textAlign & TA_BASELINE;
+  const double ox = h == TA_CENTER ? -ext.cx / 2.0 : h == TA_RIGHT ? -ext.cx : 0;
+  const double oy = v == TA_BASELINE ? -tl.Baseline() : v == TA_BOTTOM ? -ext.cy : 0;
+  cairo_translate(m_cr, x, y);
+  cairo_rotate(m_cr, -tl.Font().escapementDeg * kPi / 180);
+  if (m_state.bkMode == OPAQUE) {
+    cairo_rectangle(m_cr, std::floor(ox), oy, ext.cx, ext.cy);
+    SetColor(m_state.bkColor);
+    cairo_fill(m_cr);
+  }
+  cairo_translate(m_cr, std::floor(ox), oy);
+  cairo_scale(m_cr, tl.Font().xScale, 1);
+  SetColor(m_state.textColor);
+  pango_cairo_update_layout(m_cr, tl.Get());
+  pango_cairo_show_layout(m_cr, tl.Get());
+  if ((m_state.textAlign & TA_UPDATECP) != 0 && h == TA_LEFT) m_state.current.x += ext.cx;
+  return true;
+}
+
+SIZE CairoDC::GetTextExtent(KwStringView text) const { return TextLayout(nullptr, m_state.font.Log(), m_dpi, text).Extent(); }
+
+TextMetrics CairoDC::GetTextMetrics() const { return TextLayout(nullptr, m_state.font.Log(), m_dpi, u"").Metrics(); }
+
+int CairoDC::DrawText(KwStringView text, RECT& rc, uint32_t format) {
+  const bool single = (format & DT_SINGLELINE) != 0;
+  const int width = rc.right - rc.left;
+  TextLayout tl(nullptr, m_state.font.Log(), m_dpi, text);
+  if ((format & DT_WORDBREAK) && !single) {
+    tl.SetWrapWidth(std::max(1, width));
+    tl.SetAlignment((format & DT_CENTER) ? PANGO_ALIGN_CENTER : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+  }
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(tl.Get(), nullptr, &logical);
+  const SIZE ext = tl.Extent();
+  const int textW = (format & DT_WORDBREAK) && !single ? static_cast<int>(std::lround(logical.width * tl.Font().xScale))
+                                                       : ext.cx;
+  if (format & DT_CALCRECT) {
+    rc.right = rc.left + textW;
+    rc.bottom = rc.top + ext.cy;
+    return ext.cy;
+  }
+  double ox = rc.left, oy = rc.top;
+  if (!((format & DT_WORDBREAK) && !single)) {
+    if (format & DT_CENTER) ox = rc.left + (width - ext.cx) / 2;
+    else if (format & DT_RIGHT) ox = rc.right - ext.cx;
+  }
+  if (single && (format & DT_VCENTER)) oy = rc.top + (rc.bottom - rc.top - ext.cy) / 2;
+  else if (single && (format & DT_BOTTOM)) oy = rc.bottom - ext.cy;
+  Scope s(*this);
+  if (!(format & DT_NOCLIP)) {
+    cairo_rectangle(m_cr, rc.left, rc.top, width, rc.bottom - rc.top);
+    cairo_clip(m_cr);
+  }
+  if (m_state.bkMode == OPAQUE) {
+    cairo_rectangle(m_cr, ox + logical.x * tl.Font().xScale, oy, textW, ext.cy);
+    SetColor(m_state.bkColor);
+    cairo_fill(m_cr);
+  }
+  cairo_translate(m_cr, ox, oy);
+  cairo_scale(m_cr, tl.Font().xScale, 1);
+  SetColor(m_state.textColor);
+  TextLayout drawn(m_cr, m_state.font.Log(), m_dpi, text);
+  if ((format & DT_WORDBREAK) && !single) {
+    drawn.SetWrapWidth(std::max(1, width));
+    drawn.SetAlignment((format & DT_CENTER) ? PANGO_ALIGN_CENTER : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+  }
+  pango_cairo_show_layout(m_cr, drawn.Get());
+  return ext.cy;
+}
+
+// ---- PDF
+
+PdfDocument::PdfDocument(const std::string& path, double widthMm, double heightMm, int dpi) {
+  const double wPt = widthMm / 25.4 * 72, hPt = heightMm / 25.4 * 72;
+  m_path = path;
+  m_surface = cairo_pdf_surface_create((path + ".tmp").c_str(), wPt, hPt);
+  if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) return;
+  m_dc = std::make_unique<CairoDC>(m_surface, static_cast<int>(std::lround(widthMm / 25.4 * dpi)),
+                                   static_cast<int>(std::lround(heightMm / 25.4 * dpi)), dpi);
+}
+
+PdfDocument::~PdfDocument() {
+  if (!m_finished) {
+    m_dc.reset();
+    if (m_surface) {
+      cairo_surface_finish(m_surface);
+      cairo_surface_destroy(m_surface);
+    }
+    std::remove((m_path + ".tmp").c_str());
+  }
+}
+
+void PdfDocument::NextPage() {
+  if (m_dc) cairo_show_page(m_dc->Native());
+}
+
+bool PdfDocument::Finish() {
+  if (!m_dc || m_finished) return false;
+  m_dc.reset();
+  cairo_surface_finish(m_surface);
+  const bool ok = cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(m_surface);
+  m_surface = nullptr;
+  m_finished = true;
+  if (!ok) {
+    std::remove((m_path + ".tmp").c_str());
+    return false;
+  }
+  return std::rename((m_path + ".tmp").c_str(), m_path.c_str()) == 0;
+}
+
+}  // namespace gfx

@@ -1,0 +1,495 @@
+#include "platform/gfx/GdiPlusContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gfx {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kHuge = 1 << 24;
+
+void SetArgbSource(cairo_t* cr, uint32_t argb) {
+  cairo_set_source_rgba(cr, ((argb >> 16) & 255) / 255.0, ((argb >> 8) & 255) / 255.0, (argb & 255) / 255.0,
+                        (argb >> 24) / 255.0);
+}
+
+void AddStop(cairo_pattern_t* p, double at, uint32_t argb) {
+  cairo_pattern_add_color_stop_rgba(p, at, ((argb >> 16) & 255) / 255.0, ((argb >> 8) & 255) / 255.0,
+                                    (argb & 255) / 255.0, (argb >> 24) / 255.0);
+}
+
+uint32_t Lerp(uint32_t a, uint32_t b, double t, bool gamma) {
+  uint32_t out = 0;
+  for (int sh = 0; sh < 32; sh += 8) {
+    double ca = ((a >> sh) & 255) / 255.0, cb = ((b >> sh) & 255) / 255.0, v;
+    if (gamma && sh < 24) {
+      v = std::pow(std::pow(ca, 2.2) * (1 - t) + std::pow(cb, 2.2) * t, 1 / 2.2);
+    } else {
+      v = ca * (1 - t) + cb * t;
+    }
+    out |= static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)) << sh;
+  }
+  return out;
+}
+
+void EllipsePath(cairo_t* cr, RectF r) {
+  if (r.w <= 0 || r.h <= 0) return;
+  cairo_save(cr);
+  cairo_translate(cr, r.x + r.w / 2, r.y + r.h / 2);
+  cairo_scale(cr, r.w / 2, r.h / 2);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+  cairo_close_path(cr);
+  cairo_restore(cr);
+}
+
+// Arc of the ellipse in r from startDeg over sweepDeg, degrees clockwise on the screen.
+void ArcPath(cairo_t* cr, RectF r, double startDeg, double sweepDeg, bool pie) {
+  if (r.w <= 0 || r.h <= 0) return;
+  cairo_save(cr);
+  cairo_translate(cr, r.x + r.w / 2, r.y + r.h / 2);
+  cairo_scale(cr, r.w / 2, r.h / 2);
+  const double a1 = startDeg * kPi / 180, a2 = (startDeg + sweepDeg) * kPi / 180;
+  if (pie) cairo_move_to(cr, 0, 0);
+  else cairo_new_sub_path(cr);
+  if (sweepDeg >= 0) cairo_arc(cr, 0, 0, 1, a1, a2);
+  else cairo_arc_negative(cr, 0, 0, 1, a1, a2);
+  if (pie) cairo_close_path(cr);
+  cairo_restore(cr);
+}
+
+void PolyPath(cairo_t* cr, const PointF* pts, int n, bool close) {
+  if (n <= 0) return;
+  cairo_move_to(cr, pts[0].x, pts[0].y);
+  for (int i = 1; i < n; ++i) cairo_line_to(cr, pts[i].x, pts[i].y);
+  if (close) cairo_close_path(cr);
+}
+
+}  // namespace
+
+GpPen GpPen::Make(uint32_t argb, double width, uint32_t gdiStyle) {
+  GpPen p;
+  p.argb = (gdiStyle & PS_STYLE_MASK) == PS_NULL ? 0 : argb;
+  p.width = width < 1 ? 1 : width;
+  p.style = gdiStyle;
+  return p;
+}
+
+GpBrush GpBrush::Solid(uint32_t argb) {
+  GpBrush b;
+  b.m_argb1 = argb;
+  return b;
+}
+
+GpBrush GpBrush::Hatch(int style, uint32_t foreArgb, uint32_t backArgb) {
+  GpBrush b;
+  b.m_kind = Kind::Hatch;
+  b.m_hatch = std::clamp(style, 0, 52);
+  b.m_argb1 = foreArgb;
+  b.m_argb2 = backArgb;
+  return b;
+}
+
+GpBrush GpBrush::Texture(std::shared_ptr<const Bitmap> bitmap, double scale, uint32_t keyArgb) {
+  if (!bitmap || bitmap->IsNull()) return Solid(0);
+  GpBrush b;
+  b.m_kind = Kind::Texture;
+  b.m_texture = std::move(bitmap);
+  b.m_scale = scale > 0 ? scale : 1;
+  b.m_key = keyArgb;
+  return b;
+}
+
+GpBrush GpBrush::LinearGradient(RectF box, double angleDeg, uint32_t argb1, uint32_t argb2, bool gamma) {
+  GpBrush b;
+  b.m_kind = Kind::Linear;
+  b.m_box = box;
+  b.m_angle = angleDeg;
+  b.m_argb1 = argb1;
+  b.m_argb2 = argb2;
+  b.m_gamma = gamma;
+  return b;
+}
+
+GpBrush GpBrush::PathGradientEllipse(RectF box, std::optional<PointF> centre, uint32_t centreArgb,
+                                     uint32_t surroundArgb) {
+  GpBrush b;
+  b.m_kind = Kind::PathEllipse;
+  b.m_box = box;
+  b.m_centre = centre;
+  b.m_argb1 = centreArgb;
+  b.m_argb2 = surroundArgb;
+  return b;
+}
+
+GpBrush GpBrush::PathGradientOutline(std::vector<PointF> outline, std::optional<PointF> centre, uint32_t centreArgb,
+                                     uint32_t surroundArgb) {
+  GpBrush b;
+  b.m_kind = Kind::PathOutline;
+  b.m_outline = std::move(outline);
+  b.m_centre = centre;
+  b.m_argb1 = centreArgb;
+  b.m_argb2 = surroundArgb;
+  return b;
+}
+
+bool GpBrush::SetBlend(const std::vector<uint32_t>& argb, const std::vector<double>& positions) {
+  if (m_kind != Kind::Linear || argb.size() < 2 || argb.size() != positions.size()) return false;
+  if (positions.front() != 0 || positions.back() != 1 || !std::is_sorted(positions.begin(), positions.end()))
+    return false;
+  m_blend.clear();
+  for (size_t i = 0; i < argb.size(); ++i) m_blend.emplace_back(positions[i], argb[i]);
+  return true;
+}
+
+cairo_pattern_t* GpBrush::CreatePattern() const {
+  switch (m_kind) {
+    case Kind::Solid:
+      return cairo_pattern_create_rgba(((m_argb1 >> 16) & 255) / 255.0, ((m_argb1 >> 8) & 255) / 255.0,
+                                       (m_argb1 & 255) / 255.0, (m_argb1 >> 24) / 255.0);
+    case Kind::Hatch:
+    case Kind::Texture: {
+      Bitmap tile;
+      if (m_kind == Kind::Hatch) {
+        tile = Bitmap(8, 8, BitmapFormat::Argb32);
+        const uint8_t* rows = ExtHatchTile(m_hatch);
+        for (int y = 0; y < 8; ++y)
+          for (int x = 0; x < 8; ++x) tile.SetArgb(x, y, ((rows[y] >> (7 - x)) & 1) ? m_argb1 : m_argb2);
+      } else {
+        const Bitmap& t = *m_texture;
+        tile = Bitmap(t.Width(), t.Height(), BitmapFormat::Argb32);
+        for (int y = 0; y < t.Height(); ++y)
+          for (int x = 0; x < t.Width(); ++x) {
+            const uint32_t c = t.GetArgb(x, y);
+            const bool keyed = m_key != 0 && (c & 0xFFFFFF) == (m_key & 0xFFFFFF);
+            tile.SetArgb(x, y, keyed ? 0 : c);
+          }
+      }
+      cairo_pattern_t* p = cairo_pattern_create_for_surface(tile.Surface());
+      cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+      cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+      cairo_matrix_t m;
+      cairo_matrix_init_scale(&m, 1 / m_scale, 1 / m_scale);
+      cairo_pattern_set_matrix(p, &m);
+      return p;
+    }
+    case Kind::Linear: {
+      const double a = m_angle * kPi / 180, dx = std::cos(a), dy = std::sin(a);
+      const double cx = m_box.x + m_box.w / 2, cy = m_box.y + m_box.h / 2;
+      const double half = (std::fabs(dx) * m_box.w + std::fabs(dy) * m_box.h) / 2;  // corners projected
+      cairo_pattern_t* p = cairo_pattern_create_linear(cx - dx * half, cy - dy * half, cx + dx * half, cy + dy * half);
+      if (!m_blend.empty()) {
+        for (const auto& [at, c] : m_blend) AddStop(p, at, c);
+      } else if (m_gamma) {
+        // Gamma-corrected blending approximated by intermediate stops.
+        for (int i = 0; i <= 8; ++i) AddStop(p, i / 8.0, Lerp(m_argb1, m_argb2, i / 8.0, true));
+      } else {
+        AddStop(p, 0, m_argb1);
+        AddStop(p, 1, m_argb2);
+      }
+      cairo_pattern_set_extend(p, CAIRO_EXTEND_REFLECT);
+      return p;
+    }
+    case Kind::PathEllipse: {
+      const double rx = std::max(m_box.w / 2, 1e-6), ry = std::max(m_box.h / 2, 1e-6);
+      const double cx = m_box.x + m_box.w / 2, cy = m_box.y + m_box.h / 2;
+      const PointF c = m_centre.value_or(PointF{cx, cy});
+      cairo_pattern_t* p = cairo_pattern_create_radial((c.x - cx) / rx, (c.y - cy) / ry, 0, 0, 0, 1);
+      AddStop(p, 0, m_argb1);
+      AddStop(p, 1, m_argb2);
+      cairo_matrix_t m;  // user space -> unit circle
+      cairo_matrix_init_scale(&m, 1 / rx, 1 / ry);
+      cairo_matrix_translate(&m, -cx, -cy);
+      cairo_pattern_set_matrix(p, &m);
+      return p;
+    }
+    case Kind::PathOutline: {
+      cairo_pattern_t* p = cairo_pattern_create_mesh();
+      const size_t n = m_outline.size();
+      PointF c{0, 0};
+      for (const PointF& q : m_outline) {
+        c.x += q.x / std::max<size_t>(n, 1);
+        c.y += q.y / std::max<size_t>(n, 1);
+      }
+      c = m_centre.value_or(c);
+      auto corner = [p](int i, uint32_t argb) {
+        cairo_mesh_pattern_set_corner_color_rgba(p, i, ((argb >> 16) & 255) / 255.0, ((argb >> 8) & 255) / 255.0,
+                                                 (argb & 255) / 255.0, (argb >> 24) / 255.0);
+      };
+      for (size_t i = 0; i < n; ++i) {
+        const PointF a = m_outline[i], b = m_outline[(i + 1) % n];
+        cairo_mesh_pattern_begin_patch(p);
+        cairo_mesh_pattern_move_to(p, c.x, c.y);
+        cairo_mesh_pattern_line_to(p, a.x, a.y);
+        cairo_mesh_pattern_line_to(p, b.x, b.y);
+        corner(0, m_argb1);
+        corner(1, m_argb2);
+        corner(2, m_argb2);
+        cairo_mesh_pattern_end_patch(p);
+      }
+      return p;
+    }
+  }
+  return cairo_pattern_create_rgba(0, 0, 0, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+
+class GdiPlusContext::Scope {
+ public:
+  explicit Scope(GdiPlusContext& g) : m_cr(g.m_cr) {
+    cairo_save(m_cr);
+    cairo_set_matrix(m_cr, &g.m_base);
+    cairo_new_path(m_cr);
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
+    if (g.m_clip) {
+      cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
+      for (const RECT& r : g.m_clip->Rects()) cairo_rectangle(m_cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+      cairo_clip(m_cr);
+    }
+    cairo_set_antialias(m_cr, g.m_smoothing == SmoothingModeNone || g.m_smoothing == 0 ? CAIRO_ANTIALIAS_NONE
+                                                                                       : CAIRO_ANTIALIAS_DEFAULT);
+    const Xform& x = g.m_transform;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, x.m11, x.m12, x.m21, x.m22, x.dx, x.dy);
+    cairo_transform(m_cr, &m);
+  }
+  ~Scope() { cairo_restore(m_cr); }
+
+ private:
+  cairo_t* m_cr;
+};
+
+std::unique_ptr<GdiPlusContext> GdiPlusContext::OnDC(DC& dc) {
+  cairo_t* cr = dc.Native();
+  if (!cr) return nullptr;
+  return std::unique_ptr<GdiPlusContext>(new GdiPlusContext(cr, dc.Dpi()));
+}
+
+GdiPlusContext::GdiPlusContext(cairo_t* cr, int dpi) : m_cr(cairo_reference(cr)), m_dpi(dpi) {
+  cairo_get_matrix(cr, &m_base);
+}
+
+GdiPlusContext::GdiPlusContext(std::shared_ptr<Bitmap> bitmap) : m_bitmap(std::move(bitmap)) {
+  if (!m_bitmap || m_bitmap->IsNull()) m_bitmap = std::make_shared<Bitmap>(1, 1, BitmapFormat::Argb32);
+  m_cr = cairo_create(m_bitmap->Surface());
+  cairo_matrix_init_identity(&m_base);
+}
+
+GdiPlusContext::~GdiPlusContext() {
+  if (m_cr) {
+    cairo_surface_flush(cairo_get_target(m_cr));
+    cairo_destroy(m_cr);
+  }
+}
+
+void GdiPlusContext::RotateAt(double degrees, double x, double y) {
+  cairo_matrix_t m, r, t;
+  cairo_matrix_init(&m, m_transform.m11, m_transform.m12, m_transform.m21, m_transform.m22, m_transform.dx,
+                    m_transform.dy);
+  // Rotation about (x, y) in world space, applied before the existing transform.
+  cairo_matrix_init_translate(&r, x, y);
+  cairo_matrix_rotate(&r, degrees * kPi / 180);
+  cairo_matrix_translate(&r, -x, -y);
+  cairo_matrix_multiply(&t, &r, &m);
+  m_transform = Xform{t.xx, t.yx, t.xy, t.yy, t.x0, t.y0};
+}
+
+void GdiPlusContext::TranslateTransform(double dx, double dy) {
+  // Prepended, as the default matrix order does: the translation happens first.
+  m_transform.dx += dx * m_transform.m11 + dy * m_transform.m21;
+  m_transform.dy += dx * m_transform.m12 + dy * m_transform.m22;
+}
+
+void GdiPlusContext::ScaleTransform(double sx, double sy) {
+  m_transform.m11 *= sx;
+  m_transform.m12 *= sx;
+  m_transform.m21 *= sy;
+  m_transform.m22 *= sy;
+}
+
+Region GdiPlusContext::TransformedPolygon(const PointF* pts, int count, FillMode fill) const {
+  std::vector<POINT> dev(count);
+  const Xform& x = m_transform;
+  for (int i = 0; i < count; ++i) {
+    dev[i].x = static_cast<int32_t>(std::lround(pts[i].x * x.m11 + pts[i].y * x.m21 + x.dx));
+    dev[i].y = static_cast<int32_t>(std::lround(pts[i].x * x.m12 + pts[i].y * x.m22 + x.dy));
+  }
+  return Region::FromPolygon(dev.data(), count, fill);
+}
+
+void GdiPlusContext::CombineClip(Region r, CombineMode mode) {
+  const Region all = Region::FromRect(-kHuge, -kHuge, kHuge, kHuge);
+  Region current = m_clip ? *m_clip : all;
+  switch (mode) {
+    case CombineModeReplace: m_clip = std::move(r); return;
+    case CombineModeIntersect: current.Combine(r, RGN_AND); break;
+    case CombineModeUnion: current.Combine(r, RGN_OR); break;
+    case CombineModeXor: current.Combine(r, RGN_XOR); break;
+    case CombineModeExclude: current.Combine(r, RGN_DIFF); break;
+    case CombineModeComplement: current = r.Combine(current, RGN_DIFF); break;
+  }
+  m_clip = std::move(current);
+}
+
+void GdiPlusContext::SetClipRect(RectF r, CombineMode mode) {
+  const PointF pts[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
+  CombineClip(TransformedPolygon(pts, 4, ALTERNATE), mode);
+}
+
+void GdiPlusContext::SetClipPolygon(const PointF* pts, int count, CombineMode mode, FillMode fill) {
+  if (!pts || count < 3) {
+    CombineClip(Region(), mode);
+    return;
+  }
+  CombineClip(TransformedPolygon(pts, count, fill), mode);
+}
+
+void GdiPlusContext::SetClipRegion(const Region& rgn, CombineMode mode) { CombineClip(rgn, mode); }
+
+bool GdiPlusContext::Stroke(const GpPen& pen) {
+  if ((pen.argb >> 24) == 0) {
+    cairo_new_path(m_cr);
+    return true;
+  }
+  cairo_set_line_width(m_cr, pen.width);
+  SetCapsAndJoins(m_cr, pen.style);
+  std::vector<double> d = pen.dashes;
+  if (d.empty()) {
+    switch (pen.style & PS_STYLE_MASK) {
+      case PS_DASH: d = {3, 1}; break;
+      case PS_DOT: d = {1, 1}; break;
+      case PS_DASHDOT: d = {3, 1, 1, 1}; break;
+      case PS_DASHDOTDOT: d = {3, 1, 1, 1, 1, 1}; break;
+      default: break;
+    }
+  }
+  for (double& v : d) v *= pen.width;  // dash lengths are in pen widths
+  if (!d.empty()) cairo_set_dash(m_cr, d.data(), static_cast<int>(d.size()), 0);
+  SetArgbSource(m_cr, pen.argb);
+  cairo_stroke(m_cr);
+  return true;
+}
+
+bool GdiPlusContext::Fill(const GpBrush& brush, FillMode fill) {
+  cairo_pattern_t* p = brush.CreatePattern();
+  cairo_set_source(m_cr, p);
+  cairo_pattern_destroy(p);
+  cairo_set_fill_rule(m_cr, fill == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_fill(m_cr);
+  return true;
+}
+
+bool GdiPlusContext::DrawLine(const GpPen& pen, double x1, double y1, double x2, double y2) {
+  const PointF pts[2] = {{x1, y1}, {x2, y2}};
+  return DrawLines(pen, pts, 2);
+}
+
+bool GdiPlusContext::DrawLines(const GpPen& pen, const PointF* pts, int count) {
+  if (!pts || count < 2) return false;
+  Scope s(*this);
+  PolyPath(m_cr, pts, count, false);
+  return Stroke(pen);
+}
+
+bool GdiPlusContext::DrawPolygon(const GpPen& pen, const PointF* pts, int count) {
+  if (!pts || count < 2) return false;
+  Scope s(*this);
+  PolyPath(m_cr, pts, count, true);
+  return Stroke(pen);
+}
+
+bool GdiPlusContext::DrawRectangle(const GpPen& pen, RectF r) {
+  Scope s(*this);
+  cairo_rectangle(m_cr, r.x, r.y, r.w, r.h);
+  return Stroke(pen);
+}
+
+bool GdiPlusContext::DrawEllipse(const GpPen& pen, RectF r) {
+  Scope s(*this);
+  EllipsePath(m_cr, r);
+  return Stroke(pen);
+}
+
+bool GdiPlusContext::DrawPie(const GpPen& pen, RectF r, double startDeg, double sweepDeg) {
+  Scope s(*this);
+  ArcPath(m_cr, r, startDeg, sweepDeg, true);
+  return Stroke(pen);
+}
+
+bool GdiPlusContext::DrawArc(const GpPen& pen, RectF r, double startDeg, double sweepDeg) {
+  Scope s(*this);
+  ArcPath(m_cr, r, startDeg, sweepDeg, false);
+  return Stroke(pen);
+}
+
+bool GdiPlusContext::FillPolygon(const GpBrush& brush, const PointF* pts, int count, FillMode fill) {
+  if (!pts || count < 3) return false;
+  Scope s(*this);
+  PolyPath(m_cr, pts, count, true);
+  return Fill(brush, fill);
+}
+
+bool GdiPlusContext::FillRectangle(const GpBrush& brush, RectF r) {
+  Scope s(*this);
+  cairo_rectangle(m_cr, r.x, r.y, r.w, r.h);
+  return Fill(brush, ALTERNATE);
+}
+
+bool GdiPlusContext::FillEllipse(const GpBrush& brush, RectF r) {
+  Scope s(*this);
+  EllipsePath(m_cr, r);
+  return Fill(brush, ALTERNATE);
+}
+
+bool GdiPlusContext::FillPie(const GpBrush& brush, RectF r, double startDeg, double sweepDeg) {
+  Scope s(*this);
+  ArcPath(m_cr, r, startDeg, sweepDeg, true);
+  return Fill(brush, ALTERNATE);
+}
+
+bool GdiPlusContext::DrawImage(const Bitmap& bitmap, RectF dst, RectF src, uint8_t alpha, uint32_t keyArgb) {
+  if (bitmap.IsNull() || dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return false;
+  Bitmap copy(bitmap.Width(), bitmap.Height(), BitmapFormat::Argb32);
+  if (copy.IsNull()) return false;
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      const uint32_t c = bitmap.GetArgb(x, y);
+      copy.SetArgb(x, y, (keyArgb != 0 && (c & 0xFFFFFF) == (keyArgb & 0xFFFFFF)) ? 0 : c);
+    }
+  Scope s(*this);
+  cairo_rectangle(m_cr, dst.x, dst.y, dst.w, dst.h);
+  cairo_clip(m_cr);
+  cairo_translate(m_cr, dst.x, dst.y);
+  cairo_scale(m_cr, dst.w / src.w, dst.h / src.h);
+  cairo_set_source_surface(m_cr, copy.Surface(), -src.x, -src.y);
+  cairo_pattern_t* p = cairo_get_source(m_cr);
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(p, m_interpolation == InterpolationModeNearestNeighbor ? CAIRO_FILTER_NEAREST
+                              : m_interpolation == InterpolationModeHighQualityBicubic ||
+                                      m_interpolation == InterpolationModeBicubic
+                                  ? CAIRO_FILTER_BEST
+                                  : CAIRO_FILTER_BILINEAR);
+  cairo_paint_with_alpha(m_cr, alpha / 255.0);
+  return true;
+}
+
+bool GdiPlusContext::DrawString(const LOGFONTW& font, const GpBrush& brush, double x, double y, KwStringView text) {
+  Scope s(*this);
+  TextLayout tl(m_cr, font, m_dpi, text);
+  cairo_translate(m_cr, x, y);
+  cairo_rotate(m_cr, -tl.Font().escapementDeg * kPi / 180);
+  cairo_scale(m_cr, tl.Font().xScale, 1);
+  cairo_pattern_t* p = brush.CreatePattern();
+  cairo_set_source(m_cr, p);
+  cairo_pattern_destroy(p);
+  pango_cairo_update_layout(m_cr, tl.Get());
+  pango_cairo_show_layout(m_cr, tl.Get());
+  return true;
+}
+
+void GdiPlusContext::Flush() { cairo_surface_flush(cairo_get_target(m_cr)); }
+
+}  // namespace gfx

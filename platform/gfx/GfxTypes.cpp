@@ -1,0 +1,178 @@
+#include "platform/gfx/GfxTypes.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/gfx/Bitmap.h"
+
+namespace gfx {
+
+Pen::Pen() : m_log(std::make_shared<LogPen>()) {}
+Pen::Pen(LogPen log) : m_log(std::make_shared<LogPen>(std::move(log))) {}
+
+Pen Pen::Create(uint32_t style, int width, COLORREF color) {
+  LogPen p;
+  p.style = style & PS_STYLE_MASK;
+  // Wide pens of the simple call are geometric with round ends and joins; dashes need a
+  // one-pixel pen there, so a wide dashed pen draws solid.
+  if (width > 1 && p.style != PS_NULL && p.style != PS_INSIDEFRAME) p.style = PS_SOLID;
+  p.width = width < 0 ? 0 : width;
+  p.brush.color = color & 0xFFFFFF;
+  return Pen(std::move(p));
+}
+
+Pen Pen::CreateExt(uint32_t style, int width, const LogBrush& brush, std::vector<uint32_t> dashes) {
+  LogPen p;
+  p.style = style;
+  p.width = (style & PS_GEOMETRIC) ? (width < 0 ? 0 : width) : 1;
+  p.brush = brush;
+  if ((style & PS_STYLE_MASK) == PS_USERSTYLE) p.dashes = std::move(dashes);
+  return Pen(std::move(p));
+}
+
+Brush::Brush() : m_log(std::make_shared<LogBrush>(LogBrush{BS_SOLID, 0xFFFFFF, 0, nullptr})) {}
+Brush::Brush(LogBrush log) : m_log(std::make_shared<LogBrush>(std::move(log))) {}
+Brush Brush::Solid(COLORREF color) { return Brush(LogBrush{BS_SOLID, color & 0xFFFFFF, 0, nullptr}); }
+Brush Brush::Null() { return Brush(LogBrush{BS_NULL, 0, 0, nullptr}); }
+Brush Brush::Hatched(int hatch, COLORREF color) {
+  return Brush(LogBrush{BS_HATCHED, color & 0xFFFFFF, (hatch >= 0 && hatch <= HS_DIAGCROSS) ? hatch : 0, nullptr});
+}
+Brush Brush::Pattern(std::shared_ptr<const Bitmap> bitmap) {
+  if (!bitmap || bitmap->IsNull()) return Null();
+  return Brush(LogBrush{BS_PATTERN, 0, 0, std::move(bitmap)});
+}
+Brush Brush::DibPattern(const uint8_t* dib, size_t size) {
+  auto bmp = Bitmap::FromPackedDib(dib, size);
+  if (!bmp) return Null();
+  return Brush(LogBrush{BS_DIBPATTERNPT, 0, 0, std::make_shared<const Bitmap>(std::move(*bmp))});
+}
+
+Font::Font() : Font(Stock::SystemFont()) {}
+Font::Font(const LOGFONTW& log) : m_log(std::make_shared<LOGFONTW>(log)) {}
+
+namespace Stock {
+Pen BlackPen() {
+  static const Pen p = Pen::Create(PS_SOLID, 0, 0);
+  return p;
+}
+Pen WhitePen() {
+  static const Pen p = Pen::Create(PS_SOLID, 0, 0xFFFFFF);
+  return p;
+}
+Pen NullPen() {
+  static const Pen p = Pen::Create(PS_NULL, 0, 0);
+  return p;
+}
+Brush WhiteBrush() {
+  static const Brush b = Brush::Solid(0xFFFFFF);
+  return b;
+}
+Brush BlackBrush() {
+  static const Brush b = Brush::Solid(0);
+  return b;
+}
+Brush NullBrush() {
+  static const Brush b = Brush::Null();
+  return b;
+}
+Font SystemFont() {
+  static const Font f = [] {
+    LOGFONTW lf;
+    lf.lfHeight = 16;
+    lf.lfWeight = FW_BOLD;
+    lf.SetFaceName(u"System");
+    return Font(lf);
+  }();
+  return f;
+}
+Font DefaultGuiFont() {
+  static const Font f = [] {
+    LOGFONTW lf;
+    lf.lfHeight = -12;
+    lf.lfWeight = FW_NORMAL;
+    lf.SetFaceName(u"MS Shell Dlg");
+    return Font(lf);
+  }();
+  return f;
+}
+}  // namespace Stock
+
+const uint8_t* HatchTile(int hatch) { return ExtHatchTile((hatch >= 0 && hatch <= HS_DIAGCROSS) ? hatch : 0); }
+
+const uint8_t* ExtHatchTile(int style) {
+  // Our own 8 x 8 drawings of the styles' descriptions.
+  static const uint8_t kTiles[53][8] = {
+      {0xFF, 0, 0, 0, 0, 0, 0, 0},                              // horizontal
+      {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},         // vertical
+      {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},         // forward diagonal
+      {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},         // backward diagonal
+      {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},         // cross
+      {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},         // diagonal cross
+      {0x80, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00},         // 5 %
+      {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},         // 10 %
+      {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},         // 20 %
+      {0x88, 0x22, 0x88, 0x22, 0x88, 0x22, 0x88, 0x22},         // 25 %
+      {0xAA, 0x44, 0xAA, 0x11, 0xAA, 0x44, 0xAA, 0x11},         // 30 %
+      {0xAA, 0x55, 0xAA, 0x51, 0xAA, 0x55, 0xAA, 0x15},         // 40 %
+      {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55},         // 50 %
+      {0xEE, 0x55, 0xBB, 0x55, 0xEE, 0x55, 0xBB, 0x55},         // 60 %
+      {0x77, 0xDD, 0x77, 0xAA, 0x77, 0xDD, 0x77, 0xAA},         // 70 %
+      {0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD},         // 75 %
+      {0x77, 0xFF, 0xDD, 0xFF, 0x77, 0xFF, 0xDD, 0xFF},         // 80 %
+      {0x7F, 0xFF, 0xFF, 0xFF, 0xF7, 0xFF, 0xFF, 0xFF},         // 90 %
+      {0x88, 0x44, 0x22, 0x11, 0x88, 0x44, 0x22, 0x11},         // light downward diagonal
+      {0x11, 0x22, 0x44, 0x88, 0x11, 0x22, 0x44, 0x88},         // light upward diagonal
+      {0xCC, 0x66, 0x33, 0x99, 0xCC, 0x66, 0x33, 0x99},         // dark downward diagonal
+      {0x33, 0x66, 0xCC, 0x99, 0x33, 0x66, 0xCC, 0x99},         // dark upward diagonal
+      {0xC1, 0xE0, 0x70, 0x38, 0x1C, 0x0E, 0x07, 0x83},         // wide downward diagonal
+      {0x83, 0x07, 0x0E, 0x1C, 0x38, 0x70, 0xE0, 0xC1},         // wide upward diagonal
+      {0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88},         // light vertical
+      {0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00},         // light horizontal
+      {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA},         // narrow vertical
+      {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00},         // narrow horizontal
+      {0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC},         // dark vertical
+      {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00},         // dark horizontal
+      {0x00, 0x00, 0x88, 0x44, 0x22, 0x11, 0x00, 0x00},         // dashed downward diagonal
+      {0x00, 0x00, 0x11, 0x22, 0x44, 0x88, 0x00, 0x00},         // dashed upward diagonal
+      {0xF0, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00},         // dashed horizontal
+      {0x80, 0x80, 0x80, 0x80, 0x08, 0x08, 0x08, 0x08},         // dashed vertical
+      {0x80, 0x08, 0x40, 0x02, 0x10, 0x01, 0x20, 0x04},         // small confetti
+      {0xB1, 0x30, 0x03, 0x1B, 0xD8, 0xC0, 0x0C, 0x8D},         // large confetti
+      {0x81, 0x42, 0x24, 0x18, 0x81, 0x42, 0x24, 0x18},         // zig zag
+      {0x00, 0x18, 0xA4, 0x03, 0x00, 0x18, 0xA4, 0x03},         // wave
+      {0x01, 0x02, 0x04, 0x08, 0x18, 0x24, 0x42, 0x81},         // diagonal brick
+      {0xFF, 0x80, 0x80, 0x80, 0xFF, 0x08, 0x08, 0x08},         // horizontal brick
+      {0x88, 0x54, 0x22, 0x45, 0x88, 0x14, 0x22, 0x51},         // weave
+      {0xAA, 0x55, 0xAA, 0x55, 0xF0, 0xF0, 0xF0, 0xF0},         // plaid
+      {0x00, 0x10, 0x08, 0x10, 0x00, 0x01, 0x80, 0x01},         // divot
+      {0xAA, 0x00, 0x80, 0x00, 0x80, 0x00, 0x80, 0x00},         // dotted grid
+      {0x80, 0x00, 0x22, 0x00, 0x08, 0x00, 0x22, 0x00},         // dotted diamond
+      {0x03, 0x84, 0x48, 0x30, 0x0C, 0x02, 0x01, 0x01},         // shingle
+      {0xFF, 0x66, 0xFF, 0x99, 0xFF, 0x66, 0xFF, 0x99},         // trellis
+      {0x77, 0x89, 0x8F, 0x8F, 0x77, 0x98, 0xF8, 0xF8},         // sphere
+      {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},         // small grid
+      {0x99, 0x66, 0x66, 0x99, 0x99, 0x66, 0x66, 0x99},         // small checker board
+      {0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F},         // large checker board
+      {0x41, 0x22, 0x14, 0x08, 0x14, 0x22, 0x41, 0x80},         // outlined diamond
+      {0x10, 0x38, 0x7C, 0xFE, 0x7C, 0x38, 0x10, 0x00},         // solid diamond
+  };
+  return kTiles[std::clamp(style, 0, 52)];
+}
+
+void SetCapsAndJoins(cairo_t* cr, uint32_t style) {
+  const uint32_t cap = style & PS_ENDCAP_MASK, join = style & PS_JOIN_MASK;
+  cairo_set_line_cap(cr, cap == PS_ENDCAP_FLAT     ? CAIRO_LINE_CAP_BUTT
+                         : cap == PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
+                                                   : CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, join == PS_JOIN_MITER   ? CAIRO_LINE_JOIN_MITER
+                          : join == PS_JOIN_BEVEL ? CAIRO_LINE_JOIN_BEVEL
+                                                  : CAIRO_LINE_JOIN_ROUND);
+}
+
+std::string ColorText(COLORREF c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+  return buf;
+}
+
+}  // namespace gfx
