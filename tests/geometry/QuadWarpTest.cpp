@@ -60,7 +60,9 @@ TEST(SolveQuadraticUnit, PicksTheRootTheWarpNeeds) {
   for (const auto& c : cases) {
     double r = -7;
     EXPECT_EQ(SolveQuadraticUnit(c.a, c.b, c.c, r), c.result) << c.a << " " << c.b << " " << c.c;
-    if (c.result) EXPECT_DOUBLE_EQ(r, c.root) << c.a << " " << c.b << " " << c.c;
+    if (c.result) {
+      EXPECT_DOUBLE_EQ(r, c.root) << c.a << " " << c.b << " " << c.c;
+    }
   }
 }
 
