@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "foundation/KwErrorText.h"
 #include "foundation/KwLog.h"
 #include "foundation/KwProgress.h"
 #include "foundation/KwTempFile.h"
@@ -241,7 +242,8 @@ size_t KwFile::WriteAttempts(const uint8_t* data, size_t count) {
     if (attempt + 1 < kWriteAttempts) std::this_thread::sleep_for(kWritePause);
   }
   // The buffered file reports the system's text for the error where the name would go.
-  KwString where = m_type == kBuffered ? KwUtf8ToUtf16(std::strerror(lastError)) : m_strFileName;
+  KwString where = m_strFileName;
+  if (m_type == kBuffered) KwGetErrorText(where, static_cast<uint32_t>(lastError));
   throw CFileException(CFileException::genericException, -1, std::move(where));
 }
 

@@ -5,6 +5,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "foundation/KwCodePage.h"
+
 
 namespace {
 
@@ -52,10 +54,9 @@ std::string ToCrLf(std::string_view text) {
   return out;
 }
 
-// The collected text is kept in the program's multibyte code page.
-// TODO(code pages): switch to the 932 converter once it is in; until then UTF-8.
-std::string ToMultiByte(const KwString& text) { return KwUtf16ToUtf8(text); }
-KwString FromMultiByte(std::string_view bytes) { return KwUtf8ToUtf16(bytes); }
+// The collected text is kept in the program's multibyte (OEM) code page.
+std::string ToMultiByte(const KwString& text) { return KwWideToStdString(text, kCpOem); }
+KwString FromMultiByte(std::string_view bytes) { return KwMultiByteToStdWString(bytes, static_cast<int>(kCpOem)); }
 
 std::string ModulePathLog() {
   char buf[4096];

@@ -53,6 +53,7 @@ TEST(KwLogHelper, CollectsSavesAndAppendsWithASeparator) {
 
   EXPECT_EQ(log.SaveAs(u"", "wt"), 0);
   ASSERT_EQ(log.SaveAs(path, "wt"), 1);
+  EXPECT_EQ(trh_test::ReadFileBytes(KwUtf16ToUtf8(path)), "first 1\r\n\x93\xF1\x8D\x73\x96\xDA\r\n");  // Shift_JIS
   ASSERT_EQ(log.SaveAs(path, "at"), 1);
   const std::string saved = trh_test::ReadFileBytes(KwUtf16ToUtf8(path));
   const std::string once = saved.substr(0, saved.size() / 2 - 1);
