@@ -1,7 +1,12 @@
 #include "geometry/fit/KwTransform2D.h"
 
+#include "foundation/KwAngleText.h"
+#include "foundation/KwNumFormat.h"
+#include "platform/KwFormat.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -336,4 +341,77 @@ TEST(TinCellTransform, AppliesBilinearOrAffineAndKeepsZ) {
   c.Apply(_FPOINT(2, 3, 1), out);
   EXPECT_EQ(out.x, 6);
   EXPECT_EQ(out.y, 2);
+}
+
+namespace {
+
+std::vector<KwString> Lines(const KwString& text) {
+  std::vector<KwString> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find(u"\r\n", at);
+    EXPECT_NE(end, KwString::npos) << "every line ends in CR LF";
+    if (end == KwString::npos) break;
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST(KwTransform2DReport, AffineReportHasThePartsLineList) {
+  const auto src = Points({{0, 0}, {10, 0}, {0, 10}, {10, 10}});
+  const auto dst = Points({{1, 2}, {21, 2}, {1, 32}, {21, 32.5}});
+  KwTransform2D t;
+  ASSERT_EQ(t.FitAffine(src, dst, nullptr, 0), 1);
+  const std::vector<KwString> lines = Lines(t.GetReport(3));
+  ASSERT_EQ(lines.size(), 12u);
+  const char16_t* keys[] = {u"a=", u"b=", u"c=", u"d=", u"e=", u"f=", u"n=", u"sqrt(残差平方和/n)="};
+  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(lines[i].rfind(keys[i], 0), 0u) << i;
+  EXPECT_EQ(lines[0], u"a=2");
+  EXPECT_EQ(lines[2], u"c=" + KwFormatDouble(t.c, 20));
+  EXPECT_EQ(lines[6], u"n=4");
+  EXPECT_EQ(lines[7], u"sqrt(残差平方和/n)=" + KwFormat(u"%.3f", t.rms));
+  EXPECT_EQ(lines[8], u"");
+  EXPECT_EQ(lines[9], u"'残差標準偏差");
+  EXPECT_EQ(lines[10], u"s=" + KwFormat(u"%.3f", t.stdError));
+  EXPECT_EQ(lines[11], u"");
+}
+
+TEST(KwTransform2DReport, PlaneRectangularNamesTheAxesTheOtherWayRound) {
+  KwTransform2D t;
+  t.kind = kKwTransformHelmert;
+  t.a = 1.5, t.b = 0.25, t.c = 100, t.f = 200, t.n = 2, t.nWeight = 2;
+  const auto plane = Lines(t.GetReport(1));
+  EXPECT_EQ(plane[0], u"a=0.25");
+  EXPECT_EQ(plane[1], u"b=1.5");
+  EXPECT_EQ(plane[2], u"x0=200");
+  EXPECT_EQ(plane[3], u"y0=100");
+  const auto other = Lines(t.GetReport(3));
+  EXPECT_EQ(other[0], u"a=1.5");
+  EXPECT_EQ(other[2], u"x0=100");
+  t.kind = kKwTransformAffine;
+  t.d = 4, t.e = 5;
+  const auto affine = Lines(t.GetReport(1));
+  EXPECT_EQ(affine[0], u"a=4");
+  EXPECT_EQ(affine[3], u"d=1.5");
+  EXPECT_EQ(affine[5], u"f=100");
+}
+
+TEST(KwTransform2DReport, WeightsDegreesAndEmptyRecords) {
+  KwTransform2D empty;
+  EXPECT_EQ(empty.GetReport(1), u"");
+  auto src = Points({{0, 0, 1}, {10, 0, 2}, {0, 10, 1}, {10, 10, 1}});
+  const auto dst = Points({{0, 0}, {10, 0}, {0, 10}, {10, 10.001}});
+  KwTransform2D t;
+  t.FitProjective(src, dst, nullptr, kKwFitWeighted);
+  const auto lines = Lines(t.GetReport(2));
+  EXPECT_EQ(lines[0].rfind(u"aa=", 0), 0u);
+  EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), u','), 7);
+  EXPECT_EQ(lines[1], u"n=4");
+  EXPECT_EQ(lines[2], u"nWeight=5");
+  KwString dms;
+  KwFormatDmsStr(dms, t.stdError, 3);
+  EXPECT_EQ(lines[6], u"s=" + dms);
 }
