@@ -78,32 +78,24 @@ auto Inflating(KwZReadFn read, KwZWriteFn write) {
 
 }  // namespace
 
-int KwDeflateStream(KwZReadFn read, KwZWriteFn write, int level, KwZStreamContext& context) {
-  z_stream z{};
-  int status = deflateInit(&z, level);
-  if (status != Z_OK) return status;
-  uint8_t in[kKwZChunk];
+namespace {
+
+// The loop both drivers share: `fill` reads input when the stream wants it, `step` runs
+// one deflate or inflate call and answers 1 at the end of the stream, 0 to go on, or a
+// failing status; full output chunks and the final part go to the write callback.
+template <class Fill, class Step>
+int Drive(z_stream& z, int (*end)(z_streamp), KwZWriteFn write, KwZStreamContext& context, Fill fill, Step step) {
   uint8_t out[kKwZChunk];
   z.next_out = out;
   z.avail_out = kKwZChunk;
-  int flush = Z_NO_FLUSH;
   try {
     for (;;) {
-      if (z.avail_in == 0 && flush == Z_NO_FLUSH) {
-        const uint32_t n = read(in, kKwZChunk, context);
-        z.next_in = in;
-        z.avail_in = n;
-        if (n < kKwZChunk) flush = Z_FINISH;
-      }
-      if (context.cancelled) {
-        deflateEnd(&z);
-        return Z_BUF_ERROR;
-      }
-      status = deflate(&z, flush);
-      if (status == Z_STREAM_END) break;
-      if (status != Z_OK && status != Z_BUF_ERROR) {
-        deflateEnd(&z);
-        return status;
+      if (z.avail_in == 0) fill();
+      const int state = step();
+      if (state == 1) break;
+      if (state != 0) {
+        end(&z);
+        return state;
       }
       if (z.avail_out == 0) {
         write(out, kKwZChunk, context);
@@ -113,50 +105,58 @@ int KwDeflateStream(KwZReadFn read, KwZWriteFn write, int level, KwZStreamContex
     }
     write(out, kKwZChunk - z.avail_out, context);
   } catch (...) {
-    deflateEnd(&z);
+    end(&z);
     throw;
   }
-  return deflateEnd(&z);
+  return end(&z);
+}
+
+}  // namespace
+
+int KwDeflateStream(KwZReadFn read, KwZWriteFn write, int level, KwZStreamContext& context) {
+  z_stream z{};
+  const int status = deflateInit(&z, level);
+  if (status != Z_OK) return status;
+  uint8_t in[kKwZChunk];
+  int flush = Z_NO_FLUSH;
+  auto fill = [&] {
+    if (flush != Z_NO_FLUSH) return;
+    const uint32_t n = read(in, kKwZChunk, context);
+    z.next_in = in;
+    z.avail_in = n;
+    if (n < kKwZChunk) flush = Z_FINISH;  // a short read ends the source
+  };
+  auto step = [&] {
+    if (context.cancelled) return Z_BUF_ERROR;
+    const int result = deflate(&z, flush);
+    if (result == Z_STREAM_END) return 1;
+    return (result == Z_OK || result == Z_BUF_ERROR) ? 0 : result;
+  };
+  return Drive(z, deflateEnd, write, context, fill, step);
 }
 
 int KwInflateStream(KwZReadFn read, KwZWriteFn write, KwZStreamContext& context) {
   z_stream z{};
-  int status = inflateInit(&z);
+  const int status = inflateInit(&z);
   if (status != Z_OK) return status;
   uint8_t in[kKwZChunk];
-  uint8_t out[kKwZChunk];
-  z.next_out = out;
-  z.avail_out = kKwZChunk;
   bool sourceDone = false;
-  try {
-    for (;;) {
-      if (z.avail_in == 0 && !sourceDone) {
-        const uint32_t n = read(in, kKwZChunk, context);
-        z.next_in = in;
-        z.avail_in = n;
-        sourceDone = n == 0;
-      }
-      status = inflate(&z, Z_NO_FLUSH);
-      if (status == Z_STREAM_END) break;
-      // Z_BUF_ERROR only means "no progress": more input or more room fixes it, unless
-      // the source is dry (a truncated stream or a cancel).
-      if (status == Z_BUF_ERROR && !(sourceDone && z.avail_out != 0)) status = Z_OK;
-      if (status != Z_OK) {
-        inflateEnd(&z);
-        return status;
-      }
-      if (z.avail_out == 0) {
-        write(out, kKwZChunk, context);
-        z.next_out = out;
-        z.avail_out = kKwZChunk;
-      }
-    }
-    write(out, kKwZChunk - z.avail_out, context);
-  } catch (...) {
-    inflateEnd(&z);
-    throw;
-  }
-  return inflateEnd(&z);
+  auto fill = [&] {
+    if (sourceDone) return;
+    const uint32_t n = read(in, kKwZChunk, context);
+    z.next_in = in;
+    z.avail_in = n;
+    sourceDone = n == 0;
+  };
+  auto step = [&] {
+    const int result = inflate(&z, Z_NO_FLUSH);
+    if (result == Z_STREAM_END) return 1;
+    // Z_BUF_ERROR only means "no progress": more input or more room fixes it, unless
+    // the source is dry (a truncated stream or a cancel).
+    if (result == Z_BUF_ERROR) return (sourceDone && z.avail_out != 0) ? Z_BUF_ERROR : 0;
+    return result;
+  };
+  return Drive(z, inflateEnd, write, context, fill, step);
 }
 
 uint64_t KwDeflateMem(const void* in, uint64_t inSize, void* out, uint64_t capacity, KwProgress* progress,
