@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "foundation/KwCharClass.h"
+
 namespace {
 
 // The position shared by KwCsvToken and KwStrTok, and the default contexts.
 char16_t* g_sharedScan = nullptr;
 char16_t* g_strTokRDefault = nullptr;
 char16_t* g_nextArgDefault = nullptr;
-
-bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 bool IsSeparator(char16_t c, const char16_t* separators) {
   if (!separators) return false;
@@ -29,7 +29,7 @@ char16_t* FindClosingQuote(char16_t* p) {
       }
       return p;
     }
-    p += (IsSurrogate(*p) && p[1]) ? 2 : 1;
+    p += (KwIsSurrogateChar(*p) && p[1]) ? 2 : 1;
   }
   return p;
 }
@@ -56,7 +56,7 @@ char16_t* SeparatorToken(char16_t* text, const char16_t* separators, char16_t** 
     if (quoted) *quoted = 1;
   } else {
     token = p;
-    while (*p && !IsSeparator(*p, separators)) p += (IsSurrogate(*p) && p[1]) ? 2 : 1;
+    while (*p && !IsSeparator(*p, separators)) p += (KwIsSurrogateChar(*p) && p[1]) ? 2 : 1;
     if (*p) *p++ = 0;
     *context = p;
   }
@@ -80,7 +80,7 @@ char16_t* FieldToken(char16_t* text, char16_t** context) {
     return KwUnquoteCsv(field);
   }
   char16_t* field = p;
-  while (*p && *p != u',' && *p != u'\r' && *p != u'\n') p += (IsSurrogate(*p) && p[1]) ? 2 : 1;
+  while (*p && *p != u',' && *p != u'\r' && *p != u'\n') p += (KwIsSurrogateChar(*p) && p[1]) ? 2 : 1;
   if (*p == u',') {
     *p = 0;
     *context = p + 1;

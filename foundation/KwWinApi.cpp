@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/KwCodePage.h"
+
 namespace {
 
 std::atomic<bool> g_varDecBound{true};
@@ -113,4 +115,28 @@ int KwScaleByDpi(int value) {
 
 void KwCopyLogFont(const LOGFONTW* source, LOGFONTW* destination) {
   if (source && destination) *destination = *source;
+}
+
+void KwLogFontFromA(const LOGFONTA* source, LOGFONTW* destination) {
+  if (!source || !destination) return;
+  LOGFONTW w;
+  w.lfHeight = source->lfHeight;
+  w.lfWidth = source->lfWidth;
+  w.lfEscapement = source->lfEscapement;
+  w.lfOrientation = source->lfOrientation;
+  w.lfWeight = source->lfWeight;
+  w.lfItalic = source->lfItalic;
+  w.lfUnderline = source->lfUnderline;
+  w.lfStrikeOut = source->lfStrikeOut;
+  w.lfCharSet = source->lfCharSet;
+  w.lfOutPrecision = source->lfOutPrecision;
+  w.lfClipPrecision = source->lfClipPrecision;
+  w.lfQuality = source->lfQuality;
+  w.lfPitchAndFamily = source->lfPitchAndFamily;
+  int bytes = 0;
+  while (bytes < static_cast<int>(LF_FACESIZE) && source->lfFaceName[bytes]) ++bytes;
+  char16_t face[LF_FACESIZE * 2 + 2] = {};
+  const int n = KwMultiByteToWide(source->lfFaceName.data(), bytes, face, static_cast<int>(sizeof face / sizeof face[0]));
+  w.SetFaceName(KwStringView(face, static_cast<size_t>(n > 0 ? n : 0)));
+  *destination = w;
 }

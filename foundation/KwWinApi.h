@@ -73,3 +73,6 @@ int KwGetDpi();
 int KwScaleByDpi(int value);
 
 void KwCopyLogFont(const LOGFONTW* source, LOGFONTW* destination);
+// Numeric fields as they are; the face name (at most 32 bytes, up to its terminator)
+// converted from the multibyte code page into at most 31 characters.
+void KwLogFontFromA(const LOGFONTA* source, LOGFONTW* destination);

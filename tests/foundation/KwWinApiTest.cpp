@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 DECIMAL Dec(const char16_t* text) {
   DECIMAL d;
@@ -101,4 +103,28 @@ TEST(KwWinApi, ScaleByDpiRoundsAndTruncatesTowardZero) {
   KwSetScreenLogPixels(96);
   KwRefreshDpi();
   EXPECT_EQ(KwScaleByDpi(17), 17);
+}
+
+TEST(KwWinApi, LogFontFromNarrowConvertsTheFaceName) {
+  LOGFONTA a;
+  a.lfHeight = -12;
+  a.lfWeight = 700;
+  a.lfCharSet = 128;
+  a.lfPitchAndFamily = 0x31;
+  const char mincho[] = "\x82\x6c\x82\x72 \x96\xbe\x92\xa9";  // "ＭＳ 明朝" in code page 932
+  std::copy(mincho, mincho + sizeof mincho - 1, a.lfFaceName.begin());
+  LOGFONTW w;
+  KwLogFontFromA(&a, &w);
+  EXPECT_EQ(w.lfHeight, -12);
+  EXPECT_EQ(w.lfWeight, 700);
+  EXPECT_EQ(w.lfCharSet, 128);
+  EXPECT_EQ(w.lfPitchAndFamily, 0x31);
+  EXPECT_EQ(w.FaceName(), u"\uFF2D\uFF33 \u660E\u671D");
+
+  a.lfFaceName.fill('x');  // 32 bytes, no terminator
+  KwLogFontFromA(&a, &w);
+  EXPECT_EQ(w.FaceName(), KwString(31, u'x'));
+  LOGFONTW copy;
+  KwCopyLogFont(&w, &copy);
+  EXPECT_EQ(copy, w);
 }
