@@ -1,0 +1,374 @@
+#include "xml/KwXmlWrite.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+
+#include "foundation/KwCodePage.h"
+#include "foundation/KwNumFormat.h"
+#include "foundation/KwTextCodec.h"
+#include "platform/CFile.h"
+#include "xml/KwXmlVersion.h"
+
+// ---- escaping ------------------------------------------------------------------------
+
+namespace {
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+KwString Escape(KwStringView text, bool attribute) {
+  KwString out;
+  out.reserve(text.size() + text.size() / 8);
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (c == 0) break;
+    if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      out.push_back(c);
+      out.push_back(text[++i]);
+      continue;
+    }
+    switch (c) {
+      case u'<': out += u"&lt;"; continue;
+      case u'>': out += u"&gt;"; continue;
+      case u'\'': out += u"&apos;"; continue;
+      case u'"': out += u"&quot;"; continue;
+      case u'&': out += u"&amp;"; continue;
+      case u'\t': out += attribute ? u"&#9;" : u"\t"; continue;
+      case u'\n': out += attribute ? u"&#10;" : u"\n"; continue;
+      case u'\r': out += attribute ? u"&#13;" : u"\r"; continue;
+      default: break;
+    }
+    // Characters XML cannot carry: other controls, U+FFFE/U+FFFF and lone surrogates.
+    if (c < 0x20 || c == 0xFFFE || c == 0xFFFF || (c >= 0xD800 && c <= 0xDFFF)) continue;
+    out.push_back(c);
+  }
+  return out;
+}
+
+// CDATA keeps everything but "]]", which would end the section early.
+KwString CDataBody(KwStringView text) {
+  KwString out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u']' && i + 1 < text.size() && text[i + 1] == u']') {
+      out += u"\\]\\]";
+      ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+KwString FormatGeneral(double x, int digits, int exponentLimit) {
+  double a = std::fabs(x);
+  if (a == 0) return u"0";
+  const KwString exponentFormat = KwFormat(u"%%.%de", digits - 1);
+  if (a < 0.1) return KwFormat(exponentFormat, x);
+  int e = static_cast<int>(std::log(a) / std::log(10.0));
+  if (e >= exponentLimit) return KwFormat(exponentFormat, x);
+  return KwFormatDouble(x, std::clamp(digits - e, 1, digits));
+}
+
+}  // namespace
+
+KwString XmlEscape(KwStringView text) { return Escape(text, false); }
+KwString XmlEscapeAttr(KwStringView text) { return Escape(text, true); }
+
+KwString FormatXmlDouble(double x) { return FormatGeneral(x, 15, 13); }
+KwString FormatXmlFloat(float x) { return FormatGeneral(x, 7, 7); }
+
+KwString FormatColorText(uint32_t c) {
+  if ((c >> 24) == 0) return KwFormat(u"%d,%d,%d", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  return KwFormat(u"%d,%d,%d,%d", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, c >> 24);
+}
+
+KwString FormatArgbText(uint32_t c) {
+  return KwFormat(u"%d,%d,%d,%d", c >> 24, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+KwString Format5DoublesText(const Double5& d) {
+  return KwFormat(u"%s,%s,%s,%s,%s", FormatXmlDouble(d.v[0]), FormatXmlDouble(d.v[1]), FormatXmlDouble(d.v[2]),
+                  FormatXmlDouble(d.v[3]), FormatXmlDouble(d.v[4]));
+}
+
+KwString FormatRectText(const _FRECT& r) {
+  return KwFormat(u"%s,%s,%s,%s", FormatXmlDouble(r.minx), FormatXmlDouble(r.miny), FormatXmlDouble(r.maxx),
+                  FormatXmlDouble(r.maxy));
+}
+
+// ---- writer --------------------------------------------------------------------------
+
+KwXmlWrite::KwXmlWrite() = default;
+KwXmlWrite::~KwXmlWrite() = default;
+
+int32_t KwXmlWrite::GetOption(const KwString& name) const {
+  auto it = m_options.find(name);
+  return it == m_options.end() ? 0 : it->second;
+}
+
+void KwXmlWrite::WriteBytes(const void* bytes, size_t count) {
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  while (count > 0) {
+    uint32_t piece = static_cast<uint32_t>(std::min<size_t>(count, 0x40000000));
+    m_file->Write(p, piece);
+    p += piece;
+    count -= piece;
+  }
+}
+
+void KwXmlWrite::WriteText(KwStringView text) {
+  if (!m_file || text.empty()) return;
+  if (m_encoding == 3) {
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (char16_t c : text) {
+      bytes.push_back(static_cast<char>(c & 0xFF));
+      bytes.push_back(static_cast<char>(c >> 8));
+    }
+    WriteBytes(bytes.data(), bytes.size());
+  } else if (m_encoding == 2) {
+    std::string bytes = KwUtf16ToUtf8(text);
+    WriteBytes(bytes.data(), bytes.size());
+  } else if (m_encoding == 1) {
+    // Characters Shift_JIS lacks go out as character references, never as "?".
+    std::string bytes;
+    KwString run;
+    std::string piece;
+    auto flushRun = [&] {
+      if (run.empty()) return;
+      piece.clear();
+      KwEncodeCodePage(kCp932, run, piece, false);
+      bytes += piece;
+      run.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+      char32_t cp = text[i];
+      size_t units = 1;
+      if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+        cp = 0x10000 + ((text[i] - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        units = 2;
+      }
+      // Ideographic variation selectors are dropped, as every non-UTF-8 conversion does.
+      if (cp >= 0xE0100 && cp <= 0xE01EF) {
+        i += units - 1;
+        continue;
+      }
+      bool fits = false;
+      if (units == 1) {
+        bool usedDefault = false;
+        piece.clear();
+        KwEncodeCodePage(kCp932, text.substr(i, 1), piece, false, &usedDefault);
+        fits = !usedDefault && !(piece == "?" && text[i] != u'?');
+      }
+      if (fits) {
+        run.push_back(text[i]);
+      } else {
+        flushRun();
+        bytes += KwFormatA("&#%u;", static_cast<uint32_t>(cp));
+      }
+      i += units - 1;
+    }
+    flushRun();
+    WriteBytes(bytes.data(), bytes.size());
+  }
+}
+
+void KwXmlWrite::WriteLine(int depth, KwStringView text) {
+  if (!m_file) return;
+  if (depth > 0 && m_indentChar != 0) {
+    size_t count = std::min<size_t>(static_cast<size_t>(std::min(depth, 255)) * m_perLevel, 255);
+    WriteText(KwString(count, m_indentChar));
+  }
+  WriteText(text);
+  WriteText(u"\r\n");
+}
+
+void KwXmlWrite::WriteDeclaration() {
+  const char16_t* name = m_encoding == 2 ? u"utf-8" : m_encoding == 3 ? u"UTF-16" : u"Shift_JIS";
+  PrintLine(0, u"<?xml version=\"1.0\" encoding=\"%s\"?>", name);
+}
+
+void KwXmlWrite::WriteLocalTimeComment(const KwString& head) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  PrintLine(0, u"<!-- %s on %d/%02d/%04d %d:%02d -->", head, tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900,
+            tm.tm_hour, tm.tm_min);
+}
+
+void KwXmlWrite::WriteGeneratedBy(const KwString& appName, bool withBuild) {
+  // "--" may not appear inside a comment.
+  KwString name = appName;
+  for (size_t p; (p = name.find(u"--")) != KwString::npos;) name.replace(p, 2, u"-");
+  WriteLocalTimeComment(KwFormat(u"Generated by %s %s", name, GetAppVersionText(withBuild)));
+}
+
+void KwXmlWrite::WriteGeneratedOn() { WriteLocalTimeComment(u"Generated"); }
+
+void KwXmlWrite::WriteVltExVersion(int depth) {
+  if (m_versionWritten) return;
+  m_versionWritten = true;
+  PrintLine(depth, u"<VltEx Version=\"%d.%02d\" />", m_versionMajor, m_versionMinor);
+}
+
+void KwXmlWrite::WriteCData(int depth, KwStringView text) {
+  if (text.empty()) return;
+  WriteLine(depth + 1, u" <![CDATA[");
+  WriteLine(0, CDataBody(text));
+  WriteLine(depth + 1, u" ]]>");
+}
+
+void KwXmlWrite::WriteStringList(int depth, const std::vector<KwString>& items) {
+  KwString line;
+  for (size_t i = 0; i < items.size(); ++i) {
+    line += items[i];
+    if (i + 1 < items.size()) line += u", ";
+    if ((i + 1) % 10 == 0 || i + 1 == items.size()) {
+      WriteLine(depth, line);
+      line.clear();
+    }
+  }
+}
+
+void KwXmlWrite::WriteIntList(int depth, const int32_t* values, size_t count) {
+  KwString line;
+  for (size_t i = 0; i < count; ++i) {
+    line += KwFormat(i + 1 < count ? u"%5d, " : u"%5d", values[i]);
+    if ((i + 1) % 10 == 0 || i + 1 == count) {
+      WriteLine(depth, line);
+      line.clear();
+    }
+  }
+}
+
+void KwXmlWrite::WritePointList(int depth, const _FPOINT* points, size_t count) {
+  KwString line;
+  for (size_t i = 0; i < count; ++i) {
+    line += KwFormat(i + 1 < count ? u"%s,%s, " : u"%s,%s", FormatXmlDouble(points[i].x), FormatXmlDouble(points[i].y));
+    if ((i + 1) % 10 == 0 || i + 1 == count) {
+      WriteLine(depth, line);
+      line.clear();
+    }
+  }
+}
+
+void KwXmlWrite::WriteFont(int depth, const LOGFONTW& font, COLORREF color) {
+  KwString colorText;
+  if ((color & 0x80000000u) == 0)
+    colorText = KwFormat(u"Color=\"%d,%d,%d\"", GetRValue(color), GetGValue(color), GetBValue(color));
+  PrintLine(depth,
+            u"<Font Name=\"%s\" Height=\"%.2f\" Width=\"%.2f\" Escapement=\"%d\" Orientation=\"%d\" "
+            u"Weight=\"%d\" Italic=\"%d\" Underline=\"%d\" %s/>",
+            XmlEscapeAttr(font.FaceName()), std::fabs(static_cast<double>(font.lfHeight)) * 72 / 96,
+            std::fabs(static_cast<double>(font.lfWidth)) * 72 / 96, font.lfEscapement, font.lfOrientation,
+            font.lfWeight, font.lfItalic, font.lfUnderline, colorText);
+}
+
+void KwXmlWrite::WriteBinary(const void* bytes, size_t length, bool compress, const KwString& key, int lineWidth) {
+  if (!m_file) return;
+  KwTextCodec codec;
+  codec.m_compress = compress ? 1 : 0;
+  if (!key.empty()) codec.SetKey(key);
+  if (m_encoding == 3) codec.EncodeToFileW(bytes, static_cast<int64_t>(length), *m_file, lineWidth);
+  else codec.EncodeToFileA(bytes, static_cast<int64_t>(length), *m_file, lineWidth);
+}
+
+// ---- element style -------------------------------------------------------------------
+
+int KwXmlWrite::BeginElement(const KwString& name) {
+  m_stack.push_back(Record{});
+  m_stack.back().name = name;
+  if (m_stack.size() >= 2) {
+    Record& parent = m_stack[m_stack.size() - 2];
+    Flush(parent, static_cast<int>(m_stack.size()) - 2, 0);
+    parent.startWritten = true;
+  }
+  return static_cast<int>(m_stack.size());
+}
+
+int KwXmlWrite::AddAttrText(const KwString& name, KwString value) {
+  if (m_stack.empty()) return 0;
+  m_stack.back().attrNames.push_back(name);
+  m_stack.back().attrValues.push_back(std::move(value));
+  return static_cast<int>(m_stack.size());
+}
+
+int KwXmlWrite::SetTextRaw(const KwString& text, bool raw) {
+  if (m_stack.empty()) return 0;
+  m_stack.back().text = text;
+  m_stack.back().raw = raw;
+  return static_cast<int>(m_stack.size());
+}
+
+int KwXmlWrite::SetCData(KwStringView text) {
+  if (m_stack.empty()) return 0;
+  return SetTextRaw(u"<![CDATA[" + CDataBody(text) + u"]]>", true);
+}
+
+int KwXmlWrite::EndElement(bool longForm) {
+  if (m_stack.empty()) return 0;
+  int depth = static_cast<int>(m_stack.size()) - 1;
+  Flush(m_stack.back(), depth, (longForm || m_longEmpty) ? 2 : 1);
+  m_stack.pop_back();
+  return depth;
+}
+
+void KwXmlWrite::Flush(Record& r, int depth, int mode) {
+  if (!m_file) return;
+  KwString line;
+  if (r.startWritten) {
+    if (mode == 0) return;
+    line = u"</" + r.name + u">";
+  } else {
+    line = u"<" + r.name;
+    for (size_t i = 0; i < r.attrNames.size(); ++i)
+      line += u" " + r.attrNames[i] + u"=\"" + XmlEscapeAttr(r.attrValues[i]) + u"\"";
+    if (r.text.empty()) {
+      line += mode == 0 ? u">" : mode == 1 ? u"/>" : u"></" + r.name + u">";
+    } else {
+      line += u">" + (r.raw ? r.text : XmlEscape(r.text));
+      if (mode != 0) line += u"</" + r.name + u">";
+    }
+  }
+  WriteLine(depth, line);
+}
+
+// ---- helpers -------------------------------------------------------------------------
+
+KwString KwXmlWrite::GetFilePath() const {
+  if (!m_path.empty()) return m_path;
+  if (m_file) return m_file->GetFilePath();
+  return {};
+}
+
+KwString KwXmlWrite::GetImagesFolder() const {
+  KwString path = GetFilePath();
+  if (path.empty()) return {};
+  std::filesystem::path p(KwUtf16ToUtf8(path));
+  std::filesystem::path folder = p.parent_path() / (p.stem().string() + ".Images");
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return KwUtf8ToUtf16(folder.string() + "/");
+}
+
+KwString KwXmlWrite::GetAppVersionText(bool withBuild) {
+  KwString text = KwFormat(u"Version %d.%d%d%d", kXmlAppVersion[0], kXmlAppVersion[1], kXmlAppVersion[2],
+                           kXmlAppVersion[3]);
+  if (!withBuild) return text;
+  // Whole quarter hours from 2006-01-01 00:00 local time to the executable's last write.
+  struct stat st {};
+  if (stat("/proc/self/exe", &st) != 0) return text;
+  std::tm base{};
+  base.tm_year = 106;
+  base.tm_mon = 0;
+  base.tm_mday = 1;
+  base.tm_isdst = -1;
+  std::time_t start = std::mktime(&base);
+  long long seconds = static_cast<long long>(st.st_mtime) - static_cast<long long>(start);
+  return KwFormat(u"%s Build %d", text, static_cast<int32_t>(seconds / 900));
+}
