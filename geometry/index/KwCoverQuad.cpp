@@ -93,30 +93,31 @@ int32_t KwCoverQuad::Insert(int32_t id, const _FRECT& box) {
   return InsertBox(*m_root, KwIdRect{id, box});
 }
 
-int32_t KwCoverQuad::HitPoint(const _FPOINT& p, std::vector<uint8_t>* flags) {
-  if (!m_root) return 0;
-  if (!flags && !m_flags.empty()) {
-    std::fill(m_flags.begin(), m_flags.end(), 0);
-    flags = &m_flags;
+namespace {
+
+// A hit test: leaves the query touches, items that match, flags marked in the caller's
+// buffer or, without one, in the index's own cleared buffer when it has one.
+template <class Touches, class Match>
+int32_t Hit(const KwCoverQuad::KwCoverQuadNode* root, std::vector<uint8_t>& own, std::vector<uint8_t>* flags,
+            const Touches& touches, const Match& match) {
+  if (!root) return 0;
+  if (!flags && !own.empty()) {
+    std::fill(own.begin(), own.end(), 0);
+    flags = &own;
   }
-  return Query(
-      *m_root, [&](const _FRECT& b) { return Contains(b, p); },
-      [&](const KwCoverQuadNode& leaf) {
-        return MarkLeaf(leaf, [&](const _FRECT& b) { return Contains(b, p); }, flags);
-      });
+  return Query(*root, touches, [&](const KwCoverQuad::KwCoverQuadNode& leaf) { return MarkLeaf(leaf, match, flags); });
+}
+
+}  // namespace
+
+int32_t KwCoverQuad::HitPoint(const _FPOINT& p, std::vector<uint8_t>* flags) {
+  const auto inBox = [&](const _FRECT& b) { return Contains(b, p); };
+  return Hit(m_root.get(), m_flags, flags, inBox, inBox);
 }
 
 int32_t KwCoverQuad::HitRect(const _FRECT& box, std::vector<uint8_t>* flags) {
-  if (!m_root) return 0;
-  if (!flags && !m_flags.empty()) {
-    std::fill(m_flags.begin(), m_flags.end(), 0);
-    flags = &m_flags;
-  }
-  return Query(
-      *m_root, [&](const _FRECT& b) { return Overlaps(box, b); },
-      [&](const KwCoverQuadNode& leaf) {
-        return MarkLeaf(leaf, [&](const _FRECT& b) { return Overlaps(b, box); }, flags);
-      });
+  const auto overlaps = [&](const _FRECT& b) { return Overlaps(box, b); };
+  return Hit(m_root.get(), m_flags, flags, overlaps, overlaps);
 }
 
 int32_t KwCoverQuad::CollectAtPoint(const _FPOINT& p, std::vector<int32_t>& ids) const {
