@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "DrawTestSupport.h"
+#include "platform/gfx/GdiPlusContext.h"
+
+using namespace gfx;
+using draw_test::Canvas;
+using draw_test::Near;
+
+TEST(GfxAa, SmoothingModeSwitchesAntiAliasing) {
+  for (int mode : {SmoothingModeNone, SmoothingModeAntiAlias}) {
+    Canvas c(60, 60);
+    auto g = GdiPlusContext::OnDC(*c.dc);
+    ASSERT_TRUE(g);
+    g->SetSmoothingMode(mode);
+    g->DrawLine(GpPen::Make(0xFF000000, 2.5f, PS_SOLID), 5, 5, 50, 30);
+    int grey = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const COLORREF p = c.At(x, y);
+        grey += p != 0 && p != 0xFFFFFF;
+      }
+    if (mode == SmoothingModeNone) EXPECT_EQ(grey, 0);
+    else EXPECT_GT(grey, 20);
+  }
+}
+
+TEST(GfxAa, PenAlphaBlendsAndStyleFiveIsInvisible) {
+  Canvas c(20, 20);
+  GdiPlusContext g(c.bitmap);
+  g.DrawLine(GpPen::Make(0x80FF0000, 4, PS_SOLID | PS_ENDCAP_FLAT), 0, 10, 20, 10);
+  EXPECT_TRUE(Near(c.At(10, 10), RGB(255, 127, 127), 2));
+  g.DrawLine(GpPen::Make(0xFF000000, 4, PS_NULL), 0, 5, 20, 5);
+  EXPECT_EQ(c.At(10, 5), 0xFFFFFFu);
+  EXPECT_DOUBLE_EQ(GpPen::Make(0xFF000000, 0.2, 0).width, 1);
+}
+
+TEST(GfxAa, DashesAreMeasuredInPenWidths) {
+  Canvas c(200, 20);
+  GdiPlusContext g(c.bitmap);
+  g.DrawLine(GpPen::Make(0xFF000000, 4, PS_DASH | PS_ENDCAP_FLAT), 0, 10, 160, 10);
+  // Dash 12 px, gap 4 px along row 10.
+  EXPECT_EQ(c.At(6, 10), 0u);
+  EXPECT_EQ(c.At(14, 10), 0xFFFFFFu);
+  EXPECT_EQ(c.At(22, 10), 0u);
+}
+
+TEST(GfxAa, GradientBrushesRunBetweenTheirColours) {
+  Canvas c(100, 100);
+  GdiPlusContext g(c.bitmap);
+  const RectF box{0, 0, 100, 100};
+  g.FillRectangle(GpBrush::LinearGradient(box, 0, 0xFFFF0000, 0xFF0000FF), box);
+  EXPECT_TRUE(Near(c.At(0, 50), RGB(255, 0, 0), 6));
+  EXPECT_TRUE(Near(c.At(99, 50), RGB(0, 0, 255), 6));
+  EXPECT_TRUE(Near(c.At(50, 10), RGB(127, 0, 127), 6));
+  Canvas v(100, 100);
+  GdiPlusContext gv(v.bitmap);
+  gv.FillRectangle(GpBrush::LinearGradient(box, 90, 0xFFFF0000, 0xFF0000FF), box);
+  EXPECT_TRUE(Near(v.At(50, 0), RGB(255, 0, 0), 6));
+  EXPECT_TRUE(Near(v.At(50, 99), RGB(0, 0, 255), 6));
+  // Path gradients: the centre colour at the centre, the surround colour at the edge.
+  Canvas p(100, 100);
+  GdiPlusContext gp(p.bitmap);
+  gp.FillEllipse(GpBrush::PathGradientEllipse(box, std::nullopt, 0xFFFFFF00, 0xFF000000), box);
+  EXPECT_TRUE(Near(p.At(50, 50), RGB(255, 255, 0), 8));
+  EXPECT_TRUE(Near(p.At(50, 1), RGB(0, 0, 0), 30));
+  EXPECT_EQ(p.At(2, 2), 0xFFFFFFu);  // nothing outside the ellipse
+  Canvas o(100, 100);
+  GdiPlusContext go(o.bitmap);
+  std::vector<PointF> tri = {{50, 0}, {100, 100}, {0, 100}};
+  go.FillPolygon(GpBrush::PathGradientOutline(tri, std::nullopt, 0xFF00FF00, 0xFF0000FF), tri.data(), 3);
+  EXPECT_TRUE(Near(o.At(50, 66), RGB(0, 255, 0), 20));
+  EXPECT_TRUE(Near(o.At(50, 98), RGB(0, 0, 255), 30));
+  auto blended = GpBrush::LinearGradient(box, 0, 0xFF000000, 0xFFFFFFFF);
+  EXPECT_TRUE(blended.SetBlend({0xFFFF0000, 0xFF00FF00, 0xFF0000FF}, {0, 0.5, 1}));
+  EXPECT_FALSE(blended.SetBlend({0xFFFF0000}, {0}));
+}
+
+TEST(GfxAa, HatchAndTextureBrushesRepeatTiles) {
+  Canvas c(16, 16);
+  GdiPlusContext g(c.bitmap);
+  g.FillRectangle(GpBrush::Hatch(50, 0xFF000000, 0xFFFFFFFF), RectF{0, 0, 16, 16});  // large checker board
+  EXPECT_EQ(c.At(0, 0), 0u);
+  EXPECT_EQ(c.At(4, 0), 0xFFFFFFu);
+  EXPECT_EQ(c.At(4, 4), 0u);
+  EXPECT_EQ(c.At(8, 8), 0u);
+  auto tex = std::make_shared<Bitmap>(2, 1, BitmapFormat::Rgb24);
+  tex->SetPixel(0, 0, RGB(255, 0, 255));
+  tex->SetPixel(1, 0, RGB(0, 128, 0));
+  Canvas t(8, 4);
+  GdiPlusContext gt(t.bitmap);
+  gt.FillRectangle(GpBrush::Texture(tex, 1, 0xFFFF00FF), RectF{0, 0, 8, 4});  // magenta is the key
+  EXPECT_EQ(t.At(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(t.At(1, 0), RGB(0, 128, 0));
+  EXPECT_EQ(t.At(3, 2), RGB(0, 128, 0));
+}
+
+TEST(GfxAa, ImagesDrawScaledWithAlphaAndKeyColour) {
+  Bitmap img(2, 2, BitmapFormat::Rgb24);
+  img.SetPixel(0, 0, RGB(255, 0, 0));
+  img.SetPixel(1, 0, RGB(0, 255, 0));
+  img.SetPixel(0, 1, RGB(0, 0, 255));
+  img.SetPixel(1, 1, RGB(255, 255, 255));
+  Canvas c(20, 20, 0);
+  GdiPlusContext g(c.bitmap);
+  g.SetInterpolationMode(InterpolationModeNearestNeighbor);
+  g.DrawImage(img, RectF{0, 0, 20, 20}, RectF{0, 0, 2, 2}, 255, 0xFFFFFFFF);
+  EXPECT_EQ(c.At(5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(c.At(15, 5), RGB(0, 255, 0));
+  EXPECT_EQ(c.At(5, 15), RGB(0, 0, 255));
+  EXPECT_EQ(c.At(15, 15), 0u);  // white is the key: the black background shows
+  Canvas a(4, 4, 0);
+  GdiPlusContext ga(a.bitmap);
+  ga.DrawImage(img, RectF{0, 0, 4, 4}, RectF{0, 0, 1, 1}, 128);
+  EXPECT_TRUE(Near(a.At(2, 2), RGB(128, 0, 0), 2));
+}
+
+TEST(GfxAa, ClipCombineModesAndTransforms) {
+  Canvas c(40, 40);
+  GdiPlusContext g(c.bitmap);
+  g.SetClipRect(RectF{0, 0, 20, 40}, CombineModeReplace);
+  g.SetClipRect(RectF{10, 0, 20, 40}, CombineModeXor);
+  g.FillRectangle(GpBrush::Solid(0xFF000000), RectF{0, 0, 40, 40});
+  EXPECT_EQ(c.At(5, 5), 0u);
+  EXPECT_EQ(c.At(15, 5), 0xFFFFFFu);
+  EXPECT_EQ(c.At(25, 5), 0u);
+  EXPECT_EQ(c.At(35, 5), 0xFFFFFFu);
+  g.SetClipRect(RectF{0, 0, 40, 40}, CombineModeReplace);
+  g.SetClipRect(RectF{0, 0, 10, 10}, CombineModeExclude);
+  EXPECT_FALSE(g.GetClip()->Contains(5, 5));
+  EXPECT_TRUE(g.GetClip()->Contains(15, 5));
+  g.ResetClip();
+  Canvas r(40, 40);
+  GdiPlusContext gr(r.bitmap);
+  gr.RotateAt(90, 20, 20);  // clockwise: a bar to the right of the centre ends up below it
+  gr.FillRectangle(GpBrush::Solid(0xFF000000), RectF{25, 18, 10, 4});
+  EXPECT_EQ(r.At(20, 30), 0u);
+  EXPECT_EQ(r.At(30, 20), 0xFFFFFFu);
+}
+
+TEST(GfxAa, StringsDrawWithABrush) {
+  draw_test::PinFonts();
+  Canvas c(120, 40);
+  GdiPlusContext g(c.bitmap);
+  g.SetSmoothingMode(SmoothingModeAntiAlias);
+  LOGFONTW lf;
+  lf.lfHeight = -20;
+  lf.SetFaceName(u"ＭＳ ゴシック");
+  EXPECT_TRUE(g.DrawString(lf, GpBrush::Solid(0xFFFF0000), 5, 5, u"道路"));
+  const RECT ink = c.Ink();
+  EXPECT_GE(ink.left, 5);
+  EXPECT_GT(ink.right, 30);
+  EXPECT_GT(c.Count(RGB(255, 0, 0), 20), 10);
+}
