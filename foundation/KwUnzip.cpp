@@ -1,0 +1,447 @@
+#include "foundation/KwUnzip.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unzip.h>
+#include <zip.h>
+
+#include "foundation/KwCodePage.h"
+#include "foundation/KwFile.h"
+#include "foundation/KwTempFile.h"
+#include "foundation/KwUrlFile.h"
+#include "platform/KwFormat.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uLong kUtf8NameFlag = 0x800;  // general purpose bit 11
+constexpr uint32_t kCopyChunk = 0x10000;
+
+unzFile Archive(void* handle) { return static_cast<unzFile>(handle); }
+
+char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+bool EqualNoCase(KwStringView a, KwStringView b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+// The name as presented: drive prefixes, leading separators, a leading "../" and
+// everything up to the last "/../" are cut off, repeatedly.
+KwString CutDangerousPrefixes(KwString name) {
+  for (bool changed = true; changed;) {
+    changed = false;
+    if (name.size() >= 2 && name[1] == u':') {
+      name.erase(0, 2);
+      changed = true;
+    }
+    while (!name.empty() && IsSeparator(name[0])) {
+      name.erase(0, 1);
+      changed = true;
+    }
+    if (name.size() >= 3 && name[0] == u'.' && name[1] == u'.' && IsSeparator(name[2])) {
+      name.erase(0, 3);
+      changed = true;
+    }
+    for (size_t i = name.size(); i-- > 0;) {
+      if (i + 3 < name.size() && IsSeparator(name[i]) && name[i + 1] == u'.' && name[i + 2] == u'.' &&
+          IsSeparator(name[i + 3])) {
+        name.erase(0, i + 4);
+        changed = true;
+        break;
+      }
+    }
+  }
+  return name;
+}
+
+// The relative path to extract an entry to, with '/' separators, or empty when the
+// stored name could reach outside the folder (a drive, an absolute path, a ".." segment).
+KwString SafeRelativePath(const KwString& stored) {
+  if (stored.empty() || IsSeparator(stored[0]) || (stored.size() >= 2 && stored[1] == u':')) return {};
+  KwString path;
+  size_t start = 0;
+  while (start <= stored.size()) {
+    size_t end = start;
+    while (end < stored.size() && !IsSeparator(stored[end])) ++end;
+    const KwStringView segment(stored.data() + start, end - start);
+    if (segment == u".." || segment.find(u'\0') != KwStringView::npos) return {};
+    if (!segment.empty() && segment != u".") {
+      if (!path.empty()) path += u'/';
+      path += segment;
+    }
+    if (end == stored.size()) break;
+    start = end + 1;
+  }
+  if (!stored.empty() && IsSeparator(stored.back()) && !path.empty()) path += u'/';
+  return path;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Deletes a file there, clearing its write protection first.
+void DeleteExisting(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return;
+  if (!S_ISLNK(st.st_mode)) ::chmod(path.c_str(), st.st_mode | S_IWUSR);
+  ::unlink(path.c_str());
+}
+
+void ClearReadOnly(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) ::chmod(path.c_str(), st.st_mode | S_IWUSR);
+}
+
+// True when `target` lies inside `folder` once both are resolved (links included).
+bool InsideFolder(const fs::path& folder, const fs::path& target) {
+  std::error_code ec;
+  const fs::path base = fs::weakly_canonical(folder, ec);
+  if (ec) return false;
+  const fs::path resolved = fs::weakly_canonical(target, ec);
+  if (ec) return false;
+  auto b = base.begin(), r = resolved.begin();
+  for (; b != base.end(); ++b, ++r) {
+    if (b->empty() && std::next(b) == base.end()) break;  // trailing separator
+    if (r == resolved.end() || *b != *r) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+KwUnzip::KwUnzip(int32_t flag) : m_flag(flag) {}
+
+KwUnzip::~KwUnzip() {
+  Close();
+  if (!m_removeOnDestroy) return;
+  std::string temp = KwUtf16ToUtf8(KwGetTempFolder());
+  while (!temp.empty() && temp.back() == '/') temp.pop_back();
+  for (auto it = m_recorded.rbegin(); it != m_recorded.rend(); ++it) {
+    std::string path = KwUtf16ToUtf8(*it);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      ::rmdir(path.c_str());  // fails harmlessly when not empty
+      continue;
+    }
+    ::unlink(path.c_str());
+    // Then the folders the file was in, deepest first, never the temporary folder itself.
+    for (fs::path parent = fs::path(path).parent_path(); !parent.empty(); parent = parent.parent_path()) {
+      const std::string p = parent.string();
+      if (p.size() <= temp.size() || p.compare(0, temp.size(), temp) != 0) break;
+      if (::rmdir(p.c_str()) != 0) break;
+    }
+  }
+}
+
+void KwUnzip::Close() {
+  if (m_archive) unzClose(Archive(m_archive));
+  m_archive = nullptr;
+  m_entries.clear();
+}
+
+int32_t KwUnzip::Open(const KwString& path, const char* password) {
+  m_path = path;
+  return OpenArchive(KwUtf16ToUtf8(path), password);
+}
+
+int32_t KwUnzip::OpenHandle(int fd, const char* password) {
+  // The archive is read through its own descriptor, so the caller's position is untouched.
+  return OpenArchive("/proc/self/fd/" + std::to_string(fd), password);
+}
+
+int32_t KwUnzip::OpenArchive(const std::string& nativePath, const char* password) {
+  Close();
+  unzFile zip = unzOpen64(nativePath.c_str());
+  if (!zip) return 0;
+  std::vector<Entry> entries;
+  for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    std::string raw(info.size_filename, '\0');
+    if (unzGetCurrentFileInfo64(zip, &info, raw.data(), static_cast<uLong>(raw.size()), nullptr, 0, nullptr, 0) !=
+        UNZ_OK)
+      break;
+    const KwString stored = (info.flag & kUtf8NameFlag) ? KwUtf8ToUtf16(raw) : KwSjisToString(raw);
+    Entry entry;
+    entry.name = CutDangerousPrefixes(stored);
+    entry.path = SafeRelativePath(stored);
+    entry.folder = !stored.empty() && IsSeparator(stored.back());
+    // Links are stored by Unix archivers as a file type in the high half of the attributes.
+    const uLong type = (info.external_fa >> 16) & S_IFMT;
+    entry.link = (info.version >> 8) == 3 && type == S_IFLNK;
+    entry.size = info.uncompressed_size;
+    unz64_file_pos pos{};
+    unzGetFilePos64(zip, &pos);
+    entry.posInDir = pos.pos_in_zip_directory;
+    entry.numFile = pos.num_of_file;
+    entries.push_back(std::move(entry));
+  }
+  if (entries.empty()) {
+    unzClose(zip);
+    return 0;
+  }
+  m_archive = zip;
+  m_entries = std::move(entries);
+  m_hasPassword = password != nullptr;
+  m_password = password ? password : "";
+  return static_cast<int32_t>(m_entries.size());
+}
+
+int32_t KwUnzip::GetEntryNames(std::vector<KwString>& names) {
+  if (!m_archive) return 0;
+  for (const Entry& e : m_entries) names.push_back(e.name);
+  return static_cast<int32_t>(m_entries.size());
+}
+
+const KwUnzip::Entry* KwUnzip::Find(const KwString& name) const {
+  for (const Entry& e : m_entries)
+    if (EqualNoCase(e.name, name)) return &e;
+  return nullptr;
+}
+
+bool KwUnzip::ExtractToBuffer(const Entry& entry, uint8_t* buffer, uint64_t size) {
+  unzFile zip = Archive(m_archive);
+  unz64_file_pos pos{entry.posInDir, entry.numFile};
+  if (unzGoToFilePos64(zip, &pos) != UNZ_OK) return false;
+  if (unzOpenCurrentFilePassword(zip, m_hasPassword ? m_password.c_str() : nullptr) != UNZ_OK) return false;
+  uint64_t done = 0;
+  bool ok = true;
+  while (done < size) {
+    const unsigned ask = static_cast<unsigned>(std::min<uint64_t>(kCopyChunk, size - done));
+    const int n = unzReadCurrentFile(zip, buffer + done, ask);
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<uint64_t>(n);
+  }
+  uint8_t extra;
+  if (ok && unzReadCurrentFile(zip, &extra, 1) != 0) ok = false;  // more data than the header said
+  if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;             // a CRC mismatch shows here
+  return ok;
+}
+
+bool KwUnzip::ExtractTo(const Entry& entry, const std::string& target) {
+  unzFile zip = Archive(m_archive);
+  unz64_file_pos pos{entry.posInDir, entry.numFile};
+  if (unzGoToFilePos64(zip, &pos) != UNZ_OK) return false;
+  std::error_code ec;
+  const fs::path parent = fs::path(target).parent_path();
+  if (!parent.empty()) fs::create_directories(parent, ec);
+  if (unzOpenCurrentFilePassword(zip, m_hasPassword ? m_password.c_str() : nullptr) != UNZ_OK) return false;
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  bool ok = fd >= 0;
+  std::vector<uint8_t> chunk(kCopyChunk);
+  while (ok) {
+    const int n = unzReadCurrentFile(zip, chunk.data(), kCopyChunk);
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    for (int done = 0; ok && done < n;) {
+      const ssize_t w = ::write(fd, chunk.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) ok = false;
+      else done += static_cast<int>(w);
+    }
+  }
+  if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  return ok;
+}
+
+KwString KwUnzip::TempTarget(const Entry& entry) const { return KwGetTempFolder() + entry.path; }
+
+int32_t KwUnzip::ExtractEntryToTemp(const KwString& entryName, KwString& outPath) {
+  if (!m_archive) return 0;
+  const Entry* entry = Find(entryName);
+  if (!entry || entry->link || entry->path.empty()) return 0;
+  const KwString folder = KwGetTempFolder();
+  KwString target = TempTarget(*entry);
+  if (!InsideFolder(KwUtf16ToUtf8(folder), KwUtf16ToUtf8(target))) return 0;
+  if (entry->folder) {
+    std::error_code ec;
+    fs::create_directories(KwUtf16ToUtf8(target), ec);
+    if (ec) return 0;
+    m_recorded.push_back(target);
+    outPath = target;
+    return 1;
+  }
+  std::string native = KwUtf16ToUtf8(target);
+  DeleteExisting(native);
+  if (Exists(native)) {
+    // Still there (in use): the first free "name-n.ext" beside it.
+    const fs::path p(native);
+    const std::string stem = (p.parent_path() / p.stem()).string();
+    const std::string ext = p.extension().string();
+    for (int n = 1; n <= 9999; ++n) {
+      native = KwFormatA("%s-%d%s", stem, n, ext);
+      if (!Exists(native)) break;
+    }
+    target = KwUtf8ToUtf16(native);
+  }
+  if (!ExtractTo(*entry, native) || !InsideFolder(KwUtf16ToUtf8(folder), native)) return 0;
+  ClearReadOnly(native);
+  m_recorded.push_back(target);
+  outPath = target;
+  return 1;
+}
+
+int32_t KwUnzip::ExtractEntry(const KwString& entryName, const KwString& targetPath) {
+  if (!m_archive) return 0;
+  const Entry* entry = Find(entryName);
+  if (!entry || entry->link || entry->folder || entry->path.empty()) return 0;
+  const std::string native = KwUtf16ToUtf8(targetPath);
+  if (!ExtractTo(*entry, native)) return 0;
+  ClearReadOnly(native);
+  return 1;
+}
+
+int32_t KwUnzip::ExtractToTemp(std::vector<KwString>& paths, int32_t depth) {
+  if (!m_archive) return 0;
+  const KwString folder = KwGetTempFolder();
+  const std::string nativeFolder = KwUtf16ToUtf8(folder);
+  for (const Entry& entry : m_entries) {
+    if (entry.link) continue;  // never recreated: a link could point anywhere
+    if (entry.path.empty()) return 0;
+    const KwString target = TempTarget(entry);
+    const std::string native = KwUtf16ToUtf8(target);
+    if (!InsideFolder(nativeFolder, native)) return 0;
+    if (entry.folder) {
+      std::error_code ec;
+      fs::create_directories(native, ec);
+      if (ec) return 0;
+    } else {
+      DeleteExisting(native);
+      if (!ExtractTo(entry, native)) return 0;
+      ClearReadOnly(native);
+    }
+    paths.push_back(target);
+    m_recorded.push_back(target);
+    const KwString ext = KwUtf8ToUtf16(fs::path(native).extension().string());
+    if (depth > 0 && !entry.folder && EqualNoCase(ext, u".zip")) {
+      KwUnzip nested;
+      if (nested.Open(target) > 0) {
+        std::vector<KwString> inner;
+        nested.ExtractToTemp(inner, depth - 1);
+        paths.insert(paths.end(), inner.begin(), inner.end());
+        // The nested files live as long as this reader, like the others.
+        m_recorded.insert(m_recorded.end(), nested.m_recorded.begin(), nested.m_recorded.end());
+        nested.m_recorded.clear();
+      }
+    }
+  }
+  return 1;
+}
+
+std::unique_ptr<CFile> KwUnzip::ExtractToMemFile(const KwString& archivePath, const char* password) {
+  const int32_t count = Open(archivePath, password);
+  if (count == 0) return nullptr;
+  if (count > 1) {
+    Close();
+    return nullptr;
+  }
+  const Entry entry = m_entries.front();
+  if (entry.size > 0 && !entry.link && !entry.path.empty()) {
+    if (auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(entry.size) + 1))) {
+      if (ExtractToBuffer(entry, block, entry.size))
+        return std::make_unique<KwMemFile>(block, static_cast<size_t>(entry.size), 0, true);
+      std::free(block);
+    }
+  }
+  KwString extracted;
+  if (ExtractEntryToTemp(entry.name, extracted)) {
+    if (std::unique_ptr<CFile> file = KwOpenFile(extracted)) return file;
+  }
+  Close();
+  return nullptr;
+}
+
+int32_t KwUnzip::KwZipFileAndDelete(const KwString& source, const KwString& archive) {
+  return KwZipFile(source, archive);
+}
+
+// ---------------------------------------------------------------------------------------
+
+KwString KwZipEntryName(const KwString& source, const KwString& archive) {
+  const fs::path a(KwUtf16ToUtf8(archive));
+  const KwString ext = KwUtf8ToUtf16(a.extension().string());
+  if (ext.size() > 4 && EqualNoCase(KwStringView(ext).substr(ext.size() - 2), u"zz")) {
+    KwString name = KwUtf8ToUtf16(a.stem().string()) + ext.substr(0, ext.size() - 2);
+    for (char16_t& c : name) c = Lower(c);
+    return name;
+  }
+  return KwUtf8ToUtf16(fs::path(KwUtf16ToUtf8(source)).filename().string());
+}
+
+int32_t KwZipFile(const KwString& source, const KwString& archive) {
+  const std::string sourcePath = KwUtf16ToUtf8(source);
+  const std::string archivePath = KwUtf16ToUtf8(archive);
+  const int in = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return 0;
+
+  // Names code page 932 can hold are stored in it, as other readers expect; any other name
+  // is stored as UTF-8 with the UTF-8 flag.
+  const KwString name = KwZipEntryName(source, archive);
+  std::string storedName;
+  bool usedDefault = false;
+  uLong flagBase = 0;
+  if (!KwEncodeCodePage(kCp932, name, storedName, false, &usedDefault) || usedDefault ||
+      KwSjisToString(storedName) != name) {
+    storedName = KwUtf16ToUtf8(name);
+    flagBase = kUtf8NameFlag;
+  }
+
+  // Written beside the target and moved over it only when complete.
+  const std::string partial = archivePath + "-";
+  bool ok = false;
+  if (zipFile zip = zipOpen64(partial.c_str(), APPEND_STATUS_CREATE)) {
+    zip_fileinfo info{};
+    struct stat st {};
+    if (::fstat(in, &st) == 0) {
+      struct tm local {};
+      localtime_r(&st.st_mtime, &local);
+      info.tmz_date = {static_cast<uInt>(local.tm_sec),  static_cast<uInt>(local.tm_min),
+                       static_cast<uInt>(local.tm_hour), static_cast<uInt>(local.tm_mday),
+                       static_cast<uInt>(local.tm_mon),  static_cast<uInt>(local.tm_year + 1900)};
+    }
+    if (zipOpenNewFileInZip4_64(zip, storedName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                0, flagBase, 1) == ZIP_OK) {
+      ok = true;
+      std::vector<uint8_t> chunk(kCopyChunk);
+      for (;;) {
+        const ssize_t n = ::read(in, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        if (zipWriteInFileInZip(zip, chunk.data(), static_cast<unsigned>(n)) != ZIP_OK) {
+          ok = false;
+          break;
+        }
+      }
+      if (zipCloseFileInZip(zip) != ZIP_OK) ok = false;
+    }
+    if (zipClose(zip, nullptr) != ZIP_OK) ok = false;
+  }
+  ::close(in);
+  if (!ok || ::rename(partial.c_str(), archivePath.c_str()) != 0) {
+    ::unlink(partial.c_str());
+    return 0;
+  }
+  ::unlink(sourcePath.c_str());
+  return 1;
+}
