@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "foundation/KwCharClass.h"
 #include "foundation/KwFile.h"
 #include "platform/KwFormat.h"
 
@@ -62,13 +63,8 @@ bool Exists(const KwString& name) {
 
 bool IsFree(const KwString& name) { return !Exists(name) && !Exists(name + u"-"); }
 
-char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
 bool EqualNoCase(KwStringView a, KwStringView b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
+  return KwCompareLoose(KwString(a).c_str(), KwString(b).c_str(), kCmpOrdinal | kCmpIgnoreCase) == 0;
 }
 
 // Creates the named temporary file by the keep rule, or falls back to memory.

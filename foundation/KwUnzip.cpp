@@ -11,6 +11,7 @@
 #include <zip.h>
 
 #include "foundation/KwCodePage.h"
+#include "foundation/KwCharClass.h"
 #include "foundation/KwFile.h"
 #include "foundation/KwTempFile.h"
 #include "foundation/KwUrlFile.h"
@@ -25,13 +26,8 @@ constexpr uint32_t kCopyChunk = 0x10000;
 
 unzFile Archive(void* handle) { return static_cast<unzFile>(handle); }
 
-char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
 bool EqualNoCase(KwStringView a, KwStringView b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
+  return KwCompareLoose(KwString(a).c_str(), KwString(b).c_str(), kCmpOrdinal | kCmpIgnoreCase) == 0;
 }
 
 bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
@@ -381,7 +377,8 @@ KwString KwZipEntryName(const KwString& source, const KwString& archive) {
   const KwString ext = KwUtf8ToUtf16(a.extension().string());
   if (ext.size() > 4 && EqualNoCase(KwStringView(ext).substr(ext.size() - 2), u"zz")) {
     KwString name = KwUtf8ToUtf16(a.stem().string()) + ext.substr(0, ext.size() - 2);
-    for (char16_t& c : name) c = Lower(c);
+    for (char16_t& c : name)
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
     return name;
   }
   return KwUtf8ToUtf16(fs::path(KwUtf16ToUtf8(source)).filename().string());
