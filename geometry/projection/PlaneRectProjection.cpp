@@ -75,9 +75,15 @@ void PlaneRectProjection::Derive() {
 }
 
 double PlaneRectProjection::Arc(double phi) const {
-  return aMinusE2 * (A * phi - B / 2 * std::sin(2 * phi) + C / 4 * std::sin(4 * phi) - D / 6 * std::sin(6 * phi) +
-                     E / 8 * std::sin(8 * phi) - F / 10 * std::sin(10 * phi) + G / 12 * std::sin(12 * phi) -
-                     H / 14 * std::sin(14 * phi) + I / 16 * std::sin(16 * phi));
+  // sin(2k phi) for k = 1..8 by the multiple-angle recurrence: one sine and one cosine
+  // instead of eight sines on the path every conversion takes.
+  double s[9];
+  s[0] = 0;
+  s[1] = std::sin(2 * phi);
+  const double twoCos = 2 * std::cos(2 * phi);
+  for (int k = 1; k < 8; ++k) s[k + 1] = twoCos * s[k] - s[k - 1];
+  return aMinusE2 * (A * phi - B / 2 * s[1] + C / 4 * s[2] - D / 6 * s[3] + E / 8 * s[4] - F / 10 * s[5] +
+                     G / 12 * s[6] - H / 14 * s[7] + I / 16 * s[8]);
 }
 
 int PlaneRectProjection::LonLatToXY(const _FPOINT& in, _FPOINT& out) const {
