@@ -1,89 +1,58 @@
 #include "foundation/KwTextCodec.h"
 
-#include <zlib.h>
-
+#include <algorithm>
 #include <cstring>
+#include <type_traits>
 
+#include "foundation/KwCodePage.h"
+#include "foundation/KwCompress.h"
 #include "foundation/KwScrambler.h"
+#include "foundation/KwTextUtil.h"
 
 namespace {
 
-// Letter text as the program writes it everywhere: "A" + high half, "A" + low half, CR LF
-// once a line holds `lineWidth` letters and after a last non-empty line.
 template <class Char>
 std::basic_string<Char> LetterEncode(const uint8_t* bytes, size_t count, int lineWidth) {
+  const int64_t n = static_cast<int64_t>(count);
   std::basic_string<Char> out;
-  out.reserve(count * 2 + (lineWidth > 0 ? (count * 2 / static_cast<size_t>(lineWidth) + 1) * 2 : 0));
-  int line = 0;
-  for (size_t i = 0; i < count; ++i) {
-    out.push_back(static_cast<Char>('A' + (bytes[i] >> 4)));
-    out.push_back(static_cast<Char>('A' + (bytes[i] & 15)));
-    line += 2;
-    if (lineWidth > 0 && line >= lineWidth) {
-      out.push_back(Char('\r'));
-      out.push_back(Char('\n'));
-      line = 0;
-    }
-  }
-  if (lineWidth > 0 && line > 0) {
-    out.push_back(Char('\r'));
-    out.push_back(Char('\n'));
+  if constexpr (std::is_same_v<Char, char16_t>) {
+    out.resize(static_cast<size_t>(KwBinToHexW(bytes, n, nullptr, lineWidth)));
+    out.resize(static_cast<size_t>(KwBinToHexW(bytes, n, out.data(), lineWidth)) - 1);
+  } else {
+    out.resize(static_cast<size_t>(KwBinToHexA(bytes, n, nullptr, lineWidth)));
+    out.resize(static_cast<size_t>(KwBinToHexA(bytes, n, out.data(), lineWidth)) - 1);
   }
   return out;
 }
 
-// Letters "A" to "P" in pairs; everything else is passed over, an unpaired last letter dropped.
 std::vector<uint8_t> LetterDecode(KwStringView text) {
-  std::vector<uint8_t> out;
-  out.reserve(text.size() / 2);
-  int high = -1;
-  for (char16_t c : text) {
-    if (c < u'A' || c > u'P') continue;
-    const int v = c - u'A';
-    if (high < 0) {
-      high = v;
-    } else {
-      out.push_back(static_cast<uint8_t>(high << 4 | v));
-      high = -1;
-    }
-  }
+  const KwString terminated(text);
+  std::vector<uint8_t> out(static_cast<size_t>(KwHexToBin(terminated.c_str(), nullptr)));
+  out.resize(static_cast<size_t>(KwHexToBin(terminated.c_str(), out.data())));
   return out;
 }
 
-// A plain zlib stream (RFC 1950) at the default level; the output is sized with
-// compressBound so it always fits.
 std::vector<uint8_t> Deflate(const uint8_t* bytes, size_t count) {
-  uLongf size = compressBound(static_cast<uLong>(count));
-  std::vector<uint8_t> out(size);
-  if (compress2(out.data(), &size, bytes, static_cast<uLong>(count), Z_DEFAULT_COMPRESSION) != Z_OK) return {};
-  out.resize(size);
+  std::vector<uint8_t> out(static_cast<size_t>(KwCompressBound(count)));
+  out.resize(static_cast<size_t>(KwCompress(out.data(), bytes, count, nullptr)));
   return out;
 }
 
-// Inflates one complete zlib stream; an incomplete or damaged stream gives nothing.
+// The plain size is not stored, so a first pass into a guessed room tells the size when
+// it did not fit (the memory writer counts every byte it had to drop).
 std::vector<uint8_t> Inflate(const std::vector<uint8_t>& in) {
-  z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) return {};
-  std::vector<uint8_t> out;
-  uint8_t chunk[4096];
-  zs.next_in = const_cast<Bytef*>(in.data());
-  zs.avail_in = static_cast<uInt>(in.size());
-  int status = Z_OK;
-  while (status == Z_OK) {
-    zs.next_out = chunk;
-    zs.avail_out = sizeof chunk;
-    status = inflate(&zs, Z_NO_FLUSH);
-    if (status == Z_OK || status == Z_STREAM_END) out.insert(out.end(), chunk, chunk + (sizeof chunk - zs.avail_out));
-    if (status == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) status = Z_BUF_ERROR;
+  std::vector<uint8_t> out(std::max<size_t>(in.size() * 4, 4096));
+  int status = 0;
+  uint64_t size = KwInflateMem(in.data(), in.size(), out.data(), out.size(), nullptr, &status);
+  if (status != 0) return {};
+  if (size > out.size()) {
+    out.resize(static_cast<size_t>(size));
+    size = KwInflateMem(in.data(), in.size(), out.data(), out.size(), nullptr, &status);
+    if (status != 0) return {};
   }
-  inflateEnd(&zs);
-  if (status != Z_STREAM_END) return {};
+  out.resize(static_cast<size_t>(size));
   return out;
 }
-
-// The key's bytes in the multibyte code page. Keys are ASCII pass phrases in practice;
-// characters outside ASCII are kept as their UTF-8 bytes.
-std::string KeyBytes(KwStringView key) { return KwUtf16ToUtf8(key); }
 
 }  // namespace
 
@@ -93,7 +62,7 @@ void KwTextCodec::SetKey(const char16_t* key) {
     m_scramble = 0;
     return;
   }
-  m_key = KeyBytes(key);
+  m_key = KwStringToSjis(key);
   m_scramble = 1;
 }
 
