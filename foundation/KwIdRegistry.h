@@ -71,16 +71,20 @@ enum class KwIdFamily {
 };
 inline constexpr size_t kIdFamilyCount = 16;
 
-// The registries of all families, owned by the Runtime and made before any model
-// object exists.
-class KwIdRegistries {
+// One registry per member of a family enumeration.
+template <class Family, size_t Count>
+class KwIdRegistrySet {
  public:
-  KwIdRegistry& Of(KwIdFamily family) { return m_registries[static_cast<size_t>(family)]; }
-  const KwIdRegistry& Of(KwIdFamily family) const { return m_registries[static_cast<size_t>(family)]; }
+  KwIdRegistry& Of(Family family) { return m_registries[static_cast<size_t>(family)]; }
+  const KwIdRegistry& Of(Family family) const { return m_registries[static_cast<size_t>(family)]; }
 
  private:
-  std::array<KwIdRegistry, kIdFamilyCount> m_registries;
+  std::array<KwIdRegistry, Count> m_registries;
 };
+
+// The registries of all families, owned by the Runtime and made before any model
+// object exists.
+class KwIdRegistries : public KwIdRegistrySet<KwIdFamily, kIdFamilyCount> {};
 
 // The registry of a family in the current Runtime; throws std::logic_error when no
 // Runtime holds the registries (a model object made outside a started program).

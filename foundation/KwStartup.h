@@ -55,13 +55,7 @@ enum class KwFolderFamily {
 };
 inline constexpr size_t kFolderFamilyCount = 10;
 
-class KwFolderRegistries {
- public:
-  KwIdRegistry& Of(KwFolderFamily family) { return m_registries[static_cast<size_t>(family)]; }
-
- private:
-  std::array<KwIdRegistry, kFolderFamilyCount> m_registries;
-};
+class KwFolderRegistries : public KwIdRegistrySet<KwFolderFamily, kFolderFamilyCount> {};
 
 // The places of the process-wide objects that higher libraries own. Each slot is called
 // at its place in the order and adds its library's objects to the Runtime; an empty slot
