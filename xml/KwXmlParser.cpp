@@ -31,6 +31,28 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+bool KwXmlLooksUtf16(const uint8_t* bytes, size_t length) {
+  static const uint8_t kUtf16Decl[] = {'<', 0, '?', 0, 'x', 0, 'm', 0, 'l', 0};
+  size_t probe = std::min<size_t>(length, 2000);
+  return std::search(bytes, bytes + probe, std::begin(kUtf16Decl), std::end(kUtf16Decl)) != bytes + probe;
+}
+
+std::string_view KwXmlDeclaredEncoding(const uint8_t* bytes, size_t length) {
+  if (!ContainsAscii(bytes, length, "<?xml")) return {};
+  static constexpr std::string_view kKey = "encoding=";
+  const uint8_t* at = std::search(bytes, bytes + length, kKey.begin(), kKey.end());
+  if (at == bytes + length) return {};
+  const uint8_t* p = at + kKey.size();
+  if (p >= bytes + length) return {};
+  uint8_t quote = *p++;
+  const uint8_t* limit = std::min<const uint8_t*>(bytes + length, p + 999);
+  const uint8_t* close = std::find(p, limit, quote);
+  if (close == limit) return {};
+  return std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(close - p));
+}
+
+bool KwXmlEncodingIs(std::string_view name, std::string_view wanted) { return EqualsNoCase(name, wanted); }
+
 int DetectXmlEncoding(uint8_t* bytes, size_t length) {
   if (!bytes || length <= 1 || bytes[0] == 0) return kXmlEncodingUnknown;
   if (bytes[0] == 0xFF && bytes[1] == 0xFE) return kXmlEncodingUtf16;
@@ -38,21 +60,9 @@ int DetectXmlEncoding(uint8_t* bytes, size_t length) {
     for (size_t i = 0; i + 1 < length; i += 2) std::swap(bytes[i], bytes[i + 1]);
     return kXmlEncodingUtf16;
   }
-  static const uint8_t kUtf16Decl[] = {'<', 0, '?', 0, 'x', 0, 'm', 0, 'l', 0};
-  size_t probe = std::min<size_t>(length, 2000);
-  if (std::search(bytes, bytes + probe, std::begin(kUtf16Decl), std::end(kUtf16Decl)) != bytes + probe)
-    return kXmlEncodingUtf16;
-  if (!ContainsAscii(bytes, length, "<?xml")) return kXmlEncodingUnknown;
-  static constexpr std::string_view kKey = "encoding=";
-  const uint8_t* at = std::search(bytes, bytes + length, kKey.begin(), kKey.end());
-  if (at == bytes + length) return kXmlEncodingUnknown;
-  const uint8_t* p = at + kKey.size();
-  if (p >= bytes + length) return kXmlEncodingUnknown;
-  uint8_t quote = *p++;
-  const uint8_t* limit = std::min<const uint8_t*>(bytes + length, p + 999);
-  const uint8_t* close = std::find(p, limit, quote);
-  if (close == limit || close == p) return kXmlEncodingUnknown;
-  std::string_view name(reinterpret_cast<const char*>(p), static_cast<size_t>(close - p));
+  if (KwXmlLooksUtf16(bytes, length)) return kXmlEncodingUtf16;
+  std::string_view name = KwXmlDeclaredEncoding(bytes, length);
+  if (name.empty()) return kXmlEncodingUnknown;
   if (EqualsNoCase(name, "UTF-8")) return kXmlEncodingUtf8;
   if (EqualsNoCase(name, "UTF-16")) return kXmlEncodingUtf16;
   if (EqualsNoCase(name, "EUC-JP")) return kXmlEncodingEucJp;

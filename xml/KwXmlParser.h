@@ -6,6 +6,7 @@
 // decodes the file chunk by chunk instead of loading it whole.
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/KwString.h"
@@ -26,6 +27,12 @@ enum : int {
 // The encoding kind of a document from its first bytes and its declaration. A buffer that
 // starts FE FF is byte-swapped in place (every pair exchanged) and reported as UTF-16.
 int DetectXmlEncoding(uint8_t* bytes, size_t length);
+// Helpers of the encoding detection shared with the streaming reader: whether the first
+// 2000 bytes hold "<?xml" as UTF-16LE, the name after "encoding=" (exactly so, within
+// its quotes; empty when absent), and a case-insensitive name comparison.
+bool KwXmlLooksUtf16(const uint8_t* bytes, size_t length);
+std::string_view KwXmlDeclaredEncoding(const uint8_t* bytes, size_t length);
+bool KwXmlEncodingIs(std::string_view name, std::string_view wanted);
 // The document as UTF-16 text, decoded by its detected kind (an unknown kind reads as
 // UTF-8). May byte-swap the buffer as DetectXmlEncoding does. A zero byte ends the text.
 KwString DecodeXmlBuffer(uint8_t* bytes, size_t length);
