@@ -1,7 +1,5 @@
 #include "foundation/KwProfile.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -12,6 +10,7 @@
 #include "foundation/KwCodePage.h"
 #include "foundation/KwLog.h"
 #include "foundation/KwNumFormat.h"
+#include "foundation/KwPath.h"
 #include "foundation/KwScrambler.h"
 #include "foundation/KwTextCodec.h"
 #include "platform/KwBinary.h"
@@ -41,30 +40,11 @@ bool SameAscii(KwStringView a, KwStringView b) {
 bool IsReg(KwStringView p) { return SameAscii(p, kKwProfileReg); }
 bool IsNone(KwStringView p) { return SameAscii(p, kKwProfileNone); }
 
-// The program's own name, for the default settings file.
-KwString ProgramName() {
-  char buffer[4096];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  std::string name = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string("TrHound2");
-  if (const size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
-  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
-  return KwUtf8ToUtf16(name);
-}
-
 // The default settings file: the program's name with ".ini" in the per-user settings folder.
 KwString DefaultProgramPath() {
   const KwString folder = KwAppConfigFolder(true);
-  return (folder.empty() ? KwAppConfigFolder(false) : folder) + u"/" + ProgramName() + u".ini";
-}
-
-// Splits a path into folder (with its separator), name and extension (with its dot).
-void SplitPath(KwStringView path, KwString& folder, KwString& name, KwString& ext) {
-  const size_t slash = path.find_last_of(u"/\\");
-  folder = slash == KwStringView::npos ? KwString() : KwString(path.substr(0, slash + 1));
-  KwStringView file = slash == KwStringView::npos ? path : path.substr(slash + 1);
-  const size_t dot = file.rfind(u'.');
-  ext = dot == KwStringView::npos ? KwString() : KwString(file.substr(dot));
-  name = KwString(dot == KwStringView::npos ? file : file.substr(0, dot));
+  const KwString program = KwSplitPath(KwGetModulePath(nullptr, nullptr, true)).name;
+  return (folder.empty() ? KwAppConfigFolder(false) : folder) + u"/" + program + u".ini";
 }
 
 // The "@Reg" store is written under its own lock file, whatever the settings lock mode.
@@ -232,10 +212,9 @@ KwString KwGetProfilePath(int initialise) {
 KwString& KwGetProfileSiblingPath(KwString& out, const char16_t* fileName, const char16_t* extension) {
   const KwString path = KwGetProfilePath(1);
   if (IsEmpty(fileName) && IsEmpty(extension)) return out = path;
-  KwString folder, name, ext;
-  SplitPath(path, folder, name, ext);
-  out = KwFormat(u"%s%s%s", folder, IsEmpty(fileName) ? name : KwString(fileName),
-                 IsEmpty(extension) ? ext : KwString(extension));
+  const KwSplitPath split(path);
+  out = KwFormat(u"%s%s%s%s", split.drive, split.folder, IsEmpty(fileName) ? split.name : KwString(fileName),
+                 IsEmpty(extension) ? split.extension : KwString(extension));
   return out;
 }
 
