@@ -346,27 +346,37 @@ uint64_t Advance(CFile* file, uint64_t start) {
   return now > start ? now - start : 0;
 }
 
-}  // namespace
-
-int32_t KwBiLevelEncode(KwBiLevelCodec& s, const uint8_t* rows, int32_t width, int32_t height, uint32_t flags,
-                        KwProgress* progress) {
-  if (!rows || !s.file || !ValidSize(width, height)) return kKwBiLevelStopped;
-  const size_t stride = KwBiLevelStride(width);
-  std::vector<int32_t> ref, cur;
+// Checks the size and sets up the state, the two lists (the reference one as the
+// imaginary white row before the first) and the byte buffer.
+int32_t Prepare(KwBiLevelCodec& s, int32_t width, int32_t height, std::vector<int32_t>& ref,
+                std::vector<int32_t>& cur) {
+  if (!s.file || !ValidSize(width, height)) return kKwBiLevelStopped;
   try {
     ref.reserve(static_cast<size_t>(width) + 4);
     cur.reserve(static_cast<size_t>(width) + 4);
   } catch (const std::bad_alloc&) {
     return kKwBiLevelStopped;
   }
-  if (!AllocateBuffer(s, stride)) return kKwBiLevelNoBuffer;
+  if (!AllocateBuffer(s, KwBiLevelStride(width))) return kKwBiLevelNoBuffer;
   s.width = width;
   s.height = height;
   s.bits = 0;
   s.bitCount = 0;
-  s.pos = 0;
+  s.pos = s.fill = s.threshold = 0;
+  s.fileEnded = false;
+  ref.assign(3, width);
+  return kKwBiLevelDone;
+}
+
+}  // namespace
+
+int32_t KwBiLevelEncode(KwBiLevelCodec& s, const uint8_t* rows, int32_t width, int32_t height, uint32_t flags,
+                        KwProgress* progress) {
+  if (!rows) return kKwBiLevelStopped;
+  std::vector<int32_t> ref, cur;
+  if (const int32_t ready = Prepare(s, width, height, ref, cur); ready != kKwBiLevelDone) return ready;
+  const size_t stride = KwBiLevelStride(width);
   BitWriter out(s);
-  ref.assign(3, width);  // the imaginary white row before the first
   const uint32_t mask = progress ? progress->GetStepMask(static_cast<uint64_t>(height), 0) : 0;
   int32_t result = kKwBiLevelDone;
   for (int32_t i = 0; i < height; ++i) {
@@ -389,25 +399,12 @@ int32_t KwBiLevelEncode(KwBiLevelCodec& s, const uint8_t* rows, int32_t width, i
 }
 
 int32_t KwBiLevelDecode(KwBiLevelCodec& s, uint8_t* rows, int32_t width, int32_t height, KwProgress* progress) {
-  if (!rows || !s.file || !ValidSize(width, height)) return kKwBiLevelStopped;
-  const size_t stride = KwBiLevelStride(width);
+  if (!rows) return kKwBiLevelStopped;
   std::vector<int32_t> ref, cur;
-  try {
-    ref.reserve(static_cast<size_t>(width) + 4);
-    cur.reserve(static_cast<size_t>(width) + 4);
-  } catch (const std::bad_alloc&) {
-    return kKwBiLevelStopped;
-  }
-  if (!AllocateBuffer(s, stride)) return kKwBiLevelNoBuffer;
-  s.width = width;
-  s.height = height;
-  s.bits = 0;
-  s.bitCount = 0;
-  s.pos = s.fill = s.threshold = 0;
-  s.fileEnded = false;
+  if (const int32_t ready = Prepare(s, width, height, ref, cur); ready != kKwBiLevelDone) return ready;
+  const size_t stride = KwBiLevelStride(width);
   BitReader in(s, stride);
   in.Refill(2 * stride);
-  ref.assign(3, width);
   const uint32_t mask = progress ? progress->GetStepMask(static_cast<uint64_t>(height), 0) : 0;
   for (int32_t i = 0; i < height; ++i) {
     if (Stopped(progress, mask, i, height)) return kKwBiLevelStopped;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/KwNumFormat.h"
 #include "platform/KwFormat.h"
 #include "geometry/projection/TmProjection.h"
 
@@ -26,23 +27,8 @@ int IndexIn(const char* alphabet, char16_t c) {
 // points without a false northing by some callers.
 int Mod(long v, int m) { return int(((v % m) + m) % m); }
 
-// Digits read as the parser's integer reader does: leading non-digits skipped, a '-'
-// before the first digit negates, the first non-digit after a digit ends it.
 long ReadInt(const KwString& text, size_t from, size_t count) {
-  long value = 0;
-  bool digits = false, negative = false;
-  for (size_t i = from; i < from + count && i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c >= u'0' && c <= u'9') {
-      value = value * 10 + (c - u'0');
-      digits = true;
-    } else if (digits) {
-      break;
-    } else if (c == u'-') {
-      negative = true;
-    }
-  }
-  return negative ? -value : value;
+  return from < text.size() ? KwParseFixedIntW(text.c_str() + from, int(count)) : 0;
 }
 
 // Zone, band and square letters, then the digits of easting and northing within the
