@@ -97,20 +97,19 @@ int Convert2000::JgdToTokyo(const _FPOINT& in, _FPOINT& out, int noSearch) {
 }
 
 int Convert2000::PlaneTokyoToJgd(int zone, const _FPOINT& in, _FPOINT& out, int noSearch) {
-  const PlaneRectProjection bessel(zone, 0), grs80(zone, 1);
-  _FPOINT tokyo, jgd;
-  bessel.XYToLonLat(in, tokyo);
-  const int result = TokyoToJgd(tokyo, jgd, noSearch);
-  grs80.LonLatToXY(jgd, out);
-  return result;
+  return ConvertPlane(zone, in, out, noSearch, true);
 }
 
 int Convert2000::PlaneJgdToTokyo(int zone, const _FPOINT& in, _FPOINT& out, int noSearch) {
+  return ConvertPlane(zone, in, out, noSearch, false);
+}
+
+int Convert2000::ConvertPlane(int zone, const _FPOINT& in, _FPOINT& out, int noSearch, bool toJgd) {
   const PlaneRectProjection bessel(zone, 0), grs80(zone, 1);
-  _FPOINT jgd, tokyo;
-  grs80.XYToLonLat(in, jgd);
-  const int result = JgdToTokyo(jgd, tokyo, noSearch);
-  bessel.LonLatToXY(tokyo, out);
+  _FPOINT from, to;
+  (toJgd ? bessel : grs80).XYToLonLat(in, from);
+  const int result = toJgd ? TokyoToJgd(from, to, noSearch) : JgdToTokyo(from, to, noSearch);
+  (toJgd ? grs80 : bessel).LonLatToXY(to, out);
   return result;
 }
 

@@ -66,6 +66,7 @@ class Convert2000 {
 
  private:
   KwString ChooseFile(const KwString& path) const;
+  int ConvertPlane(int zone, const _FPOINT& in, _FPOINT& out, int noSearch, bool toJgd);
 
   Convert2000Environment m_env;
   TkyJgdGrid m_grid;
