@@ -76,6 +76,7 @@ void COXParser::ResetParser() {
   m_elementDepth = 0;
   m_expanded = 0;
   m_expansionStopped = false;
+  m_atEnd = false;
   m_line = 1;
   m_column = 1;
 }
@@ -525,6 +526,7 @@ int COXParser::ReadContent(COXParserElement* element, int depth, bool& missingEn
     NextToken(token);
     switch (token.kind) {
       case Token::kEnd:
+        m_atEnd = true;
         if (depth > 0) {
           missingEnd = true;
           return 0;
@@ -534,7 +536,11 @@ int COXParser::ReadContent(COXParserElement* element, int depth, bool& missingEn
         return 0;
       case Token::kStartTag: {
         COXParserElement* child = token.element.get();
-        if (!token.empty && !ParseElement(child, depth + 1)) return 0;
+        if (!token.empty && !ParseElement(child, depth + 1)) {
+          // Text that ended inside the child leaves this element open as well.
+          missingEnd = m_atEnd && depth > 0;
+          return 0;
+        }
         if (!m_skip && AcceptChild(child, depth + 1)) element->AddObject(std::move(token.element));
         break;
       }

@@ -210,6 +210,7 @@ class COXParser {
   KwProgress* m_progress = nullptr;
   bool m_stopOnError = true;
   bool m_cancelled = false;
+  bool m_atEnd = false;  // the text (or a cancel) has ended the token stream
   uint32_t m_tokens = 0;
   int64_t m_lastReportMs = 0;
   int m_elementDepth = 0;

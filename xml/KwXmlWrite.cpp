@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -135,8 +136,17 @@ void KwXmlWrite::WriteText(KwStringView text) {
     std::string bytes = KwUtf16ToUtf8(text);
     WriteBytes(bytes.data(), bytes.size());
   } else if (m_encoding == 1) {
-    // Characters Shift_JIS lacks go out as character references, never as "?".
+    // Characters Shift_JIS lacks go out as character references, never as "?". Most
+    // text converts whole; only text with such characters is taken one by one.
     std::string bytes;
+    bool usedDefault = false;
+    KwEncodeCodePage(kCp932, text, bytes, false, &usedDefault);
+    if (!usedDefault && std::count(bytes.begin(), bytes.end(), '?') == std::count(text.begin(), text.end(), u'?') &&
+        text.find(u'\xDB40') == KwStringView::npos) {
+      WriteBytes(bytes.data(), bytes.size());
+      return;
+    }
+    bytes.clear();
     KwString run;
     std::string piece;
     auto flushRun = [&] {

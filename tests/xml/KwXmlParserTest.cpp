@@ -88,7 +88,9 @@ TEST(KwXmlParser, ErrorsGoToTheLogWithLineAndColumn) {
       {"<a>\n  <b></c>\n</a>", 0,
        u"XMLParser: Error (107) at line 2, col 9: Expecting end tag 'b'. Found end tag 'c' instead.\r\n"},
       {"<a/></z>", 1, u"XMLParser: Warning (201) at line 1, col 9: Unexpected end tag 'z'.\r\n"},
-      {"<a><b>", 0, u"XMLParser: Error (107) at line 1, col 7: Missing end tag 'b'.\r\n"},
+      {"<a><b>", 0,
+       u"XMLParser: Error (107) at line 1, col 7: Missing end tag 'b'.\r\n"
+       u"XMLParser: Error (107) at line 1, col 7: Missing end tag 'a'.\r\n"},
       {"<a x=abc/>", 0, u"XMLParser: Error (109) at line 1, col 9: Bad integer value 'abc'.\r\n"},
       {"<a>&nope;</a>", 1, u"XMLParser: Error (108) at line 1, col 10: Bad character entity '&nope;' encountered.\r\n"},
   };
@@ -288,4 +290,11 @@ TEST(KwXmlParser, StreamTurnsCrLfIntoLf) {
   KwXmlParserEx p;
   ASSERT_TRUE(p.ParseFileStream(KwUtf8ToUtf16((dir / "crlf.xml").string())));
   EXPECT_EQ(KwXmlGetText(DocElement(p)), u"one\ntwo\nthree");
+}
+
+TEST(KwXmlParser, DeepNestingFailsCleanly) {
+  std::string doc;
+  for (int i = 0; i < 100000; ++i) doc += "<a>";
+  KwXmlParser p;
+  EXPECT_EQ(ParseBytes(p, doc), 0);
 }
