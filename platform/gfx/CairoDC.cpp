@@ -474,7 +474,8 @@ COLORREF CairoDC::SourceColor(const Bitmap& bmp, const DC& src, int sx, int sy) 
     // One-bit sources take the destination's text colour for 0 and background colour for 1.
     return bit ? m_state.bkColor : m_state.textColor;
   }
-  const COLORREF c = bmp.GetPixel(sx, sy);
+  // Block transfers copy colour bytes as they are; a fourth byte plays no part.
+  const COLORREF c = FromRaw(bmp.RawPixel(sx, sy));
   if (dstMono) return c == src.GetBkColor() ? 0xFFFFFF : 0;  // the source's background colour becomes white
   return c;
 }

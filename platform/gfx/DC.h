@@ -47,7 +47,10 @@ class DC {
   DC& operator=(const DC&) = delete;
 
   // ---- device
-  int GetDeviceCaps(int index) const { return (index == LOGPIXELSX || index == LOGPIXELSY) ? m_dpi : 0; }
+  // LOGPIXELSX/Y give the context's resolution; BITSPIXEL is 32 (true colour) everywhere.
+  int GetDeviceCaps(int index) const {
+    return (index == LOGPIXELSX || index == LOGPIXELSY) ? m_dpi : index == BITSPIXEL ? 32 : 0;
+  }
   int Dpi() const { return m_dpi; }
   virtual void SetDpi(int dpi) { m_dpi = dpi; }
   // True for contexts that print (PDF); the print preview is an image, so never preview.

@@ -101,7 +101,7 @@ enum : uint8_t {
   CLEARTYPE_QUALITY = 5,
 };
 
-enum : int { LOGPIXELSX = 88, LOGPIXELSY = 90 };
+enum : int { BITSPIXEL = 12, LOGPIXELSX = 88, LOGPIXELSY = 90 };
 
 // The world transform (x' = x*m11 + y*m21 + dx, y' = x*m12 + y*m22 + dy).
 struct Xform {

@@ -121,7 +121,7 @@ std::string RecordedCall::Line() const {
 RecordingDC::RecordingDC(DC* target, int dpi, const TextMeasurer* measurer)
     : DC(target ? target->Dpi() : dpi),
       m_log(std::make_shared<std::vector<RecordedCall>>()),
-      m_failing(std::make_shared<std::vector<std::string>>()),
+      m_failing(std::make_shared<std::map<std::string, int>>()),
       m_memoryCount(std::make_shared<int>(0)),
       m_target(target),
       m_measurer(measurer ? measurer : &FakeMeasurer()) {}
@@ -181,7 +181,10 @@ std::string RecordingDC::StateText(Kind kind) const {
 
 bool RecordingDC::Record(const std::string& name, const std::string& args, Kind kind) {
   m_log->push_back(RecordedCall{m_name, name, args, StateText(kind), m_state});
-  return std::find(m_failing->begin(), m_failing->end(), name) == m_failing->end();
+  auto it = m_failing->find(name);
+  if (it == m_failing->end() || it->second == 0) return true;
+  if (it->second > 0) --it->second;
+  return false;
 }
 
 DC& RecordingDC::Forwarded(DC& src) {

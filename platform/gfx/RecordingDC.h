@@ -3,6 +3,7 @@
 // font, colours, alignment, clip, transform) and can forward everything to a real one, so
 // that drawing logic is tested by the calls it makes. Dump() gives stable text, one line
 // per call.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,8 +35,9 @@ class RecordingDC : public DC {
   void Clear() { m_log->clear(); }
   DC* Target() const { return m_target; }
   const std::string& Name() const { return m_name; }
-  // When set, Rectangle and friends report failure (to test callers' failure paths) for calls named so.
-  void FailCalls(const std::string& name) { m_failing->push_back(name); }
+  // Calls named `name` report failure (and are not forwarded) the next `times` times, or
+  // always when times is negative, so that tests reach callers' failure paths.
+  void FailCalls(const std::string& name, int times = -1) { (*m_failing)[name] = times; }
 
   void SetDpi(int dpi) override;
   SIZE SurfaceSize() const override;
@@ -93,7 +95,7 @@ class RecordingDC : public DC {
   static std::string SourceName(const DC& src);
 
   std::shared_ptr<std::vector<RecordedCall>> m_log;
-  std::shared_ptr<std::vector<std::string>> m_failing;
+  std::shared_ptr<std::map<std::string, int>> m_failing;
   std::shared_ptr<int> m_memoryCount;
   std::string m_name = "dc";
   DC* m_target;
