@@ -15,6 +15,7 @@
 #include <string>
 
 #include "foundation/KwPath.h"
+#include "foundation/KwTextSearch.h"
 #include "platform/KwFormat.h"
 
 namespace {
@@ -61,13 +62,11 @@ bool RemoveFile(const std::string& native) {
   return unlink(native.c_str()) == 0;
 }
 
-char16_t FoldAZ(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
 bool WildcardMatch(KwStringView mask, KwStringView name) {
   if (mask == u"*.*") mask = u"*";
   size_t m = 0, n = 0, star = KwStringView::npos, mark = 0;
   while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == u'?' || FoldAZ(mask[m]) == FoldAZ(name[n]))) {
+    if (m < mask.size() && (mask[m] == u'?' || KwFoldAZ(mask[m]) == KwFoldAZ(name[n]))) {
       ++m;
       ++n;
     } else if (m < mask.size() && mask[m] == u'*') {

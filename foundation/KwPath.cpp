@@ -10,6 +10,7 @@
 
 #include "foundation/KwCharClass.h"
 #include "foundation/KwDirectory.h"
+#include "foundation/KwTextSearch.h"
 #include "platform/KwFormat.h"
 
 namespace {
@@ -29,15 +30,8 @@ PathState& State() {
   return state;
 }
 
-char16_t FoldAZ(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-bool EqualNoCase(KwStringView a, KwStringView b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldAZ(a[i]) != FoldAZ(b[i])) return false;
-  return true;
-}
 bool StartsNoCase(KwStringView text, KwStringView prefix) {
-  return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() && KwEqualAZ(text.substr(0, prefix.size()), prefix);
 }
 
 bool HasDriveLetter(KwStringView p) {
@@ -495,7 +489,7 @@ KwString KwMakeFullPath(KwStringView path, KwStringView base) {
 
 KwString KwCombinePath(KwStringView path, KwStringView base) {
   if (path.empty()) return {};
-  if (base.empty() || EqualNoCase(path, base) || !KwPathIsRelative(path)) return KwString(path);
+  if (base.empty() || KwEqualAZ(path, base) || !KwPathIsRelative(path)) return KwString(path);
   const Parts p = SplitBoth(path, true);
   if (!p.drive.empty() && !p.folder.empty()) return KwString(path);
   const Parts b = SplitBoth(base, true);
@@ -526,14 +520,14 @@ KwString KwMakeRelativePath(const char16_t* from, bool fromIsFolder, const char1
   KwString fromDrive, toDrive;
   KwSplitPathW(fromFull, &fromDrive, nullptr, nullptr, nullptr);
   KwSplitPathW(toFull, &toDrive, nullptr, nullptr, nullptr);
-  if (!EqualNoCase(fromDrive, toDrive)) return KwString(to);
+  if (!KwEqualAZ(fromDrive, toDrive)) return KwString(to);
   std::vector<KwString> fromParts, toParts;
   KwSplitFolders(KwStringView(fromFull).substr(fromDrive.size()), fromParts);
   KwSplitFolders(KwStringView(toFull).substr(toDrive.size()), toParts);
   if (!fromIsFolder && !fromParts.empty()) fromParts.pop_back();
   size_t common = 0;
   while (common < fromParts.size() && common < toParts.size() &&
-         (windowsForm ? EqualNoCase(fromParts[common], toParts[common]) : fromParts[common] == toParts[common]))
+         (windowsForm ? KwEqualAZ(fromParts[common], toParts[common]) : fromParts[common] == toParts[common]))
     ++common;
   KwString rel;
   for (size_t i = common; i < fromParts.size(); ++i) rel += u"..\\";

@@ -12,18 +12,10 @@
 
 namespace {
 
-char16_t FoldAZ(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
 bool StartsFolded(const char16_t* text, const char16_t* pattern) {
   for (; *pattern; ++text, ++pattern)
-    if (!*text || FoldAZ(*text) != FoldAZ(*pattern)) return false;
+    if (!*text || KwFoldAZ(*text) != KwFoldAZ(*pattern)) return false;
   return true;
-}
-
-bool EqualFolded(const char16_t* a, const char16_t* b) {
-  for (; *a && *b; ++a, ++b)
-    if (FoldAZ(*a) != FoldAZ(*b)) return false;
-  return *a == *b;
 }
 
 std::wstring ToWide(const char16_t* text) {
@@ -90,6 +82,13 @@ class KwRegex {
   std::wregex m_regex;
 };
 
+bool KwEqualAZ(KwStringView a, KwStringView b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (KwFoldAZ(a[i]) != KwFoldAZ(b[i])) return false;
+  return true;
+}
+
 const char16_t* KwStrStrI(const char16_t* text, const char16_t* pattern) {
   if (!text || !pattern || !*pattern) return nullptr;
   for (const char16_t* p = text; *p; p += (KwIsHighSurrogate(*p) && p[1]) ? 2 : 1)
@@ -102,7 +101,7 @@ const char16_t* KwMatchText(const char16_t* text, const char16_t* pattern, bool 
   if (!pattern || !*pattern) return *text ? nullptr : text;
   if (whole) {
     if (matchCase) return KwStringView(text) == KwStringView(pattern) ? text : nullptr;
-    return EqualFolded(text, pattern) ? text : nullptr;
+    return KwEqualAZ(text, pattern) ? text : nullptr;
   }
   if (!matchCase) return KwStrStrI(text, pattern);
   const KwStringView t(text);
