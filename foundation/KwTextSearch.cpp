@@ -28,7 +28,7 @@ std::wstring ToWide(const char16_t* text) {
 // value are not matched at all.
 constexpr size_t kInlineSubject = 2000;
 constexpr size_t kLongestSubject = 1 << 20;
-constexpr size_t kStackPerChar = 1024;
+constexpr size_t kStackPerChar = 4096;
 
 struct MatchJob {
   const std::wregex* regex;
