@@ -187,8 +187,8 @@ TEST(DelaunayDriver, RegionsMatchTheQdelaunayProgram) {
       for (const _FPOINT& p : pts) f << p.x << ' ' << p.y << '\n';
     }
     const auto out = dir / ("regions" + std::to_string(k) + ".txt");
-    const std::string cmd = "qdelaunay Qbb Qc Fv < " + in.string() + " > " + out.string() + " 2>/dev/null"
-                            " || qdelaunay Fv < " + in.string() + " > " + out.string();
+    // The program's built-in options are d Qbb Qc (it refuses them spelt out).
+    const std::string cmd = "qdelaunay Fv < " + in.string() + " > " + out.string();
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream res(out);
     int count = 0;
