@@ -1,0 +1,381 @@
+#include "foundation/KwSystemInfo.h"
+
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/sysinfo.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "foundation/KwCryptEx.h"
+#include "foundation/KwNumFormat.h"
+#include "foundation/KwProfile.h"
+#include "platform/KwFormat.h"
+#include "platform/Runtime.h"
+
+namespace {
+
+std::string ReadFirstLine(const char* path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\n')) line.pop_back();
+  return line;
+}
+
+// "key : value" lines of /proc/cpuinfo for the first processor.
+std::string CpuField(const std::string& cpuinfo, const std::string& key) {
+  std::istringstream in(cpuinfo);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty()) break;
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string name = line.substr(0, colon);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+    if (name != key) continue;
+    std::string value = line.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(' '));
+    return value;
+  }
+  return {};
+}
+
+// The status line "VmRSS:   1234 kB" of the process, in bytes.
+uint64_t ProcStatusBytes(const std::string& status, const char* key) {
+  const size_t at = status.find(key);
+  if (at == std::string::npos) return 0;
+  return std::strtoull(status.c_str() + at + std::strlen(key), nullptr, 10) * 1024;
+}
+
+constexpr const char16_t* kDayShort[] = {u"日", u"月", u"火", u"水", u"木", u"金", u"土"};
+constexpr const char16_t* kDayLong[] = {u"日曜日", u"月曜日", u"火曜日", u"水曜日", u"木曜日", u"金曜日", u"土曜日"};
+
+bool IsLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+
+}  // namespace
+
+// ---- facts ----
+
+const KwSystemFacts& KwGetSystemFacts() {
+  static const KwSystemFacts kNone;
+  Runtime* runtime = Runtime::Current();
+  return runtime ? runtime->Get<KwSystemFacts>() : kNone;
+}
+
+void KwInitSystemInfo() {
+  Runtime* runtime = Runtime::Current();
+  if (!runtime) return;
+  KwSystemFacts& f = runtime->Get<KwSystemFacts>();
+  f.collected = 1;
+  f.vistaOrLater = f.win7OrLater = f.win8OrLater = 1;
+  f.win81OrLater = KwIsWindows81OrGreater();
+  f.win10OrLater = IsWindows10OrLater();
+  f.server = KwIsWindowsServer();
+  f.win11 = 0;
+  f.wow64 = 0;
+  f.elevated = KwIsElevated();
+  f.processorCount = KwGetProcessorCount();
+  KwGetCpuInfo(f.cpuIdentifier, f.cpuVendor, f.cpuName, f.cpuMhz);
+  KwGetBiosInfo(f.biosProduct, f.biosManufacturer);
+}
+
+int32_t KwIsElevated() { return geteuid() == 0 ? 1 : 0; }
+
+int32_t KwGetProcessorCount() {
+  const long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<int32_t>(n) : 1;
+}
+
+void KwGetCpuInfo(KwString& identifier, KwString& vendor, KwString& name, int32_t& mhz) {
+  std::ifstream in("/proc/cpuinfo");
+  const std::string cpuinfo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  utsname un{};
+  const std::string machine = uname(&un) == 0 ? un.machine : "";
+  const std::string family = CpuField(cpuinfo, "cpu family");
+  if (!family.empty() && !machine.empty()) {
+    identifier = KwUtf8ToUtf16(machine + " Family " + family + " Model " + CpuField(cpuinfo, "model") +
+                               " Stepping " + CpuField(cpuinfo, "stepping"));
+  } else if (!machine.empty()) {
+    identifier = KwUtf8ToUtf16(machine);
+  }
+  if (const std::string v = CpuField(cpuinfo, "vendor_id"); !v.empty()) vendor = KwUtf8ToUtf16(v);
+  if (const std::string v = CpuField(cpuinfo, "model name"); !v.empty()) name = KwUtf8ToUtf16(v);
+  if (const std::string v = CpuField(cpuinfo, "cpu MHz"); !v.empty()) mhz = static_cast<int32_t>(std::atof(v.c_str()));
+}
+
+void KwGetBiosInfo(KwString& product, KwString& manufacturer) {
+  if (access("/sys/class/dmi/id", R_OK) != 0) return;
+  product = KwUtf8ToUtf16(ReadFirstLine("/sys/class/dmi/id/product_name"));
+  manufacturer = KwUtf8ToUtf16(ReadFirstLine("/sys/class/dmi/id/sys_vendor"));
+}
+
+int32_t KwIsJapanese() {
+  static std::atomic<int32_t> answer{0};
+  if (answer == 0) {
+    const char* lang = nullptr;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+      const char* v = std::getenv(name);
+      if (v && *v) {
+        lang = v;
+        break;
+      }
+    }
+    int32_t expected = 0;
+    answer.compare_exchange_strong(expected, lang && std::strncmp(lang, "ja", 2) == 0 ? 1 : -1);
+  }
+  return answer == 1 ? 1 : 0;
+}
+
+KwMemoryStatus::KwMemoryStatus() {
+  struct sysinfo si{};
+  const bool machine = sysinfo(&si) == 0;
+  if (machine) {
+    const uint64_t unit = si.mem_unit ? si.mem_unit : 1;
+    m_totalPhys = si.totalram * unit;
+    m_availPhys = (si.freeram + si.bufferram) * unit;
+    m_totalPageFile = (si.totalram + si.totalswap) * unit;
+    m_availPageFile = (si.freeram + si.bufferram + si.freeswap) * unit;
+    m_memoryLoad = m_totalPhys ? static_cast<uint32_t>(100 - m_availPhys * 100 / m_totalPhys) : 0;
+  }
+  std::ifstream in("/proc/self/status");
+  const std::string status((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const bool process = !status.empty();
+  m_workingSet = ProcStatusBytes(status, "VmRSS:");
+  m_peakWorkingSet = ProcStatusBytes(status, "VmHWM:");
+  // The address space a process may still use: its limit, else the user half of 47 bits.
+  rlimit limit{};
+  m_totalVirtual = (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) ? limit.rlim_cur
+                                                                                        : (uint64_t{1} << 47);
+  const uint64_t used = ProcStatusBytes(status, "VmSize:");
+  m_availVirtual = m_totalVirtual > used ? m_totalVirtual - used : 0;
+  m_result = machine && process ? 1 : 0;
+}
+
+// ---- dates ----
+
+KwString KwFormatDatePicture(KwStringView picture, const SYSTEMTIME& st) {
+  KwString out;
+  for (size_t i = 0; i < picture.size();) {
+    const char16_t c = picture[i];
+    if (c == u'\'') {
+      // Quoted text runs to the next lone quote; a doubled quote stands for one.
+      for (++i; i < picture.size(); ++i) {
+        if (picture[i] != u'\'') {
+          out.push_back(picture[i]);
+        } else if (i + 1 < picture.size() && picture[i + 1] == u'\'') {
+          out.push_back(u'\'');
+          ++i;
+        } else {
+          ++i;
+          break;
+        }
+      }
+      continue;
+    }
+    size_t run = 1;
+    while (i + run < picture.size() && picture[i + run] == c) ++run;
+    const auto number = [&](int v, size_t width) { out += KwFormat(width >= 2 ? u"%02d" : u"%d", v); };
+    switch (c) {
+      case u'd':
+        if (run <= 2) number(st.wDay, run);
+        else out += run == 3 ? kDayShort[st.wDayOfWeek % 7] : kDayLong[st.wDayOfWeek % 7];
+        break;
+      case u'M':
+        if (run <= 2) number(st.wMonth, run);
+        else out += KwFormat(u"%d月", st.wMonth);
+        break;
+      case u'y':
+        if (run <= 2) number(st.wYear % 100, run);
+        else out += KwFormat(u"%d", st.wYear);
+        break;
+      case u'H': number(st.wHour, run); break;
+      case u'h': number(st.wHour % 12 == 0 ? 12 : st.wHour % 12, run); break;
+      case u'm': number(st.wMinute, run); break;
+      case u's': number(st.wSecond, run); break;
+      case u't': out += st.wHour < 12 ? u"午前" : u"午後"; break;
+      default: out.append(run, c);
+    }
+    i += run;
+  }
+  return out;
+}
+
+namespace {
+
+KwString& DateText(KwString& out, DATE date, const KwString& picture) {
+  out.clear();
+  SYSTEMTIME st{};
+  if (!VariantTimeToSystemTime(date, st)) return out;
+  out = KwFormatDatePicture(picture, st);
+  if (out.size() > 255) out.resize(255);
+  return out;
+}
+
+}  // namespace
+
+KwString& KwGetLongDateText(KwString& out, DATE date) {
+  KwString picture;
+  KwGetProfileString(picture, u"DATEFORMAT", u"FMT", u"yyyy'年'M'月'd'日'");
+  KwGetProfileInt(u"DATEFORMAT", u"CAL", 0);
+  return DateText(out, date, picture);
+}
+
+KwString& KwGetTimeText(KwString& out, DATE date) { return DateText(out, date, u"H:mm:ss"); }
+
+// ---- property text ----
+
+int32_t KwPropTextFind(const char16_t* key, const char16_t* text, KwString& value) {
+  value.clear();
+  if (!key || !*key || !text) return 0;
+  const KwStringView t(text), k(key);
+  for (size_t at = t.find(k); at != KwStringView::npos; at = t.find(k, at + 1)) {
+    if (at != 0 && !IsLineBreak(t[at - 1])) continue;
+    size_t end = at + k.size();
+    while (end < t.size() && !IsLineBreak(t[end]) && end - at - k.size() < 4095) ++end;
+    value = KwString(t.substr(at + k.size(), end - at - k.size()));
+    return value.empty() ? 0 : 1;
+  }
+  return 0;
+}
+
+int32_t KwPropTextRemove(const char16_t* key, KwString& text) {
+  if (!key || !*key) return 0;
+  const KwStringView k(key);
+  // Only at the start of a line: "b=" must not match inside "ab=1".
+  for (size_t at = text.find(k); at != KwString::npos; at = text.find(k, at + 1)) {
+    if (at != 0 && !IsLineBreak(text[at - 1])) continue;
+    size_t end = at + k.size();
+    while (end < text.size() && !IsLineBreak(text[end])) ++end;
+    while (end < text.size() && IsLineBreak(text[end])) ++end;
+    text.erase(at, end - at);
+    return 1;
+  }
+  return 0;
+}
+
+KwString& KwPropTextGet(KwString& out, const char16_t* key, const char16_t* text, const char16_t* def) {
+  KwString value;
+  if (KwPropTextFind(key, text, value)) return out = value;
+  return out.assign(def ? def : u"");
+}
+
+int32_t KwPropTextGetInt(const char16_t* key, const char16_t* text, int32_t def) {
+  KwString value;
+  return KwPropTextFind(key, text, value) ? KwWtol(value) : def;
+}
+
+void KwPropTextSet(const char16_t* key, const char16_t* value, KwString& text) {
+  while (KwPropTextRemove(key, text)) {
+  }
+  if (!value || !key || !*key) return;
+  // A last line without its line end would otherwise swallow the new key.
+  if (!text.empty() && !IsLineBreak(text.back())) text += u"\r\n";
+  text += KwString(key) + value + u"\r\n";
+}
+
+void KwPropTextSetInt(const char16_t* key, int32_t value, KwString& text) {
+  KwPropTextSet(key, KwFormat(u"%d", value).c_str(), text);
+}
+
+void KwPropTextSetDouble(const char16_t* key, double value, KwString& text) {
+  KwPropTextSet(key, KwFormatDouble(value, 20).c_str(), text);
+}
+
+// ---- buffers, ids, spans ----
+
+void* KwBuffer::Alloc(uint64_t bytes, int32_t zero) {
+  if (bytes == 0) return nullptr;
+  size = bytes;
+  data = zero ? std::calloc(1, bytes) : std::malloc(bytes);
+  return data;
+}
+
+void* KwBuffer::AllocArray(uint64_t count, uint64_t elementSize) {
+  if (elementSize != 0 && count > UINT64_MAX / elementSize) return nullptr;
+  return Alloc(count * elementSize, 1);
+}
+
+void* KwBuffer::Realloc(uint64_t bytes, int32_t zero) {
+  void* block = std::realloc(data, bytes ? bytes : 1);
+  if (!block) return nullptr;
+  if (zero && bytes > size) std::memset(static_cast<uint8_t*>(block) + size, 0, bytes - size);
+  data = block;
+  size = bytes;
+  return data;
+}
+
+void KwBuffer::Free() { std::free(data); }
+
+void KwBuffer::Reset() {
+  std::free(data);
+  data = nullptr;
+  size = 0;
+}
+
+uint64_t KwBase64Encode(const void* bytes, uint64_t length, std::string& out) {
+  out = KwBase64Encode(bytes, static_cast<size_t>(length));
+  return out.size();
+}
+
+uint64_t KwMakeUniqueId() {
+  static const uint64_t base = [] {
+    std::random_device device;
+    return (static_cast<uint64_t>(device()) << 32) ^ device();
+  }();
+  static std::atomic<uint64_t> counter{0};
+  // An odd multiplier maps distinct counts to distinct numbers.
+  return base + (++counter) * 0x9E3779B97F4A7C15ull;
+}
+
+double KwSecondsOfDay(double days) {
+  constexpr double kHalfSecond = 5.787037037037037e-6;
+  return std::trunc((days + (days < 0 ? -kHalfSecond : kHalfSecond)) * 86400.0);
+}
+
+int64_t KwTimeToQuarterHour(DATE a, DATE b) {
+  return static_cast<int64_t>(KwSecondsOfDay(a - b)) / 60 / 15;
+}
+
+// ---- processes ----
+
+KwString& KwGetProcessPath(KwString& out, int32_t processId) {
+  out.clear();
+  char buffer[1025];
+  const std::string link = "/proc/" + std::to_string(processId) + "/exe";
+  const ssize_t n = readlink(link.c_str(), buffer, 1024);
+  if (n > 0) out = KwUtf8ToUtf16(std::string_view(buffer, static_cast<size_t>(n)));
+  return out;
+}
+
+int32_t KwIsProcessRunning(const char16_t* name) {
+  if (!name || !*name) return 0;
+  KwString wanted(name);
+  const auto lower = [](KwString& s) {
+    for (auto& c : s)
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  };
+  lower(wanted);
+  DIR* proc = opendir("/proc");
+  if (!proc) return 0;
+  int32_t count = 0;
+  int looked = 0;
+  while (dirent* entry = readdir(proc)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    if (++looked > 1024) break;
+    KwString path;
+    KwGetProcessPath(path, std::atoi(entry->d_name));
+    lower(path);
+    if (!path.empty() && path.find(wanted) != KwString::npos) ++count;
+  }
+  closedir(proc);
+  return count;
+}
