@@ -5,12 +5,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+#include "foundation/KwDirectory.h"
 #include "foundation/KwErrorText.h"
 #include "foundation/KwLog.h"
+#include "foundation/KwPath.h"
 #include "foundation/KwProgress.h"
 #include "foundation/KwTempFile.h"
 #include "foundation/KwUrlFile.h"
@@ -31,7 +32,7 @@ ReplaceModeState& ReplaceMode() {
   return state;
 }
 
-void UnlinkName(const KwString& name) { ::unlink(KwUtf16ToUtf8(name).c_str()); }
+void UnlinkName(const KwString& name) { KwDeleteFile(name, kKwDeleteOutright); }
 
 }  // namespace
 
@@ -87,7 +88,16 @@ bool KwFile::Open(const KwString& name, uint32_t openFlags, CFileException* erro
   m_overlapped = (openFlags & osOverlapped) != 0;
   m_overlappedOffset = 0;
   m_lastTransfer = 0;
-  return CFile::Open(name, openFlags & ~osOverlapped, error);
+  // Names follow the program's path rules; a drive-letter or network name has no file here.
+  const KwString full = KwGetFullPath(name);
+  const std::string native = KwToNativePath(full);
+  if (native.empty()) {
+    if (m_hFile != kInvalidHandle) CloseHandle();
+    m_strFileName = full;
+    if (error) *error = CFileException(CFileException::badPath, ENOENT, full);
+    return false;
+  }
+  return CFile::Open(KwUtf8ToUtf16(native), openFlags & ~osOverlapped, error);
 }
 
 bool KwFile::IsOpen() const { return MemoryBacked() || m_hFile != kInvalidHandle; }
@@ -372,28 +382,25 @@ int32_t KwFile::OpenWriteMode::Current() { return ReplaceMode().current; }
 
 namespace {
 
-// Deals with an existing file before a new one is created in its place. Moving to the
-// trash is the directory helpers' job; until a caller needs the trash here, the file is
-// deleted (after its write protection is cleared when the caller asks for that).
-void RemoveExisting(const KwString& name, uint32_t flags) {
-  const std::string native = KwUtf16ToUtf8(name);
-  if (flags & kKwReplaceForceDelete) {
-    struct stat st {};
-    if (::stat(native.c_str(), &st) == 0) ::chmod(native.c_str(), st.st_mode | S_IWUSR);
-  }
-  ::unlink(native.c_str());
-}
+// Deals with an existing file before a new one is created in its place: deleted outright
+// or moved to the trash as the flags say, its write protection cleared when asked.
+void RemoveExisting(const KwString& name, uint32_t flags) { KwDeleteFile(name, static_cast<int>(flags)); }
 
 }  // namespace
 
 std::unique_ptr<KwFile> KwCreateFileEx(const KwString& name, int32_t type, uint32_t replaceFlags) {
   if (replaceFlags != 0) {
-    if (replaceFlags & (kKwReplaceForceDelete | kKwReplaceDeleteDirect) || !KwIsTempFile(name))
+    if (replaceFlags & kKwReplaceForceDelete) {
       RemoveExisting(name, replaceFlags);
+    } else if (replaceFlags & kKwReplaceDeleteDirect) {
+      RemoveExisting(name, kKwDeleteOutright);
+    } else if (!KwIsTempFile(name)) {
+      RemoveExisting(name, replaceFlags);
+    }
   } else if (KwFile::OpenWriteMode::Current() != 0 && !KwIsTempFile(name)) {
     RemoveExisting(name, static_cast<uint32_t>(KwFile::OpenWriteMode::Current()));
   }
-  UnlinkName(name);
+  RemoveExisting(name, kKwDeleteOutright);
   auto file = std::make_unique<KwFile>(type);
   if (!file->Open(name, kOpenCreateFlags)) return nullptr;
   return file;

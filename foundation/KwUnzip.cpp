@@ -12,6 +12,7 @@
 
 #include "foundation/KwCodePage.h"
 #include "foundation/KwCharClass.h"
+#include "foundation/KwDirectory.h"
 #include "foundation/KwFile.h"
 #include "foundation/KwTempFile.h"
 #include "foundation/KwUrlFile.h"
@@ -90,10 +91,7 @@ bool Exists(const std::string& path) {
 
 // Deletes a file there, clearing its write protection first.
 void DeleteExisting(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return;
-  if (!S_ISLNK(st.st_mode)) ::chmod(path.c_str(), st.st_mode | S_IWUSR);
-  ::unlink(path.c_str());
+  KwDeleteFile(KwUtf8ToUtf16(path), kKwDeleteOutright | kKwDeleteClearReadOnly);
 }
 
 void ClearReadOnly(const std::string& path) {

@@ -1,8 +1,8 @@
 #include "foundation/KwUrlFile.h"
 
 #include <curl/curl.h>
-#include <sys/stat.h>
 
+#include "foundation/KwDirectory.h"
 #include "foundation/KwFile.h"
 
 namespace {
@@ -82,8 +82,7 @@ std::unique_ptr<CFile> KwOpenUrl(const KwString& url) {
 }
 
 std::unique_ptr<CFile> KwOpenLocalFile(const KwString& path) {
-  struct stat st {};
-  if (path.empty() || ::stat(KwUtf16ToUtf8(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
+  if (!KwFileExists(path)) return nullptr;
   return KwOpenFileEx(path, KwFile::kPlain);
 }
 
