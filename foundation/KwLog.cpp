@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "foundation/KwCodePage.h"
+#include "foundation/KwPath.h"
 
 
 namespace {
@@ -58,22 +59,12 @@ std::string ToCrLf(std::string_view text) {
 std::string ToMultiByte(const KwString& text) { return KwWideToStdString(text, kCpOem); }
 KwString FromMultiByte(std::string_view bytes) { return KwMultiByteToStdWString(bytes, static_cast<int>(kCpOem)); }
 
-std::string ModulePathLog() {
-  char buf[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-  std::string path = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("TrHound2");
-  const size_t slash = path.rfind('/');
-  const size_t dot = path.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
-  return path + ".log";
-}
-
 }  // namespace
 
 int32_t KwLogOpen(const char16_t* path, int32_t threshold) {
   ProgramLog& log = Log();
   std::lock_guard guard(log.lock);
-  log.path = (path && *path) ? KwUtf16ToUtf8(path) : ModulePathLog();
+  log.path = KwUtf16ToUtf8((path && *path) ? KwString(path) : KwGetModulePath(nullptr, u".log", true));
   if (log.path.size() > 4095) log.path.resize(4095);
   log.threshold = threshold;
   return 1;
