@@ -61,8 +61,11 @@ void DibToSection(const PackedDib& dib, gfx::Bitmap& b) {
     }
 }
 
-// Copies the destination area into a memory context, false when it cannot be read.
+// Copies the destination area into a memory context, false when it cannot be read. A print
+// surface cannot be read back: the region is composed on an image of its own, starting from
+// the white of the paper, at the device's resolution.
 bool CopyDestination(gfx::DC& dc, gfx::DC& mem, int left, int top, int w, int h) {
+  if (dc.IsPrinting()) return mem.PatBlt(0, 0, w, h, gfx::WHITENESS);
   return mem.BitBlt(0, 0, w, h, dc, left, top, gfx::SRCCOPY);
 }
 
@@ -218,7 +221,7 @@ int AlphaBlendDC(gfx::DC& target, int x, int y, int w, int h, gfx::DC& src, int 
     DibSection sec = CreateDibSection24(&target, w, h, 32);
     if (sec.bitmap) {
       auto mem = MemoryDC(target, sec.bitmap);
-      mem->BitBlt(0, 0, w, h, target, x, y, gfx::SRCCOPY);
+      CopyDestination(target, *mem, x, y, w, h);
       const int r = BlendBitmapBits(KwBitmapBits::Of(*sec.bitmap), 0, 0, w, h, KwBitmapBits::Of(*sb), sx, sy, alpha);
       sec.bitmap->MarkDirty();
       target.BitBlt(x, y, w, h, *mem, 0, 0, gfx::SRCCOPY);

@@ -4,6 +4,7 @@
 
 #include "DibTestSupport.h"
 #include "platform/gfx/RecordingDC.h"
+#include "support/TestSupport.h"
 
 using namespace gfx;
 
@@ -229,4 +230,18 @@ TEST(KwDibDraw, CmykPixelsBecomeRgb) {
   RecordingDC rec;
   EXPECT_EQ(DrawDibCmyk(&rec, 0, 0, 1, 1, &d24, 0, 0, 1, 1, 0), 1);  // handed to DrawDibAlpha, path B
   EXPECT_EQ(Args(rec, "StretchDIBits").size(), 1u);
+}
+
+TEST(KwDibDraw, ReadBackPathsComposeOnPaperWhiteOnPrintSurfaces) {
+  trh_test::TempDir dir;
+  const std::string path = (dir / "print.pdf").string();
+  PdfDocument doc(path, 50, 50, 300);
+  ASSERT_TRUE(doc.Ok());
+  PackedDib d24 = dib_test::Solid24(4, 4, 0, 0, 255);
+  PackedDib d32 = dib_test::Make(4, 4, 32, {}, [](int, int) { return 0x80FF0000u; });
+  EXPECT_EQ(DrawDibBlend(&doc.Page(), 10, 10, 109, 109, &d24, 0, 0, 4, 4, 128, 0, 0, 0), 1);
+  EXPECT_EQ(DrawDibAlpha(&doc.Page(), 10, 10, 109, 109, &d24, 0, 0, 3, 3, 255, 0, 0, kDibMultiply), 1);
+  EXPECT_EQ(DrawDibAlpha(&doc.Page(), 10, 10, 109, 109, &d32, 0, 0, 3, 3, 0, 0x80FFFFFF, 0, 0), 1);
+  EXPECT_TRUE(doc.Finish());
+  EXPECT_EQ(trh_test::ReadFileBytes(path).substr(0, 5), "%PDF-");
 }
