@@ -5,6 +5,7 @@
 
 #include "foundation/KwAngleText.h"
 #include "foundation/KwNumFormat.h"
+#include "foundation/KwPath.h"
 #include "foundation/KwProfile.h"
 #include "geometry/projection/PlaneRectProjection.h"
 #include "platform/KwFormat.h"
@@ -37,13 +38,11 @@ int Worse(int a, int b) {
 Convert2000Environment Convert2000Environment::Default() {
   Convert2000Environment env;
   env.readSetting = [](const char16_t* key, int def) { return KwGetProfileInt(kSection, key, def, nullptr); };
-  env.programFolderFile = [](const char16_t*) { return KwString(); };
+  env.programFolderFile = [](const char16_t* name) { return KwGetModulePath(name, u"", false); };
   env.settingsFolderFile = [](const char16_t* name) {
     KwString settings;
     KwGetProfileSiblingPath(settings, nullptr, nullptr);
-    if (settings.empty()) return KwString();
-    const size_t slash = settings.find_last_of(u"/\\");
-    return (slash == KwString::npos ? KwString() : settings.substr(0, slash + 1)) + name;
+    return settings.empty() ? KwString() : KwMakeFullPath(name, settings);
   };
   env.tickCount = [] {
     return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -17,12 +17,13 @@ struct Convert2000Environment {
   std::function<int(const char16_t* key, int def)> readSetting;
   // Full path of a file of that name in the program's folder, or empty when unknown.
   std::function<KwString(const char16_t* name)> programFolderFile;
-  // Full path of a file of that name beside the settings file, or empty.
+  // The name resolved against the settings file's folder and the search folders, or
+  // empty.
   std::function<KwString(const char16_t* name)> settingsFolderFile;
   // A millisecond tick count.
   std::function<uint64_t()> tickCount;
 
-  // The settings store, the settings folder and the steady clock; no program folder.
+  // The settings store, the program's and the settings file's folders, the steady clock.
   static Convert2000Environment Default();
 };
 
