@@ -205,31 +205,40 @@ int32_t KwTextFile::ReadLineW(char16_t* destination, int32_t capacity) {
   return length;
 }
 
-int32_t KwTextFile::ReadLine(char16_t* destination, int32_t capacity) {
-  if (capacity <= 0) return 1;
-  if (m_encoding == kUtf16Le || m_encoding == kUtf16Be) return ReadLineW(destination, capacity);
+int32_t KwTextFile::ReadMultiByteLine(KwString& text, int32_t capacity) {
+  text.clear();
   if (static_cast<int32_t>(m_conversion.size()) < capacity)
     m_conversion.resize(static_cast<size_t>(capacity) + 2 * m_conversion.size());
-  destination[0] = 0;
   if (!ReadLineA(m_conversion.data(), capacity)) return 0;
   const std::string_view bytes(m_conversion.data());
-  KwString text;
   if (m_encoding == kUtf8 || (m_utf8Auto && KwIsUtf8(bytes.data(), static_cast<ptrdiff_t>(bytes.size())))) {
     KwDecodeCodePage(kCpUtf8, bytes, text, false);
   } else if (!bytes.empty() && !KwDecodeCodePage(kCpOem, bytes, text, true)) {
     // Bytes the multibyte code page cannot read: most likely UTF-8 after all.
     KwDecodeCodePage(kCpUtf8, bytes, text, false);
   }
-  const size_t n = std::min(text.size(), static_cast<size_t>(capacity - 1));
-  std::copy_n(text.data(), n, destination);
-  destination[n] = 0;
+  if (text.size() > static_cast<size_t>(capacity - 1)) text.resize(static_cast<size_t>(capacity - 1));
   return 1;
 }
 
+int32_t KwTextFile::ReadLine(char16_t* destination, int32_t capacity) {
+  if (capacity <= 0) return 1;
+  if (m_encoding == kUtf16Le || m_encoding == kUtf16Be) return ReadLineW(destination, capacity);
+  const int32_t result = ReadMultiByteLine(m_wideLine, capacity);
+  std::copy_n(m_wideLine.data(), m_wideLine.size(), destination);
+  destination[m_wideLine.size()] = 0;
+  return result;
+}
+
 int32_t KwTextFile::ReadLine(KwString& line, int32_t capacity) {
-  line.assign(static_cast<size_t>(std::max(capacity, 1)), u'\0');
-  const int32_t result = ReadLine(line.data(), capacity);
-  line.resize(std::char_traits<char16_t>::length(line.c_str()));
+  if (capacity <= 0) {
+    line.clear();
+    return 1;
+  }
+  if (m_encoding != kUtf16Le && m_encoding != kUtf16Be) return ReadMultiByteLine(line, capacity);
+  if (m_wideLine.size() < static_cast<size_t>(capacity)) m_wideLine.resize(static_cast<size_t>(capacity));
+  const int32_t result = ReadLineW(m_wideLine.data(), capacity);
+  line.assign(m_wideLine.data());
   return result;
 }
 

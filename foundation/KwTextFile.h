@@ -78,6 +78,8 @@ class KwTextFile {
  private:
   // The next byte (refilling the buffer), or -1 at the end of the file.
   int NextByte();
+  // A multibyte line (encoding 0 or 2) decoded into `text`; 0 at the end of the file.
+  int32_t ReadMultiByteLine(KwString& text, int32_t capacity);
   int PeekByte();
   void DropBuffer();
 
@@ -87,6 +89,7 @@ class KwTextFile {
   int32_t m_readPos = 0;
   std::unique_ptr<CFile> m_file;
   std::vector<char> m_conversion;
+  KwString m_wideLine;
   int32_t m_encoding = kMultiByte;
   int32_t m_utf8Auto = 0;
   int32_t m_crLfOnly = 0;
