@@ -128,3 +128,14 @@ TEST_F(GfxText, MeasurersAgreeOnShapeAndTheFakeIsExact) {
   EXPECT_EQ(m.height, m.ascent + m.descent);
   EXPECT_GE(m.height, 16);
 }
+
+TEST_F(GfxText, VerticalFacesTurnedDownwardRunTopToBottom) {
+  Canvas c(100, 200);
+  c.dc->SetBkMode(TRANSPARENT);
+  c.dc->SelectObject(MakeFont(u"@ＭＳ ゴシック", -20, 2700));
+  ASSERT_TRUE(c.dc->TextOut(50, 20, u"縦書き文字"));
+  const RECT ink = c.Ink();
+  ASSERT_NE(ink.bottom, 0);
+  EXPECT_GT(ink.bottom - ink.top, 2 * (ink.right - ink.left));
+  EXPECT_GE(ink.top, 18);
+}
