@@ -374,6 +374,21 @@ HRESULT Div(const DECIMAL& a, const DECIMAL& b, DECIMAL* out) {
   return Pack(q, a.scale - b.scale + extra, IsNegative(a) != IsNegative(b), !rem.IsZero(), true, out);
 }
 
+HRESULT RoundTripR8(double value, double* out) {
+  const double a = std::fabs(value);
+  // Within this range the decimal keeps all 15 digits (scale <= 28, mantissa < 2^96), so
+  // the round trip is exactly the 15-digit text read back.
+  if (a >= 1e-14 && a <= 1e28) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    std::from_chars(buf, r.ptr, *out);
+    return kS_OK;
+  }
+  DECIMAL d;
+  const HRESULT hr = FromR8(value, &d);
+  return hr != kS_OK ? hr : ToR8(d, out);
+}
+
 HRESULT Cmp(const DECIMAL& a, const DECIMAL& b) {
   Big ma, mb;
   int scale;

@@ -35,4 +35,7 @@ HRESULT Add(const DECIMAL& a, const DECIMAL& b, DECIMAL* out);
 HRESULT Sub(const DECIMAL& a, const DECIMAL& b, DECIMAL* out);
 HRESULT Div(const DECIMAL& a, const DECIMAL& b, DECIMAL* out);
 HRESULT Cmp(const DECIMAL& a, const DECIMAL& b);  // kVarCmpLt / Eq / Gt
+// FromR8 then ToR8 in one step (x to 15 significant digits, as far as the decimal type
+// holds them): the hot path of number cleaning.
+HRESULT RoundTripR8(double value, double* out);
 }  // namespace kwdec

@@ -26,9 +26,8 @@ inline double FromBits(uint64_t b) {
 // x rounded to 15 significant digits through the decimal type; false when the
 // conversions are not available (or x does not fit the decimal type).
 inline bool DecimalCleanup(double x, double* out) {
-  DECIMAL d;
-  if (KwVarDecFromR8(x, &d) != 0) return false;
-  return KwVarR8FromDec(&d, out) == 0;
+  if (!KwWinApi::VarDecBound()) return false;
+  return kwdec::RoundTripR8(x, out) == kS_OK;
 }
 inline double PowerOfTen(int32_t n) { return std::pow(10.0, n); }
 }  // namespace decimal_round_detail

@@ -128,3 +128,17 @@ TEST(KwWinApi, LogFontFromNarrowConvertsTheFaceName) {
   KwCopyLogFont(&w, &copy);
   EXPECT_EQ(copy, w);
 }
+
+TEST(KwDecimal, OneStepRoundTripEqualsTheTwoConversions) {
+  const double values[] = {0.1 + 0.2, 1e-14, 3e-14 / 7, 1e28, 5e28 / 3, 123456.7890123456789, -2.5e-20, 7.9e28, 1e-30};
+  for (double x : values) {
+    DECIMAL d;
+    double viaDecimal = 0, oneStep = 0;
+    const HRESULT a = KwVarDecFromR8(x, &d);
+    const HRESULT b = kwdec::RoundTripR8(x, &oneStep);
+    ASSERT_EQ(a, b) << x;
+    if (a != kS_OK) continue;
+    ASSERT_EQ(KwVarR8FromDec(&d, &viaDecimal), kS_OK);
+    EXPECT_EQ(viaDecimal, oneStep) << x;
+  }
+}
