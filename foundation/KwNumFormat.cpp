@@ -65,7 +65,7 @@ int Length(const char16_t* text) {
 // digits that only the binary form carries (1234567.891 is 1234567.89100000006...) must
 // not surface as a trailing 1 in a 17-digit text.
 std::string FixedText(double x, int decimals) {
-  if (decimals < 0) decimals = 0;
+  decimals = std::clamp(decimals, 0, 400);
   if (!std::isfinite(x)) return KwDoubleToText(x, 'f', decimals);
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);

@@ -46,6 +46,15 @@ TEST(KwNumFormat, FormatDoubleFollowsTheProgramsNumberRule) {
   for (const auto& c : kFormatDoubleCases) EXPECT_EQ(KwFormatDouble(c.x, c.n), c.text) << c.x << " " << c.n;
 }
 
+TEST(KwNumFormat, ValuesWithoutDigitsStillGiveText) {
+  EXPECT_EQ(KwFormatDouble(INFINITY, 2), u"inf");
+  EXPECT_EQ(KwFormatDouble(NAN, 2), u"nan");
+  KwString s;
+  KwFormatFixed(s, 1.5, 100000);  // beyond any power of ten: no digits to show
+  EXPECT_EQ(s, u"nan");
+  EXPECT_EQ(KwFormatDoubleBuf(1250, -2), u"1,300");
+}
+
 TEST(KwNumFormat, NumberTextIgnoresTheProcessLocale) {
   trh_test::CommaLocale comma;
   if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale installed";
