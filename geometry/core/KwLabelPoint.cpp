@@ -6,20 +6,24 @@
 
 #include "geometry/core/PointInPolygon.h"
 #include "geometry/core/PolygonMeasure.h"
+#include "geometry/core/RectOutcode.h"
 
 double* SegmentNearestToRectCenterScaled(double out[3], const _FPOINT& p1, const _FPOINT& p2, const _FRECT& r,
                                          double k, _FPOINT* nearest) {
-  const double cx = (r.minx + r.maxx) / 2, cy = (r.miny + r.maxy) / 2;
-  _FPOINT q = p1;
-  if (p1.x != p2.x || p1.y != p2.y) {
-    const double dx = p2.x - p1.x, dy = p2.y - p1.y;
-    double t = (dx * (cx - p1.x) + k * k * dy * (cy - p1.y)) / (dx * dx + k * k * dy * dy);
-    if (!(t > 0)) t = 0;
-    if (t > 1) t = 1;
-    q = _FPOINT((1 - t) * p1.x + t * p2.x, (1 - t) * p1.y + t * p2.y, (1 - t) * p1.z + t * p2.z);
-  }
-  out[0] = std::fabs(q.x - cx);
-  out[1] = std::fabs(q.y - cy);
+  // Weighting y differences by k is projecting in the plane (x, k y): project there, then
+  // carry the segment parameter back.
+  const _FPOINT a(p1.x, k * p1.y, p1.z), b(p2.x, k * p2.y, p2.z);
+  double scaledOut[3];
+  _FPOINT qs;
+  SegmentNearestToRectCenter(scaledOut, a, b, _FRECT{r.minx, k * r.miny, r.maxx, k * r.maxy}, &qs);
+  double t = 0;
+  if (b.x != a.x)
+    t = (qs.x - a.x) / (b.x - a.x);
+  else if (b.y != a.y)
+    t = (qs.y - a.y) / (b.y - a.y);
+  const _FPOINT q = (t == 0) ? p1 : (t == 1) ? p2 : _FPOINT((1 - t) * p1.x + t * p2.x, (1 - t) * p1.y + t * p2.y, (1 - t) * p1.z + t * p2.z);
+  out[0] = std::fabs(q.x - (r.minx + r.maxx) / 2);
+  out[1] = std::fabs(q.y - (r.miny + r.maxy) / 2);
   out[2] = 0;
   if (nearest) *nearest = q;
   return out;
