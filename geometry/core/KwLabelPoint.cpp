@@ -8,8 +8,8 @@
 #include "geometry/core/PolygonMeasure.h"
 #include "geometry/core/RectOutcode.h"
 
-double* SegmentNearestToRectCenterScaled(double out[3], const _FPOINT& p1, const _FPOINT& p2, const _FRECT& r,
-                                         double k, _FPOINT* nearest) {
+double* SegmentNearestToRectCenterScaled(double out[3], const _FPOINT& p1, const _FPOINT& p2, const _FRECT& r, double k,
+                                         _FPOINT* nearest) {
   // Weighting y differences by k is projecting in the plane (x, k y): project there, then
   // carry the segment parameter back.
   const _FPOINT a(p1.x, k * p1.y, p1.z), b(p2.x, k * p2.y, p2.z);
@@ -21,7 +21,10 @@ double* SegmentNearestToRectCenterScaled(double out[3], const _FPOINT& p1, const
     t = (qs.x - a.x) / (b.x - a.x);
   else if (b.y != a.y)
     t = (qs.y - a.y) / (b.y - a.y);
-  const _FPOINT q = (t == 0) ? p1 : (t == 1) ? p2 : _FPOINT((1 - t) * p1.x + t * p2.x, (1 - t) * p1.y + t * p2.y, (1 - t) * p1.z + t * p2.z);
+  const _FPOINT q = (t == 0) ? p1
+                    : (t == 1)
+                        ? p2
+                        : _FPOINT((1 - t) * p1.x + t * p2.x, (1 - t) * p1.y + t * p2.y, (1 - t) * p1.z + t * p2.z);
   out[0] = std::fabs(q.x - (r.minx + r.maxx) / 2);
   out[1] = std::fabs(q.y - (r.miny + r.maxy) / 2);
   out[2] = 0;

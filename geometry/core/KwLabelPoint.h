@@ -52,5 +52,5 @@ class KwLabelPoint {
 
 // The point of segment p1-p2 nearest to r's centre, with y differences weighted by k in
 // the projection; out = (|q.x - c.x|, |q.y - c.y|, 0). Returns out.
-double* SegmentNearestToRectCenterScaled(double out[3], const _FPOINT& p1, const _FPOINT& p2, const _FRECT& r,
-                                         double k, _FPOINT* nearest = nullptr);
+double* SegmentNearestToRectCenterScaled(double out[3], const _FPOINT& p1, const _FPOINT& p2, const _FRECT& r, double k,
+                                         _FPOINT* nearest = nullptr);

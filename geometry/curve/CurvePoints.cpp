@@ -359,8 +359,7 @@ int ArcThrough3PointsEx(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& p3,
   return static_cast<int>(out.GetSize());
 }
 
-int CirclePoints(const _FPOINT& c, double radius, const _FPOINT& start, int reverse, int count,
-                 KwArray<_FPOINT>& out) {
+int CirclePoints(const _FPOINT& c, double radius, const _FPOINT& start, int reverse, int count, KwArray<_FPOINT>& out) {
   const double a0 = AngleOfVector(start.x - c.x, start.y - c.y);
   ArcPoints(c, radius, count, a0, a0 + kTwoPi, out);
   if (reverse) Reverse(out);
@@ -378,8 +377,7 @@ namespace {
 
 struct Ellipse {
   Ellipse(const _FPOINT& c, const _FPOINT& a, const _FPOINT& b)
-      : centre(c), ra(std::hypot(a.x - c.x, a.y - c.y)), rb(std::hypot(b.x - c.x, b.y - c.y)),
-        theta(Angle2Pi(c, a)) {}
+      : centre(c), ra(std::hypot(a.x - c.x, a.y - c.y)), rb(std::hypot(b.x - c.x, b.y - c.y)), theta(Angle2Pi(c, a)) {}
   _FPOINT At(double t) const {
     const double ct = std::cos(t), st = std::sin(t), cr = std::cos(theta), sr = std::sin(theta);
     return {centre.x + ra * ct * cr - rb * st * sr, centre.y + ra * ct * sr + rb * st * cr, centre.z};

@@ -190,7 +190,7 @@ class RunHull {
       return false;
     };
     const size_t pi = next.size() - 1;
-    dropCollinear(pi - 1, pi - 2, pi);  // the chain's start, just before p
+    dropCollinear(pi - 1, pi - 2, pi);     // the chain's start, just before p
     dropCollinear(0, next.size() - 1, 1);  // the chain's end, just after p
     m_v = std::move(next);
     return true;

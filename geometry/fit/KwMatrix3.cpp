@@ -142,8 +142,8 @@ void KwViewMatrix::SetViewRotated(const double view[4], const _FRECT& d, double 
   SetViewRotatedScaled(view, d, theta, 1, 1, flip);
 }
 
-void KwViewMatrix::SetViewRotatedScaled(const double view[4], const _FRECT& d, double theta,
-                                        double kx, double ky, bool flip) {
+void KwViewMatrix::SetViewRotatedScaled(const double view[4], const _FRECT& d, double theta, double kx, double ky,
+                                        bool flip) {
   const double sx = (d.maxx - d.minx) / view[2];
   const double sy = (d.maxy - d.miny) / view[3];
   const KwMatrix3 toCentre = Translation(-view[0], -view[1]);

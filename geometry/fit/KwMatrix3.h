@@ -46,8 +46,7 @@ struct KwViewMatrix {
   void SetViewRotated(const double view[4], const _FRECT& device, double angle, bool flip);
   // The rotation takes place after scaling world units by (kx, ky), so that a rotated
   // geographic view keeps true angles.
-  void SetViewRotatedScaled(const double view[4], const _FRECT& device, double angle, double kx,
-                            double ky, bool flip);
+  void SetViewRotatedScaled(const double view[4], const _FRECT& device, double angle, double kx, double ky, bool flip);
   // Cleans near-zero rotation terms of forward and inverts it into inverse.
   int UpdateInverse();
   POINT ToDevicePt(double x, double y) const;

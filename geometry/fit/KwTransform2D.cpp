@@ -44,8 +44,8 @@ double WeightSum(std::span<const Pair> pairs) {
 // residuals, rms and standard error. k is the number of parameters, threshold the
 // number of pairs above which the standard error is defined.
 template <class Residuals>
-void FinishFit(KwTransform2D& t, std::span<const Pair> pairs, double weightSum, Residuals* residuals,
-               int k, int threshold) {
+void FinishFit(KwTransform2D& t, std::span<const Pair> pairs, double weightSum, Residuals* residuals, int k,
+               int threshold) {
   const int n = static_cast<int>(pairs.size());
   t.n = n;
   t.nWeight = weightSum;
@@ -146,8 +146,8 @@ int KwTransform2D::Apply(const _FPOINT& s, _FPOINT& out) const {
   }
 }
 
-int KwTransform2D::FitHelmert(const KwArray<_FPOINT>& src, const KwArray<_FPOINT>& dst,
-                              KwArray<_FPOINT>* residuals, int flags) {
+int KwTransform2D::FitHelmert(const KwArray<_FPOINT>& src, const KwArray<_FPOINT>& dst, KwArray<_FPOINT>* residuals,
+                              int flags) {
   if (src.GetSize() != dst.GetSize() || src.GetSize() < 2) return 0;
   const std::vector<Pair> pairs = CollectPairs(src, dst, flags);
   const double W = WeightSum(pairs);
@@ -197,8 +197,8 @@ int KwTransform2D::FitHelmert(const KwArray<_FPOINT>& src, const KwArray<_FPOINT
   return ok;
 }
 
-int KwTransform2D::FitAffine(const KwArray<_FPOINT>& src, const KwArray<_FPOINT>& dst,
-                             KwArray<_FPOINT>* residuals, int flags) {
+int KwTransform2D::FitAffine(const KwArray<_FPOINT>& src, const KwArray<_FPOINT>& dst, KwArray<_FPOINT>* residuals,
+                             int flags) {
   if (src.GetSize() != dst.GetSize() || src.GetSize() < 3) return 0;
   const std::vector<Pair> pairs = CollectPairs(src, dst, flags);
   const double W = WeightSum(pairs);
@@ -222,8 +222,8 @@ int KwTransform2D::FitAffine(const KwArray<_FPOINT>& src, const KwArray<_FPOINT>
   return ok;
 }
 
-int KwTransform2D::FitBilinear(const KwArray<_FPOINT>& src, const KwArray<_FPOINT>& dst,
-                               KwArray<_FPOINT>* residuals, int flags) {
+int KwTransform2D::FitBilinear(const KwArray<_FPOINT>& src, const KwArray<_FPOINT>& dst, KwArray<_FPOINT>* residuals,
+                               int flags) {
   if (src.GetSize() != dst.GetSize() || src.GetSize() < 4) return 0;
   const std::vector<Pair> pairs = CollectPairs(src, dst, flags);
   return FitBilinearPairs(*this, std::span<const Pair>(pairs), residuals);
@@ -236,8 +236,8 @@ int KwTransform2D::FitBilinearVec(const std::vector<_FPOINT>& src, const std::ve
   return FitBilinearPairs(*this, std::span<const Pair>(pairs), residuals);
 }
 
-int KwTransform2D::FitProjective(const KwArray<_FPOINT>& src, const KwArray<_FPOINT>& dst,
-                                 KwArray<_FPOINT>* residuals, int flags) {
+int KwTransform2D::FitProjective(const KwArray<_FPOINT>& src, const KwArray<_FPOINT>& dst, KwArray<_FPOINT>* residuals,
+                                 int flags) {
   if (src.GetSize() != dst.GetSize() || src.GetSize() < 4) return 0;
   const std::vector<Pair> pairs = CollectPairs(src, dst, flags);
   const double W = WeightSum(pairs);

@@ -51,8 +51,8 @@ enum : int {
 struct KwTransform2D {
   int32_t kind = kKwTransformNone;
   double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;  // x' = a x + b y + c, y' = d x + e y + f
-  double rms = 0;       // sqrt(SSR / n)
-  double stdError = 0;  // sqrt(SSR / (2n - k)) for k parameters
+  double rms = 0;                                   // sqrt(SSR / n)
+  double stdError = 0;                              // sqrt(SSR / (2n - k)) for k parameters
   double coef[20] = {};
   int32_t n = 0;
   double nWeight = 0;
@@ -63,16 +63,12 @@ struct KwTransform2D {
   int Apply(const _FPOINT& src, _FPOINT& out) const;
 
   // Residual lists receive (x' - X, y' - Y) of each pair in x and y.
-  int FitHelmert(const KwArray<_FPOINT>& src, const KwArray<_FPOINT>& dst, KwArray<_FPOINT>* residuals,
-                 int flags);
-  int FitAffine(const KwArray<_FPOINT>& src, const KwArray<_FPOINT>& dst, KwArray<_FPOINT>* residuals,
-                int flags);
-  int FitBilinear(const KwArray<_FPOINT>& src, const KwArray<_FPOINT>& dst, KwArray<_FPOINT>* residuals,
-                  int flags);
-  int FitBilinearVec(const std::vector<_FPOINT>& src, const std::vector<_FPOINT>& dst,
-                     std::vector<_FPOINT>* residuals, int flags);
-  int FitProjective(const KwArray<_FPOINT>& src, const KwArray<_FPOINT>& dst, KwArray<_FPOINT>* residuals,
-                    int flags);
+  int FitHelmert(const KwArray<_FPOINT>& src, const KwArray<_FPOINT>& dst, KwArray<_FPOINT>* residuals, int flags);
+  int FitAffine(const KwArray<_FPOINT>& src, const KwArray<_FPOINT>& dst, KwArray<_FPOINT>* residuals, int flags);
+  int FitBilinear(const KwArray<_FPOINT>& src, const KwArray<_FPOINT>& dst, KwArray<_FPOINT>* residuals, int flags);
+  int FitBilinearVec(const std::vector<_FPOINT>& src, const std::vector<_FPOINT>& dst, std::vector<_FPOINT>* residuals,
+                     int flags);
+  int FitProjective(const KwArray<_FPOINT>& src, const KwArray<_FPOINT>& dst, KwArray<_FPOINT>* residuals, int flags);
 
   // The report text of the fit for target coordinates of the given coordinate type;
   // empty for a record without a fitted kind.

@@ -60,8 +60,8 @@ void UnitDirection(const _FPOINT& base, const _FPOINT& p, _FPOINT& out) {
   out.y = dy / len;
 }
 
-int IntersectLines(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& p3, const _FPOINT& p4, _FPOINT& out,
-                   double& s, double& u) {
+int IntersectLines(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& p3, const _FPOINT& p4, _FPOINT& out, double& s,
+                   double& u) {
   if (KwPointEquals(p2, p3) || KwPointEquals(p1, p4) || KwPointEquals(p2, p4) || KwPointEquals(p1, p3)) return 0;
   const double d1x = p2.x - p1.x, d1y = p2.y - p1.y;
   const double d2x = p4.x - p3.x, d2y = p4.y - p3.y;

@@ -12,13 +12,13 @@
 #include "platform/KwRecords.h"
 
 enum : int {
-  kOffsetShortFifth = 1,        // pre-pass drops segments below d / 5; short segments kept
-  kOffsetNoLoopRemoval = 2,     // keep self-intersections
-  kOffsetSquareEnds = 4,        // extend an open line's ends by the offset
-  kOffsetNoReversedPass = 8,    // closed lines: no second loop pass on the reversed ring
-  kOffsetKeepRepeats = 0x10,    // keep repeated points
-  kOffsetNoPrePass = 0x1000,    // no short-segment pre-pass; short segments kept
-  kOffsetAltOuterJoin = 0x2000, // the alternative outer-corner join
+  kOffsetShortFifth = 1,         // pre-pass drops segments below d / 5; short segments kept
+  kOffsetNoLoopRemoval = 2,      // keep self-intersections
+  kOffsetSquareEnds = 4,         // extend an open line's ends by the offset
+  kOffsetNoReversedPass = 8,     // closed lines: no second loop pass on the reversed ring
+  kOffsetKeepRepeats = 0x10,     // keep repeated points
+  kOffsetNoPrePass = 0x1000,     // no short-segment pre-pass; short segments kept
+  kOffsetAltOuterJoin = 0x2000,  // the alternative outer-corner join
 };
 
 // Offsets line by (dx, dy) into out. The short-segment pre-pass removes points of line
@@ -37,5 +37,5 @@ _LPOINT MakeLPoint(const POINT& p);
 void UnitDirection(const _FPOINT& base, const _FPOINT& p, _FPOINT& out);
 // Intersection of the lines through P1-P2 and P3-P4; s runs from P1 (0) to P2 (1), u
 // from P4 (0) to P3 (1). 0 when the lines are parallel or the segments share an end.
-int IntersectLines(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& p3, const _FPOINT& p4, _FPOINT& out,
-                   double& s, double& u);
+int IntersectLines(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& p3, const _FPOINT& p4, _FPOINT& out, double& s,
+                   double& u);

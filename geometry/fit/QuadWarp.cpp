@@ -154,7 +154,8 @@ int InscribedRect(const KwArray<_FPOINT>& points, double dx, double dy, _FPOINT 
   for (int i = 0; i < 10; ++i) {
     rect = _FRECT{lo.x, lo.y, hi.x, hi.y};
     FRectScaleAtCenter(rect, 1 - 0.1 * i);
-    const _FPOINT c[4] = {{rect.minx, rect.miny}, {rect.minx, rect.maxy}, {rect.maxx, rect.maxy}, {rect.maxx, rect.miny}};
+    const _FPOINT c[4] = {
+        {rect.minx, rect.miny}, {rect.minx, rect.maxy}, {rect.maxx, rect.maxy}, {rect.maxx, rect.miny}};
     bool inside = true;
     for (const _FPOINT& p : c) inside = inside && PointInPolygon(p, copy) > 0;
     if (inside) break;

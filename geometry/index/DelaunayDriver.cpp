@@ -65,9 +65,9 @@ int RunQhull(qhT* qh, coordT* coords, int count, const FacetSink* sink) {
   if (code) return code;
   qh->NOerrexit = False;
   qh_option(qh, "delaunay  Qbbound-last", NULL, NULL);
-  qh->DELAUNAY = True;     // d
-  qh->SCALElast = True;    // Qbb
-  qh->KEEPcoplanar = True; // Qc
+  qh->DELAUNAY = True;      // d
+  qh->SCALElast = True;     // Qbb
+  qh->KEEPcoplanar = True;  // Qc
   char command[] = "qhull";
   qh_initflags(qh, command);
   qh_init_B(qh, coords, count, 3, True);
@@ -85,7 +85,8 @@ int RunQhull(qhT* qh, coordT* coords, int count, const FacetSink* sink) {
         const int end = std::min(start + kMaxRecordVertices - 2, n - 1);
         int k = 0;
         ids[k++] = first;
-        for (int v = start; v <= end; ++v) ids[k++] = qh_pointid(qh, static_cast<vertexT*>(SETelem_(vertices, v))->point);
+        for (int v = start; v <= end; ++v)
+          ids[k++] = qh_pointid(qh, static_cast<vertexT*>(SETelem_(vertices, v))->point);
         if (!sink->put(sink->context, facet, ids, k)) refused = 1;
         start = end;
       }
@@ -130,7 +131,7 @@ struct TriangleWriter {
     if (self->withNeighbours) {
       facetT *neighbor, **neighborp;
       int32_t m = 0;
-      FOREACHneighbor_(facet) ++m;
+      FOREACHneighbor_(facet)++ m;
       w.WriteI32(m);
       FOREACHneighbor_(facet) w.WriteI32(static_cast<int32_t>(neighbor->id));
     }
@@ -161,12 +162,12 @@ void FreeQhullMemory(qhT* qh, FILE* errStream) {
   qh_freeqhull(qh, !qh_ALL);
   qh_memfreeshort(qh, &curlong, &totlong);
   if ((curlong || totlong) && errStream)
-    std::fprintf(errStream, "qhull internal warning (main): did not free %d bytes of long memory(%d pieces)\n",
-                 totlong, curlong);
+    std::fprintf(errStream, "qhull internal warning (main): did not free %d bytes of long memory(%d pieces)\n", totlong,
+                 curlong);
 }
 
-int RunDelaunay(FILE* outStream, FILE* errStream, int count, _FPOINT* points, CFile* triangleFile,
-                int withNeighbours, int* mergedPoints) {
+int RunDelaunay(FILE* outStream, FILE* errStream, int count, _FPOINT* points, CFile* triangleFile, int withNeighbours,
+                int* mergedPoints) {
   if (mergedPoints) *mergedPoints = 0;
   if (!points) return 0;
   if (count < 4 || !triangleFile) {

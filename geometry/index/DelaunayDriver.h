@@ -28,8 +28,8 @@ int PrepareDelaunayInput(int count, _FPOINT* points);
 // than single precision resolves merge into one); the number is also written to
 // errStream when it is not 0. Returns 1 when the file was written, 0 on any qhull error,
 // a failed write, or fewer than 4 points. Runs of different threads do not share state.
-int RunDelaunay(FILE* outStream, FILE* errStream, int count, _FPOINT* points, CFile* triangleFile,
-                int withNeighbours, int* mergedPoints = nullptr);
+int RunDelaunay(FILE* outStream, FILE* errStream, int count, _FPOINT* points, CFile* triangleFile, int withNeighbours,
+                int* mergedPoints = nullptr);
 
 // The steps RunDelaunay takes, for callers that drive qhull themselves.
 int InitQhull(qhT* qh, FILE* outStream, FILE* errStream);

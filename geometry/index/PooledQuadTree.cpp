@@ -176,10 +176,8 @@ int QuadTreeBase::SplitNode(QuadTreeNode* node) {
   const double hw = (c.maxx - c.minx) / 2, hh = (c.maxy - c.miny) / 2;
   if (hw <= 0.001 || hh <= 0.001) return 1;
   const double cx = c.minx + hw, cy = c.miny + hh;
-  const _FRECT quads[4] = {{cx - hw, cy, cx, cy + hh},
-                           {cx, cy, cx + hw, cy + hh},
-                           {cx - hw, cy - hh, cx, cy},
-                           {cx, cy - hh, cx + hw, cy}};
+  const _FRECT quads[4] = {
+      {cx - hw, cy, cx, cy + hh}, {cx, cy, cx + hw, cy + hh}, {cx - hw, cy - hh, cx, cy}, {cx, cy - hh, cx + hw, cy}};
   QuadTreeNode* kids[4];
   for (int i = 0; i < 4; ++i) {
     kids[i] = NewNode();

@@ -59,8 +59,8 @@ class KwRecordPool {
   std::vector<int64_t> m_sizes;
   int64_t m_total = 0;
   int64_t m_inUse = 0;
-  size_t m_cursorBlock = 0;  // block holding record number m_inUse
-  int64_t m_cursorStart = 0; // first record number of that block
+  size_t m_cursorBlock = 0;   // block holding record number m_inUse
+  int64_t m_cursorStart = 0;  // first record number of that block
 };
 
 class TreeBase {
@@ -153,8 +153,7 @@ class TRIANGLEQuadTree : public QuadTreeBase {
   int32_t FindTriangle(const _FPOINT& p, QuadTreeNode* start);
   // Appends to results the triangles having point1 (and point2, when given) as
   // vertices; returns how many. results is a zeroed node used as a list.
-  int32_t FindTriangleEx(QuadTreeNode* start, const _FPOINT* point1, const _FPOINT* point2,
-                         QuadTreeNode* results);
+  int32_t FindTriangleEx(QuadTreeNode* start, const _FPOINT* point1, const _FPOINT* point2, QuadTreeNode* results);
   static QuadTreeItem* NextResult(const QuadTreeItem* item) { return item ? item->resultNext : nullptr; }
 
   // Centre (z 0) and radius of the box around the triangle's vertices. 1 or 0.

@@ -1,11 +1,10 @@
-#include "geometry/curve/CurvePoints.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
 #include "geometry/curve/BSplinePoint.h"
+#include "geometry/curve/CurvePoints.h"
 
 namespace {
 constexpr double kPi = std::numbers::pi;
@@ -24,7 +23,8 @@ TEST(ArcPoints, SegmentCounts) {
       {8, kPi / 2, 9},         // 8 or more is used as given
   };
   KwArray<_FPOINT> out;
-  for (const auto& c : cases) EXPECT_EQ(ArcPoints(_FPOINT(1, 2, 3), 5, c.count, 0.2, 0.2 + c.sweep, out), c.points) << c.count;
+  for (const auto& c : cases)
+    EXPECT_EQ(ArcPoints(_FPOINT(1, 2, 3), 5, c.count, 0.2, 0.2 + c.sweep, out), c.points) << c.count;
   EXPECT_NEAR(out[0].x, 1 + 5 * std::cos(0.2), 1e-12);
   EXPECT_EQ(out[0].z, 3);
   EXPECT_EQ(ArcPoints(_FPOINT(1, 2), 0, 0, 0, kPi, out), 1);
@@ -149,7 +149,8 @@ TEST(SampleCurveByStep, StartsAtTheFirstControlPoint) {
 }
 
 TEST(Ellipse, ParameterAnglesAndPoints) {
-  const _FPOINT c(5, 5), a(5 + 4 * std::cos(0.5), 5 + 4 * std::sin(0.5)), b(5 - 2 * std::sin(0.5), 5 + 2 * std::cos(0.5));
+  const _FPOINT c(5, 5), a(5 + 4 * std::cos(0.5), 5 + 4 * std::sin(0.5)),
+      b(5 - 2 * std::sin(0.5), 5 + 2 * std::cos(0.5));
   EXPECT_NEAR(EllipseParamAngle(c, a, b, a), 0, 1e-12);
   EXPECT_NEAR(EllipseParamAngle(c, a, b, b), kPi / 2, 1e-12);
   KwArray<_FPOINT> out;

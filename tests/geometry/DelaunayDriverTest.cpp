@@ -1,5 +1,3 @@
-#include "geometry/index/DelaunayDriver.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "geometry/core/PolygonMeasure.h"
+#include "geometry/index/DelaunayDriver.h"
 #include "platform/CFile.h"
 #include "platform/KwBinary.h"
 #include "support/TestSupport.h"

@@ -1,5 +1,3 @@
-#include "geometry/index/KwCoverQuad.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "geometry/index/KwCoverQuad.h"
 #include "platform/CFile.h"
 #include "platform/KwBinary.h"
 

@@ -1,8 +1,8 @@
-#include "geometry/core/KwLabelPoint.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "geometry/core/KwLabelPoint.h"
 
 namespace {
 const std::vector<_FPOINT> kSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};

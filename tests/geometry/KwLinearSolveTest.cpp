@@ -1,8 +1,8 @@
-#include "geometry/fit/KwLinearSolve.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "geometry/fit/KwLinearSolve.h"
 
 TEST(GaussJordanSolve, SwapsRowsForAZeroLeadingPivot) {
   double m[] = {0, 1, 2, 1, 0, 3};

@@ -1,9 +1,9 @@
-#include "geometry/fit/KwMatrix3.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+
+#include "geometry/fit/KwMatrix3.h"
 
 TEST(KwViewMatrix, SetViewWithFlipMapsCentreAndCorners) {
   KwViewMatrix v;

@@ -1,14 +1,13 @@
-#include "geometry/fit/KwTransform2D.h"
-
-#include "foundation/KwAngleText.h"
-#include "foundation/KwNumFormat.h"
-#include "platform/KwFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
+
+#include "foundation/KwAngleText.h"
+#include "foundation/KwNumFormat.h"
+#include "geometry/fit/KwTransform2D.h"
+#include "platform/KwFormat.h"
 
 #if __has_include(<Eigen/Dense>)
 #include <Eigen/Dense>
@@ -122,10 +121,13 @@ TEST(KwTransform2DOracle, FitsAgreeWithAnIndependentLeastSquaresSolve) {
   // Projective, linearised: X (h6 x + h7 y + 1) = h0 x + h1 y + h2. Its normal equations
   // square the spread of X x, so the oracle pair is an oblique photo on local metres.
   {
-    const NoisyPairs p = MakeNoisy(n, [](const _FPOINT& s) {
-      const double den = 1 + 4e-4 * s.x + 2e-4 * s.y;
-      return _FPOINT((12 + 0.3 * s.x - 0.05 * s.y) / den, (-8 + 0.04 * s.x + 0.27 * s.y) / den);
-    }, 11);
+    const NoisyPairs p = MakeNoisy(
+        n,
+        [](const _FPOINT& s) {
+          const double den = 1 + 4e-4 * s.x + 2e-4 * s.y;
+          return _FPOINT((12 + 0.3 * s.x - 0.05 * s.y) / den, (-8 + 0.04 * s.x + 0.27 * s.y) / den);
+        },
+        11);
     Eigen::MatrixXd A = Eigen::MatrixXd::Zero(2 * n, 8);
     Eigen::VectorXd r(2 * n);
     for (int i = 0; i < n; ++i) {
@@ -172,7 +174,8 @@ TEST(KwTransform2D, HelmertOfThreePairsHasStandardErrorOverTwoDegrees) {
 TEST(KwTransform2D, HelmertRotationOnlyKeepsUnitScale) {
   const double th = 0.4;
   auto move = [&](double s, const _FPOINT& p) {
-    return _FPOINT(s * (p.x * std::cos(th) - p.y * std::sin(th)) + 50, s * (p.x * std::sin(th) + p.y * std::cos(th)) - 7);
+    return _FPOINT(s * (p.x * std::cos(th) - p.y * std::sin(th)) + 50,
+                   s * (p.x * std::sin(th) + p.y * std::cos(th)) - 7);
   };
   const auto src = Points({{0, 0}, {10, 0}, {3, 8}, {-4, 2}});
   KwArray<_FPOINT> exact, doubled;
@@ -213,10 +216,26 @@ TEST(KwTransform2D, RejectedInputLeavesTheRecordAlone) {
     int (*fit)(KwTransform2D&, const KwArray<_FPOINT>&, const KwArray<_FPOINT>&, int);
     int minimum;
   } cases[] = {
-      {"helmert", [](KwTransform2D& t, const KwArray<_FPOINT>& s, const KwArray<_FPOINT>& d, int f) { return t.FitHelmert(s, d, nullptr, f); }, 2},
-      {"affine", [](KwTransform2D& t, const KwArray<_FPOINT>& s, const KwArray<_FPOINT>& d, int f) { return t.FitAffine(s, d, nullptr, f); }, 3},
-      {"bilinear", [](KwTransform2D& t, const KwArray<_FPOINT>& s, const KwArray<_FPOINT>& d, int f) { return t.FitBilinear(s, d, nullptr, f); }, 4},
-      {"projective", [](KwTransform2D& t, const KwArray<_FPOINT>& s, const KwArray<_FPOINT>& d, int f) { return t.FitProjective(s, d, nullptr, f); }, 4},
+      {"helmert",
+       [](KwTransform2D& t, const KwArray<_FPOINT>& s, const KwArray<_FPOINT>& d, int f) {
+         return t.FitHelmert(s, d, nullptr, f);
+       },
+       2},
+      {"affine",
+       [](KwTransform2D& t, const KwArray<_FPOINT>& s, const KwArray<_FPOINT>& d, int f) {
+         return t.FitAffine(s, d, nullptr, f);
+       },
+       3},
+      {"bilinear",
+       [](KwTransform2D& t, const KwArray<_FPOINT>& s, const KwArray<_FPOINT>& d, int f) {
+         return t.FitBilinear(s, d, nullptr, f);
+       },
+       4},
+      {"projective",
+       [](KwTransform2D& t, const KwArray<_FPOINT>& s, const KwArray<_FPOINT>& d, int f) {
+         return t.FitProjective(s, d, nullptr, f);
+       },
+       4},
   };
   for (const Case& c : cases) {
     KwArray<_FPOINT> few, fewT, zeroW, zeroWT;
@@ -266,7 +285,9 @@ TEST(KwTransform2D, BilinearOfFourPairsEqualsTheExactSolution) {
   double exact[8];
   ASSERT_EQ(SolveBilinear4(s, d, exact), 1);
   KwTransform2D t;
-  ASSERT_EQ(t.FitBilinear(KwArray<_FPOINT>({s[0], s[1], s[2], s[3]}), KwArray<_FPOINT>({d[0], d[1], d[2], d[3]}), nullptr, 0), 1);
+  ASSERT_EQ(
+      t.FitBilinear(KwArray<_FPOINT>({s[0], s[1], s[2], s[3]}), KwArray<_FPOINT>({d[0], d[1], d[2], d[3]}), nullptr, 0),
+      1);
   for (int i = 0; i < 8; ++i) EXPECT_NEAR(t.coef[i], exact[i], 1e-9) << i;
   EXPECT_EQ(t.stdError, 0);
   KwTransform2D v;
@@ -287,7 +308,8 @@ TEST(KwTransform2D, ProjectiveFitsAreAppliedAsProjective) {
     return _FPOINT((h[0] * p.x + h[1] * p.y + h[2]) / den, (h[3] * p.x + h[4] * p.y + h[5]) / den);
   };
   KwArray<_FPOINT> src, dst;
-  for (const _FPOINT& p : {_FPOINT(0, 0), _FPOINT(100, 0), _FPOINT(100, 80), _FPOINT(0, 80), _FPOINT(40, 30), _FPOINT(70, 10)}) {
+  for (const _FPOINT& p :
+       {_FPOINT(0, 0), _FPOINT(100, 0), _FPOINT(100, 80), _FPOINT(0, 80), _FPOINT(40, 30), _FPOINT(70, 10)}) {
     src.Add(p);
     dst.Add(proj(p));
   }

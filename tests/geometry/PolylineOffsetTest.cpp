@@ -1,8 +1,8 @@
-#include "geometry/fit/PolylineOffset.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "geometry/fit/PolylineOffset.h"
 
 namespace {
 
@@ -29,7 +29,11 @@ TEST(PolylineOffset, TableOfLines) {
       {"open left", {{0, 0}, {10, 0}}, -1, -1, 0, {{0, 1}, {10, 1}}},
       {"corner right", {{0, 0}, {10, 0}, {10, 10}}, 1, 1, 0, {{0, -1}, {11, -1}, {11, 10}}},
       {"corner left", {{0, 0}, {10, 0}, {10, 10}}, -1, -1, 0, {{0, 1}, {9, 1}, {9, 10}}},
-      {"closed ring", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, 1, 1, 0,
+      {"closed ring",
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}},
+       1,
+       1,
+       0,
        {{-1, -1}, {11, -1}, {11, 11}, {-1, 11}, {-1, -1}}},
       {"short first segment", {{0, 0}, {0.9, 0}, {10, 0}}, 1, 1, 0, {{0, -1}, {10, -1}}},
   };

@@ -1,5 +1,3 @@
-#include "geometry/curve/PolylineSimplify.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,12 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "geometry/curve/PolylineSimplify.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 std::vector<_FPOINT> Simplified(int (*fn)(const _FPOINT*, int, double, _FPOINT*), const std::vector<_FPOINT>& in,
-                         double tol, int* result = nullptr) {
+                                double tol, int* result = nullptr) {
   std::vector<_FPOINT> out(in.size() + 1);
   const int n = fn(in.data(), static_cast<int>(in.size()), tol, out.data());
   if (result) *result = n;

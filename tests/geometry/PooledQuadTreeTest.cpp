@@ -1,11 +1,11 @@
-#include "geometry/index/PooledQuadTree.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <set>
 #include <vector>
+
+#include "geometry/index/PooledQuadTree.h"
 
 namespace {
 
@@ -45,10 +45,11 @@ TEST(TinPointInTriangle, Cases) {
     _FPOINT p;
     int want;
   } cases[] = {
-      {{2, 2}, 1},         {{6, 6}, 0},          {{-1, 1}, 0},
-      {{0, 0}, 1},         {{5, 0}, 1},          {{0, 4 + 5e-7}, 1},  // axis-parallel edges, vertex
-      {{5, 5}, 1},         {{5.0000001, 4.9999999}, 1},                   // slanted edge
-      {{5, 5.01}, 0},      {{11, 0}, 0},
+      {{2, 2}, 1},    {{6, 6}, 0},
+      {{-1, 1}, 0},   {{0, 0}, 1},
+      {{5, 0}, 1},    {{0, 4 + 5e-7}, 1},           // axis-parallel edges, vertex
+      {{5, 5}, 1},    {{5.0000001, 4.9999999}, 1},  // slanted edge
+      {{5, 5.01}, 0}, {{11, 0}, 0},
   };
   for (const auto& k : cases) EXPECT_EQ(TinPointInTriangle(k.p, a, b, c), k.want) << k.p.x << "," << k.p.y;
   // Tiny triangles are scaled before the cross products.
@@ -135,9 +136,9 @@ TEST(TRIANGLEQuadTree, FindsTrianglesByVertexAndEdge) {
   ASSERT_EQ(t.Build(tin.PointCount(), tin.points.data(), tin.TriangleCount(), tin.triangles.data(), nullptr, 50), 1);
   for (int n = 1; n <= tin.TriangleCount(); ++n) t.TriangleBounds(tin.triangles[n], boxes[n]);
   TRIANGLEQuadTree withBoxes;
-  ASSERT_EQ(withBoxes.Build(tin.PointCount(), tin.points.data(), tin.TriangleCount(), tin.triangles.data(),
-                            boxes.data(), 50),
-            1);
+  ASSERT_EQ(
+      withBoxes.Build(tin.PointCount(), tin.points.data(), tin.TriangleCount(), tin.triangles.data(), boxes.data(), 50),
+      1);
   for (TRIANGLEQuadTree* tree : {&t, &withBoxes}) {
     const _FPOINT a(2, 2), b(3, 3), hull0(0, 0), hull1(1, 0);
     QuadTreeNode res{};
@@ -156,8 +157,8 @@ TEST(TRIANGLEQuadTree, FindsTrianglesByVertexAndEdge) {
 
 TEST(TRIANGLEQuadTree, TrianglesWithBadVertexNumbersAreNeverUsed) {
   GridTin tin(4);
-  tin.triangles[3].vertex[1] = 0;        // deleted, zeroed
-  tin.triangles[5].vertex[2] = 100000;   // damaged
+  tin.triangles[3].vertex[1] = 0;       // deleted, zeroed
+  tin.triangles[5].vertex[2] = 100000;  // damaged
   tin.triangles[7].vertex[0] = -4;
   TRIANGLEQuadTree t;
   ASSERT_EQ(t.Build(tin.PointCount(), tin.points.data(), tin.TriangleCount(), tin.triangles.data(), nullptr, 50), 1);

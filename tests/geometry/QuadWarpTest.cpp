@@ -1,8 +1,8 @@
-#include "geometry/fit/QuadWarp.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "geometry/fit/QuadWarp.h"
 
 namespace {
 const _FPOINT kUnit[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
@@ -51,11 +51,11 @@ TEST(SolveQuadraticUnit, PicksTheRootTheWarpNeeds) {
     int result;
     double root;
   } cases[] = {
-      {1, -3, 2, 1, 1},          // roots 1 and 2: neither strictly inside, 1 is nearer
-      {1, -1.5, 0.5, 1, 0.5},    // roots 0.5 and 1
-      {0, 2, -1, 1, 0.5},        // linear
-      {1, 0, 1, 0, 0},           // no real root
-      {2, 0, 0, 1, 0},           // q = 0
+      {1, -3, 2, 1, 1},        // roots 1 and 2: neither strictly inside, 1 is nearer
+      {1, -1.5, 0.5, 1, 0.5},  // roots 0.5 and 1
+      {0, 2, -1, 1, 0.5},      // linear
+      {1, 0, 1, 0, 0},         // no real root
+      {2, 0, 0, 1, 0},         // q = 0
   };
   for (const auto& c : cases) {
     double r = -7;
