@@ -48,14 +48,17 @@ KwString DefaultProgramPath() {
 }
 
 // The "@Reg" store is written under its own lock file, whatever the settings lock mode.
+bool LockRegistryStore(KwFileLock& lock, const KwString& path, const char16_t* section, const char16_t* key) {
+  if (path.empty()) return false;
+  if (lock.Lock(KwUtf16ToUtf8(path) + ".lock", kKwProfileLockWaitMs)) return true;
+  KwLogPrint(u"@Reg [%s] %s: lock NG, not written", section ? section : u"", key ? key : u"");
+  return false;
+}
+
 int WriteRegistryStore(const char16_t* section, const char16_t* key, const char16_t* value) {
   const KwString path = KwGetRegistryStorePath();
-  if (path.empty()) return 0;
   KwFileLock lock(KwFileLock::Kind::kFlock);
-  if (!lock.Lock(KwUtf16ToUtf8(path) + ".lock", kKwProfileLockWaitMs)) {
-    KwLogPrint(u"@Reg [%s] %s: lock NG, not written", section ? section : u"", key ? key : u"");
-    return 0;
-  }
+  if (!LockRegistryStore(lock, path, section, key)) return 0;
   return KwIniWriteString(path, section, key, value, 0600);
 }
 
@@ -232,6 +235,24 @@ KwString KwGetRegistryStorePath() {
 void KwSetRegistryStorePath(const char16_t* path) {
   _csLock lock;
   if (KwProfileState* state = KwProfileStateFind()) state->registryPath = path ? path : u"";
+}
+
+int KwRegistryStoreDeleteTree(const char16_t* section) {
+  if (IsEmpty(section)) return 0;
+  _csLock storeLock;
+  const KwString path = KwGetRegistryStorePath();
+  KwFileLock lock(KwFileLock::Kind::kFlock);
+  if (!LockRegistryStore(lock, path, section, nullptr)) return 0;
+  KwIniDocument doc;
+  const std::string utf8 = KwUtf16ToUtf8(path);
+  if (KwIniLoad(utf8, doc) < 0) return 0;
+  const KwString prefix = KwString(section) + u"\\";
+  bool changed = false;
+  for (const KwString& name : doc.Sections()) {
+    if (SameAscii(name, section) || (name.size() > prefix.size() && SameAscii(KwStringView(name).substr(0, prefix.size()), prefix)))
+      changed = doc.RemoveSection(name) || changed;
+  }
+  return !changed || KwIniReplaceFile(utf8, doc.Serialize(), 0600) ? 1 : 0;
 }
 
 std::string KwProfileTextKey() {

@@ -33,6 +33,9 @@ KwString& KwGetProfileSiblingPath(KwString& out, const char16_t* fileName, const
 // The file behind "@Reg": <config>/TrHound2/Registry.ini unless set otherwise.
 KwString KwGetRegistryStorePath();
 void KwSetRegistryStorePath(const char16_t* path);
+// Removes a section of the "@Reg" store and every section below it ("<name>\..."); 1 on
+// success, also when there was none.
+int KwRegistryStoreDeleteTree(const char16_t* section);
 // The scrambled-text key in force ("Profile"/"TextKey", default kKwProfileTextKeyDefault).
 std::string KwProfileTextKey();
 
