@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -161,6 +162,11 @@ uint8_t* DibRow(PackedDib& dib, int row) {
   return dib.data() + TableEnd(dib) + static_cast<size_t>(stride) * physical;
 }
 
+int TruncatedIndex(double v) {
+  const double r = std::trunc(v);
+  return r >= 2e9 ? INT32_MAX : r <= -2e9 || r != r ? -1 : static_cast<int>(r);
+}
+
 bool IsHighResolutionDC(const gfx::DC& dc) { return dc.GetDeviceCaps(gfx::LOGPIXELSX) >= 200; }
 
 int StretchDIBitsBanded(gfx::DC& dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
@@ -207,10 +213,7 @@ PackedDib ResampleDibArea(int targetW, int targetH, double sx, double sy, double
         const double r = truncate ? std::trunc(c) : std::floor(c);
         return std::fabs(r) < 4e9 ? static_cast<int64_t>(r) : -1;
       },
-      [&](int i) {
-        const double r = std::trunc(sy + (sh / th) * i);
-        return r >= 2e9 ? INT32_MAX : r <= -2e9 ? -1 : static_cast<int>(r);
-      });
+      [&](int i) { return TruncatedIndex(sy + (sh / th) * i); });
 }
 
 PackedDib ResampleDibAreaInt(int targetW, int targetH, int sx, int sy, int sw, int sh, const PackedDib* dib,
@@ -224,10 +227,7 @@ PackedDib ResampleDibAreaInt(int targetW, int targetH, int sx, int sy, int sw, i
   if ((gh < sh ? int64_t{targetH} * gh / sh : targetH) <= 0) return {};
   return Resample(
       *v, targetW, targetH, [&](int j) { return int64_t{sx} + int64_t{sw} * j / targetW; },
-      [&](int i) {
-        const double r = std::trunc(sy + (static_cast<double>(sh) / targetH) * i);
-        return r >= 2e9 ? INT32_MAX : r <= -2e9 ? -1 : static_cast<int>(r);
-      });
+      [&](int i) { return TruncatedIndex(sy + (static_cast<double>(sh) / targetH) * i); });
 }
 
 namespace {

@@ -38,6 +38,10 @@ BITMAPINFOHEADER DibHeader(const PackedDib& dib);
 // Stored row `row` (bottom-up) of a well-formed DIB made by NewDib or checked by ViewDib.
 uint8_t* DibRow(PackedDib& dib, int row);
 
+// A row or column index computed in doubles, truncated toward zero; values beyond the int
+// range become -1 (before the start) or INT32_MAX (past any end).
+int TruncatedIndex(double v);
+
 bool IsHighResolutionDC(const gfx::DC& dc);
 
 int StretchDIBitsBanded(gfx::DC& dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh,

@@ -99,7 +99,7 @@ class InkGuard {
 };
 
 // Source row of destination row i (stored order), as the direct blend paths take it.
-int BlendRow(double st, double sb, int h, int i) { return static_cast<int>(std::trunc(st + (sb - st) / h * i)); }
+int BlendRow(double st, double sb, int h, int i) { return TruncatedIndex(st + (sb - st) / h * i); }
 
 // Calls pixel(source stored row, section row, column) over the section, row by row.
 template <class PixelFn>
