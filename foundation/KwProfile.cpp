@@ -26,19 +26,8 @@ constexpr int kFontBytes = 92;
 
 bool IsEmpty(const char16_t* s) { return !s || !*s; }
 
-bool SameAscii(KwStringView a, KwStringView b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
-    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-bool IsReg(KwStringView p) { return SameAscii(p, kKwProfileReg); }
-bool IsNone(KwStringView p) { return SameAscii(p, kKwProfileNone); }
+bool IsReg(KwStringView p) { return KwIniSameName(p, kKwProfileReg); }
+bool IsNone(KwStringView p) { return KwIniSameName(p, kKwProfileNone); }
 
 // The default settings file: the program's name with ".ini" in the per-user settings folder.
 KwString DefaultProgramPath() {
@@ -249,7 +238,7 @@ int KwRegistryStoreDeleteTree(const char16_t* section) {
   const KwString prefix = KwString(section) + u"\\";
   bool changed = false;
   for (const KwString& name : doc.Sections()) {
-    if (SameAscii(name, section) || (name.size() > prefix.size() && SameAscii(KwStringView(name).substr(0, prefix.size()), prefix)))
+    if (KwIniSameName(name, section) || (name.size() > prefix.size() && KwIniSameName(KwStringView(name).substr(0, prefix.size()), prefix)))
       changed = doc.RemoveSection(name) || changed;
   }
   return !changed || KwIniReplaceFile(utf8, doc.Serialize(), 0600) ? 1 : 0;

@@ -37,15 +37,6 @@ KwString WithSlash(KwString path) {
   return path;
 }
 
-char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-
-bool SameNoCase(KwStringView a, KwStringView b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 // A value of a .desktop file: line breaks and the escape character are written escaped.
 std::string DesktopValue(const KwString& text) {
   std::string out;
@@ -177,7 +168,7 @@ bool KwCreateShortcut(const char16_t* target, const char16_t* linkPath, const ch
   const std::string targetPath = Native(target);
   std::string link = Native(linkPath);
   if (targetPath.empty() || link.empty()) return false;
-  if (link.size() > 4 && SameNoCase(KwUtf8ToUtf16(link.substr(link.size() - 4)), u".lnk")) link.resize(link.size() - 4);
+  if (link.size() > 4 && KwIniSameName(KwUtf8ToUtf16(link.substr(link.size() - 4)), u".lnk")) link.resize(link.size() - 4);
   if (link.size() < 8 || link.compare(link.size() - 8, 8, ".desktop") != 0) link += ".desktop";
   const KwString name = description && *description ? KwString(description) : KwSplitPath(target).name;
   std::string text = "[Desktop Entry]\nVersion=1.0\nName=" + DesktopValue(name) + "\n";
@@ -320,7 +311,7 @@ int32_t KwIsAutorunFile(const char16_t* path) {
   if (!path) return 0;
   const KwString name = KwSplitPath(path).GetFileName();
   for (const char16_t* autorun : {u"AutoRun.inf", u"Start.bat", u"Start.cmd", u"Install.exe", u"Install.ini"})
-    if (SameNoCase(name, autorun)) return 1;
+    if (KwIniSameName(name, autorun)) return 1;
   return 0;
 }
 
@@ -452,7 +443,7 @@ int32_t KwGetSpecialFolderId(const char16_t* path) {
   for (int32_t csidl : kOrder) {
     const KwString folder = KwGetSpecialFolderPath(csidl);
     if (folder.empty() || !KwIsDirectory(folder)) continue;
-    if (SameNoCase(WithSlash(folder), wanted)) return csidl;
+    if (KwIniSameName(WithSlash(folder), wanted)) return csidl;
   }
   return -1;
 }

@@ -15,15 +15,6 @@ namespace {
 std::atomic<KwIniDecodeFn> g_decode{nullptr};
 std::atomic<KwIniEncodeFn> g_encode{nullptr};
 
-char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-
-bool SameName(KwStringView a, KwStringView b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
-
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 KwStringView Trim(KwStringView s) {
@@ -66,6 +57,14 @@ std::string EncodeLegacy(KwStringView text) {
 std::string Utf8Path(const KwString& path) { return KwUtf16ToUtf8(path); }
 
 }  // namespace
+
+bool KwIniSameName(KwStringView a, KwStringView b) {
+  const auto lower = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; };
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
 
 void KwIniSetLegacyCodec(KwIniDecodeFn decode, KwIniEncodeFn encode) {
   g_decode = decode;
@@ -124,7 +123,7 @@ std::string KwIniDocument::Serialize() const {
 ptrdiff_t KwIniDocument::FindSection(KwStringView section) const {
   for (size_t i = 0; i < lines.size(); ++i) {
     const auto name = HeaderName(lines[i]);
-    if (name && SameName(*name, section)) return static_cast<ptrdiff_t>(i);
+    if (name && KwIniSameName(*name, section)) return static_cast<ptrdiff_t>(i);
   }
   return -1;
 }
@@ -139,7 +138,7 @@ ptrdiff_t KwIniDocument::FindKey(size_t header, KwStringView key) const {
   const size_t end = SectionEnd(header);
   for (size_t i = header + 1; i < end; ++i) {
     KwStringView k, v;
-    if (SplitEntry(lines[i], k, v) && SameName(k, key)) return static_cast<ptrdiff_t>(i);
+    if (SplitEntry(lines[i], k, v) && KwIniSameName(k, key)) return static_cast<ptrdiff_t>(i);
   }
   return -1;
 }

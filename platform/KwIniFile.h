@@ -17,6 +17,9 @@
 
 #include "platform/KwString.h"
 
+// Names compare as the ini rule has them: equal apart from ASCII letter case.
+bool KwIniSameName(KwStringView a, KwStringView b);
+
 // Conversion of files that carry no byte-order mark. Until a converter is installed such
 // files are read and written as UTF-8.
 using KwIniDecodeFn = KwString (*)(std::string_view bytes);
