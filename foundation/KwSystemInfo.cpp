@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -17,8 +19,12 @@
 
 #include "foundation/KwCryptEx.h"
 #include "foundation/KwNumFormat.h"
+#include "foundation/KwPath.h"
 #include "foundation/KwProfile.h"
+#include "foundation/KwShellUtil.h"
 #include "platform/KwFormat.h"
+#include "platform/KwIniFile.h"
+#include "platform/KwXdg.h"
 #include "platform/Runtime.h"
 
 namespace {
@@ -230,6 +236,106 @@ KwString& KwGetLongDateText(KwString& out, DATE date) {
 }
 
 KwString& KwGetTimeText(KwString& out, DATE date) { return DateText(out, date, u"H:mm:ss"); }
+
+// ---- document types ----
+
+namespace {
+
+// A type name as a file name and MIME subtype: letters, digits, ".", "-" and "_" only.
+std::string SafeTypeName(const char16_t* typeName) {
+  std::string out;
+  for (char c : KwUtf16ToUtf8(typeName ? typeName : u""))
+    out.push_back((std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_') ? c : '_');
+  return out;
+}
+
+std::string XmlText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '"') out += "&quot;";
+    else out.push_back(c);
+  }
+  return out;
+}
+
+struct TypeFiles {
+  std::string mimeType, mimeFile, desktopFile, mimeFolder, appFolder;
+};
+
+TypeFiles FilesOf(const char16_t* typeName) {
+  TypeFiles f;
+  const std::string safe = SafeTypeName(typeName);
+  std::string lower = safe;
+  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string data = KwUtf16ToUtf8(KwXdgDataHome());
+  f.mimeType = "application/x-" + lower;
+  f.mimeFolder = data + "/mime";
+  f.mimeFile = f.mimeFolder + "/packages/" + safe + ".xml";
+  f.appFolder = data + "/applications";
+  f.desktopFile = f.appFolder + "/" + safe + ".desktop";
+  return f;
+}
+
+// The desktop's caches are refreshed by their own tools when they are installed.
+void RefreshDesktopCaches(const TypeFiles& f) {
+  uint32_t code = 0;
+  KwRunProcess(KwUtf8ToUtf16("update-mime-database \"" + f.mimeFolder + "\"").c_str(), 0, 0, &code);
+  KwRunProcess(KwUtf8ToUtf16("update-desktop-database \"" + f.appFolder + "\"").c_str(), 0, 0, &code);
+}
+
+}  // namespace
+
+int32_t KwRegisterFileType(const char16_t* typeName, const char16_t* extension, int32_t /*iconIndex*/,
+                           const char16_t* programPath, int32_t /*flags*/, KwString& error) {
+  error.clear();
+  const KwString program = programPath && *programPath ? KwGetFullPath(programPath) : KwGetModulePath(nullptr, u"", true);
+  const TypeFiles f = FilesOf(typeName);
+  const std::string ext = KwUtf16ToUtf8(extension ? extension : u"");
+  if (SafeTypeName(typeName).empty() || ext.size() < 2 || ext[0] != '.' ||
+      ext.find_first_of("*?[]/\\\"<>&") != std::string::npos) {
+    error = KwFormat(u"registration database update failed for key '%s'", typeName ? typeName : u"");
+    return 0;
+  }
+  const std::string mime = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                           "  <mime-type type=\"" + f.mimeType + "\">\n"
+                           "    <comment>" + XmlText(KwUtf16ToUtf8(typeName)) + "</comment>\n"
+                           "    <glob pattern=\"*" + XmlText(ext) + "\"/>\n"
+                           "  </mime-type>\n</mime-info>\n";
+  std::error_code ec;
+  std::filesystem::create_directories(f.mimeFolder + "/packages", ec);
+  std::filesystem::create_directories(f.appFolder, ec);
+  if (!KwIniReplaceFile(f.mimeFile, mime, 0644)) {
+    error = KwFormat(u"registration database update failed for key '%s'", KwUtf8ToUtf16(f.mimeFile));
+    return 0;
+  }
+  const KwString desktop = KwUtf8ToUtf16(f.desktopFile);
+  if (!KwCreateShortcut(program.c_str(), desktop.c_str(), typeName, u"%f", nullptr, 0, nullptr)) {
+    error = KwFormat(u"registration database update failed for key '%s'", desktop);
+    return 0;
+  }
+  // The launcher opens the file it is given and names the document type it handles.
+  std::string text;
+  KwReadWholeFile(f.desktopFile, text);
+  const size_t field = text.find("\"%%f\"");
+  if (field != std::string::npos) text.replace(field, 5, "%f");
+  text += "MimeType=" + f.mimeType + ";\nNoDisplay=true\n";
+  KwIniReplaceFile(f.desktopFile, text, 0755);
+  RefreshDesktopCaches(f);
+  return 1;
+}
+
+int32_t KwUnregisterFileType(const char16_t* typeName, const char16_t* /*extension*/) {
+  const TypeFiles f = FilesOf(typeName);
+  if (SafeTypeName(typeName).empty()) return 1;
+  unlink(f.mimeFile.c_str());
+  unlink(f.desktopFile.c_str());
+  RefreshDesktopCaches(f);
+  return 1;
+}
 
 // ---- property text ----
 

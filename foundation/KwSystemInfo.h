@@ -69,6 +69,15 @@ KwString& KwGetTimeText(KwString& out, DATE date);
 // s ss tt, 'quoted text') applied to a calendar time, with Japanese names.
 KwString KwFormatDatePicture(KwStringView picture, const SYSTEMTIME& st);
 
+// ---- document types: shared-mime-info and a desktop entry in the per-user data folder ----
+// Registers the extension as the document type "application/x-<type>" opened by the program
+// (null or empty = the running program). 1 on success; on failure `error` receives
+// "registration database update failed for key '%s'" and the result is 0.
+int32_t KwRegisterFileType(const char16_t* typeName, const char16_t* extension, int32_t iconIndex,
+                           const char16_t* programPath, int32_t flags, KwString& error);
+// Removes what KwRegisterFileType wrote; 1.
+int32_t KwUnregisterFileType(const char16_t* typeName, const char16_t* extension);
+
 // ---- property text: lines of a key (with its own separator, "a=") and a value ----
 int32_t KwPropTextFind(const char16_t* key, const char16_t* text, KwString& value);
 int32_t KwPropTextRemove(const char16_t* key, KwString& text);

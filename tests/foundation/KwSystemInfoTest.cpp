@@ -131,3 +131,19 @@ TEST_F(ProfileTest, DateTextsUseJapaneseFormsUnlessTheSettingsSayOtherwise) {
   EXPECT_EQ(KwGetLongDateText(text, date), u"24/03/05 (火) 火曜日 it's 午後 2");
   EXPECT_TRUE(KwGetLongDateText(text, 1e9).empty());
 }
+
+TEST_F(ProfileTest, DocumentTypesAreRegisteredForTheUserOnly) {
+  KwString error;
+  EXPECT_EQ(KwRegisterFileType(u"TrHound2.Document", u".trh", 0, u"/bin/sh", 0, error), 1);
+  EXPECT_TRUE(error.empty());
+  const std::string mime = trh_test::ReadFileBytes(m_dir / ".local/share/mime/packages/TrHound2.Document.xml");
+  EXPECT_NE(mime.find("<mime-type type=\"application/x-trhound2.document\">"), std::string::npos);
+  EXPECT_NE(mime.find("<glob pattern=\"*.trh\"/>"), std::string::npos);
+  const std::string desktop = trh_test::ReadFileBytes(m_dir / ".local/share/applications/TrHound2.Document.desktop");
+  EXPECT_NE(desktop.find("Exec=\"/bin/sh\" %f\n"), std::string::npos);
+  EXPECT_NE(desktop.find("MimeType=application/x-trhound2.document;\n"), std::string::npos);
+  EXPECT_EQ(KwRegisterFileType(u"T", u"*.x", 0, u"/bin/sh", 0, error), 0);
+  EXPECT_EQ(error, u"registration database update failed for key 'T'");
+  EXPECT_EQ(KwUnregisterFileType(u"TrHound2.Document", u".trh"), 1);
+  EXPECT_FALSE(std::filesystem::exists(m_dir / ".local/share/applications/TrHound2.Document.desktop"));
+}
