@@ -1,0 +1,103 @@
+#pragma once
+// Every HTTP test: private XDG folders, a settings file of its own, a fresh Runtime and an
+// in-process server on 127.0.0.1 that the test fills with handlers.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/KwProfile.h"
+#include "foundation/KwProgress.h"
+#include "net/KwHttpTransport.h"
+#include "platform/Runtime.h"
+#include "support/TestSupport.h"
+
+class NetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "HOME"}) {
+      const char* old = std::getenv(name);
+      m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    }
+    setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (m_dir / "cache").c_str(), 1);
+    setenv("HOME", m_dir.path().c_str(), 1);
+    m_runtime = std::make_unique<Runtime>();
+    m_settings = KwUtf8ToUtf16((m_dir / "App.ini").string());
+    KwSetProfilePath(m_settings.c_str());
+    // Straight to the local server, whatever proxy the environment names.
+    KwWriteProfileInt(kKwHttpSessionSection, u"AccessType", kKwHttpAccessDirect);
+  }
+  void TearDown() override {
+    StopServer();
+    m_runtime.reset();
+    KwSetProfilePath(u"@None");
+    for (const auto& [name, value] : m_saved) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+  }
+  void StartServer() {
+    m_port = m_server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(m_port, 0);
+    m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  void StopServer() {
+    if (m_thread.joinable()) {
+      m_server.stop();
+      m_thread.join();
+    }
+  }
+  KwString Url(const std::string& path) const {
+    return KwUtf8ToUtf16("http://127.0.0.1:" + std::to_string(m_port) + path);
+  }
+  KwString Path(const std::string& name) const { return KwUtf8ToUtf16((m_dir / name).string()); }
+
+  trh_test::TempDir m_dir;
+  std::unique_ptr<Runtime> m_runtime;
+  KwString m_settings;
+  httplib::Server m_server;
+  std::thread m_thread;
+  int m_port = 0;
+  std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+// A progress object that records what it was told and can ask to stop.
+class RecordingProgress : public KwProgress {
+ public:
+  int32_t SetPos(int64_t done, int64_t total) override {
+    positions.push_back({done, total});
+    return stopAtPos && done >= stopAtPos ? 1 : 0;
+  }
+  int32_t SetRatio(double fraction) override {
+    ratios.push_back(fraction);
+    return stopAtRatio > 0 && fraction >= stopAtRatio ? 1 : 0;
+  }
+  void SetText(const KwString& text) override { texts.push_back(text); }
+  void Print(const KwString& text) override { printed.push_back(text); }
+  void End() override { ++ends; }
+  int32_t IsCancelled() override { return cancel; }
+
+  std::vector<std::pair<int64_t, int64_t>> positions;
+  std::vector<double> ratios;
+  std::vector<KwString> texts, printed;
+  int ends = 0;
+  int64_t stopAtPos = 0;
+  double stopAtRatio = 0;
+  int32_t cancel = 0;
+};
+
+// Plain bytes of a known pattern.
+inline std::string PatternBytes(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+  return s;
+}
