@@ -5,6 +5,7 @@
 
 #include "foundation/KwAngleText.h"
 #include "foundation/KwNumFormat.h"
+#include "foundation/KwSystemInfo.h"
 #include "geometry/fit/KwLinearSolve.h"
 #include "platform/KwFormat.h"
 
@@ -307,35 +308,21 @@ void TinCellTransform::Apply(const _FPOINT& s, _FPOINT& out) const {
   out.z = s.z;
 }
 
-namespace {
-
-// One "key=value" line of the report. Every key of the report is distinct and occurs in
-// no other line, so appending is what replacing the key's line would give.
-void AddLine(KwString& text, KwStringView key, const KwString& value) {
-  text.append(key);
-  text += value;
-  text += u"\r\n";
-}
-
-KwString Coefficient(double v) { return KwFormatDouble(v, 20); }
-
-}  // namespace
-
 KwString KwTransform2D::GetReport(int coordType) const {
   KwString text;
   const bool plane = coordType == 1;
   switch (kind) {
     case kKwTransformHelmert:
       // Plane rectangular x is the northing: the report names the axes that way round.
-      AddLine(text, u"a=", Coefficient(plane ? b : a));
-      AddLine(text, u"b=", Coefficient(plane ? a : b));
-      AddLine(text, u"x0=", Coefficient(plane ? f : c));
-      AddLine(text, u"y0=", Coefficient(plane ? c : f));
+      KwPropTextSetDouble(u"a=", plane ? b : a, text);
+      KwPropTextSetDouble(u"b=", plane ? a : b, text);
+      KwPropTextSetDouble(u"x0=", plane ? f : c, text);
+      KwPropTextSetDouble(u"y0=", plane ? c : f, text);
       break;
     case kKwTransformAffine: {
       const double v[6] = {a, b, c, d, e, f};
       const char16_t* keys[6] = {u"a=", u"b=", u"c=", u"d=", u"e=", u"f="};
-      for (int i = 0; i < 6; ++i) AddLine(text, keys[i], Coefficient(v[plane ? (i + 3) % 6 : i]));
+      for (int i = 0; i < 6; ++i) KwPropTextSetDouble(keys[i], v[plane ? (i + 3) % 6 : i], text);
       break;
     }
     case kKwTransformBilinear:
@@ -343,24 +330,24 @@ KwString KwTransform2D::GetReport(int coordType) const {
       KwString list;
       for (int i = 0; i < 8; ++i) {
         if (i) list += u",";
-        list += Coefficient(coef[i]);
+        list += KwFormatDouble(coef[i], 20);
       }
-      AddLine(text, u"aa=", list);
+      KwPropTextSet(u"aa=", list.c_str(), text);
       break;
     }
     default:
       return KwString();
   }
-  AddLine(text, u"n=", KwFormat(u"%d", n));
-  if (n != nWeight) AddLine(text, u"nWeight=", Coefficient(nWeight));
-  AddLine(text, u"sqrt(残差平方和/n)=", KwFormat(u"%.3f", rms));
+  KwPropTextSetInt(u"n=", n, text);
+  if (n != nWeight) KwPropTextSetDouble(u"nWeight=", nWeight, text);
+  KwPropTextSet(u"sqrt(残差平方和/n)=", KwFormat(u"%.3f", rms).c_str(), text);
   text += u"\r\n'残差標準偏差\r\n";
   KwString s;
   if (coordType == 2)
     KwFormatDmsStr(s, stdError, 3);
   else
     s = KwFormat(u"%.3f", stdError);
-  AddLine(text, u"s=", s);
+  KwPropTextSet(u"s=", s.c_str(), text);
   text += u"\r\n";
   return text;
 }
