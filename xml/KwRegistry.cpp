@@ -1,10 +1,10 @@
 #include "xml/KwRegistry.h"
 
-#include <cstdio>
 #include <cstring>
 #include <cwctype>
 #include <optional>
 
+#include "foundation/KwDirectory.h"
 #include "foundation/KwFile.h"
 #include "platform/CFile.h"
 #include "xml/KwXmlParser.h"
@@ -283,7 +283,7 @@ int32_t KwRegKey::SaveXmlFile(const KwString& path, const KwString&) {
     file->Close();
   }
   // A failed move leaves the new content in the "-" file and is reported.
-  return std::rename(KwUtf16ToUtf8(temp).c_str(), KwUtf16ToUtf8(path).c_str()) == 0 ? 1 : 0;
+  return KwMoveFile(temp, path) ? 1 : 0;
 }
 
 int32_t KwRegKey::LoadXmlFile(const KwString& path) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "foundation/KwCodePage.h"
+#include "foundation/KwDirectory.h"
 #include "foundation/KwNumFormat.h"
 #include "foundation/KwTextCodec.h"
 #include "platform/CFile.h"
@@ -361,9 +362,9 @@ KwString KwXmlWrite::GetImagesFolder() const {
   if (path.empty()) return {};
   std::filesystem::path p(KwUtf16ToUtf8(path));
   std::filesystem::path folder = p.parent_path() / (p.stem().string() + ".Images");
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  return KwUtf8ToUtf16(folder.string() + "/");
+  KwString result = KwUtf8ToUtf16(folder.string() + "/");
+  KwCreateDirectories(result);
+  return result;
 }
 
 KwString KwXmlWrite::GetAppVersionText(bool withBuild) {

@@ -245,3 +245,12 @@ TEST(KwXmlWrite, ShiftJisOutputWritesMissingCharactersAsReferences) {
   w.WriteText(u"丸?\U00020BB7é");
   EXPECT_EQ(Bytes(f), "\x8A\xDB?&#134071;&#233;");
 }
+
+TEST(KwXmlWrite, ImagesFolderBesideTheFileIsCreated) {
+  trh_test::TempDir dir;
+  KwXmlWrite w;
+  EXPECT_EQ(w.GetImagesFolder(), u"");
+  w.SetFilePath(KwUtf8ToUtf16((dir / "map.xml").string()));
+  EXPECT_EQ(w.GetImagesFolder(), KwUtf8ToUtf16((dir / "map.Images").string() + "/"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "map.Images"));
+}
