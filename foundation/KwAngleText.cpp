@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "foundation/KwNumFormat.h"
-#include "geometry/fit/AngleWrap.h"
+#include "foundation/KwAngleWrap.h"
 #include "platform/KwFormat.h"
 
 namespace {

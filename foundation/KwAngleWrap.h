@@ -1,7 +1,6 @@
 #pragma once
-// Keeping angles, longitudes and latitudes in range. Header-only on purpose: the
-// foundation library's degree texts use these too, and it must not link the geometry
-// library that stands above it.
+// Keeping angles, longitudes and latitudes in range. They live in the foundation because
+// its degree texts need them; geometry reaches them through geometry/fit/AngleWrap.h.
 #include <cmath>
 
 // v folded into the open interval (-b, b), sign kept; b = 0 leaves v as it is.

@@ -3,8 +3,8 @@
 // base-2 representation, so that values typed or shown in decimal round the way a
 // person expects (1.005 to two places is 1.01; 0.1 + 0.2 is 0.3).
 //
-// Header-only on purpose: the foundation's number text relies on these and must not
-// link the geometry library that stands above it.
+// They live in the foundation because its number text relies on them; geometry reaches
+// them through geometry/core/DecimalRound.h.
 #include <cmath>
 #include <cstdint>
 #include <cstring>

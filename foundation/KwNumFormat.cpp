@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-#include "geometry/core/DecimalRound.h"
+#include "foundation/KwDecimalRound.h"
 #include "platform/KwFormat.h"
 #include "platform/KwNumText.h"
 
