@@ -22,17 +22,18 @@ PackedDib EnlargeDib(const PackedDib* dib, int factor, int flags) {
     for (int k = 1; k < factor; ++k) std::memcpy(DibRow(out, r * factor + k), first, stride);
   }
   if (factor <= 2 || !(flags & kEnlargeSmooth)) return out;
-  KwArray<int> kernel;
+  KwArray<int64_t> kernel;
   const int n = MakeBinomialKernel(std::max(3, 2 * std::min(factor - 1, 10) + 1), kernel);
   PackedDib smooth = SmoothDibKernel(&out, kernel.GetData(), n);
   return smooth.empty() ? out : smooth;
 }
 
-int MakeBinomialKernel(int n, KwArray<int>& out) {
+int MakeBinomialKernel(int n, KwArray<int64_t>& out) {
   n = n > 2 ? (n | 1) : 3;
-  std::vector<int> row = {1, 2, 1};
+  n = std::min(n, kMaxBinomialKernel);  // larger kernels' weights do not fit 64 bits
+  std::vector<int64_t> row = {1, 2, 1};
   while (static_cast<int>(row.size()) < n) {
-    std::vector<int> next(row.size() + 1, 1);
+    std::vector<int64_t> next(row.size() + 1, 1);
     for (size_t i = 1; i < row.size(); ++i) next[i] = row[i - 1] + row[i];
     row = std::move(next);
   }
@@ -42,7 +43,7 @@ int MakeBinomialKernel(int n, KwArray<int>& out) {
   return n;
 }
 
-PackedDib SmoothDibKernel(const PackedDib* dib, const int* weights, int n) {
+PackedDib SmoothDibKernel(const PackedDib* dib, const int64_t* weights, int n) {
   auto v = ViewDib(dib);
   if (!v || v->BitCount() < 24 || !weights || n < 1) return {};
   PackedDib out = NewDib(&v->header, v->Width(), v->Height(), v->BitCount(), nullptr, 0, 0);
@@ -60,8 +61,8 @@ PackedDib SmoothDibKernel(const PackedDib* dib, const int* weights, int n) {
         for (int dx = -half; dx <= half; ++dx) {
           const int xx = x + dx;
           if (xx < 0 || xx >= v->Width()) continue;
-          const int wgt = weights[(half + dy) * n + (half + dx)];
-          for (int k = 0; k < bytes; ++k) sum[k] += int64_t{s[xx * bytes + k]} * wgt;
+          const int64_t wgt = weights[(half + dy) * n + (half + dx)];
+          for (int k = 0; k < bytes; ++k) sum[k] += s[xx * bytes + k] * wgt;
           weightSum += wgt;
           ++used;
         }

@@ -5,14 +5,16 @@
 #include "DibTestSupport.h"
 
 TEST(KwDibEnlarge, BinomialKernels) {
-  KwArray<int> k;
+  KwArray<int64_t> k;
   EXPECT_EQ(MakeBinomialKernel(3, k), 3);
-  EXPECT_EQ(k.Vector(), (std::vector<int>{1, 2, 1, 2, 4, 2, 1, 2, 1}));
+  EXPECT_EQ(k.Vector(), (std::vector<int64_t>{1, 2, 1, 2, 4, 2, 1, 2, 1}));
   EXPECT_EQ(MakeBinomialKernel(4, k), 5);
-  EXPECT_EQ((std::vector<int>(k.Vector().begin(), k.Vector().begin() + 5)), (std::vector<int>{1, 4, 6, 4, 1}));
+  EXPECT_EQ((std::vector<int64_t>(k.Vector().begin(), k.Vector().begin() + 5)), (std::vector<int64_t>{1, 4, 6, 4, 1}));
   EXPECT_EQ(MakeBinomialKernel(1, k), 3);
   EXPECT_EQ(MakeBinomialKernel(21, k), 21);
   EXPECT_EQ(k.GetSize(), 441);
+  EXPECT_EQ(k[220], int64_t{184756} * 184756);  // the centre weight needs more than 32 bits
+  EXPECT_EQ(MakeBinomialKernel(1001, k), kMaxBinomialKernel);
 }
 
 TEST(KwDibEnlarge, ReplicationMakesBlocksAndSmoothingBlendsTheirEdges) {
@@ -53,5 +55,5 @@ TEST(KwDibEnlarge, PaletteDibsKeepTheirTableAndLowDepthsAreRefused) {
   EXPECT_TRUE(EnlargeDib(&d4, 2, 0).empty());
   EXPECT_TRUE(EnlargeDib(&d1, 2, 0).empty());
   EXPECT_TRUE(EnlargeDib(nullptr, 2, 0).empty());
-  EXPECT_TRUE(SmoothDibKernel(&d8, std::vector<int>(9, 1).data(), 3).empty());
+  EXPECT_TRUE(SmoothDibKernel(&d8, std::vector<int64_t>(9, 1).data(), 3).empty());
 }
