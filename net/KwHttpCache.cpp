@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "foundation/KwDirectory.h"
+#include "foundation/KwFile.h"
 #include "foundation/KwPath.h"
 #include "platform/KwFormat.h"
 #include "platform/KwXdg.h"
@@ -165,4 +166,58 @@ KwString KwHttpCacheFolderFrom(const KwString& value) {
   KwCreateDirectories(folder);
   KwAddBackslash(folder);
   return folder;
+}
+
+int32_t KwHttpCacheDeleteEntry(int32_t found, const KwString& entry) {
+  if (!found) return 0;
+  KwDeleteFile(entry, kKwDeleteOutright);
+  return 1;
+}
+
+int32_t KwHttpCacheTouchEntry(int32_t found, const KwString& entry, uint64_t ticks) {
+  return found && KwHttpCacheTouch(entry, ticks) ? 1 : 0;
+}
+
+int32_t KwHttpCacheFound(int32_t lookupResult, const KwString& entry, KwFileEntry* info) {
+  if (lookupResult != kKwCacheFound) return 0;
+  if (info) KwFindFile(entry, info);
+  return 1;
+}
+
+uint32_t KwHttpCacheScanInto(const KwString& cacheFolder, uint32_t* total, int32_t* count) {
+  const uint32_t sum = KwHttpCacheScan(cacheFolder, count);
+  if (total) *total = sum;
+  return sum;
+}
+
+int32_t KwHttpCacheAfterStore(int32_t stored, const KwString& cacheFolder, uint32_t limit, uint32_t& total,
+                              uint64_t bytes, const KwString& cachePath, KwString* pathOut) {
+  if (!stored) return 0;
+  total += KwCacheKilobytes(bytes);
+  KwHttpCacheTrim(cacheFolder, limit, total);
+  if (pathOut) *pathOut = cachePath;
+  return 1;
+}
+
+int32_t KwHttpCacheWriteReplacing(const KwString& fileName, const std::function<bool(KwFile&)>& write) {
+  const KwString temp = fileName + u"-";
+  std::unique_ptr<KwFile> file = KwCreateFile(temp);
+  if (!file) return -1;
+  bool done = false;
+  try {
+    done = write(*file);
+    if (done) file->Close();
+  } catch (const CFileException&) {
+    done = false;
+  }
+  if (!done) {
+    file->Abort();
+    KwDeleteFile(temp, kKwDeleteOutright);
+    return 0;
+  }
+  if (!KwMoveFile(temp, fileName)) {
+    KwDeleteFile(temp, kKwDeleteOutright);
+    return 0;
+  }
+  return 1;
 }

@@ -81,6 +81,20 @@ uint32_t KwHttpCacheScan(const KwString& cacheFolder, int32_t* count);
 // total is at or below the limit. Only "*.vltcp7" files are ever deleted.
 void KwHttpCacheTrim(const KwString& cacheFolder, uint32_t limit, uint32_t& total);
 
+// The steps both caches take around an entry found by their own lookup.
+int32_t KwHttpCacheDeleteEntry(int32_t found, const KwString& entry);
+int32_t KwHttpCacheTouchEntry(int32_t found, const KwString& entry, uint64_t ticks);
+int32_t KwHttpCacheFound(int32_t lookupResult, const KwString& entry, struct KwFileEntry* info);
+uint32_t KwHttpCacheScanInto(const KwString& cacheFolder, uint32_t* total, int32_t* count);
+// After a store: counts the stored bytes, trims and reports the entry's path; 1 or 0.
+int32_t KwHttpCacheAfterStore(int32_t stored, const KwString& cacheFolder, uint32_t limit, uint32_t& total,
+                              uint64_t bytes, const KwString& cachePath, KwString* pathOut);
+
+// Writes an entry beside its final name and moves it into place, so a failed store never
+// spoils an existing entry. `write` fills the open file (it may throw CFileException)
+// and answers false to give up. 1 written, 0 failed, -1 the file could not be created.
+int32_t KwHttpCacheWriteReplacing(const KwString& fileName, const std::function<bool(class KwFile&)>& write);
+
 // The entry's confirmation time: the stored service time, else the time it was written.
 uint64_t KwHttpCacheEntryTime(const KwString& file, const KwHttpCacheExtra& extra);
 // Sets an entry's last-access time.

@@ -470,16 +470,12 @@ uint64_t KwHttpClient::ReadCacheFile(const KwString& fileName, KwString* url, Kw
 int32_t KwHttpClient::WriteCacheFile(const KwString& fileName, const KwString& url, const KwString& path,
                                      CFile& source, const KwString& user, const KwString& password,
                                      uint64_t serviceTime) {
-  // Written beside the entry and moved over it, so a failed store never spoils an entry.
-  const KwString temp = fileName + u"-";
-  std::unique_ptr<KwFile> file = KwCreateFile(temp);
-  if (!file) return 0;
-  try {
+  return KwHttpCacheWriteReplacing(fileName, [&](KwFile& file) {
     uint8_t header[kHeaderSize] = {};
     KwPutU32(header, kHeaderSize);
-    file->Write(header, kHeaderSize);
+    file.Write(header, kHeaderSize);
     const uint64_t length = source.GetLength();
-    if (length > 0xFFFFFFFFu) throw CFileException(CFileException::genericException, 0, temp);
+    if (length > 0xFFFFFFFFu) return false;
     source.SeekToBegin();
     KwPutU32(header + 16, static_cast<uint32_t>(length));
     KwPutU32(header + 20, kHeaderSize);
@@ -491,11 +487,11 @@ int32_t KwHttpClient::WriteCacheFile(const KwString& fileName, const KwString& u
     while (left > 0) {
       const uint32_t take = static_cast<uint32_t>(first ? std::min<uint64_t>(left, kScrambledPrefix)
                                                         : std::min<uint64_t>(left, buffer.size()));
-      if (source.Read(buffer.data(), take) != take) throw CFileException(CFileException::endOfFile, 0, temp);
+      if (source.Read(buffer.data(), take) != take) return false;
       digest.Add(buffer.data(), take);
       if (first) scrambler.Process(buffer.data(), take);
       first = false;
-      file->Write(buffer.data(), take);
+      file.Write(buffer.data(), take);
       left -= take;
     }
     const KwString strings[4] = {url, path, user, PasswordCheck(password)};
@@ -505,26 +501,17 @@ int32_t KwHttpClient::WriteCacheFile(const KwString& fileName, const KwString& u
       const std::string bytes = Utf16LeWithTerminator(strings[i]);
       KwPutU32(header + 24 + 8 * i, static_cast<uint32_t>(bytes.size()));
       KwPutU32(header + 28 + 8 * i, offset);
-      file->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+      file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
       offset += static_cast<uint32_t>(bytes.size());
     }
     KwHttpCacheExtra extra;
     extra.serviceTime = serviceTime;
     extra.digest = digest.Finish();
     extra.Write(header + kExtraOffset);
-    file->SeekToBegin();
-    file->Write(header, kHeaderSize);
-    file->Close();
-  } catch (const CFileException&) {
-    file->Abort();
-    KwDeleteFile(temp, kKwDeleteOutright);
-    return 0;
-  }
-  if (!KwMoveFile(temp, fileName)) {
-    KwDeleteFile(temp, kKwDeleteOutright);
-    return 0;
-  }
-  return 1;
+    file.SeekToBegin();
+    file.Write(header, kHeaderSize);
+    return true;
+  }) == 1 ? 1 : 0;
 }
 
 int32_t KwHttpClient::StoreInCache(const KwString& url, const KwString& path, const KwString& cacheFolder,
@@ -550,37 +537,28 @@ std::unique_ptr<KwFile> KwHttpClient::LoadFromCache(const KwString& fileName, co
 int32_t KwHttpClient::AddToCache(const KwString& url, const KwString& path, CFile& source, const uint64_t* serviceTime,
                                  const KwString& user, const KwString& password, KwString* pathOut) {
   KwString cachePath;
-  if (!StoreInCache(url, path, m_cacheFolder, cachePath, source, user, password, serviceTime ? *serviceTime : 0))
-    return 0;
-  m_cacheSize += KwCacheKilobytes(source.GetLength());
-  TrimCache();
-  if (pathOut) *pathOut = cachePath;
-  return 1;
+  const int32_t stored =
+      StoreInCache(url, path, m_cacheFolder, cachePath, source, user, password, serviceTime ? *serviceTime : 0);
+  return KwHttpCacheAfterStore(stored, m_cacheFolder, static_cast<uint32_t>(std::max(0, m_cacheLimit)), m_cacheSize,
+                               source.GetLength(), cachePath, pathOut);
 }
 
 int32_t KwHttpClient::RemoveFromCache(const KwString& url, const KwString& path) {
   KwString entry;
-  if (!FindInCache(url, path, entry, nullptr)) return 0;
-  KwDeleteFile(entry, kKwDeleteOutright);
-  return 1;
+  return KwHttpCacheDeleteEntry(FindInCache(url, path, entry, nullptr), entry);
 }
 
 int32_t KwHttpClient::TouchCacheEntry(const KwString& url, const KwString& path, uint64_t serviceTime) {
   KwString entry;
-  if (!FindInCache(url, path, entry, nullptr)) return 0;
-  return KwHttpCacheTouch(entry, serviceTime) ? 1 : 0;
+  return KwHttpCacheTouchEntry(FindInCache(url, path, entry, nullptr), entry, serviceTime);
 }
 
 int32_t KwHttpClient::FindInCache(const KwString& url, const KwString& path, KwString& out, KwFileEntry* info) {
-  if (GetCachePath(url, path, m_cacheFolder, out, true) != kKwCacheFound) return 0;
-  if (info) KwFindFile(out, info);
-  return 1;
+  return KwHttpCacheFound(GetCachePath(url, path, m_cacheFolder, out, true), out, info);
 }
 
 uint32_t KwHttpClient::ScanCacheSize(uint32_t* total, int32_t* count) {
-  const uint32_t sum = KwHttpCacheScan(m_cacheFolder, count);
-  if (total) *total = sum;
-  return sum;
+  return KwHttpCacheScanInto(m_cacheFolder, total, count);
 }
 
 void KwHttpClient::TrimCache() {

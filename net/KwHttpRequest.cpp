@@ -174,26 +174,18 @@ int32_t KwHttpRequest::__WriteCache(const KwString& fileName, const KwString& ur
                                     int32_t foreground, CFile& source, int32_t mode, uint64_t serviceTime) {
   const uint64_t length = source.GetLength();
   if (length == 0) return 0;
-  const KwString temp = fileName + u"-";
-  std::unique_ptr<KwFile> file = KwCreateFile(temp);
-  if (!file) {
-    KwLogPrint(u" KwHttpRequest::__WriteCache lpLocalPath=<%s> nLen=%d", fileName, static_cast<int32_t>(length));
-    return 0;
-  }
-  uint8_t header[kKwRequestCacheHeaderSize] = {};
-  KwPutU32(header, kKwRequestCacheHeaderSize);
-  KwPutU32(header + 4, kKwRequestCacheMagic);
-  KwPutU32(header + 8, kKwRequestCacheMagic2);
-  KwPutU32(header + 12, foreground ? 1 : 0);
-  try {
-    file->Write(header, sizeof(header));
+  const int32_t written = KwHttpCacheWriteReplacing(fileName, [&](KwFile& file) {
+    uint8_t header[kKwRequestCacheHeaderSize] = {};
+    KwPutU32(header, kKwRequestCacheHeaderSize);
+    KwPutU32(header + 4, kKwRequestCacheMagic);
+    KwPutU32(header + 8, kKwRequestCacheMagic2);
+    KwPutU32(header + 12, foreground ? 1 : 0);
+    file.Write(header, sizeof(header));
     source.SeekToBegin();
     KwCryptEx crypt;
-    if (!SetUpCipher(crypt, mode) || crypt.EncryptFile(&source, file.get(), 0, nullptr) != length) {
-      file->Abort();
-      KwDeleteFile(temp, kKwDeleteOutright);
+    if (!SetUpCipher(crypt, mode) || crypt.EncryptFile(&source, &file, 0, nullptr) != length) {
       KwLogPrint(u" KwHttpRequest::__WriteCache pc.Encrypt faile. nLen=%d", static_cast<int32_t>(length));
-      return 0;
+      return false;
     }
     PutU64(header + 16, length);
     PutU64(header + 24, kKwRequestCacheHeaderSize);
@@ -212,23 +204,17 @@ int32_t KwHttpRequest::__WriteCache(const KwString& fileName, const KwString& ur
       }
       PutU64(header + 32 + 16 * i, bytes.size());
       PutU64(header + 40 + 16 * i, offset);
-      file->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+      file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
       offset += bytes.size();
     }
     extra.Write(header + kExtraOffset);
-    file->SeekToBegin();
-    file->Write(header, sizeof(header));
-    file->Close();
-  } catch (const CFileException&) {
-    file->Abort();
-    KwDeleteFile(temp, kKwDeleteOutright);
-    return 0;
-  }
-  if (!KwMoveFile(temp, fileName)) {
-    KwDeleteFile(temp, kKwDeleteOutright);
-    return 0;
-  }
-  return 1;
+    file.SeekToBegin();
+    file.Write(header, sizeof(header));
+    return true;
+  });
+  if (written < 0)
+    KwLogPrint(u" KwHttpRequest::__WriteCache lpLocalPath=<%s> nLen=%d", fileName, static_cast<int32_t>(length));
+  return written == 1 ? 1 : 0;
 }
 
 int32_t KwHttpRequest::_WriteCache(const KwString& url, const KwString& path, const KwString& cacheFolder,
@@ -261,37 +247,27 @@ int32_t KwHttpRequest::AddCacheFile(const KwString& url, const KwString& path, C
                                     int32_t mode, const uint64_t* serviceTime, KwString* pathOut) {
   KwHttpRequestCacheState& state = KwRequestCacheState();
   KwString cachePath;
-  if (!_WriteCache(url, path, state.folder, cachePath, source, foreground, mode, serviceTime ? *serviceTime : 0))
-    return 0;
-  state.total += KwCacheKilobytes(source.GetLength());
-  TrimCache();
-  if (pathOut) *pathOut = cachePath;
-  return 1;
+  const int32_t stored =
+      _WriteCache(url, path, state.folder, cachePath, source, foreground, mode, serviceTime ? *serviceTime : 0);
+  return KwHttpCacheAfterStore(stored, state.folder, state.limit, state.total, source.GetLength(), cachePath, pathOut);
 }
 
 int32_t KwHttpRequest::RemoveCacheFile(const KwString& url, const KwString& path) {
   KwString entry;
-  if (!FindCacheEntry(url, path, entry, nullptr)) return 0;
-  KwDeleteFile(entry, kKwDeleteOutright);
-  return 1;
+  return KwHttpCacheDeleteEntry(FindCacheEntry(url, path, entry, nullptr), entry);
 }
 
 int32_t KwHttpRequest::TouchCacheFile(const KwString& url, const KwString& path, uint64_t serviceTime) {
   KwString entry;
-  if (!FindCacheEntry(url, path, entry, nullptr)) return 0;
-  return KwHttpCacheTouch(entry, serviceTime) ? 1 : 0;
+  return KwHttpCacheTouchEntry(FindCacheEntry(url, path, entry, nullptr), entry, serviceTime);
 }
 
 int32_t KwHttpRequest::FindCacheEntry(const KwString& url, const KwString& path, KwString& out, KwFileEntry* info) {
-  if (GetCachePath(url, path, KwRequestCacheState().folder, out, true) != kKwCacheFound) return 0;
-  if (info) KwFindFile(out, info);
-  return 1;
+  return KwHttpCacheFound(GetCachePath(url, path, KwRequestCacheState().folder, out, true), out, info);
 }
 
 uint32_t KwHttpRequest::ScanCacheSize(uint32_t* total, int32_t* count) {
-  const uint32_t sum = KwHttpCacheScan(KwRequestCacheState().folder, count);
-  if (total) *total = sum;
-  return sum;
+  return KwHttpCacheScanInto(KwRequestCacheState().folder, total, count);
 }
 
 void KwHttpRequest::TrimCache() {

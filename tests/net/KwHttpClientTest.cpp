@@ -11,18 +11,7 @@
 
 namespace {
 
-std::string Deflate(const std::string& plain) {
-  std::string out(KwCompressBound(plain.size()), '\0');
-  out.resize(KwCompress(out.data(), plain.data(), plain.size(), nullptr));
-  return out;
-}
 
-std::string FileText(KwFile& file) {
-  file.SeekToBegin();
-  std::string out(file.GetLength(), '\0');
-  if (!out.empty()) file.Read(out.data(), static_cast<uint32_t>(out.size()));
-  return out;
-}
 
 std::string InfoRecord(int32_t first, uint64_t time) {
   std::string r(12, '\0');

@@ -8,32 +8,10 @@
 
 namespace {
 
-std::string FileText(KwFile& file) {
-  file.SeekToBegin();
-  std::string out(file.GetLength(), '\0');
-  if (!out.empty()) file.Read(out.data(), static_cast<uint32_t>(out.size()));
-  return out;
-}
 
 std::string Wire(const std::string& plain, const KwString& key, int mode, bool compress) {
-  std::string data = plain;
-  if (compress) {
-    std::string z(KwCompressBound(data.size()), '\0');
-    z.resize(KwCompress(z.data(), data.data(), data.size(), nullptr));
-    data = z;
-  }
-  if (mode == 0) return data;
-  std::vector<uint8_t> k;
-  for (char16_t c : key) {
-    k.push_back(static_cast<uint8_t>(c & 0xFF));
-    k.push_back(static_cast<uint8_t>(c >> 8));
-  }
-  KwCryptEx crypt;
-  if (mode == 1) crypt.Init(k.data(), k.size());
-  else crypt.SetScrambleKey(k.data(), k.size());
-  std::string out(data.size(), '\0');
-  crypt.Encrypt(data.data(), data.size(), out.data(), out.size(), nullptr);
-  return out;
+  const std::string data = compress ? Deflate(plain) : plain;
+  return mode == 0 ? data : Encipher(data, key, mode);
 }
 
 // A command service: file information as XML, data enciphered and compressed as asked,

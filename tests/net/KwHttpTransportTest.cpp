@@ -9,12 +9,6 @@
 
 namespace {
 
-std::string FileText(KwFile& file) {
-  file.SeekToBegin();
-  std::string out(file.GetLength(), '\0');
-  if (!out.empty()) file.Read(out.data(), static_cast<uint32_t>(out.size()));
-  return out;
-}
 
 // Sends `body` in 64 KiB chunks without a Content-Length.
 void ServeChunked(httplib::Response& res, std::string body) {
@@ -30,25 +24,7 @@ void ServeChunked(httplib::Response& res, std::string body) {
   });
 }
 
-std::string Encipher(const std::string& plain, const KwString& key, int mode) {
-  std::vector<uint8_t> keyBytes;
-  for (char16_t c : key) {
-    keyBytes.push_back(static_cast<uint8_t>(c & 0xFF));
-    keyBytes.push_back(static_cast<uint8_t>(c >> 8));
-  }
-  KwCryptEx crypt;
-  if (mode == 1) crypt.Init(keyBytes.data(), keyBytes.size());
-  else crypt.SetScrambleKey(keyBytes.data(), keyBytes.size());
-  std::string out(plain.size() + 64, '\0');
-  out.resize(crypt.Encrypt(plain.data(), plain.size(), out.data(), out.size(), nullptr));
-  return out;
-}
 
-std::string Deflate(const std::string& plain) {
-  std::string out(KwCompressBound(plain.size()), '\0');
-  out.resize(KwCompress(out.data(), plain.data(), plain.size(), nullptr));
-  return out;
-}
 
 }  // namespace
 

@@ -18,12 +18,6 @@ std::unique_ptr<KwFile> MemFile(const std::string& bytes = {}) {
   return file;
 }
 
-std::string Bytes(KwFile& file) {
-  file.SeekToBegin();
-  std::string out(file.GetLength(), '\0');
-  if (!out.empty()) file.Read(out.data(), static_cast<uint32_t>(out.size()));
-  return out;
-}
 
 NetConnectParams Sample() {
   NetConnectParams block;
@@ -46,7 +40,7 @@ TEST_F(NetTest, ConnectionBlockRoundTripsWithItsPasswordProtected) {
   auto file = MemFile("prefix");
   file->SeekToEnd();
   block.Write(*file);
-  const std::string bytes = Bytes(*file);
+  const std::string bytes = FileText(*file);
   const std::string b = bytes.substr(6);
   EXPECT_EQ(b[0], '\x30');  // 304
   EXPECT_EQ(b[1], '\x01');
@@ -186,7 +180,7 @@ TEST_F(NetTest, ClonesShareTheRequestAndFetchThroughTheirService) {
   files.m_refPath = u"/p/main.vlt";
   auto got = files.GetFile(nullptr, kNetFetchNoCacheRead, nullptr);
   ASSERT_TRUE(got);
-  EXPECT_EQ(Bytes(*got), "file-service");
+  EXPECT_EQ(FileText(*got), "file-service");
   EXPECT_EQ(compressed, 1);
 
   auto commandBlock = std::make_unique<NetConnectParams>();

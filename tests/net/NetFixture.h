@@ -13,6 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/KwCompress.h"
+#include "foundation/KwCryptEx.h"
+#include "foundation/KwFile.h"
 #include "foundation/KwProfile.h"
 #include "foundation/KwProgress.h"
 #include "net/KwHttpTransport.h"
@@ -100,4 +103,34 @@ inline std::string PatternBytes(size_t n) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
   return s;
+}
+
+// The whole contents of a file, read from its start.
+inline std::string FileText(KwFile& file) {
+  file.SeekToBegin();
+  std::string out(file.GetLength(), '\0');
+  if (!out.empty()) file.Read(out.data(), static_cast<uint32_t>(out.size()));
+  return out;
+}
+
+inline std::string Deflate(const std::string& plain) {
+  std::string out(KwCompressBound(plain.size()), '\0');
+  out.resize(KwCompress(out.data(), plain.data(), plain.size(), nullptr));
+  return out;
+}
+
+// Enciphered as a service does it: cipher mode 1 (derived key) or 2 (scrambler), keyed
+// with the key text's UTF-16LE bytes.
+inline std::string Encipher(const std::string& plain, const KwString& key, int mode) {
+  std::vector<uint8_t> keyBytes;
+  for (char16_t c : key) {
+    keyBytes.push_back(static_cast<uint8_t>(c & 0xFF));
+    keyBytes.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  KwCryptEx crypt;
+  if (mode == 1) crypt.Init(keyBytes.data(), keyBytes.size());
+  else crypt.SetScrambleKey(keyBytes.data(), keyBytes.size());
+  std::string out(plain.size(), '\0');
+  if (!plain.empty()) crypt.Encrypt(plain.data(), plain.size(), out.data(), out.size(), nullptr);
+  return out;
 }
