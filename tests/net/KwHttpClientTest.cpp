@@ -4,6 +4,7 @@
 #include "NetFixture.h"
 #include "foundation/KwCompress.h"
 #include "foundation/KwDirectory.h"
+#include "foundation/KwStartup.h"
 #include "foundation/KwFile.h"
 #include "foundation/KwTempFile.h"
 #include "net/KwHttpCache.h"
@@ -268,4 +269,17 @@ TEST_F(ClientTest, TrimmingDropsOldestCacheFilesOnly) {
   EXPECT_FALSE(KwFileExists(folder + u"a1.vltcp7"));
   EXPECT_TRUE(KwFileExists(folder + u"b1.vltcp7"));
   EXPECT_TRUE(KwFileExists(folder + u"notes.txt"));
+}
+
+TEST(KwNetStartupSlot, RegistersTheOneClientWithItsDefaultAgent) {
+  Runtime runtime;
+  KwStartupSlots slots;
+  slots.httpClient = KwNetStartup;
+  KwFoundationStartup(runtime, slots);
+  KwHttpClient* client = runtime.Find<KwHttpClient>();
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(&KwHttpClient::Global(), client);
+  EXPECT_EQ(client->m_userAgent, u"VT-Veltras/VLT7");
+  EXPECT_FALSE(client->IsInitialised());
+  EXPECT_FALSE(client->GetFile(u"http://127.0.0.1:1/", u"", u"", 0, u"a", u"", u"", nullptr, nullptr, nullptr));
 }
