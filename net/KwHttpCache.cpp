@@ -146,7 +146,9 @@ uint64_t KwHttpCacheEntryTime(const KwString& file, const KwHttpCacheExtra& extr
 }
 
 bool KwHttpCacheTouch(const KwString& file, uint64_t ticks) {
-  const FILETIME access = FILETIME::FromTicks(ticks);
+  // The file system keeps no time before 1970; an earlier service time stamps as 1970.
+  constexpr uint64_t kUnixEpochTicks = 116444736000000000ull;
+  const FILETIME access = FILETIME::FromTicks(std::max(ticks, kUnixEpochTicks));
   return KwSetFileTime(file, nullptr, &access, nullptr);
 }
 
