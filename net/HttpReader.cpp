@@ -145,7 +145,6 @@ int32_t HttpReader::Post() {
   setup.user = m_userName;
   setup.password = m_password;
   setup.pieceSize = kReaderPiece;
-  setup.acceptInvalidCert = KwGetProfileInt(kKwHttpExSection, u"EnableInvalidCert", 0) != 0;
   if (!m_params.empty()) {
     setup.post = true;
     setup.headers.push_back("accept-charset: UTF-8");

@@ -287,7 +287,6 @@ int32_t KwHttpClientRequest::Post() {
   setup.url = m_url;
   setup.userAgent = m_userAgent;
   setup.pieceSize = kClientPiece;
-  setup.acceptInvalidCert = KwGetProfileInt(kKwHttpExSection, u"EnableInvalidCert", 0) != 0;
   if (!m_formText.empty()) {
     setup.post = true;
     setup.body = KwWideToStdString(m_formText, KwGetMultiByteCodePage());

@@ -169,6 +169,19 @@ TEST_F(NetTest, SilentServerTimesOutAndRefusedConnectionIsReported) {
   EXPECT_EQ(impl.DownloadToFile(request.m_url, Path("g.bin"), 0, nullptr), -kKwHttpErrCannotConnect);
 }
 
+TEST_F(NetTest, HttpsNeverFallsBackToPlainText) {
+  m_server.Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("plain", "text/plain"); });
+  StartServer();
+  // The server speaks no TLS: the handshake fails, with or without the invalid-certificate switch.
+  const KwString url = KwUtf8ToUtf16("https://127.0.0.1:" + std::to_string(m_port) + "/x");
+  KwHttpImpl impl;
+  EXPECT_EQ(impl.DownloadToFile(url, Path("t.bin"), 0, nullptr), -kKwHttpErrSecureChannel);
+  KwWriteProfileInt(kKwHttpExSection, u"EnableInvalidCert", 1);
+  KwHttpImpl relaxed;
+  EXPECT_EQ(relaxed.m_invalidCert, 1);
+  EXPECT_EQ(relaxed.DownloadToFile(url, Path("t.bin"), 0, nullptr), -kKwHttpErrSecureChannel);
+}
+
 TEST_F(NetTest, ReaderDeciphersAndInflatesWithAndWithoutLength) {
   const std::string plain = PatternBytes(200000);
   const KwString key = u"answer-key";
