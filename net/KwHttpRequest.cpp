@@ -328,15 +328,17 @@ std::unique_ptr<KwFile> KwHttpRequest::GetFile(const KwString& commandUrl, const
   bool haveServiceTime = false;
   KwString entry;
   if (!m_bypassCache && FindCacheEntry(commandUrl, fullPath, entry, nullptr)) {
+    bool young = false;
     if (state.mode == 1 && !foreground) {
       FILETIME write;
       KwGetFileTime(entry, nullptr, nullptr, &write);
       const uint64_t now = KwFileTimeNow().Ticks();
-      if (now - std::min(now, write.Ticks()) < state.span) {
-        if (std::unique_ptr<KwFile> cached = ReadCacheEntry(entry, cipherMode)) {
-          cached->SeekToBegin();
-          return cached;
-        }
+      young = now - std::min(now, write.Ticks()) < state.span;
+    }
+    if (young) {
+      if (std::unique_ptr<KwFile> cached = ReadCacheEntry(entry, cipherMode)) {
+        cached->SeekToBegin();
+        return cached;
       }
     } else {
       HttpReader info(m_userAgent.c_str(), m_httpUser.c_str(), m_httpPassword.c_str());

@@ -1,6 +1,7 @@
 #include "NetFixture.h"
 #include "foundation/KwCompress.h"
 #include "foundation/KwCryptEx.h"
+#include "foundation/KwDirectory.h"
 #include "foundation/KwFile.h"
 #include "net/KwHttpCache.h"
 #include "net/KwHttpClient.h"
@@ -89,6 +90,32 @@ TEST_F(RequestTest, CachedCopyIsConfirmedByTheServiceTime) {
   EXPECT_EQ(FileText(*Fetch()), content + "3");
   infoXml = "not xml <<";
   EXPECT_EQ(FileText(*Fetch()), content + "4");
+}
+
+TEST_F(RequestTest, YoungEntriesNeedNoRequestOldOnesAreConfirmed) {
+  KwWriteProfileInt(kKwHttpRequestSection, u"CacheMode", 1);
+  KwWriteProfileInt(kKwHttpRequestSection, u"CacheSpan", 2);
+  KwWriteProfileInt(kKwHttpRequestSection, u"CacheTime", 10);
+  KwRequestCacheState() = KwHttpRequestCacheState();  // the settings are read once per process
+  request = std::make_unique<KwHttpRequest>();
+  request->m_answerKey = u"answer";
+  ASSERT_TRUE(Fetch());
+  const size_t asked = params.size();
+  EXPECT_EQ(FileText(*Fetch()), content + "1");
+  EXPECT_EQ(params.size(), asked);
+  // For writing the age shortcut is never taken: the copy is confirmed and locked.
+  EXPECT_EQ(FileText(*Fetch(1, 1)), content + "1");
+  EXPECT_EQ(infoCount, 1);
+  EXPECT_NE(params.back().find("lockFile=1"), std::string::npos);
+
+  // Aged past the span: the service is asked about it.
+  KwString entry;
+  ASSERT_EQ(request->FindCacheEntry(Url("/svc/command.ashx"), u"/p/a.vlt", entry, nullptr), 1);
+  const FILETIME old = FILETIME::FromTicks(KwFileTimeNow().Ticks() - 864000000000ull);
+  KwSetFileTime(entry, nullptr, nullptr, &old);
+  EXPECT_EQ(FileText(*Fetch()), content + "1");
+  EXPECT_EQ(infoCount, 2);
+  EXPECT_EQ(dataCount, 1);
 }
 
 TEST_F(RequestTest, StatusesOfTheService) {
