@@ -182,10 +182,17 @@ TEST_F(ClientTest, CancelledInflationFailsAndLeavesNothing) {
     bool armed = false;
   } progress;
   content = PatternBytes(400000);
+  auto tempCount = [] {
+    std::vector<KwFileEntry> entries;
+    KwFindFileEntries(KwGetTempFolder() + u"*", entries, false);
+    return entries.size();
+  };
+  const size_t temps = tempCount();
   int32_t status = 0;
   auto file = Client().GetFile(Url("/svc"), u"", u"", kKwFetchCompress, u"a.vlt", u"", u"", &progress, nullptr, &status);
   EXPECT_FALSE(file);
   EXPECT_EQ(status, 200 + kKwStatusInflateFailed);
+  EXPECT_EQ(tempCount(), temps);
   KwString entry;
   EXPECT_EQ(Client().FindInCache(Url("/svc"), u"a.vlt", entry, nullptr), 0);
 
