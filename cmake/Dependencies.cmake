@@ -32,8 +32,15 @@ if(QHULL_R_LIBRARY AND QHULL_INCLUDE_DIR)
   target_include_directories(trh_qhull_r INTERFACE ${QHULL_INCLUDE_DIR})
 endif()
 
-# cpp-httplib is header-only; tests use it for an in-process server on 127.0.0.1.
+# cpp-httplib: tests use it for an in-process server on 127.0.0.1. Debian ships it
+# compiled, so its header declares what the library defines.
 find_path(HTTPLIB_INCLUDE_DIR NAMES httplib.h)
+find_library(HTTPLIB_LIBRARY NAMES cpp-httplib)
+add_library(trh_httplib INTERFACE)
+target_include_directories(trh_httplib INTERFACE ${HTTPLIB_INCLUDE_DIR})
+if(HTTPLIB_LIBRARY)
+  target_link_libraries(trh_httplib INTERFACE ${HTTPLIB_LIBRARY})
+endif()
 
 find_package(wxWidgets COMPONENTS gl aui ribbon propgrid xrc html adv core base)
 

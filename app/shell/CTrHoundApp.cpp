@@ -1,9 +1,19 @@
 #include "app/shell/CTrHoundApp.h"
 
 #include "app/shell/CMainFrame.h"
+#include "foundation/KwStartup.h"
+#include "foundation/KwThreadPool.h"
+#include "net/KwHttpClient.h"
 #include "platform/Runtime.h"
+#include "resources/TrhResources.h"
 
-CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {}
+CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
+  // The process-wide objects exist before the application starts; each library fills its
+  // own slot, in the order the start-up sequence gives.
+  KwStartupSlots slots;
+  slots.httpClient = KwNetStartup;
+  KwFoundationStartup(*m_runtime, slots, &TrhBuiltInResources());
+}
 
 CTrHoundApp::~CTrHoundApp() = default;
 
@@ -14,4 +24,8 @@ bool CTrHoundApp::OnInit() {
   return true;
 }
 
-int CTrHoundApp::OnExit() { return wxApp::OnExit(); }
+int CTrHoundApp::OnExit() {
+  // Workers are asked to stop and joined before the runtime's services go away.
+  KwThreadPool::Shutdown();
+  return wxApp::OnExit();
+}
