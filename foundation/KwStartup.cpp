@@ -5,6 +5,7 @@
 #include "foundation/KwClassRegistry.h"
 #include "foundation/KwProfileLock.h"
 #include "foundation/KwResourceModules.h"
+#include "foundation/KwSystemInfo.h"
 #include "foundation/KwThreadPool.h"
 #include "platform/Runtime.h"
 
@@ -53,8 +54,8 @@ void KwFoundationStartup(Runtime& runtime, const KwStartupSlots& slots, const Kw
   Call(slots.httpClient, runtime);
   // The run-time bound system functions, the character-variant table, the search
   // folders of the path rules and the file-replacement mode stack are built on first use
-  // by their own units and need no place here. The system-information texts have no
-  // object yet: their place is here, before the worker thread.
+  // by their own units and need no place here.
+  runtime.Add(std::make_unique<KwSystemFacts>());  // empty until the application collects them
   runtime.Add(std::make_unique<KwWorkerThread>());  // the point-cloud loader's, with no thread
   runtime.Add(std::make_unique<KwThreadPoolHolder>());  // the pool itself is made on first use
   Call(slots.geometry, runtime);

@@ -8,6 +8,7 @@
 #include "foundation/KwProfileLock.h"
 #include "foundation/KwResourceModules.h"
 #include "foundation/KwStartup.h"
+#include "foundation/KwSystemInfo.h"
 #include "foundation/KwThreadPool.h"
 #include "platform/Runtime.h"
 
@@ -69,10 +70,11 @@ TEST(KwStartup, SlotsRunInTheDocumentedOrderAndDestroyInReverse) {
       registryIntactAtAppExit = reg.Find(layer.id) == nullptr && reg.GetLastId() == 1;
     });
     KwFoundationStartup(runtime, slots);
-    EXPECT_EQ(runtime.ServiceCount(), 16u);  // eight of the foundation, eight from the slots
+    EXPECT_EQ(runtime.ServiceCount(), 17u);  // nine of the foundation, eight from the slots
     for (auto* p : {static_cast<void*>(runtime.Find<KwClassRegistry>()), static_cast<void*>(runtime.Find<KwIdRegistries>()),
                     static_cast<void*>(runtime.Find<KwFolderRegistries>()), static_cast<void*>(runtime.Find<KwResourceModules>()),
-                    static_cast<void*>(runtime.Find<KwProfileState>()), static_cast<void*>(runtime.Find<KwWorkerThread>()),
+                    static_cast<void*>(runtime.Find<KwProfileState>()), static_cast<void*>(runtime.Find<KwSystemFacts>()),
+                    static_cast<void*>(runtime.Find<KwWorkerThread>()),
                     static_cast<void*>(runtime.Find<KwThreadPoolHolder>())})
       EXPECT_NE(p, nullptr);
     layer.id = KwIdRegistryOf(KwIdFamily::VltLayer).Register(&layer);
