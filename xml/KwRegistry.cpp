@@ -7,6 +7,7 @@
 #include "foundation/KwDirectory.h"
 #include "foundation/KwFile.h"
 #include "platform/CFile.h"
+#include "platform/Runtime.h"
 #include "xml/KwXmlParser.h"
 #include "xml/KwXmlValue.h"
 #include "xml/KwXmlWrite.h"
@@ -78,14 +79,22 @@ void KWREG_VALUE::SetBinary(const void* bytes, int32_t length) {
 KwRegKey::KwRegKey() : m_serial(NextSerial()) {}
 KwRegKey::~KwRegKey() = default;
 
+namespace {
+struct KwRegRootHolder {
+  KwRegKey root;
+  KwRegRootHolder() {
+    root.SetName(u"Root");
+    root.SetRevision(1);
+  }
+};
+}  // namespace
+
+void KwRegistryStartup(Runtime& runtime) { runtime.Add(std::make_unique<KwRegRootHolder>()); }
+
 KwRegKey& KwRegRoot() {
-  static KwRegKey* root = [] {
-    auto* key = new KwRegKey();
-    key->SetName(u"Root");
-    key->SetRevision(1);
-    return key;
-  }();
-  return *root;
+  if (Runtime* runtime = Runtime::Current()) return runtime->Get<KwRegRootHolder>().root;
+  static KwRegRootHolder fallback;
+  return fallback.root;
 }
 
 KwRegKey* KwRegKey::Walk(const KwString& path, bool create, bool existingLast, KwString* last) {

@@ -87,8 +87,13 @@ class KwRegKey {
 
 int32_t KwRegKeyFromXml(KwRegKey* key, const COXParserObject* object);
 
-// The process-wide root key "Root" (revision 1).
+// The process-wide root key "Root" (revision 1): the Runtime's when one exists (added at
+// its place in the start-up order by KwRegistryStartup), else one kept for the process.
 KwRegKey& KwRegRoot();
+
+class Runtime;
+// Adds the registry tree's root to the Runtime (the start-up sequence's registry-tree slot).
+void KwRegistryStartup(Runtime& runtime);
 
 // The registry access of the window layout code, answered from the tree.
 class KwRegistry {

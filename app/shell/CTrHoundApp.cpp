@@ -6,11 +6,13 @@
 #include "net/KwHttpClient.h"
 #include "platform/Runtime.h"
 #include "resources/TrhResources.h"
+#include "xml/KwRegistry.h"
 
 CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
   // The process-wide objects exist before the application starts; each library fills its
   // own slot, in the order the start-up sequence gives.
   KwStartupSlots slots;
+  slots.registryTree = KwRegistryStartup;
   slots.httpClient = KwNetStartup;
   KwFoundationStartup(*m_runtime, slots, &TrhBuiltInResources());
 }
