@@ -86,13 +86,12 @@ std::string FormatNumber(const Spec& s, const KwFormatArg* arg) {
     case 'p': {
       if (!arg->IsInteger()) return std::string(kKwFormatBadArg);
       // Pointers print as sixteen upper-case hex digits, as on the 64-bit original.
-      Spec p = s;
       char tmp[32];
       std::snprintf(tmp, sizeof tmp, "%016llX", static_cast<unsigned long long>(arg->AsUInt()));
       std::string body = tmp;
-      if (p.width > static_cast<int>(body.size()))
-        body = p.leftAlign ? body + std::string(p.width - body.size(), ' ')
-                           : std::string(p.width - body.size(), ' ') + body;
+      if (s.width > static_cast<int>(body.size()))
+        body = s.leftAlign ? body + std::string(s.width - body.size(), ' ')
+                           : std::string(s.width - body.size(), ' ') + body;
       return body;
     }
     default: return std::string(kKwFormatBadArg);
@@ -110,7 +109,6 @@ struct Out<char16_t> {
   void Str8(std::string_view s) { text += KwUtf8ToUtf16(s); }
   void Unit(uint64_t v) { text.push_back(static_cast<char16_t>(v)); }
   void Fill(size_t n) { text.append(n, u' '); }
-  static size_t Length16(KwStringView s) { return s.size(); }
 };
 
 template <>
@@ -135,8 +133,7 @@ auto FormatImpl(std::basic_string_view<Ch> f, std::span<const KwFormatArg> args)
     if (c != Ch('%')) {
       size_t j = i;
       while (j < n && f[j] != Ch('%')) ++j;
-      if constexpr (std::is_same_v<Ch, char16_t>) out.text.append(f.substr(i, j - i));
-      else out.text.append(f.substr(i, j - i));
+      out.text.append(f.substr(i, j - i));
       i = j;
       continue;
     }
