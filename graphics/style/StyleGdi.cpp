@@ -22,13 +22,20 @@ std::shared_ptr<const Bitmap> DibBitmap(const StyleBlob& blob) {
 // Device hatch of the style hatch codes 2-7; -1 for other codes.
 int HatchOfPattern(int pattern) {
   switch (pattern) {
-    case 2: return HS_BDIAGONAL;
-    case 3: return HS_CROSS;
-    case 4: return HS_DIAGCROSS;
-    case 5: return HS_FDIAGONAL;
-    case 6: return HS_HORIZONTAL;
-    case 7: return HS_VERTICAL;
-    default: return -1;
+    case 2:
+      return HS_BDIAGONAL;
+    case 3:
+      return HS_CROSS;
+    case 4:
+      return HS_DIAGCROSS;
+    case 5:
+      return HS_FDIAGONAL;
+    case 6:
+      return HS_HORIZONTAL;
+    case 7:
+      return HS_VERTICAL;
+    default:
+      return -1;
   }
 }
 

@@ -74,9 +74,9 @@ void SetCaptionText(StyleCaption& caption, KwStringView text);
 // other objects).
 struct ScaleDispControl {
   static constexpr size_t kSize = 12;
-  int32_t Ctrl = 0;      // 0 = always shown
-  float MinDenomi = 0;   // largest denominator shown; <= 0 no limit
-  float MaxDenomi = 0;   // smallest denominator shown; <= 0 no limit
+  int32_t Ctrl = 0;     // 0 = always shown
+  float MinDenomi = 0;  // largest denominator shown; <= 0 no limit
+  float MaxDenomi = 0;  // smallest denominator shown; <= 0 no limit
 
   // Whether an item with this control is shown at denominator x; a null control, Ctrl 0
   // and x <= 0 always show. x is rounded as the scale is displayed first (integers from
@@ -101,22 +101,22 @@ struct ArcPen {
   StyleCaption Caption{};
   int32_t Range0 = 0;
   int32_t Range1 = 0;
-  uint32_t Style = 0;         // bits 0-3 line kind, 0x100/0x200 end cap, 0x1000/0x2000 join, 0x10000 geometric
-  int32_t Pattern = 0;        // brush of a geometric pen: 0 solid, 1 bitmap, 2-7 hatches
+  uint32_t Style = 0;   // bits 0-3 line kind, 0x100/0x200 end cap, 0x1000/0x2000 join, 0x10000 geometric
+  int32_t Pattern = 0;  // brush of a geometric pen: 0 solid, 1 bitmap, 2-7 hatches
   COLORREF Color = 0;
-  float Width = 0;            // mm; <= 0 one device pixel
-  uint8_t DashCount = 0;      // DashStyle values in use, 0-12
-  uint8_t GdiplusFlag = 0;    // bit 1: no anti-aliasing
+  float Width = 0;          // mm; <= 0 one device pixel
+  uint8_t DashCount = 0;    // DashStyle values in use, 0-12
+  uint8_t GdiplusFlag = 0;  // bit 1: no anti-aliasing
   uint8_t AuroraFlag = 0;
-  uint8_t Alpha = 0;          // 0 = opaque
+  uint8_t Alpha = 0;  // 0 = opaque
   std::array<float, 12> DashStyle{};
   int32_t Line2D = 0;
-  StyleBlob PatternBitmap;    // packed DIB used when Pattern is 1
+  StyleBlob PatternBitmap;  // packed DIB used when Pattern is 1
   ScaleDispControl Scale;
-  StyleBlob VectorPattern;    // VSymbol repeated along the line
+  StyleBlob VectorPattern;  // VSymbol repeated along the line
   int32_t VectorPatternSize = 0;
-  float VpatFactor = 0;       // mm per symbol unit (XML VpatPen Factor)
-  uint32_t VpatBits = 0;      // 0-3 end cap, 4-7 join, 8-11 fitting, kVpatInUse
+  float VpatFactor = 0;   // mm per symbol unit (XML VpatPen Factor)
+  uint32_t VpatBits = 0;  // 0-3 end cap, 4-7 join, 8-11 fitting, kVpatInUse
   uint8_t FixSize = 0;
   uint8_t WidthCtrl = 0;
   uint8_t Gamma = 0;
@@ -170,9 +170,9 @@ struct PolBrush {
   uint8_t SizeFix = 0;
   uint8_t Alpha = 0;
   uint8_t AuroraFlag = 0;
-  uint8_t WindingFill = 0;   // non-zero: winding fill rule
+  uint8_t WindingFill = 0;  // non-zero: winding fill rule
   float AuroraWidth = 0;
-  StyleBlob PatternImage;    // packed DIB (bitmap) or VSymbol (symbol)
+  StyleBlob PatternImage;  // packed DIB (bitmap) or VSymbol (symbol)
   ScaleDispControl Scale;
   std::array<uint8_t, 128> Reserve{};
 
@@ -209,10 +209,10 @@ struct PntPat {
   int32_t tpMode = 0;
   COLORREF ColorTP = 0;
   SpotPoint Spot;
-  float FactorY = 0;         // vertical mm per symbol unit; <= 0 none
+  float FactorY = 0;  // vertical mm per symbol unit; <= 0 none
   uint8_t OverlayOrder = 0;
   uint8_t RealScale = 0;
-  uint8_t RotateMode = 0;    // 1 turn with the view, 2 never turn
+  uint8_t RotateMode = 0;  // 1 turn with the view, 2 never turn
   float Factor = 0;
   uint32_t ImageSize = 0;
   int32_t ExPat = 0;

@@ -90,13 +90,26 @@ std::optional<Brush> VltGdiDraw::SelectBrush(const std::optional<Brush>& brush) 
     pattern = PolBrush::kHollow;
   } else if (log.style == BS_HATCHED) {
     switch (log.hatch) {
-      case HS_HORIZONTAL: pattern = 6; break;
-      case HS_VERTICAL: pattern = 7; break;
-      case HS_FDIAGONAL: pattern = 5; break;
-      case HS_BDIAGONAL: pattern = 2; break;
-      case HS_CROSS: pattern = 3; break;
-      case HS_DIAGCROSS: pattern = 4; break;
-      default: break;
+      case HS_HORIZONTAL:
+        pattern = 6;
+        break;
+      case HS_VERTICAL:
+        pattern = 7;
+        break;
+      case HS_FDIAGONAL:
+        pattern = 5;
+        break;
+      case HS_BDIAGONAL:
+        pattern = 2;
+        break;
+      case HS_CROSS:
+        pattern = 3;
+        break;
+      case HS_DIAGCROSS:
+        pattern = 4;
+        break;
+      default:
+        break;
     }
   }
   m_brush.brush.Pattern = pattern;
@@ -124,12 +137,18 @@ VltGdiObject VltGdiDraw::SelectStockObject(int id) {
     return std::monostate{};
   };
   switch (id) {
-    case kWhiteBrush: return wrap(SelectBrush(Stock::WhiteBrush()));
-    case kNullBrush: return wrap(SelectBrush(Stock::NullBrush()));
-    case kBlackPen: return wrap(SelectPen(Stock::BlackPen()));
-    case kNullPen: return wrap(SelectPen(Stock::NullPen()));
-    case kSystemFont: return wrap(SelectFont(Stock::SystemFont()));
-    default: return std::monostate{};
+    case kWhiteBrush:
+      return wrap(SelectBrush(Stock::WhiteBrush()));
+    case kNullBrush:
+      return wrap(SelectBrush(Stock::NullBrush()));
+    case kBlackPen:
+      return wrap(SelectPen(Stock::BlackPen()));
+    case kNullPen:
+      return wrap(SelectPen(Stock::NullPen()));
+    case kSystemFont:
+      return wrap(SelectFont(Stock::SystemFont()));
+    default:
+      return std::monostate{};
   }
 }
 

@@ -1,13 +1,12 @@
-#include "graphics/style/StyleRecords.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "graphics/style/VSymbol.h"
-#include "graphics/style/VltCmyk.h"
 #include "DibTestSupport.h"
 #include "StyleTestSupport.h"
+#include "graphics/style/StyleRecords.h"
+#include "graphics/style/VSymbol.h"
+#include "graphics/style/VltCmyk.h"
 
 using style_test::Blob;
 
@@ -30,13 +29,14 @@ TEST(ScaleDispControl, ShowsAtDenominatorsRoundedAsDisplayed) {
     double x;
     bool shown;
   } cases[] = {
-      {1, 25000, 0, 25000, true},     {1, 25000, 0, 24999.6, true},  {1, 25000, 0, 25000.6, false},
-      {1, 0, 5000, 4999.4, false},    {1, 0, 5000, 4999.6, true},    {1, 25000, 5000, 4999.4, false},
+      {1, 25000, 0, 25000, true},     {1, 25000, 0, 24999.6, true},
+      {1, 25000, 0, 25000.6, false},  {1, 0, 5000, 4999.4, false},
+      {1, 0, 5000, 4999.6, true},     {1, 25000, 5000, 4999.4, false},
       {1, 25000, 5000, 4999.6, true}, {1, 25000, 5000, 25000.6, false},
-      {1, 0, 2.5f, 2.46, true},       // 2.46 is compared as 2.5
-      {1, 0, 0.44f, 0.44, true},      // below 1 nothing is rounded (0.4 would be hidden)
-      {1, 0.3f, 0, 0.44, false},      // ... and 0.44 stays above 0.3
-      {0, 100, 50, 1e6, true},        // Ctrl 0 always shows
+      {1, 0, 2.5f, 2.46, true},   // 2.46 is compared as 2.5
+      {1, 0, 0.44f, 0.44, true},  // below 1 nothing is rounded (0.4 would be hidden)
+      {1, 0.3f, 0, 0.44, false},  // ... and 0.44 stays above 0.3
+      {0, 100, 50, 1e6, true},    // Ctrl 0 always shows
       {1, 100, 50, 0, true},          {1, 100, 50, -3, true},
       {1, 0, 0, 123, true},
   };

@@ -1,10 +1,9 @@
-#include "graphics/style/VSymbol.h"
-
 #include <gtest/gtest.h>
 
 #include "DibTestSupport.h"
 #include "StyleTestSupport.h"
 #include "graphics/style/PaletteWindowBlock.h"
+#include "graphics/style/VSymbol.h"
 
 using style_test::Bytes;
 
@@ -149,8 +148,8 @@ TEST(VSymbol, NormalizeRebuildsFieldByField) {
   Bytes brush(108);
   brush.b = BrushPayload(0).b;
   brush.b.resize(108, 0xEE);
-  auto bytes = style_test::MakeVSymbol({{2, brush.b, {0, 0, 1, 0, 1, 1}}, {1, PenPayload(1, 1, 0).b, {0, 0, 1, 1}}},
-                                       kRect);
+  auto bytes =
+      style_test::MakeVSymbol({{2, brush.b, {0, 0, 1, 0, 1, 1}}, {1, PenPayload(1, 1, 0).b, {0, 0, 1, 1}}}, kRect);
   Bytes h(0);
   h.b = bytes;
   h.I32(4, 0x1234);

@@ -1,5 +1,3 @@
-#include "graphics/vector/VltGdiDraw.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include "DibTestSupport.h"
 #include "StyleTestSupport.h"
 #include "graphics/style/VltCmyk.h"
+#include "graphics/vector/VltGdiDraw.h"
 #include "graphics/vector/VltRecordingDraw.h"
 
 using Kind = VltRecordingDraw::Kind;
