@@ -1,6 +1,9 @@
 #include "foundation/KwTextSearch.h"
 
 #include <pthread.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <cstring>
 #include <memory>
@@ -69,6 +72,41 @@ int MatchWithStack(MatchJob& job) {
   if (!started) return 0;
   pthread_join(thread, nullptr);
   return job.result;
+}
+
+// First occurrence of a pattern of two bytes or more. Sixteen candidate positions at a
+// time are filtered by the pattern's first and last bytes, and only the survivors are
+// compared in full: the data is read once, in wide loads, whatever the pattern.
+const uint8_t* FindFirstLast(const uint8_t* bytes, size_t length, const uint8_t* pattern, size_t m) {
+  const size_t last = m - 1;
+  const size_t positions = length - m + 1;  // candidate start positions
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i first16 = _mm_set1_epi8(static_cast<char>(pattern[0]));
+  const __m128i last16 = _mm_set1_epi8(static_cast<char>(pattern[last]));
+  for (; i + 32 <= positions; i += 32) {
+    const uint8_t* p = bytes + i;
+    const __m128i a0 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), first16);
+    const __m128i b0 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + last)), last16);
+    const __m128i a1 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), first16);
+    const __m128i b1 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 + last)), last16);
+    uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(a0, b0))) |
+                    static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(a1, b1))) << 16;
+    while (mask) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+      if (std::memcmp(bytes + at + 1, pattern + 1, m - 2) == 0) return bytes + at;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  while (i < positions) {
+    const void* f = std::memchr(bytes + i, pattern[0], positions - i);
+    if (!f) return nullptr;
+    i = static_cast<size_t>(static_cast<const uint8_t*>(f) - bytes);
+    if (bytes[i + last] == pattern[last] && std::memcmp(bytes + i + 1, pattern + 1, m - 2) == 0) return bytes + i;
+    ++i;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -156,36 +194,7 @@ int64_t KwBoyerMooreFind(const uint8_t* bytes, int64_t length, const uint8_t* pa
   const int64_t m = patternLength;
   if (m <= 0) return 0;
   if (!bytes || !pattern || m > length) return -1;
-  int64_t badChar[256];
-  for (auto& e : badChar) e = m;
-  for (int64_t i = 0; i < m - 1; ++i) badChar[pattern[i]] = m - 1 - i;
-
-  std::vector<int64_t> goodSuffix(static_cast<size_t>(m));
-  auto isPrefix = [&](int64_t p) {  // the suffix starting at p is also a prefix
-    for (int64_t i = p, j = 0; i < m; ++i, ++j)
-      if (pattern[i] != pattern[j]) return false;
-    return true;
-  };
-  int64_t lastPrefix = m - 1;
-  for (int64_t p = m - 1; p >= 0; --p) {
-    if (isPrefix(p + 1)) lastPrefix = p + 1;
-    goodSuffix[p] = lastPrefix + (m - 1 - p);
-  }
-  for (int64_t p = 0; p < m - 1; ++p) {
-    int64_t s = 0;
-    while (s < p && pattern[p - s] == pattern[m - 1 - s]) ++s;
-    if (pattern[p - s] != pattern[m - 1 - s]) goodSuffix[m - 1 - s] = m - 1 - p + s;
-  }
-
-  for (int64_t end = m - 1; end < length;) {
-    int64_t j = m - 1;
-    int64_t i = end;
-    while (j >= 0 && bytes[i] == pattern[j]) {
-      --i;
-      --j;
-    }
-    if (j < 0) return i + 1;
-    end = i + std::max(badChar[bytes[i]], goodSuffix[j]);
-  }
-  return -1;
+  const void* at = m == 1 ? std::memchr(bytes, pattern[0], static_cast<size_t>(length))
+                          : FindFirstLast(bytes, static_cast<size_t>(length), pattern, static_cast<size_t>(m));
+  return at ? static_cast<const uint8_t*>(at) - bytes : -1;
 }
