@@ -41,8 +41,11 @@ void BM_BoyerMooreVsMemmem(benchmark::State& state) {
       },
       [&] {
         for (int i = 0; i < 4; ++i) {
-          const void* at = memmem(b.data(), b.size(), pattern.data(), 5);
-          found += at ? static_cast<const char*>(at) - b.data() : -1;
+          // memmem is declared pure: hide the buffer so that each call is made.
+          const char* data = b.data();
+          benchmark::DoNotOptimize(data);
+          const void* at = memmem(data, b.size(), pattern.data(), 5);
+          found += at ? static_cast<const char*>(at) - data : -1;
         }
       });
   benchmark::DoNotOptimize(found);
