@@ -83,6 +83,34 @@ KwString DecodeXmlBuffer(uint8_t* bytes, size_t length) {
 
 // ---- decoder -------------------------------------------------------------------------
 
+namespace {
+
+// UTF-8 to UTF-16: runs of ASCII are widened in place, and only the runs of other bytes
+// go through the full decoder (a malformed sequence never takes an ASCII byte with it, so
+// decoding the runs apart gives the same text).
+void AppendUtf8(const uint8_t* bytes, size_t count, KwString& out) {
+  size_t i = 0;
+  while (i < count) {
+    size_t ascii = i;
+    while (ascii < count && bytes[ascii] < 0x80) ++ascii;
+    if (ascii > i) {
+      const size_t at = out.size();
+      out.resize(at + (ascii - i));
+      char16_t* o = out.data() + at;
+      for (size_t k = i; k < ascii; ++k) *o++ = bytes[k];
+      i = ascii;
+    }
+    size_t other = i;
+    while (other < count && bytes[other] >= 0x80) ++other;
+    if (other > i) {
+      out += KwUtf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes + i), other - i));
+      i = other;
+    }
+  }
+}
+
+}  // namespace
+
 KwXmlTextDecoder::KwXmlTextDecoder(int kind, bool bigEndian)
     : m_kind(kind == kXmlEncodingUnknown ? kXmlEncodingUtf8 : kind), m_bigEndian(bigEndian) {}
 
@@ -157,7 +185,7 @@ void KwXmlTextDecoder::DecodeUtf8(const uint8_t* bytes, size_t count, KwString& 
     }
     break;
   }
-  out += KwUtf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes + i), end - i));
+  AppendUtf8(bytes + i, end - i, out);
   m_carry.assign(bytes + end, bytes + count);
 }
 

@@ -162,12 +162,20 @@ void BM_KwXmlReaderVsLibxml2Reader(benchmark::State& state) {
 }
 BENCHMARK(BM_KwXmlReaderVsLibxml2Reader)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Both bare: every node read and typed, nothing looked at. (The importer above adds its
+// own work, name comparisons and a pass over every coordinate text, that this loop has not.)
 void BM_KwXmlReaderVsBareLoop(benchmark::State& state) {
   const GeneratedFile& file = File();
   int64_t sink = 0;
   bool ok = true;
   bench_peer::RunInterleaved(
-      state, "KwXmlReader vs xmllint --stream", 5, [&] { ok &= ReadWithOurs(file, sink); },
+      state, "KwXmlReader bare vs xmllint --stream", 5,
+      [&] {
+        KwXmlReader reader;
+        reader.Create();
+        ok &= reader.Open(KwUtf8ToUtf16(file.path.string())) && reader.Parse() == 1;
+        sink += reader.GetNodeCount();
+      },
       [&] { ok &= BareLibxml2Loop(file, sink); });
   if (!ok) state.SkipWithError("read failed");
   benchmark::DoNotOptimize(sink);
