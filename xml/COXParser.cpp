@@ -160,9 +160,10 @@ void COXParser::NextToken(Token& token) {
       if (token.kind != Token::kEnd) return;
       continue;  // white space only: no token
     }
-    // A start tag is by far the most common markup: known from its second character.
-    if (m_idx + 1 < m_len && m_buf[m_idx + 1] != u'!' && m_buf[m_idx + 1] != u'?' && m_buf[m_idx + 1] != u'/') {
-      if (!ReadStartTag(token)) token.kind = Token::kError;
+    // Start and end tags are by far the most common markup: known from their second
+    // character.
+    if (m_idx + 1 < m_len && m_buf[m_idx + 1] != u'!' && m_buf[m_idx + 1] != u'?') {
+      if (!(m_buf[m_idx + 1] == u'/' ? ReadEndTag(token) : ReadStartTag(token))) token.kind = Token::kError;
       return;
     }
     if (LookingAt(u"<!--")) {

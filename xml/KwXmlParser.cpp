@@ -218,7 +218,14 @@ void KwXmlParser::EnterElement(COXParserElement* element, int depth) {
     m_skip = true;
     m_skipOwner = element;
   }
-  m_names.push_back(element->GetName());
+  // Names of closed elements lend their storage to the next ones opened.
+  if (!m_spareNames.empty()) {
+    m_names.push_back(std::move(m_spareNames.back()));
+    m_spareNames.pop_back();
+    m_names.back() = element->GetName();
+  } else {
+    m_names.push_back(element->GetName());
+  }
 }
 
 bool KwXmlParser::AcceptChild(COXParserElement* child, int depth) { return OnElement(child, depth) == 0; }
@@ -230,7 +237,10 @@ void KwXmlParser::LeaveElement(COXParserElement* element, int depth) {
   }
   if (m_skip) return;
   OnEndElement(element, depth);
-  if (!m_names.empty()) m_names.pop_back();
+  if (!m_names.empty()) {
+    m_spareNames.push_back(std::move(m_names.back()));
+    m_names.pop_back();
+  }
 }
 
 int KwXmlParser::IsInElement(KwStringView name, int count) const {
@@ -266,6 +276,7 @@ int KwXmlParser::ReportError(int code, KwStringView message, int line, int colum
 
 void KwXmlParser::BeginParse() {
   m_names.clear();
+  m_spareNames.clear();
   m_skipOwner = nullptr;
   EmptyLog();
 }

@@ -19,6 +19,7 @@
 #include "bench/PeerTiming.h"
 #include "xml/KwXmlParser.h"
 #include "xml/KwXmlReader.h"
+#include "xml/XmlStreamCompare.h"
 
 namespace {
 
@@ -209,5 +210,21 @@ void BM_KwXmlParserExVsBareLoop(benchmark::State& state) {
   benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_KwXmlParserExVsBareLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Not a timing: both readers checked node by node against libxml2 on the whole file.
+void BM_ReadersAgreeWithLibxml2(benchmark::State& state) {
+  const GeneratedFile& file = File();
+  for (auto _ : state) {
+    xml_test::StreamComparison pull, events;
+    xml_test::ComparePullReader(file.path.string(), pull);
+    xml_test::CompareEventParser(file.path.string(), events);
+    std::printf("pull reader: %lld nodes, %s; event parser: %lld records, %s\n", static_cast<long long>(pull.nodes),
+                pull.firstDifference.empty() ? "all agree" : pull.firstDifference.substr(0, 300).c_str(),
+                static_cast<long long>(events.records),
+                events.firstDifference.empty() ? "all agree" : events.firstDifference.substr(0, 300).c_str());
+    if (!pull.firstDifference.empty() || !events.firstDifference.empty()) state.SkipWithError("readers disagree");
+  }
+}
+BENCHMARK(BM_ReadersAgreeWithLibxml2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
