@@ -200,6 +200,10 @@ class COXParser {
   bool ReadDeclaration(KwString& out);
   void ReadText(Token& token);
   void ReadName(KwString& out);
+  // End of the run of characters from m_idx that holds neither stop character nor a line
+  // break (within the characters at hand), and taking such a run into `out`.
+  size_t PlainRunEnd(char16_t stop1, char16_t stop2) const;
+  void TakeRun(size_t end, KwString& out);
   bool ReadAttributeValue(const KwString& name, COXParserElement& element);
   void ParseInternalSubset(KwStringView subset);
   void DecodeReference(KwStringView name, KwString& out, int depth);
