@@ -57,6 +57,24 @@ void AdvanceEdges(std::vector<PolyEdge>& active, double rows) {
   for (PolyEdge& e : active) e.x += e.dxdy * rows;
 }
 
+int64_t OrderedUntil(const std::vector<PolyEdge>& sorted, int64_t top, int64_t bottom) {
+  auto orderedAt = [&](int64_t row) {
+    const double d = double(row - top);
+    for (size_t i = 1; i < sorted.size(); ++i)
+      if (sorted[i - 1].x + sorted[i - 1].dxdy * d > sorted[i].x + sorted[i].dxdy * d) return false;
+    return true;
+  };
+  if (bottom - top <= 1 || orderedAt(bottom - 1)) return bottom;
+  // Two straight edges cross at most once: the rows in order form a run from the top.
+  int64_t lo = top;
+  int64_t hi = bottom - 1;
+  while (hi - lo > 1) {
+    const int64_t mid = lo + (hi - lo) / 2;
+    (orderedAt(mid) ? lo : hi) = mid;
+  }
+  return hi;
+}
+
 void CollectVertices(const uint8_t* flags, int32_t n, std::vector<int32_t>& out) {
   out.clear();
   for (int32_t i = 0; i < n; ++i)

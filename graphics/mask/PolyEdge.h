@@ -57,6 +57,12 @@ void ToggleVertexEdges(std::vector<PolyEdge>& active, const POINT* points, const
 // Moves every active edge down by rows (x += dx/dy * rows).
 void AdvanceEdges(std::vector<PolyEdge>& active, double rows);
 
+// Edges sorted by x at row top keep their order down to the row before the one returned:
+// bottom when they stay in order through row bottom - 1, else the first row at which two
+// of them have crossed. Bands are cut there, so that every trapezoid lies between two
+// edges that do not cross over the rows it covers (self-crossing and overlapping rings).
+int64_t OrderedUntil(const std::vector<PolyEdge>& sorted, int64_t top, int64_t bottom);
+
 // The indices of the ordinary vertices, in array order.
 void CollectVertices(const uint8_t* flags, int32_t n, std::vector<int32_t>& out);
 

@@ -173,6 +173,8 @@ int32_t PolyMaskOp::ComputeSpans(const POINT* points, const uint8_t* flags, int3
     ToggleVertexEdges(m_edges, points, flags, n, order[j]);
     int64_t top = points[order[j]].y;
     const int64_t bottom = points[order[j + 1]].y;
+    // Every later band lies lower still: nothing more can be emitted.
+    if (clip && top > clip->bottom) break;
     const double bandHeight = double(bottom - top);
     // Edges starting at one x are told apart by their x at the band's bottom.
     auto byX = [bandHeight](const PolyEdge& a, const PolyEdge& b) {
@@ -186,16 +188,25 @@ int32_t PolyMaskOp::ComputeSpans(const POINT* points, const uint8_t* flags, int3
       for (size_t i = 0; i < pairs; ++i) m_edges[i].x += m_edges[i].dxdy * rows;
       top = clip->top;
     }
-    std::sort(m_edges.begin(), m_edges.end(), byX);
-    const double h = double(bottom - top);
-    for (size_t i = 0; i < pairs; i += 2) {
-      PolyEdge& l = m_edges[i];
-      PolyEdge& r = m_edges[i + 1];
-      EmitTrapezoid(top, bottom, KwRound(l.x), KwRound(r.x), KwRound(l.x + l.dxdy * h), KwRound(r.x + r.dxdy * h),
-                    clip, xRange, buffer);
-      l.x += l.dxdy * h;
-      r.x += r.dxdy * h;
+    if (top >= bottom) {
+      // A band of no height, or one wholly above the clip: the edges only move to its bottom.
+      AdvanceEdges(m_edges, double(bottom - top));
+      continue;
     }
+    do {
+      std::sort(m_edges.begin(), m_edges.end(), byX);
+      const int64_t end = OrderedUntil(m_edges, top, bottom);
+      const double h = double(end - top);
+      for (size_t i = 0; i < pairs; i += 2) {
+        PolyEdge& l = m_edges[i];
+        PolyEdge& r = m_edges[i + 1];
+        EmitTrapezoid(top, end, KwRound(l.x), KwRound(r.x), KwRound(l.x + l.dxdy * h), KwRound(r.x + r.dxdy * h),
+                      clip, xRange, buffer);
+        l.x += l.dxdy * h;
+        r.x += r.dxdy * h;
+      }
+      top = end;
+    } while (top < bottom);
   }
   return buffer.polygonCount;
 }

@@ -215,10 +215,9 @@ TEST(PolyMaskOp, TrapezoidsCoverTheMaskOfRectilinearPolygonsExactly) {
   }
 }
 
-// Within a band, edges of self-crossing rings may cross: the trapezoids of such a band
-// overlap, and filled together even-odd (as the painter's poly-polygon fill does) they
-// still cover exactly the polygon. Rings that never cross give disjoint trapezoids.
-TEST(PolyMaskOp, TrapezoidsOfRandomPolygonsFilledTogetherCoverTheMask) {
+// Bands are cut where edges of self-crossing or overlapping rings cross, so the trapezoids
+// never overlap and their union is the polygon, whatever fill rule the painter uses.
+TEST(PolyMaskOp, TrapezoidsOfRandomPolygonsAreDisjointAndCoverTheMask) {
   std::mt19937 rng(12);
   PolyMaskOp op;
   for (int i = 0; i < 120; ++i) {
@@ -228,7 +227,6 @@ TEST(PolyMaskOp, TrapezoidsOfRandomPolygonsFilledTogetherCoverTheMask) {
     const auto flags = p.Flags();
     op.ComputeSpans(pts.data(), p.FlagsOrNull(flags), int32_t(pts.size()), nullptr, nullptr, buf);
     const TestPolygon traps = TrapezoidRings(buf);
-    const bool crossing = i % 6 == 2 || i % 6 == 5;
     std::vector<int> cover(64 * 64, 0);
     for (const auto& ring : traps.rings) {
       TestPolygon one;
@@ -237,12 +235,15 @@ TEST(PolyMaskOp, TrapezoidsOfRandomPolygonsFilledTogetherCoverTheMask) {
       for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) cover[size_t(y * 64 + x)] += Bit(m, 64, x, y);
     }
-    const auto union_ = Mask(op, traps, 64, 64);
+    std::vector<uint8_t> union_(size_t(RowBytes(64) * 64), 0);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x)
+        if (cover[size_t(y * 64 + x)] > 0) union_[size_t(y * RowBytes(64) + (x >> 3))] |= uint8_t(0x80 >> (x & 7));
     const auto mask = Mask(op, p, 64, 64);
     for (int y = 0; y < 64; ++y) {
       for (int x = 0; x < 64; ++x) {
         // Touching trapezoids share the column of their common edge; nothing else is shared.
-        if (!crossing && cover[size_t(y * 64 + x)] > 1) {
+        if (cover[size_t(y * 64 + x)] > 1) {
           EXPECT_LT(p.DistanceToBoundary(x, y), 1.0 + 1e-9);
         }
         // Band ends are rounded to whole units: the union may differ from the mask by that
