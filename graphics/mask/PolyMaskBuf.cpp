@@ -19,7 +19,9 @@ int PolyMaskBuf::Rasterize(const POINT* points, const uint8_t* flags, int32_t n,
   m_clipped = 0;
   ScanTrapezoids(points, flags, n);
   if (!m_labelWanted) return m_drawn;
-  return ChooseLabelPoint(*label) > 0 ? m_drawn : 0;
+  if (ChooseLabelPoint(*label) <= 0) return 0;
+  MoveOffVertex(*label, points, flags, n);
+  return m_drawn;
 }
 
 int PolyMaskBuf::OnTrapezoid(int32_t top, int32_t bottom, double xlT, double xrT, double xlB, double xrB) {

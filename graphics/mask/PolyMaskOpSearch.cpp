@@ -264,6 +264,10 @@ int PolyMaskOp::FindInteriorPointBands(const POINT* points, const uint8_t* flags
         if (cut == PairClip::kSkip) continue;
         const double w = x1 - x0;
         if (w < 1) continue;
+        // A band's first row is a vertex row, where a horizontal edge or a vertex may lie
+        // on the span: it serves only a band one row tall. (The widest row of a band that
+        // narrows downwards would otherwise be that edge itself.)
+        if (y == top && bottom - top > 1) continue;
         const double recordWidth = SpanWidth(record);
         if (!have || w > recordWidth ||
             (w == recordWidth && std::llabs(y - mid) < std::llabs(int64_t(record.y) - mid))) {

@@ -102,9 +102,18 @@ int PolyMaskToPnt::ChooseLabelPoint(_FPOINT& label) {
     const int64_t first = static_cast<int64_t>(t.top + d / 2);
     for (int64_t i = 0; i < r; ++i) {
       const int64_t y = static_cast<int64_t>(double(first) + d * double(i));
-      const int32_t left = TruncToInt32(lt + (lb - lt) * double(y - t.top) / h);
-      const int32_t right = TruncToInt32(rt + (rb - rt) * double(y - t.top) / h);
+      // The whole pixels between the interpolated ends, so that no sample reaches past
+      // the trapezoid's sides (truncating both ends could put a narrow row's left end a
+      // fraction of a pixel outside).
+      const int32_t left = TruncToInt32(std::ceil(lt + (lb - lt) * double(y - t.top) / h));
+      const int32_t right = TruncToInt32(std::floor(rt + (rb - rt) * double(y - t.top) / h));
       if (left > right) continue;
+      if (left == right) {
+        // A single pixel is a label point only when it lies strictly between the sides: at
+        // an apex it would be the polygon's vertex.
+        const double f = double(y - t.top) / h;
+        if (!(t.xlT + (t.xlB - t.xlT) * f < left && left < t.xrT + (t.xrB - t.xrT) * f)) continue;
+      }
       if (y >= t.bottom) break;
       m_rows.push_back({static_cast<int32_t>(y), left, right});
       widthSum += double(right) - double(left);
@@ -179,7 +188,18 @@ int PolyMaskToPnt::FindLabelPoint(const POINT* points, const uint8_t* flags, int
   ResetTrapezoids(n);
   m_clipped = 0;
   ScanTrapezoids(points, flags, n);
-  return ChooseLabelPoint(label);
+  const int found = ChooseLabelPoint(label);
+  if (found > 0) MoveOffVertex(label, points, flags, n);
+  return found;
+}
+
+void PolyMaskToPnt::MoveOffVertex(_FPOINT& label, const POINT* points, const uint8_t* flags, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    if (IsPolyVertex(flags, i) && points[i].x == label.x && points[i].y == label.y) {
+      label.x += 0.5;
+      return;
+    }
+  }
 }
 
 int FindPolygonLabelPoint(PolyMaskToPnt& finder, const _FPOINT* points, const uint8_t* flags, int32_t n,

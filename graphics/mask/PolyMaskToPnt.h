@@ -64,6 +64,10 @@ class PolyMaskToPnt : public PolyMaskExBase {
  protected:
   // Empties the trapezoid list, keeping room for the scan of n entries.
   void ResetTrapezoids(int32_t n);
+  // A row through a vertex row can have its middle exactly on a vertex (the tip of a notch
+  // touching the row): such a label moves half a unit along its row, which keeps it inside
+  // the row's pixels and off every vertex.
+  static void MoveOffVertex(_FPOINT& label, const POINT* points, const uint8_t* flags, int32_t n);
 
   int32_t m_mode = 0;
   int32_t m_resolution = kDefaultResolution;

@@ -67,16 +67,18 @@ struct TestPolygon {
     return best;
   }
 
-  // Strictly inside the even-odd fill, by the point-in-polygon test of the geometry
-  // library: a point on any ring's boundary is not inside.
+  // Inside the even-odd fill by the exact point-in-polygon test of the geometry library.
+  // Its rule on edges is the scan's: a point on a horizontal edge counts as inside when the
+  // fill lies below it (larger y), as the rows of the masks do. A vertex is never inside.
   bool Inside(double x, double y) const {
     int parity = 0;
     for (const auto& ring : rings) {
       KwArray<_FPOINT> r;
-      for (const _FPOINT& p : ring) r.Add(p);
-      const int in = PointInPolygonTol(_FPOINT(x, y), r);
-      if (in == 0) return false;
-      if (in == 1) parity ^= 1;
+      for (const _FPOINT& p : ring) {
+        if (p.x == x && p.y == y) return false;
+        r.Add(p);
+      }
+      parity ^= PointInPolygon(_FPOINT(x, y), r);
     }
     return parity == 1;
   }
