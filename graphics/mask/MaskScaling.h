@@ -10,7 +10,7 @@
 struct MaskScaling {
   double minx = 0;
   double miny = 0;
-  double width = 0;   // of the bounding box
+  double width = 0;  // of the bounding box
   double height = 0;
   double sx = 1;
   double sy = 1;

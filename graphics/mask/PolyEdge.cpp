@@ -45,8 +45,7 @@ void ToggleEdge(std::vector<PolyEdge>& active, const PolyEdge& edge) {
   active.push_back(edge);
 }
 
-void ToggleVertexEdges(std::vector<PolyEdge>& active, const POINT* points, const uint8_t* flags, int32_t n,
-                       int32_t v) {
+void ToggleVertexEdges(std::vector<PolyEdge>& active, const POINT* points, const uint8_t* flags, int32_t n, int32_t v) {
   PolyEdge e[2];
   GetVertexEdges(points, flags, n, v, e);
   ToggleEdge(active, e[0]);

@@ -51,8 +51,7 @@ void GetVertexEdges(const POINT* points, const uint8_t* flags, int32_t n, int32_
 void ToggleEdge(std::vector<PolyEdge>& active, const PolyEdge& edge);
 
 // Toggles both edges of vertex v.
-void ToggleVertexEdges(std::vector<PolyEdge>& active, const POINT* points, const uint8_t* flags, int32_t n,
-                       int32_t v);
+void ToggleVertexEdges(std::vector<PolyEdge>& active, const POINT* points, const uint8_t* flags, int32_t n, int32_t v);
 
 // Moves every active edge down by rows (x += dx/dy * rows).
 void AdvanceEdges(std::vector<PolyEdge>& active, double rows);

@@ -12,8 +12,8 @@ class PolyMaskBuf : public PolyMaskToPnt {
   // Sets the polygon's pixels in a mask of width x height pixels, rowStride bytes per row
   // (the caller clears it). With a label, the label point is searched in the clip (or in
   // the mask's rectangle). 1 when bits were set and, with a label, a label point found.
-  int Rasterize(const POINT* points, const uint8_t* flags, int32_t n, int32_t width, int32_t height,
-                int32_t rowStride, uint8_t* mask, _FPOINT* label, const RECT* clip);
+  int Rasterize(const POINT* points, const uint8_t* flags, int32_t n, int32_t width, int32_t height, int32_t rowStride,
+                uint8_t* mask, _FPOINT* label, const RECT* clip);
 
   // Sets the trapezoid's pixels row by row; always 0, so the scan covers the whole polygon.
   int OnTrapezoid(int32_t top, int32_t bottom, double xlT, double xrT, double xlB, double xrB) override;

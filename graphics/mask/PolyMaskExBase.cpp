@@ -19,9 +19,8 @@ int PolyMaskExBase::ScanTrapezoids(const POINT* points, const uint8_t* flags, in
     int32_t top = points[m_vertexOrder[j]].y;
     const int32_t bottom = points[m_vertexOrder[j + 1]].y;
     do {
-      std::sort(m_activeEdges.begin(), m_activeEdges.end(), [](const PolyEdge& a, const PolyEdge& b) {
-        return a.x != b.x ? a.x < b.x : a.dxdy < b.dxdy;
-      });
+      std::sort(m_activeEdges.begin(), m_activeEdges.end(),
+                [](const PolyEdge& a, const PolyEdge& b) { return a.x != b.x ? a.x < b.x : a.dxdy < b.dxdy; });
       const int32_t end = top < bottom ? static_cast<int32_t>(OrderedUntil(m_activeEdges, top, bottom)) : bottom;
       const double h = double(end) - double(top);
       for (size_t i = 0; i + 1 < m_activeEdges.size(); i += 2) {

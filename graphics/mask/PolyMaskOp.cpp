@@ -5,8 +5,7 @@
 
 #include "foundation/KwProfile.h"
 
-PolyMaskOp::PolyMaskOp()
-    : m_rasterResolution(KwGetProfileInt(u"PolyMask", u"DD", kPolyMaskDefaultResolution)) {}
+PolyMaskOp::PolyMaskOp() : m_rasterResolution(KwGetProfileInt(u"PolyMask", u"DD", kPolyMaskDefaultResolution)) {}
 
 PolyMaskOp::~PolyMaskOp() = default;
 
@@ -200,8 +199,8 @@ int32_t PolyMaskOp::ComputeSpans(const POINT* points, const uint8_t* flags, int3
       for (size_t i = 0; i < pairs; i += 2) {
         PolyEdge& l = m_edges[i];
         PolyEdge& r = m_edges[i + 1];
-        EmitTrapezoid(top, end, KwRound(l.x), KwRound(r.x), KwRound(l.x + l.dxdy * h), KwRound(r.x + r.dxdy * h),
-                      clip, xRange, buffer);
+        EmitTrapezoid(top, end, KwRound(l.x), KwRound(r.x), KwRound(l.x + l.dxdy * h), KwRound(r.x + r.dxdy * h), clip,
+                      xRange, buffer);
         l.x += l.dxdy * h;
         r.x += r.dxdy * h;
       }

@@ -61,19 +61,17 @@ class PolyMaskOp {
   int FindInteriorPoint(const _FPOINT* points, const uint8_t* flags, int32_t n, _FPOINT& point, const _FRECT* clip,
                         int32_t resolution);
   // The same after the convex shortcut, with the band search.
-  int FindInteriorPointFast(const _FPOINT* points, const uint8_t* flags, int32_t n, _FPOINT& point,
-                            const _FRECT* clip, int32_t resolution);
+  int FindInteriorPointFast(const _FPOINT* points, const uint8_t* flags, int32_t n, _FPOINT& point, const _FRECT* clip,
+                            int32_t resolution);
   // The row search on a device polygon; a polygon much wider than tall is searched mirrored
   // about y = x, so that its long side runs along the sampled rows' direction.
-  int FindInteriorPointDevice(const POINT* points, const uint8_t* flags, int32_t n, _FPOINT& point,
-                              const RECT* clip);
+  int FindInteriorPointDevice(const POINT* points, const uint8_t* flags, int32_t n, _FPOINT& point, const RECT* clip);
   // Samples rows (thinned by the row step and density), records their spans and chooses
   // the best scored one; its middle is the point.
   int FindInteriorPointRows(const POINT* points, const uint8_t* flags, int32_t n, _FPOINT& point, const RECT* clip);
   // One record per band (its widest span), at most 16 bands; the widest of the middle
   // records gives the point.
-  int FindInteriorPointBands(const POINT* points, const uint8_t* flags, int32_t n, _FPOINT& point,
-                             const RECT* clip);
+  int FindInteriorPointBands(const POINT* points, const uint8_t* flags, int32_t n, _FPOINT& point, const RECT* clip);
 
  private:
   // Work stores sized for n entries and the vertex order filled (sorted by y when asked).
@@ -84,8 +82,8 @@ class PolyMaskOp {
   void SampleRow();
   // Grows the span store to the capacity; false when it cannot.
   bool GrowSpans(int64_t capacity);
-  void EmitTrapezoid(int64_t top, int64_t bottom, int32_t xlT, int32_t xrT, int32_t xlB, int32_t xrB,
-                     const RECT* clip, const RECT* xRange, PolyPolygonBuf& buffer);
+  void EmitTrapezoid(int64_t top, int64_t bottom, int32_t xlT, int32_t xrT, int32_t xlB, int32_t xrB, const RECT* clip,
+                     const RECT* xRange, PolyPolygonBuf& buffer);
   using DeviceSearch = int (PolyMaskOp::*)(const POINT*, const uint8_t*, int32_t, _FPOINT&, const RECT*);
   int SearchScaled(const _FPOINT* points, const uint8_t* flags, int32_t n, _FPOINT& point, const _FRECT* clip,
                    int32_t resolution, DeviceSearch search);

@@ -38,8 +38,8 @@ PairClip ClipPair(double& x0, double& x1, const RECT* clip) {
 
 }  // namespace
 
-int PolyMaskOp::SearchScaled(const _FPOINT* points, const uint8_t* flags, int32_t n, _FPOINT& point,
-                             const _FRECT* clip, int32_t resolution, DeviceSearch search) {
+int PolyMaskOp::SearchScaled(const _FPOINT* points, const uint8_t* flags, int32_t n, _FPOINT& point, const _FRECT* clip,
+                             int32_t resolution, DeviceSearch search) {
   if (!points || n <= 2 || n > kPolyMaskMaxEntries) return 0;
   int64_t res = resolution <= 256 ? m_rasterResolution : resolution;
   // A raster of no rows shows nothing at any multiple of itself.
@@ -239,8 +239,9 @@ int PolyMaskOp::FindInteriorPointBands(const POINT* points, const uint8_t* flags
     ToggleVertexEdges(m_edges, points, flags, n, m_vertexOrder[j]);
     const int64_t top = points[m_vertexOrder[j]].y;
     const int64_t bottom = points[m_vertexOrder[j + 1]].y;
-    const int64_t mid = clip ? (std::max<int64_t>(clip->top, top) + std::min<int64_t>(bottom, int64_t(clip->bottom) + 1)) / 2
-                             : (top + bottom) / 2;
+    const int64_t mid =
+        clip ? (std::max<int64_t>(clip->top, top) + std::min<int64_t>(bottom, int64_t(clip->bottom) + 1)) / 2
+             : (top + bottom) / 2;
     if (m_spans.size() >= size_t(m_spanCapacity) && !GrowSpans(2 * int64_t(m_spanCapacity) + 1000)) return 0;
     bool have = false;
     MaskSpan record;

@@ -32,11 +32,11 @@ int PolyMaskToPnt::OnTrapezoid(int32_t top, int32_t bottom, double xlT, double x
       m_clipped = 1;
       return -1;
     }
-    const bool inside = xlT > c.left && xrT < c.right && xlB > c.left && xrB < c.right && c.top <= top &&
-                        bottom < c.bottom;
+    const bool inside =
+        xlT > c.left && xrT < c.right && xlB > c.left && xrB < c.right && c.top <= top && bottom < c.bottom;
     if (!inside) {
-      const _FPOINT quad[5] = {{xlT, double(top)}, {xrT, double(top)}, {xrB, double(bottom)},
-                               {xlB, double(bottom)}, {xlT, double(top)}};
+      const _FPOINT quad[5] = {
+          {xlT, double(top)}, {xrT, double(top)}, {xrB, double(bottom)}, {xlB, double(bottom)}, {xlT, double(top)}};
       KwArray<_FPOINT> cut;
       if (ClipRingToRect(quad, 5, c, cut) <= 0) {
         m_clipped = 1;
@@ -179,8 +179,8 @@ int PolyMaskToPnt::ChooseLabelPoint(_FPOINT& label) {
   return 1;
 }
 
-int PolyMaskToPnt::FindLabelPoint(const POINT* points, const uint8_t* flags, int32_t n, int32_t mode,
-                                  _FPOINT& label, const RECT* clip) {
+int PolyMaskToPnt::FindLabelPoint(const POINT* points, const uint8_t* flags, int32_t n, int32_t mode, _FPOINT& label,
+                                  const RECT* clip) {
   if (!points || n <= 2) return 0;
   m_mode = mode & 0x7FFF;
   m_clip = clip ? std::optional<RECT>(*clip) : std::nullopt;
@@ -202,8 +202,8 @@ void PolyMaskToPnt::MoveOffVertex(_FPOINT& label, const POINT* points, const uin
   }
 }
 
-int FindPolygonLabelPoint(PolyMaskToPnt& finder, const _FPOINT* points, const uint8_t* flags, int32_t n,
-                          int32_t mode, _FPOINT& label, const _FRECT* clip, double minScaleX, double minScaleY) {
+int FindPolygonLabelPoint(PolyMaskToPnt& finder, const _FPOINT* points, const uint8_t* flags, int32_t n, int32_t mode,
+                          _FPOINT& label, const _FRECT* clip, double minScaleX, double minScaleY) {
   if (!points || n <= 2 || n > kPolyMaskMaxEntries) return 0;
   const int32_t m = mode & 0x7FFF;
   if ((m == 0 || m == PolyMaskToPnt::kModeQuick) && ConvexCentroid(points, flags, n, label, clip)) return 1;

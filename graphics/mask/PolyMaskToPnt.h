@@ -83,8 +83,8 @@ class PolyMaskToPnt : public PolyMaskExBase {
 // integer units span its bounding box on each axis (or more when the smallest scales ask),
 // searched by the finder and the point converted back. 0 for a polygon whose bounding box
 // has no width or no height.
-int FindPolygonLabelPoint(PolyMaskToPnt& finder, const _FPOINT* points, const uint8_t* flags, int32_t n,
-                          int32_t mode, _FPOINT& label, const _FRECT* clip, double minScaleX, double minScaleY);
+int FindPolygonLabelPoint(PolyMaskToPnt& finder, const _FPOINT* points, const uint8_t* flags, int32_t n, int32_t mode,
+                          _FPOINT& label, const _FRECT* clip, double minScaleX, double minScaleY);
 
 // Cuts a ring closed by repeating its first point to the rectangle (left, top, right,
 // bottom) stage by stage; out is closed too. The point count of out, or 0 when nothing is

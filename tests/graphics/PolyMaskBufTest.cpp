@@ -1,8 +1,7 @@
-#include "graphics/mask/PolyMaskBuf.h"
-
 #include <gtest/gtest.h>
 
 #include "PolyMaskTestSupport.h"
+#include "graphics/mask/PolyMaskBuf.h"
 #include "graphics/mask/PolyToTrapzoids.h"
 
 using namespace polymask_test;

@@ -1,5 +1,3 @@
-#include "graphics/mask/PolyMaskOp.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <random>
 
 #include "PolyMaskTestSupport.h"
+#include "graphics/mask/PolyMaskOp.h"
 #include "graphics/mask/QuickSortIndexed.h"
 
 using namespace polymask_test;
@@ -29,14 +28,17 @@ TestPolygon TrapezoidRings(const PolyPolygonBuf& buf) {
   int at = 0;
   for (int i = 0; i < buf.polygonCount; ++i) {
     std::vector<_FPOINT> ring;
-    for (int k = 0; k < buf.counts[size_t(i)] - 1; ++k) ring.emplace_back(buf.points[size_t(at + k)].x, buf.points[size_t(at + k)].y);
+    for (int k = 0; k < buf.counts[size_t(i)] - 1; ++k)
+      ring.emplace_back(buf.points[size_t(at + k)].x, buf.points[size_t(at + k)].y);
     t.rings.push_back(ring);
     at += buf.counts[size_t(i)];
   }
   return t;
 }
 
-TestPolygon Rect(int x0, int y0, int x1, int y1) { return {{{{double(x0), double(y0)}, {double(x1), double(y0)}, {double(x1), double(y1)}, {double(x0), double(y1)}}}}; }
+TestPolygon Rect(int x0, int y0, int x1, int y1) {
+  return {{{{double(x0), double(y0)}, {double(x1), double(y0)}, {double(x1), double(y1)}, {double(x0), double(y1)}}}};
+}
 
 // Overlapping axis-parallel rectangles, each its own ring: every band edge lies on a whole
 // column, so the trapezoids are exact rectangles.
@@ -317,7 +319,8 @@ TEST(PolyMaskOp, RefusesCountsAndExtentsThatWouldOverflowItsStores) {
   EXPECT_EQ(op.WorkCapacity(), 0);
   EXPECT_EQ(op.FillMask(tri, nullptr, -5, 16, 16, mask, nullptr, nullptr), 0);
   // Extents across the whole 32-bit plane: band heights and edge slopes stay exact.
-  const POINT huge[4] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}};
+  const POINT huge[4] = {
+      {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}};
   std::vector<uint8_t> m(size_t(RowBytes(16) * 16));
   EXPECT_EQ(op.FillMask(huge, nullptr, 4, 16, 16, m.data(), nullptr, nullptr), 1);
   EXPECT_EQ(CountBits(m), 256);

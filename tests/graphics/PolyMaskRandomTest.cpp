@@ -34,7 +34,8 @@ std::vector<Found> SearchAll(const TestPolygon& p, PolyMaskOp& op, PolyMaskToPnt
   std::vector<uint8_t> mask(size_t(RowBytes(kSize) * kSize), 0);
   add("FillMask", op.FillMask(dev.data(), flags, n, kSize, kSize, mask.data(), &q, nullptr), q);
   std::fill(mask.begin(), mask.end(), 0);
-  add("Rasterize", buf.Rasterize(dev.data(), flags, n, kSize, kSize, int32_t(RowBytes(kSize)), mask.data(), &q, nullptr), q);
+  add("Rasterize",
+      buf.Rasterize(dev.data(), flags, n, kSize, kSize, int32_t(RowBytes(kSize)), mask.data(), &q, nullptr), q);
   for (int mode = 0; mode <= 10; ++mode) {
     const std::string m = " mode " + std::to_string(mode);
     add("FindLabelPoint" + m, finder.FindLabelPoint(dev.data(), flags, n, mode, q, nullptr), q);
@@ -52,7 +53,8 @@ std::vector<Found> SearchAll(const TestPolygon& p, PolyMaskOp& op, PolyMaskToPnt
   };
   for (int mode : {0, 2, 5, 7, 10}) {
     const std::string m = " mode " + std::to_string(mode);
-    addMap("FindPolygonLabelPoint" + m, FindPolygonLabelPoint(finder, map.data(), flags, mn, mode, q, nullptr, 0, 0), q);
+    addMap("FindPolygonLabelPoint" + m, FindPolygonLabelPoint(finder, map.data(), flags, mn, mode, q, nullptr, 0, 0),
+           q);
     op.SetMode(mode, 0);
     addMap("FindInteriorPoint" + m, op.FindInteriorPoint(map.data(), flags, mn, q, nullptr, 0), q);
     addMap("FindInteriorPointFast" + m, op.FindInteriorPointFast(map.data(), flags, mn, q, nullptr, 0), q);

@@ -145,8 +145,8 @@ TEST(PolyMaskSearch, FarAwayExtentsCostNoRowByRowWork) {
   // Device polygons spanning most of the 32-bit plane: hidden and thinned rows are stepped
   // over in one move, so these return at once.
   PolyMaskOp op;
-  const POINT huge[4] = {{-2000000000, -2000000000}, {2000000000, -2000000000}, {2000000000, 2000000000},
-                         {-2000000000, 2000000000}};
+  const POINT huge[4] = {
+      {-2000000000, -2000000000}, {2000000000, -2000000000}, {2000000000, 2000000000}, {-2000000000, 2000000000}};
   const uint8_t zeros[4] = {0, 0, 0, 0};
   const RECT clip{0, 0, 100, 100};
   _FPOINT point;

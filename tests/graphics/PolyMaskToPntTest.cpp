@@ -1,8 +1,7 @@
-#include "graphics/mask/PolyMaskToPnt.h"
-
 #include <gtest/gtest.h>
 
 #include "PolyMaskTestSupport.h"
+#include "graphics/mask/PolyMaskToPnt.h"
 
 using namespace polymask_test;
 
@@ -140,8 +139,8 @@ TEST(PolyMaskToPnt, PrecisionLevelIsClamped) {
 
 TEST(PolyMaskToPnt, MapPolygonsAreScaledToTenMillionUnitsAndBack) {
   // An L in plane coordinates far from the origin.
-  const _FPOINT l[6] = {{-35000, 12000}, {-34000, 12000}, {-34000, 12100}, {-34900, 12100}, {-34900, 13000},
-                        {-35000, 13000}};
+  const _FPOINT l[6] = {{-35000, 12000}, {-34000, 12000}, {-34000, 12100},
+                        {-34900, 12100}, {-34900, 13000}, {-35000, 13000}};
   TestPolygon p{{std::vector<_FPOINT>(l, l + 6)}};
   for (int mode : {0, 1, 5, 9, 10}) {
     PolyMaskToPnt finder;
