@@ -126,9 +126,12 @@ bool KwPieChart::BuildLayout(double ew, double eh, Layout& out) const {
   for (const auto& [key, k] : keys) {
     if (!(out.seq[static_cast<size_t>(k)].value > 0)) continue;
     const double d0 = out.deg[static_cast<size_t>(k)], d1 = out.deg[static_cast<size_t>(k) + 1];
-    double start = d0 - 90, end = d1 - 90, sweep = d1 - d0;
+    double start = d0 - 90, sweep = d1 - d0;
     if (sweep <= 0) sweep += 360;
-    if (start < 0) start += 360, end += 360;
+    if (start < 0) start += 360;
+    // The end is where the sweep ends: for a slice whose sweep was turned positive (a
+    // single full slice) the boundary angle alone would lie before the start.
+    const double end = start + sweep;
     out.slices.push_back({k, start - 1e-5, end + 1e-5, sweep});
   }
   return true;
