@@ -136,8 +136,9 @@ void ArcArrow::StrokePolyline(DC* dc, const std::vector<POINT>& pts) const {
   if (pts.empty()) return;
   if (UseGdip()) {
     const std::vector<PointF> f = ToPointF(pts);
-    m_gdiContext->DrawLines(GpPen::Make(KwColorRefToArgb(m_colour, static_cast<uint8_t>(m_alpha)), m_penWidth, PS_SOLID),
-                            f.data(), static_cast<int>(f.size()));
+    m_gdiContext->DrawLines(
+        GpPen::Make(KwColorRefToArgb(m_colour, static_cast<uint8_t>(m_alpha)), m_penWidth, PS_SOLID), f.data(),
+        static_cast<int>(f.size()));
     return;
   }
   const Pen oldPen = dc->SelectObject(Pen::Create(PS_SOLID, m_penWidth, m_colour));

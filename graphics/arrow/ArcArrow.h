@@ -32,8 +32,7 @@ class ArcArrow {
 
   // size: the decoration's length in pixels; offset moves it back along the segment
   // (negative: beyond the tip). variant is not used on this path.
-  virtual void Draw(gfx::DC* dc, double size, double x1, double y1, double x2, double y2, int variant,
-                    double offset);
+  virtual void Draw(gfx::DC* dc, double size, double x1, double y1, double x2, double y2, int variant, double offset);
   // The same catalogue through the vector context's pen and brush records, unrounded.
   virtual void DrawVector(VltGdiDraw* engine, double size, double x1, double y1, double x2, double y2, int variant,
                           double offset);

@@ -121,10 +121,10 @@ void KwBarChart::DrawBoxFaces(const Target& t, const POINT* top, const POINT* si
   const uint8_t alpha = AlphaOf(colour);
   const uint32_t shaded = ChartShadedColor(colour, m_shade);
   if (t.gdip) {
-    const GpPen pen = OutlineWanted() ? GpPen::Make(ColorRefToArgb(m_outlinePen.brush.color, 255), m_outlinePen.width,
-                                                    m_outlinePen.style)
-                                      : GpPen::Make(ColorRefToArgb(ChartScaledColor(colour, faces ? m_shade : 1.0), alpha),
-                                                    1, PS_SOLID);
+    const GpPen pen =
+        OutlineWanted()
+            ? GpPen::Make(ColorRefToArgb(m_outlinePen.brush.color, 255), m_outlinePen.width, m_outlinePen.style)
+            : GpPen::Make(ColorRefToArgb(ChartScaledColor(colour, faces ? m_shade : 1.0), alpha), 1, PS_SOLID);
     if (faces) {
       POINT corners[8];
       std::copy(top, top + 4, corners);
@@ -233,9 +233,11 @@ int KwBarChart::DrawVector(VltGdiDraw* draw, const _FPOINT& pos, unsigned anchor
     if (!m_stacked && m_horizontal) y = o.y + (n - 1 - k) * (w + g);
     if (v > 0) {
       if (m_horizontal)
-        box ? DrawBoxBarHVector(draw, x, y, w, v, d, item.color) : DrawCylinderBarHVector(draw, x, y, w, v, d, item.color);
+        box ? DrawBoxBarHVector(draw, x, y, w, v, d, item.color)
+            : DrawCylinderBarHVector(draw, x, y, w, v, d, item.color);
       else
-        box ? DrawBoxBarVVector(draw, x, y, w, v, d, item.color) : DrawCylinderBarVVector(draw, x, y, w, v, d, item.color);
+        box ? DrawBoxBarVVector(draw, x, y, w, v, d, item.color)
+            : DrawCylinderBarVVector(draw, x, y, w, v, d, item.color);
       if (m_stacked && m_horizontal) x += v;
       if (m_stacked && !m_horizontal) y += v;
     }

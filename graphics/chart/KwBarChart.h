@@ -15,8 +15,12 @@ class KwBarChart : public KwBaseChart {
   void SetAllowNegative(int on) { m_allowNegative = on; }
   void SetStacked(int on) { m_stacked = on; }
   void SetHorizontal(int on) { m_horizontal = on; }
-  void SetView3D(double depth, double shade) { m_depth = static_cast<float>(depth), m_shade = static_cast<float>(shade); }
-  void SetBarSize(double width, double gap) { m_barWidth = static_cast<float>(width), m_barGap = static_cast<float>(gap); }
+  void SetView3D(double depth, double shade) {
+    m_depth = static_cast<float>(depth), m_shade = static_cast<float>(shade);
+  }
+  void SetBarSize(double width, double gap) {
+    m_barWidth = static_cast<float>(width), m_barGap = static_cast<float>(gap);
+  }
   double GetItemSize(int index) const;
 
   int GetSizeExF(_FPOINT& size, _FPOINT& extra) override;
@@ -48,8 +52,7 @@ class KwBarChart : public KwBaseChart {
   void DrawCylinderBarVVector(VltGdiDraw* draw, double x, double y, double w, double len, double d, uint32_t c) const;
   void DrawCylinderBarHVector(VltGdiDraw* draw, double x, double y, double w, double len, double d, uint32_t c) const;
   void DrawCylinderVVector(VltGdiDraw* draw, const _FRECT& cap, double len, uint32_t colour) const;
-  void DrawCylinderHVector(VltGdiDraw* draw, const _FRECT& start, const _FRECT& cap, double len,
-                           uint32_t colour) const;
+  void DrawCylinderHVector(VltGdiDraw* draw, const _FRECT& start, const _FRECT& cap, double len, uint32_t colour) const;
   void DrawCapVector(VltGdiDraw* draw, const _FRECT& cap, uint32_t colour) const;
 
   int32_t m_horizontal = 0;

@@ -53,11 +53,20 @@ double KwBaseChart::GetTotal(int column) const {
   double sum = 0;
   for (const KwChartItem& item : m_items) {
     switch (column) {
-      case 0: sum += item.size; break;
-      case 1: sum += item.value; break;
-      case 2: sum += item.scaledValue; break;
-      case 3: sum += item.transformedValue; break;
-      default: return 0;
+      case 0:
+        sum += item.size;
+        break;
+      case 1:
+        sum += item.value;
+        break;
+      case 2:
+        sum += item.scaledValue;
+        break;
+      case 3:
+        sum += item.transformedValue;
+        break;
+      default:
+        return 0;
     }
   }
   return sum;

@@ -17,8 +17,8 @@ uint32_t ChartShadedColor(uint32_t colour, float shade);
 uint32_t ChartScaledColor(uint32_t colour, double f);
 // A linear gradient over `box` from the colour times darkFactor to the colour times
 // lightFactor (capped at 255), with the blend [colour, dark, light] when `blend` is set.
-gfx::GpBrush MakeShadedGradientBrush(uint32_t colour, uint8_t alpha, gfx::RectF box, double angle,
-                                     double lightFactor, double darkFactor, bool blend);
+gfx::GpBrush MakeShadedGradientBrush(uint32_t colour, uint8_t alpha, gfx::RectF box, double angle, double lightFactor,
+                                     double darkFactor, bool blend);
 gfx::RectF ChartRectF(const RECT& r);
 // Bounding box of points (as the anti-aliased brushes want it).
 gfx::RectF ChartBounds(const POINT* pts, int count);

@@ -144,7 +144,8 @@ std::vector<KwPieChart::WallPiece> KwPieChart::WallPieces(double start, double e
   if (!cross180 && start + sweep <= 540)
     return {{kFrom, kRight, start, 360, 360 - start}, {kRight, kTo, 360, end, end - 360}};
   if (!cross180)
-    return {{kLeft, kTo, 540, end, end - 540}, {kFrom, kRight, start, 360, 360 - start}, {kRight, kLeft, 360, 540, 180}};
+    return {
+        {kLeft, kTo, 540, end, end - 540}, {kFrom, kRight, start, 360, 360 - start}, {kRight, kLeft, 360, 540, 180}};
   if (start + sweep <= 360) return {{kLeft, kTo, 180, end, end - 180}, {kFrom, kLeft, start, 180, 180 - start}};
   return {{kLeft, kRight, 180, 360, 180}, {kRight, kTo, 360, end, end - 360}, {kFrom, kLeft, start, 180, 180 - start}};
 }
@@ -178,11 +179,11 @@ int KwPieChart::Draw(DC* dc, GdiPlusContext* gdip, POINT pos, unsigned anchor) {
     const uint32_t colour = item.color & 0xFFFFFF;
     const uint8_t alpha = static_cast<uint8_t>(item.color >> 24);
     const bool outline = OutlineWanted();
-    GpPen gpPen = outline ? GpPen::Make(ColorRefToArgb(m_outlinePen.brush.color, 255), m_outlinePen.width,
-                                        m_outlinePen.style)
-                          : GpPen::Make(ColorRefToArgb(ChartScaledColor(colour, dp > 0 ? m_shade * 9 / 10.0f : 1.0f)
-                                                           & 0xFFFFFF, 255),
-                                        1, PS_SOLID);
+    GpPen gpPen =
+        outline
+            ? GpPen::Make(ColorRefToArgb(m_outlinePen.brush.color, 255), m_outlinePen.width, m_outlinePen.style)
+            : GpPen::Make(ColorRefToArgb(ChartScaledColor(colour, dp > 0 ? m_shade * 9 / 10.0f : 1.0f) & 0xFFFFFF, 255),
+                          1, PS_SOLID);
     const Pen pen = outline ? Pen(m_outlinePen) : Stock::NullPen();
     if (!gdip) dc->SelectObject(pen);
 
@@ -190,8 +191,8 @@ int KwPieChart::Draw(DC* dc, GdiPlusContext* gdip, POINT pos, unsigned anchor) {
       const uint32_t wall = ChartShadedColor(item.color, m_shade);
       for (const WallPiece& piece : WallPieces(s.start, s.end, s.sweep)) {
         auto at = [&](PiecePoint p) {
-          return p == kFrom ? bound[static_cast<size_t>(s.index)]
-                 : p == kTo ? bound[static_cast<size_t>(s.index) + 1]
+          return p == kFrom   ? bound[static_cast<size_t>(s.index)]
+                 : p == kTo   ? bound[static_cast<size_t>(s.index) + 1]
                  : p == kLeft ? leftPt
                               : rightPt;
         };
@@ -286,8 +287,8 @@ int KwPieChart::DrawVector(VltGdiDraw* draw, const _FPOINT& pos, unsigned anchor
       draw->SelectBrush(Brush::Solid(ChartShadedColor(item.color, m_shade) & 0xFFFFFF));
       for (const WallPiece& piece : WallPieces(s.start, s.end, s.sweep)) {
         auto at = [&](PiecePoint p) {
-          return p == kFrom ? bound[static_cast<size_t>(s.index)]
-                 : p == kTo ? bound[static_cast<size_t>(s.index) + 1]
+          return p == kFrom   ? bound[static_cast<size_t>(s.index)]
+                 : p == kTo   ? bound[static_cast<size_t>(s.index) + 1]
                  : p == kLeft ? leftPt
                               : rightPt;
         };

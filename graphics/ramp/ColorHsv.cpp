@@ -12,12 +12,24 @@ void HsvToRgb(double hue, double saturation, double value, double* red, double* 
     const double f = h - sector;
     const double p = value * (1 - saturation), q = value * (1 - saturation * f), t = value * (1 - saturation * (1 - f));
     switch (sector) {
-      case 0: r = value, g = t, b = p; break;
-      case 1: r = q, g = value, b = p; break;
-      case 2: r = p, g = value, b = t; break;
-      case 3: r = p, g = q, b = value; break;
-      case 4: r = t, g = p, b = value; break;
-      default: r = value, g = p, b = q; break;
+      case 0:
+        r = value, g = t, b = p;
+        break;
+      case 1:
+        r = q, g = value, b = p;
+        break;
+      case 2:
+        r = p, g = value, b = t;
+        break;
+      case 3:
+        r = p, g = q, b = value;
+        break;
+      case 4:
+        r = t, g = p, b = value;
+        break;
+      default:
+        r = value, g = p, b = q;
+        break;
     }
   }
   if (red) *red = r;

@@ -34,8 +34,8 @@ TEST(KwBaseChart, ValueTransformsFactorAndTotals) {
     int mode;
     double param, value, transformed;
   } cases[] = {
-      {1, 0, 0, 0}, {1, 0, 4, 0.25}, {2, 0, 9, 3}, {2, 0, -9, 0}, {3, 0, 0, 0},  {3, 0, -1, 0},
-      {4, 0, 100, 2}, {4, 0, -3, 0}, {0, 10, -5, 5}, {7, 1, 2, 3},
+      {1, 0, 0, 0},  {1, 0, 4, 0.25}, {2, 0, 9, 3},  {2, 0, -9, 0},  {3, 0, 0, 0},
+      {3, 0, -1, 0}, {4, 0, 100, 2},  {4, 0, -3, 0}, {0, 10, -5, 5}, {7, 1, 2, 3},
   };
   for (const Case& c : cases) {
     KwBaseChart chart;
@@ -134,8 +134,8 @@ TEST(KwPieChart, SlicesAreDrawnBackToFrontClockwise) {
   EXPECT_EQ(pie.Draw(&dc, nullptr, POINT{100, 100}, 0), 1);
   // The second slice (6 to 12 o'clock) crosses 12 o'clock and goes first; the device
   // context's pies run counter-clockwise, so each clockwise slice is given end first.
-  EXPECT_EQ(Args(dc, "Pie"), (std::vector<std::string>{"99,100,139,139,119,100,119,140",
-                                                        "99,100,139,139,119,140,119,100"}));
+  EXPECT_EQ(Args(dc, "Pie"),
+            (std::vector<std::string>{"99,100,139,139,119,100,119,140", "99,100,139,139,119,140,119,100"}));
   EXPECT_TRUE(dc.Calls("Pie")[0].snapshot.pen.IsNull());  // no outline pen
   EXPECT_EQ(dc.GetPen(), callerPen);
 
@@ -266,8 +266,8 @@ TEST(KwBarChart, DeviceLayoutOfBoxBars) {
   RecordingDC dc;
   EXPECT_EQ(bars.Draw(&dc, nullptr, POINT{0, 0}, 0), 0);
   // The baseline sits 4 pixels above the lower edge; the negative bar leaves its slot empty.
-  EXPECT_EQ(Args(dc, "Polygon"), (std::vector<std::string>{"(0,10) (0,0) (24,0) (24,10) (0,10)",
-                                                            "(64,10) (64,4) (88,4) (88,10) (64,10)"}));
+  EXPECT_EQ(Args(dc, "Polygon"),
+            (std::vector<std::string>{"(0,10) (0,0) (24,0) (24,10) (0,10)", "(64,10) (64,4) (88,4) (88,10) (64,10)"}));
 
   KwBarChart stacked;
   stacked.SetBarStyle(0);
@@ -277,8 +277,8 @@ TEST(KwBarChart, DeviceLayoutOfBoxBars) {
   stacked.Draw(&st, nullptr, POINT{0, 0}, 0);
   // The next bar starts at the truncated unrounded sum (30 - 10.4 -> 19), not at the
   // rounded top of the one below.
-  EXPECT_EQ(Args(st, "Polygon"), (std::vector<std::string>{"(0,30) (0,20) (24,20) (24,30) (0,30)",
-                                                            "(0,19) (0,-1) (24,-1) (24,19) (0,19)"}));
+  EXPECT_EQ(Args(st, "Polygon"),
+            (std::vector<std::string>{"(0,30) (0,20) (24,20) (24,30) (0,30)", "(0,19) (0,-1) (24,-1) (24,19) (0,19)"}));
 
   // Horizontal with depth: each bar sits d below its band's top with the top face above it.
   KwBarChart flat;
