@@ -22,7 +22,7 @@ inline uint64_t U64At(const std::vector<uint8_t>& b, size_t offset) {
 }
 
 inline void PutU32(std::vector<uint8_t>& b, size_t offset, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[offset + size_t(i)] = uint8_t(v >> (8 * i));
+  for (size_t i = 0; i < 4; ++i) b.at(offset + i) = uint8_t(v >> (8 * i));
 }
 
 // A read-only memory file over a copy of the bytes (kept alive by the object).

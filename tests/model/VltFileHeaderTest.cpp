@@ -65,8 +65,12 @@ TEST(VltFileHeader, CheckAcceptsAndRefusesAsTheIdentityAndPasswordSay) {
     int32_t error = 0;
     EXPECT_EQ(h.Check(&error, c.offered), c.result) << c.what;
     EXPECT_EQ(error, c.error) << c.what;
-    if (c.result == 0) EXPECT_EQ(h.bytes, before) << c.what;  // a refused header stays as it was
-    if (c.result == 1 && c.scrambled) EXPECT_EQ(h.GetIdentity(), "VT-Veltras Ver5") << c.what;
+    if (c.result == 0) {
+      EXPECT_EQ(h.bytes, before) << c.what;  // a refused header stays as it was
+    }
+    if (c.result == 1 && c.scrambled) {
+      EXPECT_EQ(h.GetIdentity(), "VT-Veltras Ver5") << c.what;
+    }
   }
 }
 

@@ -136,7 +136,9 @@ TEST_F(InfoBlockTest, EveryFieldAndThePasswordRoundTripAndThePasswordIsNotStored
   EXPECT_EQ(read.GetKind(), 1u);
   EXPECT_EQ(read.GetPassword(), u"Secret地図");
   for (int i = 1; i < 8; ++i) {
-    if (i != VltInfoBlock::kTextPassword) EXPECT_EQ(read.GetText(i), KwString(u"text") + char16_t(u'0' + i));
+    if (i != VltInfoBlock::kTextPassword) {
+      EXPECT_EQ(read.GetText(i), KwString(u"text") + char16_t(u'0' + i));
+    }
   }
   EXPECT_EQ(read.GetValues(), block.GetValues());
   EXPECT_EQ(read.GetStamp(), block.GetStamp());

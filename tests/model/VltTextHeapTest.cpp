@@ -216,7 +216,9 @@ TEST(VltTextHeap, TruncatedAndOversizedSectionsStopAtTheFirstValueThatIsNotThere
     uint32_t read[3] = {9, 9, 9};
     const int32_t n = back.ReadCells(cut, read, 3);
     EXPECT_EQ(n, length < 64 ? 0 : 3) << length;
-    if (length >= 64) EXPECT_EQ(read[2], 0u) << length;
+    if (length >= 64) {
+      EXPECT_EQ(read[2], 0u) << length;
+    }
   }
   std::vector<uint8_t> huge = good;
   PutU32(huge, 64 + 4 + 8, 0xFFFFFFF0u);  // the second cell claims 4 GB
