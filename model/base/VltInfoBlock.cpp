@@ -1,5 +1,6 @@
 #include "model/base/VltInfoBlock.h"
 
+#include <new>
 #include <vector>
 
 #include "foundation/KwFile.h"
@@ -169,6 +170,8 @@ int VltInfoBlock::Write(CFile* file) const {
     out.WriteU64(Checksum(memory.GetBuffer(), length));
     VltWriteBuffer(*file, out);
   } catch (const CFileException&) {
+    return 0;
+  } catch (const std::bad_alloc&) {
     return 0;
   }
   return 1;

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr size_t kPairRowSize = 2 * _FILEPTR::kSize;
-constexpr size_t kPairRowSizeV6 = 2 * _FILEPTR_S::kSize;
 constexpr char16_t kAbsentMark[] = u"@ @";
 
 // The C library's token splitter: runs of delimiters count as one, leading ones skipped.
@@ -67,6 +66,27 @@ bool SeekTable(CFile& file, int64_t base, int64_t offset, uint64_t tableBytes) {
   if (base < 0 || offset < 0 || offset > INT64_MAX - base) return false;
   if (file.Seek(base + offset, CFile::begin) != base + offset) return false;
   return tableBytes <= VltBytesLeft(file);
+}
+
+// Reads a table of `count` rows of two text entries (key, value) at base + offset and the
+// texts they point at. The table must fit in the file before anything is allocated.
+template <class Entry, class ReadText>
+bool ReadPairTable(CFile& file, int32_t count, int64_t offset, int64_t base, VltKeyPairArray& pairs,
+                   ReadText readText) {
+  if (count <= 0) return false;
+  const uint64_t tableBytes = uint64_t(count) * 2 * Entry::kSize;
+  if (!SeekTable(file, base, offset, tableBytes)) return false;
+  std::vector<uint8_t> bytes(tableBytes);
+  if (!VltReadExact(file, bytes.data(), bytes.size())) return false;
+  KwBinaryReader in(bytes);
+  std::vector<Entry> table(2 * size_t(count));
+  for (auto& e : table) e.Read(in);
+  pairs.SetSize(count);
+  for (size_t i = 0; i < size_t(count); ++i) {
+    readText(file, table[2 * i], pairs[intptr_t(i)].key, base, 0u);
+    readText(file, table[2 * i + 1], pairs[intptr_t(i)].value, base, 0u);
+  }
+  return true;
 }
 
 }  // namespace
@@ -182,7 +202,7 @@ int VltKeyList::ReadKeyListXml(const COXParserObject* object) {
   const auto* element = static_cast<const COXParserElement*>(object);
   const KwString& name = element->GetName();
   if (name.empty()) return 0;
-  if (name == u"[Root]" || SameNoCase(name, u"VltKeyList")) {
+  if (SameNoCase(name, u"[Root]") || SameNoCase(name, u"VltKeyList")) {
     for (size_t i = 0; i < element->NumObjects(); ++i) {
       const COXParserObject* child = element->GetObject(i);
       if (child && child->GetType() == kOxElement) ReadKeyListXml(child);
@@ -245,35 +265,9 @@ bool VltKeyList::WriteKeyPairsSection(CFile& file, _FILEPTR& entry, int64_t base
 }
 
 bool VltKeyList::ReadKeyPairsSection(CFile& file, const _FILEPTR& entry, int64_t base) {
-  if (entry.count <= 0) return false;
-  const uint64_t tableBytes = uint64_t(entry.count) * kPairRowSize;
-  if (!SeekTable(file, base, entry.offset, tableBytes)) return false;
-  std::vector<uint8_t> bytes(tableBytes);
-  if (!VltReadExact(file, bytes.data(), bytes.size())) return false;
-  KwBinaryReader in(bytes);
-  std::vector<_FILEPTR> table(2 * size_t(entry.count));
-  for (auto& e : table) e.Read(in);
-  m_pairs.SetSize(entry.count);
-  for (size_t i = 0; i < size_t(entry.count); ++i) {
-    ReadSectionString(file, table[2 * i], m_pairs[intptr_t(i)].key, base, 0);
-    ReadSectionString(file, table[2 * i + 1], m_pairs[intptr_t(i)].value, base, 0);
-  }
-  return true;
+  return ReadPairTable<_FILEPTR>(file, entry.count, entry.offset, base, m_pairs, ReadSectionString);
 }
 
 bool VltKeyList::ReadKeyPairsSectionV6(CFile& file, const _FILEPTR_S& entry, int64_t base) {
-  if (entry.count <= 0) return false;
-  const uint64_t tableBytes = uint64_t(entry.count) * kPairRowSizeV6;
-  if (!SeekTable(file, base, entry.offset, tableBytes)) return false;
-  std::vector<uint8_t> bytes(tableBytes);
-  if (!VltReadExact(file, bytes.data(), bytes.size())) return false;
-  KwBinaryReader in(bytes);
-  std::vector<_FILEPTR_S> table(2 * size_t(entry.count));
-  for (auto& e : table) e.Read(in);
-  m_pairs.SetSize(entry.count);
-  for (size_t i = 0; i < size_t(entry.count); ++i) {
-    ReadSectionStringV6Key7(file, table[2 * i], m_pairs[intptr_t(i)].key, base, 0);
-    ReadSectionStringV6Key7(file, table[2 * i + 1], m_pairs[intptr_t(i)].value, base, 0);
-  }
-  return true;
+  return ReadPairTable<_FILEPTR_S>(file, entry.count, entry.offset, base, m_pairs, ReadSectionStringV6Key7);
 }
