@@ -53,10 +53,10 @@ class VltInfoBlock {
   };
 
   // Directory entries of the block's sections.
-  static constexpr int kEntryValues = 0;     // sixteen int32 values
-  static constexpr int kEntryStamp = 1;      // FileStamp
-  static constexpr int kEntryFirstText = 10; // texts 0..7 at entries 10..17
-  static constexpr int kEntryReserved = 18;  // four 64-bit values (scrambled)
+  static constexpr int kEntryValues = 0;      // sixteen int32 values
+  static constexpr int kEntryStamp = 1;       // FileStamp
+  static constexpr int kEntryFirstText = 10;  // texts 0..7 at entries 10..17
+  static constexpr int kEntryReserved = 18;   // four 64-bit values (scrambled)
   static constexpr int kTextCount = 8;
   static constexpr int kTextAppId = 0;
   static constexpr int kTextPassword = 4;    // scrambled

@@ -177,8 +177,8 @@ uint32_t VltKeyList::GetKeyColor(const char16_t* key, uint32_t def) const {
 }
 
 void VltKeyList::SetKeyColor(const char16_t* key, uint32_t color) {
-  const KwString text = KwFormat(u"RGB(%d,%d,%d)", int(color & 0xFF), int((color >> 8) & 0xFF),
-                                 int((color >> 16) & 0xFF));
+  const KwString text =
+      KwFormat(u"RGB(%d,%d,%d)", int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
   SetKey(key, text.c_str());
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <type_traits>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/KwFile.h"
@@ -136,8 +136,8 @@ int WriteSectionT(CFile& file, Entry& entry, const void* data, int32_t elementSi
   return 1;
 }
 
-int ReadSectionImpl(CFile& file, const _FILEPTR& entry, void* buffer, int32_t elementSize, int32_t count,
-                    int64_t base, uint32_t flags, std::string_view key) {
+int ReadSectionImpl(CFile& file, const _FILEPTR& entry, void* buffer, int32_t elementSize, int32_t count, int64_t base,
+                    uint32_t flags, std::string_view key) {
   if (!buffer || elementSize <= 0 || count <= 0) return 0;
   int64_t size = SectionBytes(elementSize, count);
   if (size < 0 || entry.count != count || entry.size != size) return 0;
@@ -153,8 +153,8 @@ int32_t ReadStringImpl(CFile& file, KwString& out, uint32_t flags, std::string_v
   out.clear();
   uint8_t head[4];
   if (!VltReadExact(file, head, 4)) return 0;
-  int32_t count = int32_t(uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
-                          uint32_t(head[3]) << 24);
+  int32_t count =
+      int32_t(uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24);
   if (count < 1 || count > kVltMaxStringUnits) return 0;
   size_t bytes = size_t(count) * 2;
   if (bytes > VltBytesLeft(file)) return 0;
@@ -256,8 +256,8 @@ int WriteSection(CFile& file, _FILEPTR& entry, const void* data, int32_t element
   return WriteSectionT(file, entry, data, elementSize, count, base, flags);
 }
 
-int WriteSectionV6(CFile& file, _FILEPTR_S& entry, const void* data, int32_t elementSize, int32_t count,
-                   int64_t base, uint32_t flags) {
+int WriteSectionV6(CFile& file, _FILEPTR_S& entry, const void* data, int32_t elementSize, int32_t count, int64_t base,
+                   uint32_t flags) {
   return WriteSectionT(file, entry, data, elementSize, count, base, flags);
 }
 
@@ -271,8 +271,8 @@ int ReadSectionV6Key7(CFile& file, const _FILEPTR_S& entry, void* buffer, int32_
   return ReadSectionImpl(file, entry.ToFilePtr(), buffer, elementSize, count, base, flags, kVltSectionKey);
 }
 
-int ReadSectionV6(CFile& file, const _FILEPTR_S& entry, void* buffer, int32_t elementSize, int32_t count,
-                  int64_t base, uint32_t flags) {
+int ReadSectionV6(CFile& file, const _FILEPTR_S& entry, void* buffer, int32_t elementSize, int32_t count, int64_t base,
+                  uint32_t flags) {
   return ReadSectionImpl(file, entry.ToFilePtr(), buffer, elementSize, count, base, flags, kVltSectionKeyV6);
 }
 
@@ -313,7 +313,6 @@ int ReadSectionObjectV6Key7(CFile& file, const _FILEPTR_S& entry, VltSectionReco
   return ReadSectionObjectImpl(file, entry.ToFilePtr(), record, base, flags, kVltSectionKey);
 }
 
-int ReadSectionObjectV6(CFile& file, const _FILEPTR_S& entry, VltSectionRecord* record, int64_t base,
-                        uint32_t flags) {
+int ReadSectionObjectV6(CFile& file, const _FILEPTR_S& entry, VltSectionRecord* record, int64_t base, uint32_t flags) {
   return ReadSectionObjectImpl(file, entry.ToFilePtr(), record, base, flags, kVltSectionKeyV6);
 }

@@ -1,11 +1,10 @@
-#include "model/base/VltFileHeader.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "foundation/KwScrambler.h"
 #include "model/base/VltFileError.h"
+#include "model/base/VltFileHeader.h"
 
 namespace {
 

@@ -1,13 +1,12 @@
-#include "model/base/VltInfoBlock.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "foundation/KwFile.h"
 #include "foundation/KwScrambler.h"
-#include "model/base/VltFileError.h"
 #include "model/ModelTestUtil.h"
+#include "model/base/VltFileError.h"
+#include "model/base/VltInfoBlock.h"
 #include "platform/KwLastError.h"
 #include "platform/Runtime.h"
 

@@ -1,10 +1,9 @@
-#include "model/base/VltKeyList.h"
-
 #include <gtest/gtest.h>
 
 #include "foundation/KwFile.h"
 #include "foundation/KwTextCodec.h"
 #include "model/ModelTestUtil.h"
+#include "model/base/VltKeyList.h"
 #include "xml/KwXmlParser.h"
 #include "xml/KwXmlWrite.h"
 
@@ -69,8 +68,11 @@ TEST(VltKeyList, TypedValuesReadBackAsWritten) {
   struct ColorCase {
     const char16_t* stored;
     uint32_t expected;
-  } colors[] = {{u"RGB(255,0,128)", 0x8000FF}, {u"255,0,128", 0x8000FF}, {u"RGB(1,2)", 0x000201},
-                {u"RGB(7)", 0xDEF}, {u"RGB(300,0,0)", 0x00002C}};
+  } colors[] = {{u"RGB(255,0,128)", 0x8000FF},
+                {u"255,0,128", 0x8000FF},
+                {u"RGB(1,2)", 0x000201},
+                {u"RGB(7)", 0xDEF},
+                {u"RGB(300,0,0)", 0x00002C}};
   for (const ColorCase& c : colors) {
     keys.SetKey(u"c", c.stored);
     EXPECT_EQ(keys.GetKeyColor(u"c", 0xDEF), c.expected) << KwUtf16ToUtf8(c.stored);
@@ -143,7 +145,7 @@ TEST(VltKeyList, XmlAttributesWinOverTextAndKeylessEntriesAreSkipped) {
   ASSERT_EQ(keys.GetCount(), 2);
   EXPECT_EQ(keys.GetPairs()[0], (VltKeyPair{u"A", u"1"}));
   EXPECT_EQ(keys.GetPairs()[1], (VltKeyPair{u"A", u"5"}));  // appended without a search
-  EXPECT_EQ(keys.GetKey(u"A"), u"1");                        // the first one wins
+  EXPECT_EQ(keys.GetKey(u"A"), u"1");                       // the first one wins
   EXPECT_EQ(keys.ReadKeyListXml(nullptr), 0);
 }
 

@@ -1,9 +1,8 @@
-#include "model/base/VltSection.h"
-
 #include <gtest/gtest.h>
 
 #include "foundation/KwFile.h"
 #include "model/ModelTestUtil.h"
+#include "model/base/VltSection.h"
 #include "platform/KwLastError.h"
 
 using namespace model_test;

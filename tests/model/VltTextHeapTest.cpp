@@ -1,9 +1,8 @@
-#include "model/base/VltTextHeap.h"
-
 #include <gtest/gtest.h>
 
 #include "foundation/KwFile.h"
 #include "model/ModelTestUtil.h"
+#include "model/base/VltTextHeap.h"
 #include "platform/KwLastError.h"
 
 using namespace model_test;
