@@ -37,11 +37,16 @@ uint32_t KwFloodFill::GetPixel(int x, int y) {
   if (!v || x < 0 || y < 0 || x >= v->Width() || y >= v->Height()) return kOutside;
   const uint8_t* row = v->StoredRow(v->Height() - 1 - y);
   switch (v->BitCount()) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-    case 8: return row[x];
-    case 24: return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-    default: return 0;
+    case 1:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4:
+      return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+    case 8:
+      return row[x];
+    case 24:
+      return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    default:
+      return 0;
   }
 }
 
@@ -58,15 +63,19 @@ void KwFloodFill::SetPixel(int x, int y, uint32_t value) {
       break;
     }
     case 4:
-      row[tx >> 1] = (tx & 1) ? ((row[tx >> 1] & 0xF0) | (value & 0x0F)) : ((row[tx >> 1] & 0x0F) | ((value & 0x0F) << 4));
+      row[tx >> 1] =
+          (tx & 1) ? ((row[tx >> 1] & 0xF0) | (value & 0x0F)) : ((row[tx >> 1] & 0x0F) | ((value & 0x0F) << 4));
       break;
-    case 8: row[tx] = static_cast<uint8_t>(value); break;
+    case 8:
+      row[tx] = static_cast<uint8_t>(value);
+      break;
     case 24:
       row[3 * tx] = GetBValue(value);
       row[3 * tx + 1] = GetGValue(value);
       row[3 * tx + 2] = GetRValue(value);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -114,8 +123,8 @@ int KwFloodFill::Fill(int seedX, int seedY, const _LRECT& clip, _LRECT* box, int
       bounds.bottom = std::max(bounds.bottom, y);
       if (flags & kWriteTarget)
         for (int c = left; c <= right; ++c) SetPixel(c, y, FillValue);
-      if ((flags & kStopAtClip) && (bounds.left <= clip.left || bounds.right >= clip.right ||
-                                    bounds.top <= clip.top || bounds.bottom >= clip.bottom))
+      if ((flags & kStopAtClip) && (bounds.left <= clip.left || bounds.right >= clip.right || bounds.top <= clip.top ||
+                                    bounds.bottom >= clip.bottom))
         break;
       stack.pop_back();
       count += right - left + 1;
@@ -142,8 +151,7 @@ int KwFloodFill::Fill(int seedX, int seedY, const _LRECT& clip, _LRECT* box, int
         old.active = false;
         for (size_t j = base; j < stack.size(); ++j) {
           Seed& fresh = stack[j];
-          if (fresh.y == old.parentRow && fresh.x >= old.parentLeft && fresh.x <= old.parentRight)
-            fresh.active = false;
+          if (fresh.y == old.parentRow && fresh.x >= old.parentLeft && fresh.x <= old.parentRight) fresh.active = false;
         }
       }
     }

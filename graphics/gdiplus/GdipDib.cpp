@@ -10,8 +10,7 @@ PackedDib DibFromHBitmap(const gfx::Bitmap* bitmap) {
   return bitmap->ToPackedDib(bits);
 }
 
-void DrawDCBitmapGdip(KwGdiContext* context, int x, int y, int w, int h, gfx::DC& dc, int sx, int sy,
-                      uint8_t alpha) {
+void DrawDCBitmapGdip(KwGdiContext* context, int x, int y, int w, int h, gfx::DC& dc, int sx, int sy, uint8_t alpha) {
   if (!context) return;
   const gfx::Bitmap* selected = dc.SelectedBitmap();
   if (!selected || selected->IsNull()) return;

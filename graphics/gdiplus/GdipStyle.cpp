@@ -14,10 +14,10 @@ namespace {
 // 4 x the 8 x 8 ordered-dither index matrix, with 1 in place of the first 0 so that a
 // channel of 0 lights no pixel.
 constexpr uint8_t kBayer4[8][8] = {
-    {1, 128, 32, 160, 8, 136, 40, 168},    {192, 64, 224, 96, 200, 72, 232, 104},
-    {48, 176, 16, 144, 56, 184, 24, 152},  {240, 112, 208, 80, 248, 120, 216, 88},
-    {12, 140, 44, 172, 4, 132, 36, 164},   {204, 76, 236, 108, 196, 68, 228, 100},
-    {60, 188, 28, 156, 52, 180, 20, 148},  {252, 124, 220, 92, 244, 116, 212, 84},
+    {1, 128, 32, 160, 8, 136, 40, 168},   {192, 64, 224, 96, 200, 72, 232, 104},
+    {48, 176, 16, 144, 56, 184, 24, 152}, {240, 112, 208, 80, 248, 120, 216, 88},
+    {12, 140, 44, 172, 4, 132, 36, 164},  {204, 76, 236, 108, 196, 68, 228, 100},
+    {60, 188, 28, 156, 52, 180, 20, 148}, {252, 124, 220, 92, 244, 116, 212, 84},
 };
 
 std::optional<gfx::PointF> CentreOf(const POINT* centre) {
@@ -88,8 +88,10 @@ void ImageReplaceColor(gfx::Bitmap* bitmap, uint32_t match, uint32_t replacement
   for (int y = 0; y < bitmap->Height(); ++y)
     for (int x = 0; x < bitmap->Width(); ++x) {
       const uint32_t c = bitmap->GetArgb(x, y);
-      if (c == match) bitmap->SetArgb(x, y, replacement);
-      else if (setAlpha) bitmap->SetArgb(x, y, (c & 0xFFFFFF) | (uint32_t{alpha} << 24));
+      if (c == match)
+        bitmap->SetArgb(x, y, replacement);
+      else if (setAlpha)
+        bitmap->SetArgb(x, y, (c & 0xFFFFFF) | (uint32_t{alpha} << 24));
     }
   bitmap->MarkDirty();
 }
@@ -118,12 +120,11 @@ std::unique_ptr<GpBrush> CreateGdipPatternBrush(const PackedDib* dib, uint32_t t
   return std::make_unique<GpBrush>(GpBrush::Texture(std::move(bitmap)));
 }
 
-std::unique_ptr<GpBrush> CreateGdipLinearGradientBrush(int x, int y, int w, int h, uint32_t startArgb,
-                                                       uint32_t endArgb, float angle, bool scalable, int gamma) {
+std::unique_ptr<GpBrush> CreateGdipLinearGradientBrush(int x, int y, int w, int h, uint32_t startArgb, uint32_t endArgb,
+                                                       float angle, bool scalable, int gamma) {
   (void)scalable;  // the angle is laid across the box as a scalable angle always is
-  return std::make_unique<GpBrush>(
-      GpBrush::LinearGradient(gfx::RectF{double(x), double(y), double(w), double(h)}, angle, startArgb, endArgb,
-                              gamma != 0));
+  return std::make_unique<GpBrush>(GpBrush::LinearGradient(gfx::RectF{double(x), double(y), double(w), double(h)},
+                                                           angle, startArgb, endArgb, gamma != 0));
 }
 
 std::unique_ptr<GpBrush> CreateGdipPathGradientBrush(const POINT* pts, int count, uint32_t centreArgb,
@@ -139,8 +140,8 @@ std::unique_ptr<GpBrush> CreateGdipPathGradientBrush(const POINT* pts, int count
 std::unique_ptr<GpBrush> CreateGdipEllipseGradientBrush(int x, int y, int w, int h, uint32_t centreArgb,
                                                         uint32_t surroundArgb, const POINT* centre, int gamma) {
   (void)gamma;
-  return std::make_unique<GpBrush>(GpBrush::PathGradientEllipse(
-      gfx::RectF{double(x), double(y), double(w), double(h)}, CentreOf(centre), centreArgb, surroundArgb));
+  return std::make_unique<GpBrush>(GpBrush::PathGradientEllipse(gfx::RectF{double(x), double(y), double(w), double(h)},
+                                                                CentreOf(centre), centreArgb, surroundArgb));
 }
 
 bool SetGdipBrushBlend(GpBrush* brush, const uint32_t* argb, const float* positions, int count) {
@@ -150,13 +151,20 @@ bool SetGdipBrushBlend(GpBrush* brush, const uint32_t* argb, const float* positi
 
 int GdipHatchOfPattern(int pattern) {
   switch (pattern) {
-    case 2: return 3;  // backward diagonal
-    case 3: return 4;  // cross
-    case 4: return 5;  // diagonal cross
-    case 5: return 2;  // forward diagonal
-    case 6: return 0;  // horizontal
-    case 7: return 1;  // vertical
-    default: return -1;
+    case 2:
+      return 3;  // backward diagonal
+    case 3:
+      return 4;  // cross
+    case 4:
+      return 5;  // diagonal cross
+    case 5:
+      return 2;  // forward diagonal
+    case 6:
+      return 0;  // horizontal
+    case 7:
+      return 1;  // vertical
+    default:
+      return -1;
   }
 }
 
@@ -218,8 +226,7 @@ std::unique_ptr<GpBrush> PolBrush::CreateGdipBrush(const POINT* points, int coun
                                                    double scale) const {
   const bool transparentMode = Mode == kModeTransparent;
   if (Pattern == kBitmap && BlobHeaderSize(PatternImage) == 40)
-    return CreateGdipPatternBrush(PatternImage.get(), transparentMode ? KwColorRefAToArgb(ColorTP) : 0, Alpha,
-                                  scale);
+    return CreateGdipPatternBrush(PatternImage.get(), transparentMode ? KwColorRefAToArgb(ColorTP) : 0, Alpha, scale);
   const uint32_t fore = KwColorRefToArgb(Color, Alpha);
   const uint32_t back = transparentMode ? 0 : KwColorRefToArgb(ColorTP, Alpha2);
   const uint32_t surround = KwColorRefToArgb(ColorTP, Alpha2);

@@ -145,8 +145,7 @@ bool KwGdiContext::Polyline(const GpPen& pen, const POINT* pts, int count) {
     m_lastStatus = kGpInvalidParameter;
     return false;
   }
-  if (count == 2)
-    return Done(m_graphics->DrawLine(pen, pts[0].x, pts[0].y, pts[1].x, pts[1].y));
+  if (count == 2) return Done(m_graphics->DrawLine(pen, pts[0].x, pts[0].y, pts[1].x, pts[1].y));
   const auto f = ToF(pts, count);
   return Done(m_graphics->DrawLines(pen, f.data(), count));
 }
@@ -256,7 +255,8 @@ bool KwGdiContext::DrawPath(const GpPen* pen, const KwGdipPath* path) {
   for (const KwGdipPath::Figure& f : path->Figures()) {
     const int n = static_cast<int>(f.points.size());
     if (n < 2) continue;
-    ok = (f.closed ? m_graphics->DrawPolygon(*pen, f.points.data(), n) : m_graphics->DrawLines(*pen, f.points.data(), n)) &&
+    ok = (f.closed ? m_graphics->DrawPolygon(*pen, f.points.data(), n)
+                   : m_graphics->DrawLines(*pen, f.points.data(), n)) &&
          ok;
   }
   return Done(ok);
@@ -290,20 +290,19 @@ bool KwGdiContext::DrawPolylineOffsetSides(const GpPen* pen, const POINT* pts, i
 
 bool KwGdiContext::DrawImage(const gfx::Bitmap* image, float x, float y, float w, float h) {
   if (!m_graphics || !image || image->IsNull() || w <= 0 || h <= 0) return false;
-  return Done(m_graphics->DrawImage(*image, RectF{x, y, w, h}, RectF{0, 0, double(image->Width()),
-                                                                       double(image->Height())}));
+  return Done(
+      m_graphics->DrawImage(*image, RectF{x, y, w, h}, RectF{0, 0, double(image->Width()), double(image->Height())}));
 }
 
-bool KwGdiContext::DrawImageRect(const gfx::Bitmap* bitmap, int x, int y, int w, int h, int sx, int sy, int sw,
-                                 int sh, uint8_t alpha, uint32_t transparent) {
+bool KwGdiContext::DrawImageRect(const gfx::Bitmap* bitmap, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+                                 uint8_t alpha, uint32_t transparent) {
   if (!m_graphics || !bitmap || bitmap->IsNull()) return false;
   const uint8_t a = (alpha == 0) ? 255 : alpha;
   const uint32_t key = (transparent >> 24) ? (0xFF000000u | (transparent & 0xFFFFFF)) : 0;
   return Done(m_graphics->DrawImage(*bitmap, R(x, y, w, h), R(sx, sy, sw, sh), a, key));
 }
 
-bool KwGdiContext::DrawDibWhole(const PackedDib* dib, int x, int y, int w, int h, uint8_t alpha,
-                                uint32_t transparent) {
+bool KwGdiContext::DrawDibWhole(const PackedDib* dib, int x, int y, int w, int h, uint8_t alpha, uint32_t transparent) {
   if (!m_graphics || !dib || w <= 0 || h <= 0) return false;
   auto v = ViewDib(dib);
   if (!v) return false;
@@ -402,8 +401,7 @@ bool KwGdiContext::DrawBanded(const gfx::DibView& dib, int x, int y, int w, int 
 
 bool KwGdiContext::DrawSingle(const gfx::DibView& dib, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
                               uint8_t alpha, uint32_t transparent, COLORREF color) {
-  if (dib.BitCount() == 1)
-    return DrawStencil(dib, x, y, w, h, sx, sy, sw, sh, alpha, (transparent >> 24) != 0, color);
+  if (dib.BitCount() == 1) return DrawStencil(dib, x, y, w, h, sx, sy, sw, sh, alpha, (transparent >> 24) != 0, color);
   return Done(m_graphics->DrawDib(dib, R(x, y, w, h), R(sx, sy, sw, sh), AlphaAndKey(alpha, transparent)));
 }
 

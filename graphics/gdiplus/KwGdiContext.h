@@ -120,12 +120,12 @@ class KwGdiContext {
   bool Polyline(const gfx::GpPen& pen, const POINT* pts, int count);
   // Device size of a destination rectangle under the world transform.
   void DeviceSize(int x, int y, int w, int h, int& dw, int& dh) const;
-  bool DrawBanded(const gfx::DibView& dib, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
-                  uint8_t alpha, uint32_t transparent, COLORREF color);
-  bool DrawSingle(const gfx::DibView& dib, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
-                  uint8_t alpha, uint32_t transparent, COLORREF color);
-  bool DrawStencil(const gfx::DibView& dib, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
-                   uint8_t alpha, bool transparent, COLORREF color);
+  bool DrawBanded(const gfx::DibView& dib, int x, int y, int w, int h, int sx, int sy, int sw, int sh, uint8_t alpha,
+                  uint32_t transparent, COLORREF color);
+  bool DrawSingle(const gfx::DibView& dib, int x, int y, int w, int h, int sx, int sy, int sw, int sh, uint8_t alpha,
+                  uint32_t transparent, COLORREF color);
+  bool DrawStencil(const gfx::DibView& dib, int x, int y, int w, int h, int sx, int sy, int sw, int sh, uint8_t alpha,
+                   bool transparent, COLORREF color);
 
   std::unique_ptr<gfx::GdiPlusContext> m_graphics;
   std::shared_ptr<gfx::Bitmap> m_target;

@@ -136,12 +136,23 @@ void KwGdiLib::ApplyParams(KwGdiContext& context) const {
   if (auto it = Params.find(40); it != Params.end()) {
     int hint = -1;
     switch (it->second) {
-      case 0: hint = TextRenderingHintAntiAlias; break;
-      case 1: hint = TextRenderingHintAntiAliasGridFit; break;
-      case 2: hint = TextRenderingHintClearTypeGridFit; break;
-      case 8: hint = TextRenderingHintSingleBitPerPixelGridFit; break;
-      case 9: hint = TextRenderingHintSingleBitPerPixel; break;
-      default: break;
+      case 0:
+        hint = TextRenderingHintAntiAlias;
+        break;
+      case 1:
+        hint = TextRenderingHintAntiAliasGridFit;
+        break;
+      case 2:
+        hint = TextRenderingHintClearTypeGridFit;
+        break;
+      case 8:
+        hint = TextRenderingHintSingleBitPerPixelGridFit;
+        break;
+      case 9:
+        hint = TextRenderingHintSingleBitPerPixel;
+        break;
+      default:
+        break;
     }
     if (hint >= 0) context.SetTextRenderingHint(hint);
   }
@@ -176,12 +187,13 @@ int LoadImageBytesAsDib(const uint8_t* data, size_t size, PackedDib& out) {
   // The depth class comes from the image header: palette images keep their index depth,
   // images with alpha count as 32 bits, everything else as 24.
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (!data || size < 33 || std::memcmp(data, kSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
-    return 0;
+  if (!data || size < 33 || std::memcmp(data, kSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0) return 0;
   const int depth = data[24], colorType = data[25];
   int cls = 24;
-  if (colorType == 3 && (depth == 1 || depth == 4 || depth == 8)) cls = depth;
-  else if ((colorType == 6 || colorType == 4) && depth == 8) cls = 32;
+  if (colorType == 3 && (depth == 1 || depth == 4 || depth == 8))
+    cls = depth;
+  else if ((colorType == 6 || colorType == 4) && depth == 8)
+    cls = 32;
 
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -195,8 +207,8 @@ int LoadImageBytesAsDib(const uint8_t* data, size_t size, PackedDib& out) {
   }
   const int bitCount = cls == 32 ? 32 : 24;
   image.format = cls == 32 ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
-  PackedDib dib = NewDib(nullptr, static_cast<int>(image.width), static_cast<int>(image.height), bitCount, nullptr,
-                         0, 0);
+  PackedDib dib =
+      NewDib(nullptr, static_cast<int>(image.width), static_cast<int>(image.height), bitCount, nullptr, 0, 0);
   if (dib.empty()) {
     png_image_free(&image);
     return 0;

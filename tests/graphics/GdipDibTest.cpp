@@ -1,8 +1,7 @@
-#include "graphics/gdiplus/GdipDib.h"
-
 #include <gtest/gtest.h>
 
 #include "graphics/DibTestSupport.h"
+#include "graphics/gdiplus/GdipDib.h"
 #include "graphics/gdiplus/KwGdiLib.h"
 #include "support/TestSupport.h"
 

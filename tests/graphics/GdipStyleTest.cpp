@@ -1,7 +1,6 @@
-#include "graphics/gdiplus/GdipStyle.h"
-
 #include <gtest/gtest.h>
 
+#include "graphics/gdiplus/GdipStyle.h"
 #include "graphics/style/StyleRecords.h"
 
 namespace {

@@ -1,10 +1,9 @@
-#include "graphics/fill/KwFloodFill.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "graphics/DibTestSupport.h"
+#include "graphics/fill/KwFloodFill.h"
 
 namespace {
 
@@ -49,9 +48,8 @@ TEST(KwFloodFill, StoppingAtTheClipEdgeWritesTheFirstSpanButCountsNothing) {
 
 TEST(KwFloodFill, RingKeepsTheFillInsideAndIsNotWritten) {
   // Source: a one-cell ring of value 1 around a 3 x 3 interior.
-  const PackedDib source = dib_test::Make(5, 5, 8, {}, [](int x, int r) {
-    return (x == 0 || x == 4 || r == 0 || r == 4) ? 1u : 0u;
-  });
+  const PackedDib source =
+      dib_test::Make(5, 5, 8, {}, [](int x, int r) { return (x == 0 || x == 4 || r == 0 || r == 4) ? 1u : 0u; });
   PackedDib target = dib_test::Make(5, 5, 1, {{0, 0, 0, 0}, {255, 255, 255, 0}}, [](int, int) { return 0; });
   KwFloodFill f;
   f.SetSource(&source);

@@ -1,10 +1,9 @@
-#include "graphics/gdiplus/KwGdiContext.h"
-
 #include <gtest/gtest.h>
 
-#include "graphics/gdiplus/GdipStyle.h"
-#include "graphics/gdiplus/KwGdiLib.h"
 #include "graphics/DibTestSupport.h"
+#include "graphics/gdiplus/GdipStyle.h"
+#include "graphics/gdiplus/KwGdiContext.h"
+#include "graphics/gdiplus/KwGdiLib.h"
 #include "platform/gfx/RecordingDC.h"
 
 using gfx::RecordingDC;
@@ -49,7 +48,7 @@ TEST(KwGdiContextDrawDib, MildReductionAndEnlargementDrawTheRegionItself) {
   RecordingDC dc;
   auto ctx = Recording(dc, gfx::InterpolationModeHighQualityBicubic);
   KwGdiLib::SetCopyRegionFlag(0);
-  EXPECT_TRUE(ctx->DrawDib(&dib, 0, 0, 40, 40, 10, 20, 100, 80, 0, 0, 0));  // ratio 2.5: straight
+  EXPECT_TRUE(ctx->DrawDib(&dib, 0, 0, 40, 40, 10, 20, 100, 80, 0, 0, 0));   // ratio 2.5: straight
   EXPECT_TRUE(ctx->DrawDib(&dib, 0, 0, 200, 200, 10, 20, 50, 50, 0, 0, 0));  // enlarged: cut out first
   EXPECT_EQ(DibCalls(dc), (std::vector<std::string>{"dib100x100x24 (10,20,100,80) -> (0,0,40,40)",
                                                     "dib50x50x24 (0,0,50,50) -> (0,0,200,200)"}));
@@ -75,8 +74,8 @@ TEST(KwGdiContextDrawDib, HugeRegionsAreDrawnInOverlappingBands) {
 
 TEST(KwGdiContextDrawDib, StencilsTakeTheInkAndLeaveWhiteTransparent) {
   // Black ink (index 0) in the left column, white elsewhere.
-  const PackedDib dib = dib_test::Make(2, 2, 1, {{0, 0, 0, 0}, {255, 255, 255, 0}},
-                                       [](int x, int) { return x == 0 ? 0u : 1u; });
+  const PackedDib dib =
+      dib_test::Make(2, 2, 1, {{0, 0, 0, 0}, {255, 255, 255, 0}}, [](int x, int) { return x == 0 ? 0u : 1u; });
   auto target = std::make_shared<gfx::Bitmap>(2, 2, gfx::BitmapFormat::Argb32);
   auto ctx = KwGdiLib::CreateContextOnBitmap(target);
   ctx->SetInterpolationMode(gfx::InterpolationModeNearestNeighbor);
@@ -98,8 +97,8 @@ TEST(KwGdiContextDrawDib, StencilsTakeTheInkAndLeaveWhiteTransparent) {
 TEST(KwGdiContext, ImagePartsTakeConstantAlphaAndAKeyColour) {
   gfx::Bitmap red(2, 2, gfx::BitmapFormat::Rgb24);
   red.Fill(RGB(255, 0, 0));
-  for (auto [alpha, key, expectedAlpha] : {std::tuple<int, uint32_t, int>{0, 0, 255}, {128, 0, 128},
-                                           {255, 0x01FF0000, 0}}) {
+  for (auto [alpha, key, expectedAlpha] :
+       {std::tuple<int, uint32_t, int>{0, 0, 255}, {128, 0, 128}, {255, 0x01FF0000, 0}}) {
     auto target = std::make_shared<gfx::Bitmap>(2, 2, gfx::BitmapFormat::Argb32);
     auto ctx = KwGdiLib::CreateContextOnBitmap(target);
     EXPECT_TRUE(ctx->DrawImageRect(&red, 0, 0, 2, 2, 0, 0, 2, 2, static_cast<uint8_t>(alpha), key));

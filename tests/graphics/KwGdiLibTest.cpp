@@ -1,9 +1,8 @@
-#include "graphics/gdiplus/KwGdiLib.h"
-
 #include <gtest/gtest.h>
 
 #include "foundation/ProfileFixture.h"
 #include "graphics/gdiplus/KwGdiContext.h"
+#include "graphics/gdiplus/KwGdiLib.h"
 #include "platform/gfx/RecordingDC.h"
 
 namespace {
@@ -28,8 +27,7 @@ TEST_F(KwGdiSettings, AbsentSectionGivesTheSettingsDefaultsAndKeepsConstructorPa
   EXPECT_EQ(lib.UseForImages(), 1);
   EXPECT_EQ(lib.UseAntiAliasFont(), 0);
   EXPECT_EQ(lib.IsNoPrint(), 0);
-  const std::map<int, int> defaults{{10, 0}, {30, 3}, {31, 1}, {32, 1}, {40, 1},
-                                    {41, 0}, {42, 24}, {43, 128}, {44, 1}};
+  const std::map<int, int> defaults{{10, 0}, {30, 3}, {31, 1}, {32, 1}, {40, 1}, {41, 0}, {42, 24}, {43, 128}, {44, 1}};
   EXPECT_EQ(lib.GetParams(), defaults);
   EXPECT_EQ(lib.GetParam(45), 0) << "numbers not in the map read 0";
 }
