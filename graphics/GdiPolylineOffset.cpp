@@ -8,13 +8,17 @@ namespace {
 
 bool IsClosed(const POINT* pts, int count) { return count > 0 && pts[0] == pts[count - 1]; }
 
-// The offset of one side, or false when it is unusable and the input must be drawn.
-bool OffsetSide(const POINT* pts, int count, double distance, int flags, KwArray<POINT>& out) {
-  if (OffsetPolylinePt(pts, count, distance, distance, out, flags) <= 0 || out.GetSize() < 2) return false;
-  return !(IsClosed(pts, count) && out.GetSize() <= 3);
-}
-
 }  // namespace
+
+bool UsableOffset(const POINT* pts, int count, double distance, int flags, bool checkTurn, KwArray<POINT>& out) {
+  if (OffsetPolylinePt(pts, count, distance, distance, out, flags) <= 0 || out.GetSize() < 2) return false;
+  if (!IsClosed(pts, count)) return true;
+  if (out.GetSize() <= 3) return false;
+  if (!checkTurn) return true;
+  KwArray<POINT> copy;
+  for (int i = 0; i < count; ++i) copy.Add(pts[i]);
+  return PolygonSignedAreaPt(copy) * PolygonSignedAreaPt(out) > 0;  // not collapsed or turned over
+}
 
 double PolygonSignedAreaPt(const KwArray<POINT>& ring) {
   const intptr_t n = ring.GetSize();
@@ -34,19 +38,10 @@ void GdiPolylineOffset(gfx::DC& dc, const POINT* pts, int count, int offset) {
     dc.Polyline(pts, count);
     return;
   }
-  const double d = -static_cast<double>(offset);
   KwArray<POINT> result;
-  if (!OffsetSide(pts, count, d, kOffsetNoLoopRemoval, result)) {
+  if (!UsableOffset(pts, count, -static_cast<double>(offset), kOffsetNoLoopRemoval, true, result)) {
     dc.Polyline(pts, count);
     return;
-  }
-  if (IsClosed(pts, count)) {
-    KwArray<POINT> copy;
-    for (int i = 0; i < count; ++i) copy.Add(pts[i]);
-    if (PolygonSignedAreaPt(copy) * PolygonSignedAreaPt(result) <= 0) {  // collapsed or turned over
-      dc.Polyline(pts, count);
-      return;
-    }
   }
   dc.Polyline(result.GetData(), static_cast<int>(result.GetSize()));
 }
@@ -63,7 +58,7 @@ void GdiPolylineOffsetSides(gfx::DC& dc, const POINT* pts, int count, int offset
   for (int side = 0; side < 2; ++side) {
     if (!(flags & sides[side])) continue;
     KwArray<POINT> result;
-    if (!OffsetSide(pts, count, side == 0 ? offset : -offset, offsetFlags, result)) {
+    if (!UsableOffset(pts, count, side == 0 ? offset : -offset, offsetFlags, false, result)) {
       dc.Polyline(pts, count);  // a side already drawn stays drawn
       return;
     }

@@ -62,24 +62,31 @@ uint32_t OutsideBit(const gfx::DibView& v) {
   return 1;
 }
 
-// The shared body of both resamplers: `column(j)` gives the source column of target column
-// j (outside the bitmap when out of range), `row(i)` the source row of target row i.
+// A column the resampler leaves as the row was prepared.
+constexpr int64_t kKeepPixel = INT64_MIN;
+
+// The shared body of the resamplers: `column(j)` gives the source column of target column
+// j (outside the bitmap when out of range, kKeepPixel to leave it), `row(i)` the source
+// row of target row i. `outsideIndex` (>= 0) replaces the index written outside palette
+// bitmaps. Rows count in stored order, or from the top of the picture with `topDown`.
 template <class ColumnFn, class RowFn>
-PackedDib Resample(const gfx::DibView& v, int tw, int th, ColumnFn column, RowFn row) {
+PackedDib Resample(const gfx::DibView& v, int tw, int th, ColumnFn column, RowFn row, int outsideIndex = -1,
+                   bool topDown = false) {
   PackedDib out = NewDib(&v.header, tw, th, v.BitCount(), v.colors, v.colorCount, 0xFF);
   if (out.empty()) return out;
   const int bits = v.BitCount();
   const uint32_t stride = DibRowBytes(static_cast<uint32_t>(tw) * bits);
-  const uint32_t outside = bits == 1 ? OutsideBit(v) : 15;
+  const uint32_t outside = outsideIndex >= 0 ? static_cast<uint32_t>(outsideIndex) : bits == 1 ? OutsideBit(v) : 15;
   for (int i = 0; i < th; ++i) {
     const int r = row(i);
     if (r < 0) continue;
     if (r >= v.Height()) break;
-    const uint8_t* src = v.StoredRow(r);
-    uint8_t* dst = DibRow(out, i);
+    const uint8_t* src = v.StoredRow(topDown ? v.Height() - 1 - r : r);
+    uint8_t* dst = DibRow(out, topDown ? th - 1 - i : i);
     if (bits < 8) std::memset(dst, 0, stride);
     for (int j = 0; j < tw; ++j) {
       const int64_t c = column(j);
+      if (c == kKeepPixel) continue;
       if (c >= 0 && c < v.Width()) CopyPixel(dst, j, src, static_cast<int>(c), bits);
       else if (bits < 8) SetIndex(dst, bits, j, outside);
     }
@@ -194,8 +201,18 @@ int StretchDIBitsBanded(gfx::DC& dc, int x, int y, int w, int h, int sx, int sy,
   return total;
 }
 
-PackedDib ResampleDibArea(int targetW, int targetH, double sx, double sy, double sw, double sh, const PackedDib* dib,
-                          std::span<const uint8_t> bits) {
+namespace {
+void LimitTarget(int& tw, int& th, double sw, double sh) {
+  while (tw > 2 * sw && th > 2 * sh && static_cast<double>(tw) * th > 24000000.0) {
+    tw /= 2;
+    th /= 2;
+  }
+}
+
+// The fractional resampler; `limit` halves the target, once widened to cover the part of
+// the source rectangle beyond the bitmap, while it is a large enlargement.
+PackedDib ResampleArea(int targetW, int targetH, double sx, double sy, double sw, double sh, const PackedDib* dib,
+                       std::span<const uint8_t> bits, bool limit) {
   if (targetW < 1 || targetH < 1 || !(sw > 0) || !(sh > 0)) return {};
   auto v = ViewDib(dib, bits);
   if (!v) return {};
@@ -203,7 +220,8 @@ PackedDib ResampleDibArea(int targetW, int targetH, double sx, double sy, double
   if (!(gw > 0) || !(gh > 0)) return {};
   const double twd = sw > gw ? targetW * (sw / gw) : targetW, thd = sh > gh ? targetH * (sh / gh) : targetH;
   if (!(twd > 0) || !(thd > 0) || twd > 0x7FFFFFFF || thd > 0x7FFFFFFF) return {};
-  const int tw = static_cast<int>(twd), th = static_cast<int>(thd);
+  int tw = static_cast<int>(twd), th = static_cast<int>(thd);
+  if (limit) LimitTarget(tw, th, sw, sh);
   if (tw <= 0 || th <= 0) return {};
   const bool truncate = v->BitCount() < 8;
   return Resample(
@@ -214,6 +232,12 @@ PackedDib ResampleDibArea(int targetW, int targetH, double sx, double sy, double
         return std::fabs(r) < 4e9 ? static_cast<int64_t>(r) : -1;
       },
       [&](int i) { return TruncatedIndex(sy + (sh / th) * i); });
+}
+}  // namespace
+
+PackedDib ResampleDibArea(int targetW, int targetH, double sx, double sy, double sw, double sh, const PackedDib* dib,
+                          std::span<const uint8_t> bits) {
+  return ResampleArea(targetW, targetH, sx, sy, sw, sh, dib, bits, false);
 }
 
 PackedDib ResampleDibAreaInt(int targetW, int targetH, int sx, int sy, int sw, int sh, const PackedDib* dib,
@@ -230,19 +254,52 @@ PackedDib ResampleDibAreaInt(int targetW, int targetH, int sx, int sy, int sw, i
       [&](int i) { return TruncatedIndex(sy + (static_cast<double>(sh) / targetH) * i); });
 }
 
-namespace {
-void LimitTarget(int& tw, int& th, double sw, double sh) {
-  while (tw > 2 * sw && th > 2 * sh && static_cast<double>(tw) * th > 24000000.0) {
-    tw /= 2;
-    th /= 2;
-  }
+PackedDib ResampleDibRegion(int newW, int newH, int sx, int sy, int sw, int sh, const PackedDib* dib) {
+  auto v = ViewDib(dib);
+  if (!v || newW <= 0 || newH <= 0 || sw <= 0 || sh <= 0) return {};
+  const int64_t cw = std::min<int64_t>(int64_t{v->Width()} - std::max(sx, 0), sw);
+  const int64_t ch = std::min<int64_t>(int64_t{v->Height()} - std::max(sy, 0), sh);
+  if (cw <= 0 || ch <= 0) return {};
+  const int64_t filledW = cw < sw ? int64_t{newW} * cw / sw : newW;
+  const int64_t filledH = ch < sh ? int64_t{newH} * ch / sh : newH;
+  if (filledW <= 0 || filledH <= 0) return {};
+  const uint64_t size =
+      uint64_t{DibRowBytes(static_cast<uint32_t>(std::min<int64_t>(int64_t{newW} * v->BitCount(), 0x7FFFFFFF)))} *
+          newH +
+      4ull * v->colorCount + 40;
+  if (size > 0x40000000) return {};
+  return Resample(
+      *v, newW, newH, [&](int j) { return j < filledW ? int64_t{sx} + int64_t{sw} * j / newW : kKeepPixel; },
+      [&](int i) { return i < filledH ? TruncatedIndex(sy + (static_cast<double>(sh) / newH) * i) : INT32_MAX; },
+      v->BitCount() == 1 ? 1 : 15, true);
 }
-}  // namespace
+
+PackedDib DibCopyRect(const PackedDib* dib, int x, int y, int w, int h) {
+  auto v = ViewDib(dib);
+  if (!v || w <= 0 || h <= 0) return {};
+  PackedDib out = NewDib(&v->header, w, h, v->BitCount(), v->colors, v->colorCount, 0);
+  if (out.empty()) return out;
+  const int bits = v->BitCount();
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return out;
+  for (int i = 0; i < h; ++i) {
+    const int64_t r = int64_t{y} + i;
+    if (r < 0) continue;
+    if (r >= v->Height()) break;
+    const uint8_t* src = v->StoredRow(v->Height() - 1 - static_cast<int>(r));
+    uint8_t* dst = DibRow(out, h - 1 - i);
+    for (int j = 0; j < w; ++j) {
+      const int64_t c = int64_t{x} + j;
+      if (c < 0) continue;
+      if (c >= v->Width()) break;
+      CopyPixel(dst, j, src, static_cast<int>(c), bits);
+    }
+  }
+  return out;
+}
 
 PackedDib ResampleDibAreaLimited(int targetW, int targetH, double sx, double sy, double sw, double sh,
                                  const PackedDib* dib, std::span<const uint8_t> bits) {
-  LimitTarget(targetW, targetH, sw, sh);
-  return ResampleDibArea(targetW, targetH, sx, sy, sw, sh, dib, bits);
+  return ResampleArea(targetW, targetH, sx, sy, sw, sh, dib, bits, true);
 }
 
 PackedDib ResampleDibAreaIntLimited(int targetW, int targetH, int sx, int sy, int sw, int sh, const PackedDib* dib,

@@ -51,6 +51,14 @@ PackedDib ResampleDibArea(int targetW, int targetH, double sx, double sy, double
                           std::span<const uint8_t> bits = {});
 PackedDib ResampleDibAreaInt(int targetW, int targetH, int sx, int sy, int sw, int sh, const PackedDib* dib,
                              std::span<const uint8_t> bits = {});
+// Nearest-neighbour resampling of the source rectangle (y from the top) to newW x newH.
+// Only the part of the target that the rectangle's inside part maps to is filled; the
+// rest keeps 0xFF bytes (palette rows: 0, with the highest index where a filled column
+// falls outside the source). Null for results above 1 GiB.
+PackedDib ResampleDibRegion(int newW, int newH, int sx, int sy, int sw, int sh, const PackedDib* dib);
+// A copy of the rectangle (y from the top) with the source's header and colour table;
+// pixels outside the source are 0.
+PackedDib DibCopyRect(const PackedDib* dib, int x, int y, int w, int h);
 PackedDib ResampleDibAreaLimited(int targetW, int targetH, double sx, double sy, double sw, double sh,
                                  const PackedDib* dib, std::span<const uint8_t> bits = {});
 PackedDib ResampleDibAreaIntLimited(int targetW, int targetH, int sx, int sy, int sw, int sh, const PackedDib* dib,

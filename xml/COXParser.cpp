@@ -495,6 +495,9 @@ void COXParser::ExpandEntityText(KwStringView text, KwString& out, int depth) {
       ++m_expanded;
       continue;
     }
+    // Every reference costs a unit of the budget, whatever it produces: entities that
+    // expand to nothing, fanned out, would otherwise run unbounded.
+    ++m_expanded;
     size_t semi = text.find(u';', i + 1);
     if (semi == KwStringView::npos || semi - i > 64) {
       out.push_back(u'&');

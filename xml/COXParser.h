@@ -136,8 +136,9 @@ class COXParser {
   int GetLine() const { return m_line; }
   int GetColumn() const { return m_column; }
 
-  // Bounds on internal entity expansion: nesting depth and total characters produced
-  // per document. A reference beyond either stays as written and is reported.
+  // Bounds on internal entity expansion: nesting depth and total work per document,
+  // each character produced and each reference met while expanding counting one. A
+  // reference beyond either stays as written and is reported.
   static constexpr int kMaxEntityDepth = 8;
   static constexpr size_t kMaxEntityExpansion = 1u << 20;
   // Deeper element nesting than this is refused rather than risk the stack.

@@ -328,6 +328,11 @@ int KwXmlGetTextMultiline(const COXParserElement* element, KwString& out) {
       out.push_back(c);
     }
   }
+  // WriteCData puts the closing "]]>" on a line of its own, indented: that last line
+  // break and its indentation belong to the markup, not to the text.
+  size_t tail = out.size();
+  while (tail > 0 && (out[tail - 1] == u' ' || out[tail - 1] == u'\t')) --tail;
+  if (tail >= 2 && out[tail - 1] == u'\n' && out[tail - 2] == u'\r') out.erase(tail - 2);
   return 1;
 }
 

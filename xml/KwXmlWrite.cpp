@@ -234,6 +234,12 @@ void KwXmlWrite::WriteCData(int depth, KwStringView text) {
   // closes right after the text so that no line end or indentation is added to it.
   KwString body = u"\r\n";
   body += text;
+  // Earlier files closed the section on a line of its own, and the multi-line reader
+  // drops a final line break and its blanks for them; a text that itself ends that way
+  // gets one more line break, the one the reader drops.
+  size_t end = text.size();
+  while (end > 0 && (text[end - 1] == u' ' || text[end - 1] == u'\t')) --end;
+  if (end > 0 && (text[end - 1] == u'\n' || text[end - 1] == u'\r')) body += u"\r\n";
   WriteLine(depth + 1, u" " + CDataMarkup(body));
 }
 

@@ -119,28 +119,33 @@ Pen ArcPen::CreateGdiPen(int dpi) const {
 
   const LogBrush lb = StyleLogBrush(Pattern, Color, PatternBitmap);
   std::vector<uint32_t> dashes;
-  const int n = std::min<int>(DashCount, 12);
-  if (n > 0 && (s & PS_STYLE_MASK) == kArcPenUserStyle) {
-    const double u = GetDashUnit();
-    int counted = 0;
-    for (int i = 0; i < n; ++i) {
-      int entry = 0;
-      if (DashStyle[i] > 0) {
-        // A unit of 0 or less (the dash-unit flag on a hairline) collapses every dash to
-        // its one-pixel minimum; it never turns a dash negative.
-        entry = std::max(1, KwRound(DashStyle[i] * u / 25.4 * dpi));
-      }
-      dashes.push_back(static_cast<uint32_t>(entry));
-      if (DashStyle[i / 2] <= 0 && DashStyle[i / 2 + 1] <= 0) break;
-      counted = i + 1;
+  if (DashCount > 0 && (s & PS_STYLE_MASK) == kArcPenUserStyle) {
+    const std::vector<double> px = GetDashPixels(dpi);
+    for (size_t i = 0; i < px.size(); ++i) {
+      // A unit of 0 or less (the dash-unit flag on a hairline) collapses every dash to
+      // its one-pixel minimum; it never turns a dash negative.
+      dashes.push_back(DashStyle[i] > 0 ? static_cast<uint32_t>(std::max(1, KwRound(px[i]))) : 0);
     }
-    dashes.resize(static_cast<size_t>(counted & ~1));
   }
   if (!dashes.empty())
     s = (s & ~PS_STYLE_MASK) | kArcPenUserStyle;
   else if ((s & PS_STYLE_MASK) == kArcPenUserStyle)
     s &= ~PS_STYLE_MASK;
   return Pen::CreateExt(s, std::max(w, 1), lb, std::move(dashes));
+}
+
+std::vector<double> ArcPen::GetDashPixels(int dpi) const {
+  std::vector<double> px;
+  const int n = std::min<int>(DashCount, 12);
+  const double u = GetDashUnit();
+  int counted = 0;
+  for (int i = 0; i < n; ++i) {
+    px.push_back(DashStyle[i] > 0 ? DashStyle[i] * u / 25.4 * dpi : 0.0);
+    if (DashStyle[i / 2] <= 0 && DashStyle[i / 2 + 1] <= 0) break;
+    counted = i + 1;
+  }
+  px.resize(static_cast<size_t>(counted & ~1));
+  return px;
 }
 
 LogBrush PolBrush::ToLogBrush() const {

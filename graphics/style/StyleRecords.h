@@ -54,6 +54,11 @@
 #include "platform/KwString.h"
 #include "platform/gfx/GfxTypes.h"
 
+namespace gfx {
+struct GpPen;
+class GpBrush;
+}  // namespace gfx
+
 // An image blob a style record holds: a packed DIB or a `VSymbol`, one byte block.
 using StyleBlob = std::shared_ptr<std::vector<uint8_t>>;
 
@@ -146,8 +151,15 @@ struct ArcPen {
   // The unit dash values are counted in: the pen's Width when bit 0 of UserStyleFlags is
   // set and the Width is 0 or less, else 1 mm. Every dash builder takes it from here.
   double GetDashUnit() const;
+  // The user dash lengths in device pixels (dpi > 0), unit applied and unclamped, as both
+  // pen builders take them: at most DashCount and 12 entries, cut where a pair of zero
+  // entries ends the list, and to an even count.
+  std::vector<double> GetDashPixels(int dpi) const;
   // The device pen for a resolution (0 or less: 96 dpi).
   gfx::Pen CreateGdiPen(int dpi) const;
+  // The anti-aliased pen for a resolution (0 or less: 96 dpi), with the record's alpha
+  // when useAlpha is set.
+  std::unique_ptr<gfx::GpPen> CreateGdipPen(int dpi, bool useAlpha) const;
 };
 
 // Fill style.
@@ -194,6 +206,13 @@ struct PolBrush {
   // flags bit 0: dithered solid colour; bit 1: enlarge hatch and bitmap cells by the
   // scale; bit 2 with bit 1: the extended hatches get enlarged cells too.
   static std::optional<gfx::Brush> CreateGdiBrush(const PolBrush* brush, unsigned flags, double scale);
+  // Whether the anti-aliased path can draw the style (no symbols, no aurora, bitmaps
+  // only with a DIB).
+  bool CanUseGdip() const;
+  // The anti-aliased brush; gradients are laid over the points (may be null), centred on
+  // `centre` when given; hatch cells are enlarged by the rounded scale.
+  std::unique_ptr<gfx::GpBrush> CreateGdipBrush(const POINT* points, int count, const POINT* centre,
+                                                double scale) const;
 };
 
 // Point symbol; also the layout of the arrow and text-box styles.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include "platform/gfx/RecordingDC.h"
 
 namespace gfx {
 
@@ -67,7 +70,91 @@ void PolyPath(cairo_t* cr, const PointF* pts, int n, bool close) {
   if (close) cairo_close_path(cr);
 }
 
+std::string Num(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%g", v);
+  return b;
+}
+
+std::string Hex(uint32_t v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%08X", v);
+  return b;
+}
+
+std::string RectText(RectF r) { return "(" + Num(r.x) + "," + Num(r.y) + "," + Num(r.w) + "," + Num(r.h) + ")"; }
+
+std::string PointsText(const PointF* pts, int count) {
+  std::string s;
+  for (int i = 0; i < count && pts; ++i) s += (i ? " (" : "(") + Num(pts[i].x) + "," + Num(pts[i].y) + ")";
+  return s;
+}
+
+std::string AttributesText(const ImageAttributes& a) {
+  std::string s;
+  if (a.remap) s += " remap=" + Hex(a.remap->first) + ">" + Hex(a.remap->second);
+  if (a.matrix) {
+    s += " matrix=";
+    for (size_t i = 0; i < a.matrix->size(); ++i) s += (i ? "," : "") + Num((*a.matrix)[i]);
+  }
+  return s;
+}
+
+uint32_t Adjust(uint32_t argb, const ImageAttributes& a) {
+  if (a.remap && argb == a.remap->first) argb = a.remap->second;
+  if (!a.matrix) return argb;
+  const std::array<double, 25>& m = *a.matrix;
+  const double in[5] = {((argb >> 16) & 255) / 255.0, ((argb >> 8) & 255) / 255.0, (argb & 255) / 255.0,
+                        (argb >> 24) / 255.0, 1.0};
+  uint32_t out = 0;
+  static const int kShift[4] = {16, 8, 0, 24};
+  for (int j = 0; j < 4; ++j) {
+    double v = 0;
+    for (int i = 0; i < 5; ++i) v += in[i] * m[i * 5 + j];
+    out |= static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)) << kShift[j];
+  }
+  return out;
+}
+
 }  // namespace
+
+std::array<double, 25> ImageAttributes::Identity() {
+  std::array<double, 25> m{};
+  for (int i = 0; i < 5; ++i) m[i * 6] = 1;
+  return m;
+}
+
+std::string GpPenText(const GpPen& pen) {
+  std::string s = Hex(pen.argb) + "/" + Num(pen.width) + "/0x" + Hex(pen.style);
+  if (!pen.dashes.empty()) {
+    s += "/{";
+    for (size_t i = 0; i < pen.dashes.size(); ++i) s += (i ? "," : "") + Num(pen.dashes[i]);
+    s += "}";
+  }
+  if (pen.brush) s += "/" + GpBrushText(*pen.brush);
+  return s;
+}
+
+std::string GpBrushText(const GpBrush& b) {
+  switch (b.GetKind()) {
+    case GpBrush::Kind::Solid: return "solid/" + Hex(b.GetColor1());
+    case GpBrush::Kind::Hatch:
+      return "hatch" + std::to_string(b.GetHatchStyle()) + "/" + Hex(b.GetColor1()) + "/" + Hex(b.GetColor2());
+    case GpBrush::Kind::Texture: {
+      const auto& t = b.GetTexture();
+      return "texture/" + std::to_string(t->Width()) + "x" + std::to_string(t->Height()) + "/" +
+             Num(b.GetTextureScale()) + (b.GetTextureKey() ? "/key" + Hex(b.GetTextureKey()) : "");
+    }
+    case GpBrush::Kind::Linear:
+      return "linear" + RectText(b.GetBox()) + "/" + Num(b.GetAngle()) + "/" + Hex(b.GetColor1()) + "/" +
+             Hex(b.GetColor2());
+    case GpBrush::Kind::PathEllipse:
+      return "ellipse" + RectText(b.GetBox()) + "/" + Hex(b.GetColor1()) + "/" + Hex(b.GetColor2());
+    case GpBrush::Kind::PathOutline:
+      return "outline" + std::to_string(b.GetOutline().size()) + "/" + Hex(b.GetColor1()) + "/" + Hex(b.GetColor2());
+  }
+  return "?";
+}
 
 GpPen GpPen::Make(uint32_t argb, double width, uint32_t gdiStyle) {
   GpPen p;
@@ -263,9 +350,42 @@ class GdiPlusContext::Scope {
 };
 
 std::unique_ptr<GdiPlusContext> GdiPlusContext::OnDC(DC& dc) {
+  auto* recorder = dynamic_cast<RecordingDC*>(&dc);
   cairo_t* cr = dc.Native();
-  if (!cr) return nullptr;
-  return std::unique_ptr<GdiPlusContext>(new GdiPlusContext(cr, dc.Dpi()));
+  std::unique_ptr<GdiPlusContext> g;
+  if (cr) {
+    g.reset(new GdiPlusContext(cr, dc.Dpi()));
+  } else if (recorder) {
+    g = std::make_unique<GdiPlusContext>(nullptr);  // a 1 x 1 scratch surface
+    g->m_dpi = dc.Dpi();
+    g->m_recordOnly = true;
+  } else {
+    return nullptr;
+  }
+  g->m_recorder = recorder;
+  return g;
+}
+
+bool GdiPlusContext::Note(const char* name, const std::string& args, const std::string& state) {
+  if (!m_recorder) return true;
+  const std::string common = StateText();
+  const std::string all = state.empty() ? common : common.empty() ? state : state + " " + common;
+  return m_recorder->RecordExternal("gp", name, args, all);
+}
+
+std::string GdiPlusContext::StateText() const {
+  std::string s;
+  if (!m_transform.IsIdentity()) {
+    const Xform& x = m_transform;
+    s += "xform=" + Num(x.m11) + "," + Num(x.m12) + "," + Num(x.m21) + "," + Num(x.m22) + "," + Num(x.dx) + "," +
+         Num(x.dy);
+  }
+  if (m_clip) {
+    const RECT b = m_clip->Bounds();
+    s += std::string(s.empty() ? "" : " ") + "clip=[" + std::to_string(b.left) + "," + std::to_string(b.top) + "," +
+         std::to_string(b.right) + "," + std::to_string(b.bottom) + "]";
+  }
+  return s;
 }
 
 GdiPlusContext::GdiPlusContext(cairo_t* cr, int dpi) : m_cr(cairo_reference(cr)), m_dpi(dpi) {
@@ -350,7 +470,7 @@ void GdiPlusContext::SetClipPolygon(const PointF* pts, int count, CombineMode mo
 void GdiPlusContext::SetClipRegion(const Region& rgn, CombineMode mode) { CombineClip(rgn, mode); }
 
 bool GdiPlusContext::Stroke(const GpPen& pen) {
-  if ((pen.argb >> 24) == 0) {
+  if ((pen.argb >> 24) == 0 && !pen.brush) {
     cairo_new_path(m_cr);
     return true;
   }
@@ -368,7 +488,13 @@ bool GdiPlusContext::Stroke(const GpPen& pen) {
   }
   for (double& v : d) v *= pen.width;  // dash lengths are in pen widths
   if (!d.empty()) cairo_set_dash(m_cr, d.data(), static_cast<int>(d.size()), 0);
-  SetArgbSource(m_cr, pen.argb);
+  if (pen.brush) {
+    cairo_pattern_t* p = pen.brush->CreatePattern();
+    cairo_set_source(m_cr, p);
+    cairo_pattern_destroy(p);
+  } else {
+    SetArgbSource(m_cr, pen.argb);
+  }
   cairo_stroke(m_cr);
   return true;
 }
@@ -389,6 +515,8 @@ bool GdiPlusContext::DrawLine(const GpPen& pen, double x1, double y1, double x2,
 
 bool GdiPlusContext::DrawLines(const GpPen& pen, const PointF* pts, int count) {
   if (!pts || count < 2) return false;
+  if (!Note("DrawLines", PointsText(pts, count), "pen=" + GpPenText(pen))) return false;
+  if (m_recordOnly) return true;
   Scope s(*this);
   PolyPath(m_cr, pts, count, false);
   return Stroke(pen);
@@ -396,30 +524,42 @@ bool GdiPlusContext::DrawLines(const GpPen& pen, const PointF* pts, int count) {
 
 bool GdiPlusContext::DrawPolygon(const GpPen& pen, const PointF* pts, int count) {
   if (!pts || count < 2) return false;
+  if (!Note("DrawPolygon", PointsText(pts, count), "pen=" + GpPenText(pen))) return false;
+  if (m_recordOnly) return true;
   Scope s(*this);
   PolyPath(m_cr, pts, count, true);
   return Stroke(pen);
 }
 
 bool GdiPlusContext::DrawRectangle(const GpPen& pen, RectF r) {
+  if (!Note("DrawRectangle", RectText(r), "pen=" + GpPenText(pen))) return false;
+  if (m_recordOnly) return true;
   Scope s(*this);
   cairo_rectangle(m_cr, r.x, r.y, r.w, r.h);
   return Stroke(pen);
 }
 
 bool GdiPlusContext::DrawEllipse(const GpPen& pen, RectF r) {
+  if (!Note("DrawEllipse", RectText(r), "pen=" + GpPenText(pen))) return false;
+  if (m_recordOnly) return true;
   Scope s(*this);
   EllipsePath(m_cr, r);
   return Stroke(pen);
 }
 
 bool GdiPlusContext::DrawPie(const GpPen& pen, RectF r, double startDeg, double sweepDeg) {
+  if (!Note("DrawPie", RectText(r) + " " + Num(startDeg) + "," + Num(sweepDeg), "pen=" + GpPenText(pen)))
+    return false;
+  if (m_recordOnly) return true;
   Scope s(*this);
   ArcPath(m_cr, r, startDeg, sweepDeg, true);
   return Stroke(pen);
 }
 
 bool GdiPlusContext::DrawArc(const GpPen& pen, RectF r, double startDeg, double sweepDeg) {
+  if (!Note("DrawArc", RectText(r) + " " + Num(startDeg) + "," + Num(sweepDeg), "pen=" + GpPenText(pen)))
+    return false;
+  if (m_recordOnly) return true;
   Scope s(*this);
   ArcPath(m_cr, r, startDeg, sweepDeg, false);
   return Stroke(pen);
@@ -427,44 +567,47 @@ bool GdiPlusContext::DrawArc(const GpPen& pen, RectF r, double startDeg, double 
 
 bool GdiPlusContext::FillPolygon(const GpBrush& brush, const PointF* pts, int count, FillMode fill) {
   if (!pts || count < 3) return false;
+  if (!Note("FillPolygon", PointsText(pts, count) + (fill == WINDING ? " winding" : ""),
+            "brush=" + GpBrushText(brush)))
+    return false;
+  if (m_recordOnly) return true;
   Scope s(*this);
   PolyPath(m_cr, pts, count, true);
   return Fill(brush, fill);
 }
 
 bool GdiPlusContext::FillRectangle(const GpBrush& brush, RectF r) {
+  if (!Note("FillRectangle", RectText(r), "brush=" + GpBrushText(brush))) return false;
+  if (m_recordOnly) return true;
   Scope s(*this);
   cairo_rectangle(m_cr, r.x, r.y, r.w, r.h);
   return Fill(brush, ALTERNATE);
 }
 
 bool GdiPlusContext::FillEllipse(const GpBrush& brush, RectF r) {
+  if (!Note("FillEllipse", RectText(r), "brush=" + GpBrushText(brush))) return false;
+  if (m_recordOnly) return true;
   Scope s(*this);
   EllipsePath(m_cr, r);
   return Fill(brush, ALTERNATE);
 }
 
 bool GdiPlusContext::FillPie(const GpBrush& brush, RectF r, double startDeg, double sweepDeg) {
+  if (!Note("FillPie", RectText(r) + " " + Num(startDeg) + "," + Num(sweepDeg), "brush=" + GpBrushText(brush)))
+    return false;
+  if (m_recordOnly) return true;
   Scope s(*this);
   ArcPath(m_cr, r, startDeg, sweepDeg, true);
   return Fill(brush, ALTERNATE);
 }
 
-bool GdiPlusContext::DrawImage(const Bitmap& bitmap, RectF dst, RectF src, uint8_t alpha, uint32_t keyArgb) {
-  if (bitmap.IsNull() || dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return false;
-  Bitmap copy(bitmap.Width(), bitmap.Height(), BitmapFormat::Argb32);
-  if (copy.IsNull()) return false;
-  for (int y = 0; y < bitmap.Height(); ++y)
-    for (int x = 0; x < bitmap.Width(); ++x) {
-      const uint32_t c = bitmap.GetArgb(x, y);
-      copy.SetArgb(x, y, (keyArgb != 0 && (c & 0xFFFFFF) == (keyArgb & 0xFFFFFF)) ? 0 : c);
-    }
+void GdiPlusContext::PaintImage(const Bitmap& argb, RectF dst, RectF src, double alpha) {
   Scope s(*this);
   cairo_rectangle(m_cr, dst.x, dst.y, dst.w, dst.h);
   cairo_clip(m_cr);
   cairo_translate(m_cr, dst.x, dst.y);
   cairo_scale(m_cr, dst.w / src.w, dst.h / src.h);
-  cairo_set_source_surface(m_cr, copy.Surface(), -src.x, -src.y);
+  cairo_set_source_surface(m_cr, argb.Surface(), -src.x, -src.y);
   cairo_pattern_t* p = cairo_get_source(m_cr);
   cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(p, m_interpolation == InterpolationModeNearestNeighbor ? CAIRO_FILTER_NEAREST
@@ -472,11 +615,64 @@ bool GdiPlusContext::DrawImage(const Bitmap& bitmap, RectF dst, RectF src, uint8
                                       m_interpolation == InterpolationModeBicubic
                                   ? CAIRO_FILTER_BEST
                                   : CAIRO_FILTER_BILINEAR);
-  cairo_paint_with_alpha(m_cr, alpha / 255.0);
+  cairo_paint_with_alpha(m_cr, alpha);
+}
+
+bool GdiPlusContext::DrawImage(const Bitmap& bitmap, RectF dst, RectF src, uint8_t alpha, uint32_t keyArgb) {
+  if (bitmap.IsNull() || dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return false;
+  if (!Note("DrawImage",
+            "bmp" + std::to_string(bitmap.Width()) + "x" + std::to_string(bitmap.Height()) + " " + RectText(src) +
+                " -> " + RectText(dst) + " alpha=" + std::to_string(alpha) + (keyArgb ? " key=" + Hex(keyArgb) : ""),
+            "interp=" + std::to_string(m_interpolation)))
+    return false;
+  if (m_recordOnly) return true;
+  Bitmap copy(bitmap.Width(), bitmap.Height(), BitmapFormat::Argb32);
+  if (copy.IsNull()) return false;
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      const uint32_t c = bitmap.GetArgb(x, y);
+      copy.SetArgb(x, y, (keyArgb != 0 && (c & 0xFFFFFF) == (keyArgb & 0xFFFFFF)) ? 0 : c);
+    }
+  PaintImage(copy, dst, src, alpha / 255.0);
+  return true;
+}
+
+bool GdiPlusContext::DrawDib(const DibView& dib, RectF dst, RectF src, const ImageAttributes& attributes) {
+  if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return false;
+  if (!Note("DrawDib",
+            "dib" + std::to_string(dib.Width()) + "x" + std::to_string(dib.Height()) + "x" +
+                std::to_string(dib.BitCount()) + " " + RectText(src) + " -> " + RectText(dst) +
+                AttributesText(attributes),
+            "interp=" + std::to_string(m_interpolation)))
+    return false;
+  if (m_recordOnly) return true;
+  // Only the source pixels the rectangle touches are converted.
+  const int x0 = std::max(0, static_cast<int>(std::floor(src.x)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(src.y)));
+  const int x1 = static_cast<int>(std::min<double>(dib.Width(), std::ceil(src.x + src.w)));
+  const int y1 = static_cast<int>(std::min<double>(dib.Height(), std::ceil(src.y + src.h)));
+  if (x1 <= x0 || y1 <= y0) return false;
+  Bitmap window(x1 - x0, y1 - y0, BitmapFormat::Argb32);
+  if (window.IsNull()) return false;
+  const bool ownAlpha = dib.BitCount() == 32;
+  for (int y = y0; y < y1; ++y) {
+    const int row = dib.Height() - 1 - y;
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t c = dib.Pixel(x, row);
+      const uint32_t argb = ((ownAlpha ? (c >> 24) : 255u) << 24) | (GetRValue(c) << 16) | (GetGValue(c) << 8) |
+                            GetBValue(c);
+      window.SetArgb(x - x0, y - y0, Adjust(argb, attributes));
+    }
+  }
+  window.MarkDirty();
+  PaintImage(window, dst, RectF{src.x - x0, src.y - y0, src.w, src.h}, 1.0);
   return true;
 }
 
 bool GdiPlusContext::DrawString(const LOGFONTW& font, const GpBrush& brush, double x, double y, KwStringView text) {
+  if (!Note("DrawString", Num(x) + "," + Num(y) + " " + KwUtf16ToUtf8(KwString(text)), "brush=" + GpBrushText(brush)))
+    return false;
+  if (m_recordOnly) return true;
   Scope s(*this);
   TextLayout tl(m_cr, font, m_dpi, text);
   cairo_translate(m_cr, x, y);

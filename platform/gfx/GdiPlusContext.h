@@ -5,8 +5,10 @@
 // the device context.
 #include <cairo.h>
 
+#include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/KwRecords.h"
@@ -24,14 +26,18 @@ struct RectF {
   double x = 0, y = 0, w = 0, h = 0;
 };
 
+class GpBrush;
+
 // A pen: colour 0xAARRGGBB, width (below 1 becomes 1), and the device-context pen style
 // bits for dashes (low 4 bits), end caps (0x0F00) and joins (0xF000); style 5 (no line)
-// gives a transparent pen. Custom dashes are in pen widths.
+// gives a transparent pen. Custom dashes are in pen widths. A pen made from a brush
+// strokes with the brush in place of the colour.
 struct GpPen {
   uint32_t argb = 0xFF000000;
   double width = 1;
   uint32_t style = 0;
   std::vector<double> dashes;
+  std::shared_ptr<const GpBrush> brush;
   static GpPen Make(uint32_t argb, double width, uint32_t gdiStyle);
 };
 
@@ -55,6 +61,19 @@ class GpBrush {
   bool SetBlend(const std::vector<uint32_t>& argb, const std::vector<double>& positions);
 
   Kind GetKind() const { return m_kind; }
+  // What the brush was made of: first and second colour, hatch style, texture and its
+  // scale and key, gradient box, angle and centre.
+  uint32_t GetColor1() const { return m_argb1; }
+  uint32_t GetColor2() const { return m_argb2; }
+  int GetHatchStyle() const { return m_hatch; }
+  const std::shared_ptr<const Bitmap>& GetTexture() const { return m_texture; }
+  double GetTextureScale() const { return m_scale; }
+  uint32_t GetTextureKey() const { return m_key; }
+  const RectF& GetBox() const { return m_box; }
+  double GetAngle() const { return m_angle; }
+  bool GetGamma() const { return m_gamma; }
+  const std::optional<PointF>& GetCentre() const { return m_centre; }
+  const std::vector<PointF>& GetOutline() const { return m_outline; }
   // A new Cairo pattern for the brush (the caller destroys it).
   cairo_pattern_t* CreatePattern() const;
 
@@ -90,10 +109,23 @@ enum CombineMode : int {
   CombineModeComplement = 5,
 };
 
+// Colour adjustments of an image drawing: first a one-colour remap (0xAARRGGBB, exact
+// match), then a 5 x 5 colour matrix on (red, green, blue, alpha, 1) as a row vector,
+// entries row by row (row 3 column 3 scales alpha, row 4 adds to the channels).
+struct ImageAttributes {
+  std::optional<std::array<double, 25>> matrix;
+  std::optional<std::pair<uint32_t, uint32_t>> remap;
+  static std::array<double, 25> Identity();
+  bool operator==(const ImageAttributes&) const = default;
+};
+
+class RecordingDC;
+
 class GdiPlusContext {
  public:
-  // On a device context's surface (null when the context has none, as a recording one
-  // without a target); the device context's own state is left untouched.
+  // On a device context's surface; the device context's own state is left untouched. On
+  // a recording context every drawing call is logged there (context "gp"); without a
+  // surface behind it the context only logs. Null for other contexts without a surface.
   static std::unique_ptr<GdiPlusContext> OnDC(DC& dc);
   // On a bitmap, which the context keeps alive.
   explicit GdiPlusContext(std::shared_ptr<Bitmap> bitmap);
@@ -133,9 +165,14 @@ class GdiPlusContext {
   // Draws the source part of the bitmap into dst with constant alpha (255 opaque); pixels
   // of keyArgb's colour are left out when keyArgb is not 0.
   bool DrawImage(const Bitmap& bitmap, RectF dst, RectF src, uint8_t alpha = 255, uint32_t keyArgb = 0);
+  // The source part of a packed DIB (y counted from the top row) into dst; a 32-bit DIB's
+  // fourth byte is its alpha, other depths are opaque.
+  bool DrawDib(const DibView& dib, RectF dst, RectF src, const ImageAttributes& attributes = {});
   // Text with its cell's top-left corner at (x, y).
   bool DrawString(const LOGFONTW& font, const GpBrush& brush, double x, double y, KwStringView text);
   void Flush();
+  // True when the context logs calls without drawing them.
+  bool IsRecordOnly() const { return m_recordOnly; }
 
  private:
   GdiPlusContext(cairo_t* cr, int dpi);
@@ -144,6 +181,11 @@ class GdiPlusContext {
   Region TransformedPolygon(const PointF* pts, int count, FillMode fill) const;
   bool Stroke(const GpPen& pen);
   bool Fill(const GpBrush& brush, FillMode fill);
+  // Logs a call on the recording context (true without one); false when it is set to fail.
+  bool Note(const char* name, const std::string& args, const std::string& state = {});
+  std::string StateText() const;
+  // Paints an ARGB32 image's part src into dst with the interpolation mode and constant alpha.
+  void PaintImage(const Bitmap& argb, RectF dst, RectF src, double alpha);
 
   std::shared_ptr<Bitmap> m_bitmap;
   cairo_t* m_cr = nullptr;
@@ -153,6 +195,12 @@ class GdiPlusContext {
   int m_interpolation = InterpolationModeHighQualityBicubic;
   Xform m_transform;
   std::optional<Region> m_clip;
+  RecordingDC* m_recorder = nullptr;
+  bool m_recordOnly = false;
 };
+
+// Text forms of pens and brushes used in call logs.
+std::string GpPenText(const GpPen& pen);
+std::string GpBrushText(const GpBrush& brush);
 
 }  // namespace gfx

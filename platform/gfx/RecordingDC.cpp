@@ -180,7 +180,12 @@ std::string RecordingDC::StateText(Kind kind) const {
 }
 
 bool RecordingDC::Record(const std::string& name, const std::string& args, Kind kind) {
-  m_log->push_back(RecordedCall{m_name, name, args, StateText(kind), m_state});
+  return RecordExternal(m_name, name, args, StateText(kind));
+}
+
+bool RecordingDC::RecordExternal(const std::string& context, const std::string& name, const std::string& args,
+                                 const std::string& state) {
+  m_log->push_back(RecordedCall{context, name, args, state, m_state});
   auto it = m_failing->find(name);
   if (it == m_failing->end() || it->second == 0) return true;
   if (it->second > 0) --it->second;

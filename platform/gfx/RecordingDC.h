@@ -38,6 +38,10 @@ class RecordingDC : public DC {
   // Calls named `name` report failure (and are not forwarded) the next `times` times, or
   // always when times is negative, so that tests reach callers' failure paths.
   void FailCalls(const std::string& name, int times = -1) { (*m_failing)[name] = times; }
+  // Logs a call made by another drawing object on this context (the anti-aliased context
+  // logs as "gp"); false when the call is set to fail.
+  bool RecordExternal(const std::string& context, const std::string& name, const std::string& args,
+                      const std::string& state);
 
   void SetDpi(int dpi) override;
   SIZE SurfaceSize() const override;

@@ -162,6 +162,32 @@ TEST(KwXmlParser, BillionLaughsIsCappedQuickly) {
   EXPECT_NE(MemFileText(log).find(u"limit"), KwString::npos);
 }
 
+TEST(KwXmlParser, EntitiesExpandingToNothingStillSpendTheBudget) {
+  // Ten references per level, as deep as expansion may go, every leaf empty: no
+  // character is ever produced, yet each reference is work that the budget has to stop.
+  std::string doc = "<!DOCTYPE l [<!ENTITY e0 \"\">";
+  for (int i = 1; i < COXParser::kMaxEntityDepth - 1; ++i) {
+    doc += "<!ENTITY e" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) doc += "&e" + std::to_string(i - 1) + ";";
+    doc += "\">";
+  }
+  doc += "]><l>&e6;&e6;&e6;x</l>";
+  trh_test::TempDir dir;
+  trh_test::WriteFileBytes(dir / "empty-fan.xml", doc);
+  for (bool streamed : {false, true}) {
+    CMemFile log;
+    KwXmlParserEx p;
+    p.SetLogFile(&log);
+    if (streamed)
+      p.ParseFileStream(KwUtf8ToUtf16((dir / "empty-fan.xml").string()));
+    else
+      ParseBytes(p, doc);
+    EXPECT_NE(MemFileText(log).find(u"limit"), KwString::npos) << streamed;
+    // The reference the budget ran out at stays as written; nothing else was added.
+    EXPECT_EQ(KwXmlGetText(DocElement(p)), u"&e0;x") << streamed;
+  }
+}
+
 TEST(KwXmlParser, CancelEndsTheTokenStream) {
   class Cancel : public KwProgress {
    public:

@@ -384,6 +384,32 @@ TEST(KwXmlWrite, SectionFormsOnDisk) {
   EXPECT_EQ(Bytes(f), "\t <![CDATA[\r\nx\r\ny]]>\r\n");
 }
 
+// The reader drops the closing line that earlier files put before "]]>"; texts that
+// really end in a line break (with or without blanks) still come back whole.
+TEST(KwXmlWrite, SectionTextsEndingInLineBreaksReadBackWhole) {
+  const KwString texts[] = {u"a\r\n", u"a\r\n\t ", u"a\r\n\r\n", u"a  ", u"a\r\nb"};
+  for (const KwString& text : texts) {
+    CMemFile f;
+    KwXmlWrite w;
+    w.SetFile(&f);
+    w.PrintLine(0, u"<d><m>");
+    w.WriteCData(1, text);
+    w.PrintLine(0, u"</m></d>");
+    std::string doc = Bytes(f);
+    KwXmlParser p;
+    ASSERT_TRUE(p.ParseBuffer(reinterpret_cast<uint8_t*>(doc.data()), doc.size())) << doc;
+    KwString multi;
+    ASSERT_TRUE(KwXmlGetTextMultiline(p.Root()->FindElement(u"d")->FindElement(u"m"), multi));
+    EXPECT_EQ(multi, text) << doc;
+  }
+  std::string old = "<d><m> <![CDATA[\r\na\r\n\t\t ]]></m></d>";
+  KwXmlParser p;
+  ASSERT_TRUE(p.ParseBuffer(reinterpret_cast<uint8_t*>(old.data()), old.size()));
+  KwString multi;
+  ASSERT_TRUE(KwXmlGetTextMultiline(p.Root()->FindElement(u"d")->FindElement(u"m"), multi));
+  EXPECT_EQ(multi, u"a");
+}
+
 // Files written before kept "]]" in a section as "\]\]"; the multi-line reader still
 // reads them, and the sections they wrote are still one text.
 TEST(KwXmlWrite, SectionsOfEarlierFilesStillRead) {

@@ -1,0 +1,29 @@
+#include "model/base/VltFileError.h"
+
+#include "platform/KwLastError.h"
+
+KwString VltFileErrorText(int32_t code) {
+  switch (code) {
+    case kVltErrReadFailed:
+      return u"ファイルからの読み込みに失敗しました（データの内容が壊れているかもしれません）\r\n";
+    case kVltErrBadLegacyHeader:
+      return u"ファイルのヘッダー情報が異常です\r\n異なるシステムで作成されたデータか、ファイルが破損しています";
+    case kVltErrOtherKind:
+      return u"異なるタイプのデータファイルです";
+    case kVltErrBroken:
+      return u"データの内容が壊れています";
+    case kVltErrPassword:
+      return u"このファイルへのアクセスパスワードが必要です";
+    case kVltErrChecksum:
+      return u"データの内容が壊れているか、故意に改ざんされています";
+    default:
+      return {};
+  }
+}
+
+int VltFail(int32_t* error, int32_t code) {
+  if (error) *error = code;
+  int lastCode = code == kVltErrPassword ? kKwErrAccess : kKwErrBadFormat;
+  KwSetLastError(lastCode, KwStringView(VltFileErrorText(code)));
+  return 0;
+}
