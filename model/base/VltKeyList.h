@@ -38,7 +38,7 @@ KwString FindKeyValue(const char16_t* key, const VltKeyPairArray& list, const ch
 // value: false, nothing changes. Otherwise the first pair with the key gets the value
 // (a null value removes that pair), or a new pair is appended (a null value adds nothing).
 bool SetKeyInList(const char16_t* key, const char16_t* value, VltKeyPairArray& list);
-// The spec without a trailing "="; empty for null.
+// The key spec without a trailing "="; empty for null.
 KwString KeyNameStrip(const char16_t* spec);
 
 // The built-in pass phrase of enciphered values. A deployment may change it with the
@@ -72,7 +72,7 @@ class VltKeyList {
   // absent or its value is "@ @".
   KwString GetKeyDecrypted(const char16_t* key, const char16_t* def) const;
   // Sets the key named by `spec` ("Name=" sets "Name") and keeps the memo's line
-  // spec + value + CR LF in step (all lines of the spec removed; a null value adds none).
+  // key spec + value + CR LF in step (all lines of the key spec removed; a null value adds none).
   void SetKeySpec(const char16_t* spec, const char16_t* value, KwString& memo);
   // The list becomes a copy of `list`.
   void SetKeyList(const VltKeyPairArray& list) { m_pairs = list; }
