@@ -17,6 +17,7 @@
 #include "foundation/KwPath.h"
 #include "foundation/KwTextSearch.h"
 #include "platform/KwFormat.h"
+#include "platform/KwReplaceFile.h"
 
 namespace {
 
@@ -331,9 +332,8 @@ bool KwMoveFile(KwStringView from, KwStringView to) {
   if (a.empty() || b.empty()) return false;
   if (rename(a.c_str(), b.c_str()) == 0) return true;
   if (errno != EXDEV) return false;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(a, ec)) return false;
-  if (!std::filesystem::copy_file(a, b, std::filesystem::copy_options::overwrite_existing, ec)) return false;
+  // Across file systems: copied beside the target, moved over it, then the source goes.
+  if (!KwReplaceFileCopy(a, b)) return false;
   return unlink(a.c_str()) == 0;
 }
 

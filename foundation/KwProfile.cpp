@@ -16,6 +16,7 @@
 #include "platform/KwBinary.h"
 #include "platform/KwFormat.h"
 #include "platform/KwIniFile.h"
+#include "platform/KwReplaceFile.h"
 #include "platform/KwXdg.h"
 
 namespace {
@@ -241,7 +242,7 @@ int KwRegistryStoreDeleteTree(const char16_t* section) {
     if (KwIniSameName(name, section) || (name.size() > prefix.size() && KwIniSameName(KwStringView(name).substr(0, prefix.size()), prefix)))
       changed = doc.RemoveSection(name) || changed;
   }
-  return !changed || KwIniReplaceFile(utf8, doc.Serialize(), 0600) ? 1 : 0;
+  return !changed || KwReplaceFileContents(utf8, doc.Serialize(), 0600, true) ? 1 : 0;
 }
 
 std::string KwProfileTextKey() {
@@ -283,10 +284,10 @@ int ToUtf16(const KwString& path, int flags) {
     KwIniDocument old;
     old.Parse(bytes);
     converted.lines.insert(converted.lines.end(), old.lines.begin(), old.lines.end());
-    if (!KwIniReplaceFile(utf8 + ".bak", bytes)) return -1;
+    if (!KwReplaceFileContents(utf8 + ".bak", bytes, 0666, true)) return -1;
   }
   converted.encoding = KwIniDocument::Encoding::Utf16Le;
-  return KwIniReplaceFile(utf8, converted.Serialize()) ? 1 : -1;
+  return KwReplaceFileContents(utf8, converted.Serialize(), 0666, true) ? 1 : -1;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "foundation/KwShellUtil.h"
 #include "platform/KwFormat.h"
 #include "platform/KwIniFile.h"
+#include "platform/KwReplaceFile.h"
 #include "platform/KwXdg.h"
 #include "platform/Runtime.h"
 
@@ -308,7 +309,7 @@ int32_t KwRegisterFileType(const char16_t* typeName, const char16_t* extension, 
   std::error_code ec;
   std::filesystem::create_directories(f.mimeFolder + "/packages", ec);
   std::filesystem::create_directories(f.appFolder, ec);
-  if (!KwIniReplaceFile(f.mimeFile, mime, 0644)) {
+  if (!KwReplaceFileContents(f.mimeFile, mime, 0644, true)) {
     error = KwFormat(u"registration database update failed for key '%s'", KwUtf8ToUtf16(f.mimeFile));
     return 0;
   }
@@ -323,7 +324,7 @@ int32_t KwRegisterFileType(const char16_t* typeName, const char16_t* extension, 
   const size_t field = text.find("\"%%f\"");
   if (field != std::string::npos) text.replace(field, 5, "%f");
   text += "MimeType=" + f.mimeType + ";\nNoDisplay=true\n";
-  KwIniReplaceFile(f.desktopFile, text, 0755);
+  KwReplaceFileContents(f.desktopFile, text, 0755, true);
   RefreshDesktopCaches(f);
   return 1;
 }

@@ -17,6 +17,7 @@
 #include "foundation/KwTempFile.h"
 #include "foundation/KwUrlFile.h"
 #include "platform/KwFormat.h"
+#include "platform/KwReplaceFile.h"
 
 namespace fs = std::filesystem;
 
@@ -238,23 +239,18 @@ bool KwUnzip::ExtractTo(const Entry& entry, const std::string& target) {
   const fs::path parent = fs::path(target).parent_path();
   if (!parent.empty()) fs::create_directories(parent, ec);
   if (unzOpenCurrentFilePassword(zip, m_hasPassword ? m_password.c_str() : nullptr) != UNZ_OK) return false;
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  bool ok = fd >= 0;
+  KwReplaceFile out(target);  // a failed entry never leaves a half file over a good one
+  bool ok = out.Open();
   std::vector<uint8_t> chunk(kCopyChunk);
   while (ok) {
     const int n = unzReadCurrentFile(zip, chunk.data(), kCopyChunk);
     if (n < 0) ok = false;
     if (n <= 0) break;
-    for (int done = 0; ok && done < n;) {
-      const ssize_t w = ::write(fd, chunk.data() + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) ok = false;
-      else done += static_cast<int>(w);
-    }
+    ok = out.Write(chunk.data(), static_cast<size_t>(n));
   }
   if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
-  if (fd >= 0 && ::close(fd) != 0) ok = false;
-  return ok;
+  if (!ok) out.Fail();
+  return out.Commit();
 }
 
 KwString KwUnzip::TempTarget(const Entry& entry) const { return KwGetTempFolder() + entry.path; }
@@ -401,9 +397,10 @@ int32_t KwZipFile(const KwString& source, const KwString& archive) {
   }
 
   // Written beside the target and moved over it only when complete.
-  const std::string partial = archivePath + "-";
+  KwReplaceFile partial(archivePath);
   bool ok = false;
-  if (zipFile zip = zipOpen64(partial.c_str(), APPEND_STATUS_CREATE)) {
+  zipFile zip = partial.Open() ? zipOpen64(partial.TempPath().c_str(), APPEND_STATUS_CREATE) : nullptr;
+  if (zip) {
     zip_fileinfo info{};
     struct stat st {};
     if (::fstat(in, &st) == 0) {
@@ -433,10 +430,8 @@ int32_t KwZipFile(const KwString& source, const KwString& archive) {
     if (zipClose(zip, nullptr) != ZIP_OK) ok = false;
   }
   ::close(in);
-  if (!ok || ::rename(partial.c_str(), archivePath.c_str()) != 0) {
-    ::unlink(partial.c_str());
-    return 0;
-  }
+  if (!ok) partial.Fail();
+  if (!partial.Commit()) return 0;
   ::unlink(sourcePath.c_str());
   return 1;
 }

@@ -201,25 +201,3 @@ int32_t KwHttpCacheAfterStore(int32_t stored, const KwString& cacheFolder, uint3
   return 1;
 }
 
-int32_t KwHttpCacheWriteReplacing(const KwString& fileName, const std::function<bool(KwFile&)>& write) {
-  const KwString temp = fileName + u"-";
-  std::unique_ptr<KwFile> file = KwCreateFile(temp);
-  if (!file) return -1;
-  bool done = false;
-  try {
-    done = write(*file);
-    if (done) file->Close();
-  } catch (const CFileException&) {
-    done = false;
-  }
-  if (!done) {
-    file->Abort();
-    KwDeleteFile(temp, kKwDeleteOutright);
-    return 0;
-  }
-  if (!KwMoveFile(temp, fileName)) {
-    KwDeleteFile(temp, kKwDeleteOutright);
-    return 0;
-  }
-  return 1;
-}

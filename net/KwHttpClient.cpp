@@ -470,7 +470,7 @@ uint64_t KwHttpClient::ReadCacheFile(const KwString& fileName, KwString* url, Kw
 int32_t KwHttpClient::WriteCacheFile(const KwString& fileName, const KwString& url, const KwString& path,
                                      CFile& source, const KwString& user, const KwString& password,
                                      uint64_t serviceTime) {
-  return KwHttpCacheWriteReplacing(fileName, [&](KwFile& file) {
+  return KwWriteFileReplacing(fileName, [&](KwFile& file) {
     uint8_t header[kHeaderSize] = {};
     KwPutU32(header, kHeaderSize);
     file.Write(header, kHeaderSize);

@@ -174,7 +174,7 @@ int32_t KwHttpRequest::__WriteCache(const KwString& fileName, const KwString& ur
                                     int32_t foreground, CFile& source, int32_t mode, uint64_t serviceTime) {
   const uint64_t length = source.GetLength();
   if (length == 0) return 0;
-  const int32_t written = KwHttpCacheWriteReplacing(fileName, [&](KwFile& file) {
+  const int32_t written = KwWriteFileReplacing(fileName, [&](KwFile& file) {
     uint8_t header[kKwRequestCacheHeaderSize] = {};
     KwPutU32(header, kKwRequestCacheHeaderSize);
     KwPutU32(header + 4, kKwRequestCacheMagic);
