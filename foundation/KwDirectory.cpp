@@ -67,7 +67,7 @@ bool WildcardMatch(KwStringView mask, KwStringView name) {
   if (mask == u"*.*") mask = u"*";
   size_t m = 0, n = 0, star = KwStringView::npos, mark = 0;
   while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == u'?' || KwFoldAZ(mask[m]) == KwFoldAZ(name[n]))) {
+    if (m < mask.size() && (mask[m] == u'?' || KwAsciiLower(mask[m]) == KwAsciiLower(name[n]))) {
       ++m;
       ++n;
     } else if (m < mask.size() && mask[m] == u'*') {
@@ -197,7 +197,7 @@ int FindRecursive(KwStringView pattern, std::vector<KwString>& names, int depth)
 
 bool KwIsDriveReady(const char16_t* path) {
   if (!path || !*path) return false;
-  const char16_t letter = path[0] >= u'a' && path[0] <= u'z' ? static_cast<char16_t>(path[0] - 32) : path[0];
+  const char16_t letter = KwAsciiUpper(path[0]);
   if (letter >= u'A' && letter <= u'Z' && path[1] == u':') return false;
   return true;
 }

@@ -114,8 +114,7 @@ uint8_t ByteOf(KwStringView token) { return static_cast<uint8_t>(KwWtol(token) &
 int Rounded(KwStringView token) { return static_cast<int>(KwWtof(token) + 0.5); }
 
 COLORREF ParseColor(KwString text, COLORREF def) {
-  for (auto& c : text)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  text = KwAsciiUpper(text);
   size_t pos = 0, firstEnd = 0;
   KwStringView t[4];
   if (!NextToken(text, pos, u"ARGBCMYK(,)", t[0], &firstEnd)) return def;

@@ -15,12 +15,7 @@ namespace {
 
 constexpr KwStringView kCompressedSuffix = u"-CPZ";
 
-char16_t FoldAscii(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 0x20) : c; }
-
-bool SameName(KwStringView a, KwStringView b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return FoldAscii(x) == FoldAscii(y); });
-}
+bool SameName(KwStringView a, KwStringView b) { return KwAsciiEqualNoCase(a, b); }
 
 }  // namespace
 

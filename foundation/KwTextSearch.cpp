@@ -14,7 +14,7 @@ namespace {
 
 bool StartsFolded(const char16_t* text, const char16_t* pattern) {
   for (; *pattern; ++text, ++pattern)
-    if (!*text || KwFoldAZ(*text) != KwFoldAZ(*pattern)) return false;
+    if (!*text || KwAsciiLower(*text) != KwAsciiLower(*pattern)) return false;
   return true;
 }
 
@@ -82,13 +82,6 @@ class KwRegex {
   std::wregex m_regex;
 };
 
-bool KwEqualAZ(KwStringView a, KwStringView b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (KwFoldAZ(a[i]) != KwFoldAZ(b[i])) return false;
-  return true;
-}
-
 const char16_t* KwStrStrI(const char16_t* text, const char16_t* pattern) {
   if (!text || !pattern || !*pattern) return nullptr;
   for (const char16_t* p = text; *p; p += (KwIsHighSurrogate(*p) && p[1]) ? 2 : 1)
@@ -101,7 +94,7 @@ const char16_t* KwMatchText(const char16_t* text, const char16_t* pattern, bool 
   if (!pattern || !*pattern) return *text ? nullptr : text;
   if (whole) {
     if (matchCase) return KwStringView(text) == KwStringView(pattern) ? text : nullptr;
-    return KwEqualAZ(text, pattern) ? text : nullptr;
+    return KwAsciiEqualNoCase(text, pattern) ? text : nullptr;
   }
   if (!matchCase) return KwStrStrI(text, pattern);
   const KwStringView t(text);

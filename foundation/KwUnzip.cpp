@@ -28,10 +28,6 @@ constexpr uint32_t kCopyChunk = 0x10000;
 
 unzFile Archive(void* handle) { return static_cast<unzFile>(handle); }
 
-bool EqualNoCase(KwStringView a, KwStringView b) {
-  return KwCompareLoose(KwString(a).c_str(), KwString(b).c_str(), kCmpOrdinal | kCmpIgnoreCase) == 0;
-}
-
 bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
 // The name as presented: drive prefixes, leading separators, a leading "../" and
@@ -205,7 +201,7 @@ int32_t KwUnzip::GetEntryNames(std::vector<KwString>& names) {
 
 const KwUnzip::Entry* KwUnzip::Find(const KwString& name) const {
   for (const Entry& e : m_entries)
-    if (EqualNoCase(e.name, name)) return &e;
+    if (KwAsciiEqualNoCase(e.name, name)) return &e;
   return nullptr;
 }
 
@@ -322,7 +318,7 @@ int32_t KwUnzip::ExtractToTemp(std::vector<KwString>& paths, int32_t depth) {
     paths.push_back(target);
     m_recorded.push_back(target);
     const KwString ext = KwUtf8ToUtf16(fs::path(native).extension().string());
-    if (depth > 0 && !entry.folder && EqualNoCase(ext, u".zip")) {
+    if (depth > 0 && !entry.folder && KwAsciiEqualNoCase(ext, u".zip")) {
       KwUnzip nested;
       if (nested.Open(target) > 0) {
         std::vector<KwString> inner;
@@ -369,11 +365,8 @@ int32_t KwUnzip::KwZipFileAndDelete(const KwString& source, const KwString& arch
 KwString KwZipEntryName(const KwString& source, const KwString& archive) {
   const fs::path a(KwUtf16ToUtf8(archive));
   const KwString ext = KwUtf8ToUtf16(a.extension().string());
-  if (ext.size() > 4 && EqualNoCase(KwStringView(ext).substr(ext.size() - 2), u"zz")) {
-    KwString name = KwUtf8ToUtf16(a.stem().string()) + ext.substr(0, ext.size() - 2);
-    for (char16_t& c : name)
-      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return name;
+  if (ext.size() > 4 && KwAsciiEqualNoCase(KwStringView(ext).substr(ext.size() - 2), u"zz")) {
+    return KwAsciiLower(KwUtf8ToUtf16(a.stem().string()) + ext.substr(0, ext.size() - 2));
   }
   return KwUtf8ToUtf16(fs::path(KwUtf16ToUtf8(source)).filename().string());
 }

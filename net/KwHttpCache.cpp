@@ -18,10 +18,7 @@ namespace {
 bool IsCacheFileName(const KwString& name) {
   const size_t n = std::char_traits<char16_t>::length(kKwHttpCacheExtension);
   if (name.size() < n) return false;
-  KwString tail = name.substr(name.size() - n);
-  for (auto& c : tail)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return tail == kKwHttpCacheExtension;
+  return KwAsciiLower(KwStringView(name).substr(name.size() - n)) == kKwHttpCacheExtension;
 }
 
 struct CacheFile {

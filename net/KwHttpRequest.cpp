@@ -296,10 +296,7 @@ bool KwHttpRequest::ParseFileInfo(KwHttpFileInfo& info, const uint8_t* bytes, si
     const COXParserObject* object = root->GetObject(i);
     if (object->GetType() != kOxElement) continue;
     const auto* element = static_cast<const COXParserElement*>(object);
-    KwString name = element->GetName();
-    for (auto& c : name)
-      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    if (name != u"FILE") continue;
+    if (!KwAsciiEqualNoCase(element->GetName(), u"FILE")) continue;
     if (const COXAttribute* time = element->FindAttribute(u"FileTime"))
       info.time = static_cast<uint64_t>(KwXmlGetAttrInt64(time));
     if (const COXAttribute* size = element->FindAttribute(u"FileSize")) info.size = KwXmlGetAttrInt64(size);

@@ -61,11 +61,7 @@ std::string Utf8Path(const KwString& path) { return KwUtf16ToUtf8(path); }
 }  // namespace
 
 bool KwIniSameName(KwStringView a, KwStringView b) {
-  const auto lower = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; };
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
+  return KwAsciiEqualNoCase(a, b);
 }
 
 void KwIniSetLegacyCodec(KwIniDecodeFn decode, KwIniEncodeFn encode) {

@@ -20,12 +20,7 @@ int32_t NextSerial() {
   return ++serial;
 }
 
-bool SameName(const KwString& a, const KwString& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-  return true;
-}
+bool SameName(const KwString& a, const KwString& b) { return KwAsciiEqualNoCase(a, b); }
 
 // The components of a key path; none for an invalid path (empty, a leading backslash or
 // an empty component; one trailing backslash is allowed).

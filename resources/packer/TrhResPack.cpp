@@ -33,9 +33,7 @@ struct Resource {
 
 bool IsCompressedType(const std::string& type) {
   if (type.size() <= 4) return false;
-  std::string tail = type.substr(type.size() - 4);
-  std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-  return tail == "-CPZ";
+  return KwAsciiEqualNoCase(std::string_view(type).substr(type.size() - 4), "-CPZ");
 }
 
 std::string ReadAll(const fs::path& p) {
