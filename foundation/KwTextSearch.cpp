@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <regex>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "foundation/KwCharClass.h"
+#include "platform/KwFormat.h"
+#include "platform/KwLastError.h"
 
 namespace {
 
@@ -35,6 +38,7 @@ struct MatchJob {
   const std::wstring* subject;
   int mode;
   int result = 0;
+  std::string error;  // why the matcher failed (the job may run on another thread)
 };
 
 void RunMatch(MatchJob& job) {
@@ -44,8 +48,9 @@ void RunMatch(MatchJob& job) {
       job.result = std::regex_search(*job.subject, *job.regex, flags) ? 1 : 0;
     else
       job.result = std::regex_match(*job.subject, *job.regex) ? 1 : 0;
-  } catch (...) {
+  } catch (const std::exception& e) {
     job.result = 0;
+    job.error = e.what();
   }
 }
 
@@ -54,21 +59,33 @@ void* RunMatchThread(void* arg) {
   return nullptr;
 }
 
+bool RunOnLargeStack(MatchJob& job);
+
 int MatchWithStack(MatchJob& job) {
   if (job.subject->size() <= kInlineSubject) {
     RunMatch(job);
-    return job.result;
+  } else if (job.subject->size() > kLongestSubject) {
+    KwSetLastError(kKwErrTooLarge, KwFormat(u"the text of %u characters is too long for a regular expression",
+                                            static_cast<uint32_t>(job.subject->size())));
+    return 0;
+  } else if (!RunOnLargeStack(job)) {
+    KwSetLastErrorFromErrno(EAGAIN, u"regular expression");
+    return 0;
   }
-  if (job.subject->size() > kLongestSubject) return 0;
+  if (!job.error.empty()) KwSetLastError(kKwErrBadFormat, "regular expression: " + job.error);
+  return job.result;
+}
+
+bool RunOnLargeStack(MatchJob& job) {
   pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) return 0;
+  if (pthread_attr_init(&attr) != 0) return false;
   pthread_attr_setstacksize(&attr, (8u << 20) + job.subject->size() * kStackPerChar);
   pthread_t thread;
   const bool started = pthread_create(&thread, &attr, RunMatchThread, &job) == 0;
   pthread_attr_destroy(&attr);
-  if (!started) return 0;
+  if (!started) return false;
   pthread_join(thread, nullptr);
-  return job.result;
+  return true;
 }
 
 }  // namespace
@@ -106,7 +123,8 @@ KwRegex* KwRegexCreate(const char16_t* pattern) {
   if (!pattern) return nullptr;
   try {
     return new KwRegex(pattern);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    KwSetLastError(kKwErrBadFormat, "regular expression: " + std::string(e.what()));
     return nullptr;
   }
 }
@@ -118,7 +136,7 @@ int KwRegexMatch(const KwRegex* regex, const char16_t* pattern, const char16_t* 
   if (regex) {
     try {
       const std::wstring wide = ToWide(subject);
-      MatchJob job{&regex->regex(), &wide, mode};
+      MatchJob job{&regex->regex(), &wide, mode, 0, {}};
       return MatchWithStack(job);
     } catch (...) {
       return 0;
