@@ -40,7 +40,8 @@ KwString DefaultProgramPath() {
 // The "@Reg" store is written under its own lock file, whatever the settings lock mode.
 bool LockRegistryStore(KwFileLock& lock, const KwString& path, const char16_t* section, const char16_t* key) {
   if (path.empty()) return false;
-  if (lock.Lock(KwUtf16ToUtf8(path) + ".lock", kKwProfileLockWaitMs)) return true;
+  const std::string lockFile = KwUtf16ToUtf8(path) + ".lock";
+  if (KwProfileLockWait([&] { return lock.TryLock(lockFile); })) return true;
   KwLogPrint(u"@Reg [%s] %s: lock NG, not written", section ? section : u"", key ? key : u"");
   return false;
 }
@@ -325,13 +326,18 @@ int KwWritePrivateProfileString(const char16_t* section, const char16_t* key, co
     case kKwLockModeSemaphore: {
       // One semaphore attempt is quick to fail while another instance writes; a write is
       // kept trying for the same time a mode-2 writer waits rather than lost at once.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kKwProfileLockWaitMs);
-      do {
+      int result = 0;
+      const bool written = KwProfileLockWait([&] {
         KwSemaphore semaphore(target.c_str());
-        if (semaphore.IsLocked()) return write();
-        KwSemaphore::Pause();
-      } while (std::chrono::steady_clock::now() < deadline);
-      return dropped();
+        if (!semaphore.IsLocked()) {
+          semaphore.Release();
+          KwSemaphore::Pause();
+          return false;
+        }
+        result = write();
+        return true;
+      });
+      return written ? result : dropped();
     }
     default:
       return write();
