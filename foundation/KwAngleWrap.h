@@ -1,6 +1,6 @@
 #pragma once
 // Keeping angles, longitudes and latitudes in range. They live in the foundation because
-// its degree texts need them; geometry reaches them through geometry/fit/AngleWrap.h.
+// its degree texts need them; geometry uses them from here.
 #include <cmath>
 
 // v folded into the open interval (-b, b), sign kept; b = 0 leaves v as it is.

@@ -1,7 +1,7 @@
 #pragma once
 // The growable array of plain records (points, ids, codes) used throughout the program.
 // It keeps the classic array operations the model code is written against; element
-// access outside the array throws KwInvalidArgException instead of reading stray memory.
+// access outside the array throws CInvalidArgException instead of reading stray memory.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,11 +10,7 @@
 #include <utility>
 #include <vector>
 
-// Raised for an index outside an array and other invalid arguments.
-class KwInvalidArgException : public std::invalid_argument {
- public:
-  explicit KwInvalidArgException(const std::string& what) : std::invalid_argument(what) {}
-};
+#include "platform/CFile.h"
 
 // ARG is the argument type of the setters: a constant reference for records, the
 // value itself for numbers, as the instances choose.
@@ -40,7 +36,7 @@ class KwArray {
 
   // New elements are value-initialised (zero for plain records and numbers).
   void SetSize(intptr_t newSize) {
-    if (newSize < 0) throw KwInvalidArgException("KwArray::SetSize: negative size");
+    if (newSize < 0) throw CInvalidArgException("KwArray::SetSize: negative size");
     m_data.resize(static_cast<size_t>(newSize));
   }
   void FreeExtra() { m_data.shrink_to_fit(); }
@@ -57,7 +53,7 @@ class KwArray {
 
   // Grows the array to index + 1 when needed.
   void SetAtGrow(intptr_t index, ARG value) {
-    if (index < 0) throw KwInvalidArgException("KwArray::SetAtGrow: negative index");
+    if (index < 0) throw CInvalidArgException("KwArray::SetAtGrow: negative index");
     if (static_cast<size_t>(index) >= m_data.size()) m_data.resize(static_cast<size_t>(index) + 1);
     m_data[static_cast<size_t>(index)] = value;
   }
@@ -77,13 +73,13 @@ class KwArray {
   }
   // Inserts count copies at index; an index beyond the end grows the array first.
   void InsertAt(intptr_t index, ARG value, intptr_t count = 1) {
-    if (index < 0 || count < 0) throw KwInvalidArgException("KwArray::InsertAt: negative argument");
+    if (index < 0 || count < 0) throw CInvalidArgException("KwArray::InsertAt: negative argument");
     if (static_cast<size_t>(index) > m_data.size()) m_data.resize(static_cast<size_t>(index));
     m_data.insert(m_data.begin() + index, static_cast<size_t>(count), value);
   }
   void RemoveAt(intptr_t index, intptr_t count = 1) {
     if (index < 0 || count < 0 || static_cast<size_t>(index) + static_cast<size_t>(count) > m_data.size())
-      throw KwInvalidArgException("KwArray::RemoveAt: range outside the array");
+      throw CInvalidArgException("KwArray::RemoveAt: range outside the array");
     m_data.erase(m_data.begin() + index, m_data.begin() + index + count);
   }
 
@@ -99,7 +95,7 @@ class KwArray {
  private:
   size_t Checked(intptr_t index) const {
     if (index < 0 || static_cast<size_t>(index) >= m_data.size())
-      throw KwInvalidArgException("KwArray: index " + std::to_string(index) + " outside 0.." +
+      throw CInvalidArgException("KwArray: index " + std::to_string(index) + " outside 0.." +
                                   std::to_string(GetSize() - 1));
     return static_cast<size_t>(index);
   }

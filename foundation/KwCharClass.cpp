@@ -169,7 +169,6 @@ char16_t Unvoiced(char16_t c) {
   return c;
 }
 
-char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c; }
 
 bool IsSymbol(char16_t c) {
   if (c < 0x80) return !((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'));
@@ -204,7 +203,7 @@ KwString CollationKey(KwStringView text, int flags) {
       c = Unvoiced(c);
     }
     if ((flags & kCmpIgnoreKanaType) && c >= 0x30A1 && c <= 0x30F6) c = static_cast<char16_t>(c - kKataOffset);
-    if (flags & kCmpIgnoreCase) c = FoldAscii(c);
+    if (flags & kCmpIgnoreCase) c = KwAsciiLower(c);
     key.push_back(c);
   }
   return key;
@@ -213,7 +212,7 @@ KwString CollationKey(KwStringView text, int flags) {
 int Ordinal(KwStringView a, KwStringView b, bool foldCase) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    const int x = foldCase ? FoldAscii(a[i]) : a[i], y = foldCase ? FoldAscii(b[i]) : b[i];
+    const int x = foldCase ? KwAsciiLower(a[i]) : a[i], y = foldCase ? KwAsciiLower(b[i]) : b[i];
     if (x != y) return x - y;
   }
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;

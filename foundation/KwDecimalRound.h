@@ -3,8 +3,8 @@
 // base-2 representation, so that values typed or shown in decimal round the way a
 // person expects (1.005 to two places is 1.01; 0.1 + 0.2 is 0.3).
 //
-// They live in the foundation because its number text relies on them; geometry reaches
-// them through geometry/core/DecimalRound.h.
+// They live in the foundation because its number text relies on them; geometry uses
+// them from here.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -104,13 +104,20 @@ inline double RoundHalfEvenDecimal(double x, int32_t n) {
   return CleanDouble(std::nearbyint(CleanOrNudgeOutward(x * s)) / s);
 }
 
-// 1 down, 2 up, 3 truncate, 4 half to even, anything else half away from zero.
+// Rounding modes of RoundDecimalMode (values as stored settings and callers use them);
+// any value not listed rounds half away from zero.
+inline constexpr int kKwRoundHalfAway = 0;
+inline constexpr int kKwRoundDown = 1;
+inline constexpr int kKwRoundUp = 2;
+inline constexpr int kKwRoundTruncate = 3;
+inline constexpr int kKwRoundHalfEven = 4;
+
 inline double RoundDecimalMode(double x, int32_t n, int mode) {
   switch (mode) {
-    case 1: return RoundDownDecimal(x, n);
-    case 2: return RoundUpDecimal(x, n);
-    case 3: return TruncateDecimal(x, n);
-    case 4: return RoundHalfEvenDecimal(x, n);
+    case kKwRoundDown: return RoundDownDecimal(x, n);
+    case kKwRoundUp: return RoundUpDecimal(x, n);
+    case kKwRoundTruncate: return TruncateDecimal(x, n);
+    case kKwRoundHalfEven: return RoundHalfEvenDecimal(x, n);
     default: return RoundDecimal(x, n);
   }
 }

@@ -17,6 +17,7 @@
 #include "foundation/KwPath.h"
 #include "foundation/KwTextSearch.h"
 #include "platform/KwFormat.h"
+#include "platform/KwReplaceFile.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ bool WildcardMatch(KwStringView mask, KwStringView name) {
   if (mask == u"*.*") mask = u"*";
   size_t m = 0, n = 0, star = KwStringView::npos, mark = 0;
   while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == u'?' || KwFoldAZ(mask[m]) == KwFoldAZ(name[n]))) {
+    if (m < mask.size() && (mask[m] == u'?' || KwAsciiLower(mask[m]) == KwAsciiLower(name[n]))) {
       ++m;
       ++n;
     } else if (m < mask.size() && mask[m] == u'*') {
@@ -196,7 +197,7 @@ int FindRecursive(KwStringView pattern, std::vector<KwString>& names, int depth)
 
 bool KwIsDriveReady(const char16_t* path) {
   if (!path || !*path) return false;
-  const char16_t letter = path[0] >= u'a' && path[0] <= u'z' ? static_cast<char16_t>(path[0] - 32) : path[0];
+  const char16_t letter = KwAsciiUpper(path[0]);
   if (letter >= u'A' && letter <= u'Z' && path[1] == u':') return false;
   return true;
 }
@@ -331,9 +332,8 @@ bool KwMoveFile(KwStringView from, KwStringView to) {
   if (a.empty() || b.empty()) return false;
   if (rename(a.c_str(), b.c_str()) == 0) return true;
   if (errno != EXDEV) return false;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(a, ec)) return false;
-  if (!std::filesystem::copy_file(a, b, std::filesystem::copy_options::overwrite_existing, ec)) return false;
+  // Across file systems: copied beside the target, moved over it, then the source goes.
+  if (!KwReplaceFileCopy(a, b)) return false;
   return unlink(a.c_str()) == 0;
 }
 

@@ -15,6 +15,8 @@
 #include "foundation/KwProgress.h"
 #include "foundation/KwTempFile.h"
 #include "foundation/KwUrlFile.h"
+#include "platform/KwLastError.h"
+#include "platform/KwReplaceFile.h"
 
 namespace {
 
@@ -407,6 +409,34 @@ std::unique_ptr<KwFile> KwCreateFileEx(const KwString& name, int32_t type, uint3
 }
 
 std::unique_ptr<KwFile> KwCreateFile(const KwString& name) { return KwCreateFileEx(name, KwFile::kBuffered, 0); }
+
+int32_t KwWriteFileReplacing(const KwString& name, const std::function<bool(KwFile&)>& write) {
+  const std::string native = KwToNativePath(KwGetFullPath(name));
+  if (native.empty()) {
+    KwSetLastError(kKwErrBadArgument, u"no file name to write");
+    return -1;
+  }
+  KwReplaceFile out(native);
+  if (!out.Open()) return -1;
+  KwFile file(KwFile::kBuffered);
+  CFileException error;
+  if (!file.Open(KwUtf8ToUtf16(out.TempPath()), CFile::typeBinary | CFile::modeCreate | CFile::modeWrite, &error)) {
+    KwSetLastErrorFromErrno(error.m_lOsError > 0 ? static_cast<int>(error.m_lOsError) : EIO, name);
+    return -1;
+  }
+  try {
+    if (!write(file)) {
+      file.Abort();
+      return 0;
+    }
+    file.Close();
+  } catch (const CFileException& e) {
+    file.Abort();
+    KwSetLastErrorFromErrno(e.m_lOsError > 0 ? static_cast<int>(e.m_lOsError) : EIO, name);
+    return 0;
+  }
+  return out.Commit() ? 1 : 0;
+}
 
 std::unique_ptr<KwFile> KwOpenFileEx(const KwString& name, uint32_t typeAndFlags, int32_t) {
   if (typeAndFlags & kKwOpenAllowUrl) {

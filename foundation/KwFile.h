@@ -4,6 +4,7 @@
 // that readers and writers do not care where the bytes live. Writes are retried and
 // throw CFileException when they fail; reads return byte counts and never throw.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <sys/types.h>
 #include <vector>
@@ -131,6 +132,11 @@ std::unique_ptr<KwFile> KwOpenFileEx(const KwString& name, uint32_t typeAndFlags
 std::unique_ptr<KwFile> KwOpenWithType(const KwString& name, int32_t mode);
 // A plain KwFile on which OpenTemp(flags) was called.
 std::unique_ptr<KwFile> KwCreateTempFile(uint32_t flags);
+// Replaces the file `name` with what `write` puts into a buffered file (through
+// platform/KwReplaceFile.h: the old file stays whole until the new one is complete).
+// 1 replaced; 0 when `write` returned false, a write threw CFileException or the move
+// failed; -1 when no file could be created beside the target. The last error says why.
+int32_t KwWriteFileReplacing(const KwString& name, const std::function<bool(KwFile&)>& write);
 
 // Copies `length` bytes (-1: to the source's end) in chunks of at most 16 MiB.
 uint64_t KwCopyFileData(CFile* source, CFile* target, int64_t length);

@@ -30,10 +30,6 @@ PathState& State() {
   return state;
 }
 
-bool StartsNoCase(KwStringView text, KwStringView prefix) {
-  return text.size() >= prefix.size() && KwEqualAZ(text.substr(0, prefix.size()), prefix);
-}
-
 bool HasDriveLetter(KwStringView p) {
   return p.size() >= 2 && p[1] == u':' && ((p[0] >= u'A' && p[0] <= u'Z') || (p[0] >= u'a' && p[0] <= u'z'));
 }
@@ -152,7 +148,7 @@ class CaseResolver {
         chosen = part;
       } else {
         for (const std::string& name : List(current))
-          if (EqualAscii(name, part)) {
+          if (KwAsciiEqualNoCase(name, part)) {
             chosen = name;
             break;
           }
@@ -165,14 +161,6 @@ class CaseResolver {
   }
 
  private:
-  static bool EqualAscii(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t k = 0; k < a.size(); ++k) {
-      auto f = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-      if (f(a[k]) != f(b[k])) return false;
-    }
-    return true;
-  }
   const std::vector<std::string>& List(const std::string& folder) {
     auto it = m_cache.find(folder);
     if (it != m_cache.end()) return it->second;
@@ -237,7 +225,7 @@ bool KwPathIsRelative(KwStringView path) {
 
 KwString KwGetFullPath(KwStringView path) {
   if (path.empty()) return {};
-  if (StartsNoCase(path, u"\\\\?") || StartsNoCase(path, u"\\UNC")) return KwString(path);
+  if (KwAsciiStartsNoCase(path, u"\\\\?") || KwAsciiStartsNoCase(path, u"\\UNC")) return KwString(path);
   if (HasDriveLetter(path)) {
     if (path.size() < 3 || !KwIsPathSeparator(path[2])) return KwString(path);  // drive-relative: no meaning here
     return LongPathPrefix(FoldDots(KwString(path.substr(0, 2)) + u"\\", path.substr(3), u'\\'));
@@ -354,7 +342,7 @@ int KwSplitFolderList(KwStringView path, std::vector<KwString>& pieces) {
 int KwUrlScheme(const char16_t* path) {
   if (!path || !*path) return 0;
   const KwStringView p(path);
-  auto longer = [&](KwStringView prefix) { return p.size() > prefix.size() && StartsNoCase(p, prefix); };
+  auto longer = [&](KwStringView prefix) { return p.size() > prefix.size() && KwAsciiStartsNoCase(p, prefix); };
   if (longer(u"http:") || longer(u"https:")) return 2;
   if (longer(u"ftp:")) return 3;
   if (longer(u"file:")) return 4;
@@ -489,7 +477,7 @@ KwString KwMakeFullPath(KwStringView path, KwStringView base) {
 
 KwString KwCombinePath(KwStringView path, KwStringView base) {
   if (path.empty()) return {};
-  if (base.empty() || KwEqualAZ(path, base) || !KwPathIsRelative(path)) return KwString(path);
+  if (base.empty() || KwAsciiEqualNoCase(path, base) || !KwPathIsRelative(path)) return KwString(path);
   const Parts p = SplitBoth(path, true);
   if (!p.drive.empty() && !p.folder.empty()) return KwString(path);
   const Parts b = SplitBoth(base, true);
@@ -520,14 +508,14 @@ KwString KwMakeRelativePath(const char16_t* from, bool fromIsFolder, const char1
   KwString fromDrive, toDrive;
   KwSplitPathW(fromFull, &fromDrive, nullptr, nullptr, nullptr);
   KwSplitPathW(toFull, &toDrive, nullptr, nullptr, nullptr);
-  if (!KwEqualAZ(fromDrive, toDrive)) return KwString(to);
+  if (!KwAsciiEqualNoCase(fromDrive, toDrive)) return KwString(to);
   std::vector<KwString> fromParts, toParts;
   KwSplitFolders(KwStringView(fromFull).substr(fromDrive.size()), fromParts);
   KwSplitFolders(KwStringView(toFull).substr(toDrive.size()), toParts);
   if (!fromIsFolder && !fromParts.empty()) fromParts.pop_back();
   size_t common = 0;
   while (common < fromParts.size() && common < toParts.size() &&
-         (windowsForm ? KwEqualAZ(fromParts[common], toParts[common]) : fromParts[common] == toParts[common]))
+         (windowsForm ? KwAsciiEqualNoCase(fromParts[common], toParts[common]) : fromParts[common] == toParts[common]))
     ++common;
   KwString rel;
   for (size_t i = common; i < fromParts.size(); ++i) rel += u"..\\";

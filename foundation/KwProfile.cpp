@@ -16,6 +16,7 @@
 #include "platform/KwBinary.h"
 #include "platform/KwFormat.h"
 #include "platform/KwIniFile.h"
+#include "platform/KwReplaceFile.h"
 #include "platform/KwXdg.h"
 
 namespace {
@@ -39,7 +40,8 @@ KwString DefaultProgramPath() {
 // The "@Reg" store is written under its own lock file, whatever the settings lock mode.
 bool LockRegistryStore(KwFileLock& lock, const KwString& path, const char16_t* section, const char16_t* key) {
   if (path.empty()) return false;
-  if (lock.Lock(KwUtf16ToUtf8(path) + ".lock", kKwProfileLockWaitMs)) return true;
+  const std::string lockFile = KwUtf16ToUtf8(path) + ".lock";
+  if (KwProfileLockWait([&] { return lock.TryLock(lockFile); })) return true;
   KwLogPrint(u"@Reg [%s] %s: lock NG, not written", section ? section : u"", key ? key : u"");
   return false;
 }
@@ -113,8 +115,7 @@ uint8_t ByteOf(KwStringView token) { return static_cast<uint8_t>(KwWtol(token) &
 int Rounded(KwStringView token) { return static_cast<int>(KwWtof(token) + 0.5); }
 
 COLORREF ParseColor(KwString text, COLORREF def) {
-  for (auto& c : text)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  text = KwAsciiUpper(text);
   size_t pos = 0, firstEnd = 0;
   KwStringView t[4];
   if (!NextToken(text, pos, u"ARGBCMYK(,)", t[0], &firstEnd)) return def;
@@ -241,7 +242,7 @@ int KwRegistryStoreDeleteTree(const char16_t* section) {
     if (KwIniSameName(name, section) || (name.size() > prefix.size() && KwIniSameName(KwStringView(name).substr(0, prefix.size()), prefix)))
       changed = doc.RemoveSection(name) || changed;
   }
-  return !changed || KwIniReplaceFile(utf8, doc.Serialize(), 0600) ? 1 : 0;
+  return !changed || KwReplaceFileContents(utf8, doc.Serialize(), 0600, true) ? 1 : 0;
 }
 
 std::string KwProfileTextKey() {
@@ -283,10 +284,10 @@ int ToUtf16(const KwString& path, int flags) {
     KwIniDocument old;
     old.Parse(bytes);
     converted.lines.insert(converted.lines.end(), old.lines.begin(), old.lines.end());
-    if (!KwIniReplaceFile(utf8 + ".bak", bytes)) return -1;
+    if (!KwReplaceFileContents(utf8 + ".bak", bytes, 0666, true)) return -1;
   }
   converted.encoding = KwIniDocument::Encoding::Utf16Le;
-  return KwIniReplaceFile(utf8, converted.Serialize()) ? 1 : -1;
+  return KwReplaceFileContents(utf8, converted.Serialize(), 0666, true) ? 1 : -1;
 }
 
 }  // namespace
@@ -325,13 +326,18 @@ int KwWritePrivateProfileString(const char16_t* section, const char16_t* key, co
     case kKwLockModeSemaphore: {
       // One semaphore attempt is quick to fail while another instance writes; a write is
       // kept trying for the same time a mode-2 writer waits rather than lost at once.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kKwProfileLockWaitMs);
-      do {
+      int result = 0;
+      const bool written = KwProfileLockWait([&] {
         KwSemaphore semaphore(target.c_str());
-        if (semaphore.IsLocked()) return write();
-        KwSemaphore::Pause();
-      } while (std::chrono::steady_clock::now() < deadline);
-      return dropped();
+        if (!semaphore.IsLocked()) {
+          semaphore.Release();
+          KwSemaphore::Pause();
+          return false;
+        }
+        result = write();
+        return true;
+      });
+      return written ? result : dropped();
     }
     default:
       return write();

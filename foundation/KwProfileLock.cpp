@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -14,6 +15,15 @@
 #include "platform/Runtime.h"
 
 namespace {
+
+constexpr int kRetryPauseMs = 5;
+
+// The current store's waiting rules, or the real clock when there is no store.
+const KwProfileLockEnvironment& Environment() {
+  if (KwProfileState* state = KwProfileStateFind()) return state->lockEnvironment;
+  static const KwProfileLockEnvironment fallback = KwProfileLockEnvironment::Default();
+  return fallback;
+}
 
 // Lock files live in the per-user runtime folder, else in the per-user cache folder.
 std::string LockFolder() {
@@ -78,7 +88,7 @@ int _csMutex::Lock() {
     KwLogPrint(u"%s OpenMutex NG", m_name);
     return 0;
   }
-  if (!m_lock.Lock(m_lockFile, kKwProfileLockWaitMs)) return 0;
+  if (!KwProfileLockWait([this] { return m_lock.TryLock(m_lockFile); })) return 0;
   m_depth = 1;
   return 1;
 }
@@ -93,6 +103,27 @@ void _csMutex::Unlock() {
 KwProfileState::KwProfileState() {
   // Settings files without a byte-order mark are in the program's multibyte code page.
   KwIniSetLegacyCodec(&KwSjisToString, &KwStringToSjis);
+}
+
+KwProfileLockEnvironment KwProfileLockEnvironment::Default() {
+  KwProfileLockEnvironment env;
+  env.tickCount = [] {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+  };
+  env.pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  return env;
+}
+
+bool KwProfileLockWait(const std::function<bool()>& attempt) {
+  const KwProfileLockEnvironment& env = Environment();
+  const uint64_t deadline = env.tickCount() + static_cast<uint64_t>(std::max(0, env.waitMs));
+  for (;;) {
+    if (attempt()) return true;
+    if (env.tickCount() >= deadline) return false;
+    env.pause(kRetryPauseMs);
+  }
 }
 
 KwProfileState* KwProfileStateFind() {
@@ -154,10 +185,8 @@ void KwSemaphore::Release() {
 }
 
 void KwSemaphore::Pause() {
-  const auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count();
-  std::this_thread::sleep_for(std::chrono::milliseconds((tick / 64) % 200 + 50));
+  const KwProfileLockEnvironment& env = Environment();
+  env.pause(static_cast<int>((env.tickCount() / 64) % 200 + 50));
 }
 
 bool KwSemaphore::CreateMarker(const KwString& path, int number) {

@@ -5,6 +5,8 @@
 // itself selects: 2 a lock named from the settings path (a flock on a lock file in the
 // per-user runtime folder, 3000 ms wait), 1 the file semaphore of two marker files beside
 // the written file, 0 none. _csReadOnly refuses writes for a while.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +19,21 @@ inline constexpr int kKwLockModeSemaphore = 1;
 inline constexpr int kKwLockModeMutex = 2;
 // How long a writer waits for the cross-process lock.
 inline constexpr int kKwProfileLockWaitMs = 3000;
+
+// How the store waits for another running instance; replaceable so that tests need not
+// wait for time to pass.
+struct KwProfileLockEnvironment {
+  int waitMs = kKwProfileLockWaitMs;       // how long a writer keeps trying
+  std::function<uint64_t()> tickCount;     // a millisecond tick count
+  std::function<void(int ms)> pause;       // lets time pass between two attempts
+
+  // The steady clock and a real sleep.
+  static KwProfileLockEnvironment Default();
+};
+
+// Tries `attempt` until it succeeds or the current store's wait has passed, pausing a few
+// milliseconds between tries.
+bool KwProfileLockWait(const std::function<bool()>& attempt);
 
 // The cross-process lock named from the first settings path of the run. Re-entrant within
 // the process (the store lock already keeps other threads of this process out).
@@ -58,6 +75,7 @@ struct KwProfileState {
   int readOnly = 0;                  // writes are refused while above 0
   _csMutex mutex;
   KwString registryPath;             // the "@Reg" store file; empty = the per-user default
+  KwProfileLockEnvironment lockEnvironment = KwProfileLockEnvironment::Default();
 };
 
 // The store state of the current Runtime; null when there is none (before start-up every

@@ -2,19 +2,22 @@
 
 #include <bit>
 
-KwIntervalCounter::KwIntervalCounter() : m_start(Now()), m_frequency(1000000000) {}
-
-KwIntervalCounter::KwIntervalCounter(int64_t frequency) : m_start(Now()), m_frequency(frequency) {}
-
-int64_t KwIntervalCounter::Now() {
+int64_t KwSteadyNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
+KwIntervalCounter::KwIntervalCounter() : KwIntervalCounter(1000000000) {}
+
+KwIntervalCounter::KwIntervalCounter(int64_t frequency, KwNanosecondClock clock)
+    : m_clock(clock ? std::move(clock) : KwNanosecondClock(&KwSteadyNanoseconds)),
+      m_start(m_clock()),
+      m_frequency(frequency) {}
+
 int64_t KwIntervalCounter::Lap(const char16_t* label, int32_t value) {
   if (m_frequency <= 0) return 0;
   // Scaled to the frequency so that a counter of another rate keeps its meaning.
-  const int64_t counts = (Now() - m_start) * m_frequency / 1000000000;
+  const int64_t counts = (m_clock() - m_start) * m_frequency / 1000000000;
   const int64_t elapsed = counts * 1000 / m_frequency;
   const int64_t lap = elapsed - m_previousElapsed;
   m_previousElapsed = elapsed;
@@ -58,7 +61,7 @@ int32_t KwProgress::SetValue(double value) {
 
 int32_t KwProgress::AddValue(double increment) { return SetValue(m_value + increment); }
 
-void KwProgress::StartTiming() { m_counter = std::make_unique<KwIntervalCounter>(); }
+void KwProgress::StartTiming() { m_counter = std::make_unique<KwIntervalCounter>(1000000000, m_clock); }
 
 KwString& KwProgress::GetTimingText(KwString& out, int32_t flag) {
   if (!m_counter) {

@@ -5,6 +5,7 @@
 // means "stop": the operation leaves its loop and returns its own cancellation result.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,12 +13,17 @@
 #include "platform/KwFormat.h"
 #include "platform/KwString.h"
 
+// A steady clock in nanoseconds; replaceable so that tests need not wait for time to pass.
+using KwNanosecondClock = std::function<int64_t()>;
+int64_t KwSteadyNanoseconds();
+
 // A lap timer: each lap records the milliseconds since the start and since the last lap.
 class KwIntervalCounter {
  public:
   KwIntervalCounter();
-  // For tests and odd clocks: a counter with a given frequency (counts per second).
-  explicit KwIntervalCounter(int64_t frequency);
+  // For tests and odd clocks: a counter with a given frequency (counts per second), read
+  // from `clock` (empty: the steady clock).
+  explicit KwIntervalCounter(int64_t frequency, KwNanosecondClock clock = {});
   virtual ~KwIntervalCounter() = default;
 
   // Records a lap; returns the elapsed milliseconds + 1, or 0 when the clock has no
@@ -27,7 +33,7 @@ class KwIntervalCounter {
   KwString& Report(KwString& out, int32_t flag = 0) const;
 
  private:
-  static int64_t Now();
+  KwNanosecondClock m_clock;
   int64_t m_start;
   int64_t m_frequency;
   int64_t m_previousElapsed = 0;
@@ -79,6 +85,8 @@ class KwProgress {
   virtual int32_t GetTextPane() { return 0; }
   virtual KwString GetMessage() { return m_message; }
   virtual void StartTiming();
+  // The clock StartTiming's counter reads (empty: the steady clock).
+  void SetClock(KwNanosecondClock clock) { m_clock = std::move(clock); }
   virtual KwString& GetTimingText(KwString& out, int32_t flag = 0);
   virtual void PushPaneText() {}
   virtual void PopPaneText() {}
@@ -138,4 +146,5 @@ class KwProgress {
   int32_t m_cancelFlag = 0;
   int32_t m_confirmCancel = 0;
   std::unique_ptr<KwIntervalCounter> m_counter;
+  KwNanosecondClock m_clock;
 };

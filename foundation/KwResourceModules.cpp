@@ -3,21 +3,19 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "foundation/KwCompress.h"
 #include "foundation/KwFile.h"
 #include "foundation/KwLog.h"
+#include "foundation/KwPath.h"
+#include "platform/KwReplaceFile.h"
 
 namespace {
 
 constexpr KwStringView kCompressedSuffix = u"-CPZ";
 
-char16_t FoldAscii(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 0x20) : c; }
-
-bool SameName(KwStringView a, KwStringView b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return FoldAscii(x) == FoldAscii(y); });
-}
+bool SameName(KwStringView a, KwStringView b) { return KwAsciiEqualNoCase(a, b); }
 
 }  // namespace
 
@@ -94,27 +92,18 @@ std::unique_ptr<CFile> KwResourceModules::OpenResource(KwStringView name, KwStri
 int KwResourceModules::ExtractResource(KwStringView name, KwStringView type, const KwString& path) const {
   std::unique_ptr<CFile> resource = OpenResource(name, type);
   if (!resource) return 0;
-  const KwString tempPath = path + u".part";
-  std::error_code ec;
-  {
-    std::unique_ptr<KwFile> out = KwCreateFile(tempPath);
-    if (!out) return 0;
-    try {
+  try {
+    const bool ok = KwReplaceFileWith(KwToNativePath(path), [&](KwReplaceFile& out) {
       resource->SeekToBegin();
-      out->CopyFrom(*resource);
-      out->Close();
-    } catch (...) {
-      out.reset();
-      std::filesystem::remove(KwUtf16ToUtf8(tempPath), ec);
-      return 0;
-    }
-  }
-  std::filesystem::rename(KwUtf16ToUtf8(tempPath), KwUtf16ToUtf8(path), ec);
-  if (ec) {
-    std::filesystem::remove(KwUtf16ToUtf8(tempPath), ec);
+      std::vector<uint8_t> chunk(65536);
+      while (const uint32_t n = resource->Read(chunk.data(), static_cast<uint32_t>(chunk.size())))
+        if (!out.Write(chunk.data(), n)) return false;
+      return true;
+    });
+    return ok ? 1 : 0;
+  } catch (const CFileException&) {
     return 0;
   }
-  return 1;
 }
 
 bool KwResourceModules::LoadStringBuf(uint32_t id, char16_t* buffer, size_t capacity) const {

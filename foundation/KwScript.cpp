@@ -13,6 +13,7 @@
 #include "foundation/KwUrlFile.h"
 #include "platform/CFile.h"
 #include "platform/KwFormat.h"
+#include "platform/KwReplaceFile.h"
 
 int32_t KwScriptGetTimeOut() { return KwGetProfileInt(u"ScriptControl", u"TimeOut", -1); }
 
@@ -67,33 +68,30 @@ int32_t KwReadScriptStream(CFile* file, KwString& text, int32_t* scrambled) {
   return 1;
 }
 
-int32_t KwWriteScriptStream(CFile* file, const char16_t* text, int32_t flags) {
-  if (!file || !text) return 0;
+namespace {
+
+// The file's bytes: the scramble header and scrambled text, or the plain text.
+std::string ScriptBytes(const char16_t* text, int32_t flags) {
   std::string bytes = (flags & kKwScriptUtf8) ? "\xEF\xBB\xBF" + KwUtf16ToUtf8(text) : KwStringToSjis(text);
   if (flags & kKwScriptScramble) {
     KwScrambleBytes(bytes.data(), bytes.size(), KwScriptKey());
-    file->Write(kKwScriptHeader, static_cast<uint32_t>(kKwScriptHeaderSize));
+    bytes.insert(0, kKwScriptHeader, kKwScriptHeaderSize);
   }
+  return bytes;
+}
+
+}  // namespace
+
+int32_t KwWriteScriptStream(CFile* file, const char16_t* text, int32_t flags) {
+  if (!file || !text) return 0;
+  const std::string bytes = ScriptBytes(text, flags);
   file->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
   return 1;
 }
 
 int32_t KwWriteScriptFile(const char16_t* target, const char16_t* text, int32_t flags) {
   if (!target || !*target || !text) return 0;
-  const KwSplitPath split(target);
-  const KwString sibling = KwFormat(u"%s%s%s-%s", split.drive, split.folder, split.name, split.extension);
-  {
-    std::unique_ptr<KwFile> file = KwCreateFile(sibling);
-    if (!file) return 0;
-    try {
-      KwWriteScriptStream(file.get(), text, flags);
-      file->Close();
-    } catch (const CFileException&) {
-      file->Abort();
-      file.reset();
-      KwDeleteFile(sibling, kKwDeleteOutright);
-      return 0;
-    }
-  }
-  return KwMoveFile(sibling, target) ? 1 : 0;
+  const std::string native = KwToNativePath(target);
+  if (native.empty()) return 0;
+  return KwReplaceFileContents(native, ScriptBytes(text, flags)) ? 1 : 0;
 }

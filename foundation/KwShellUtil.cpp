@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "foundation/KwDirectory.h"
@@ -18,6 +19,7 @@
 #include "foundation/KwTempFile.h"
 #include "platform/KwFormat.h"
 #include "platform/KwIniFile.h"
+#include "platform/KwReplaceFile.h"
 #include "platform/KwXdg.h"
 
 extern char** environ;
@@ -25,8 +27,6 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr size_t kCopyChunk = 65536;
 
 std::string Native(const char16_t* path) { return path ? KwToNativePath(path) : std::string(); }
 
@@ -91,45 +91,11 @@ int32_t ReportCopy(KwProgress* progress, uint64_t done, uint64_t size) {
 
 // 1 copied, 2 cancelled, 0 failed. The bytes go to a sibling that replaces the target.
 int CopyOnce(const std::string& source, const std::string& target, KwProgress* progress) {
-  const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return 0;
-  struct stat st{};
-  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(in);
-    return 0;
-  }
-  const std::string temp = target + ".~" + std::to_string(getpid()) + ".part";
-  const int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (out < 0) {
-    close(in);
-    return 0;
-  }
-  std::vector<char> buffer(kCopyChunk);
-  uint64_t done = 0;
-  int result = 1;
-  for (;;) {
-    const ssize_t n = read(in, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n < 0) result = 0;
-      break;
-    }
-    if (write(out, buffer.data(), static_cast<size_t>(n)) != n) {
-      result = 0;
-      break;
-    }
-    done += static_cast<uint64_t>(n);
-    if (progress && ReportCopy(progress, done, static_cast<uint64_t>(st.st_size))) {
-      result = 2;
-      break;
-    }
-  }
-  close(in);
-  if (fchmod(out, st.st_mode & 07777) != 0 && result == 1) result = 0;
-  if (close(out) != 0 && result == 1) result = 0;
-  if (result == 1 && rename(temp.c_str(), target.c_str()) != 0) result = 0;
-  if (result != 1) unlink(temp.c_str());
-  return result;
+  bool cancelled = false;
+  std::function<bool(uint64_t, uint64_t)> report;
+  if (progress) report = [progress](uint64_t done, uint64_t size) { return ReportCopy(progress, done, size) != 0; };
+  if (KwReplaceFileCopy(source, target, report, &cancelled)) return 1;
+  return cancelled ? 2 : 0;
 }
 
 }  // namespace
@@ -184,7 +150,7 @@ bool KwCreateShortcut(const char16_t* target, const char16_t* linkPath, const ch
   if (iconFile && *iconFile) text += "Icon=" + DesktopValue(KwUtf8ToUtf16(Native(iconFile))) + "\n";
   if (workFolder && *workFolder) text += "Path=" + DesktopValue(KwUtf8ToUtf16(Native(workFolder))) + "\n";
   // Desktops start only launchers that are marked executable.
-  return KwIniReplaceFile(link, text, 0755);
+  return KwReplaceFileContents(link, text, 0755, true);
 }
 
 bool KwCreateDesktopShortcut(const char16_t* target, const char16_t* name) {

@@ -24,6 +24,7 @@
 #include "foundation/KwShellUtil.h"
 #include "platform/KwFormat.h"
 #include "platform/KwIniFile.h"
+#include "platform/KwReplaceFile.h"
 #include "platform/KwXdg.h"
 #include "platform/Runtime.h"
 
@@ -268,8 +269,7 @@ struct TypeFiles {
 TypeFiles FilesOf(const char16_t* typeName) {
   TypeFiles f;
   const std::string safe = SafeTypeName(typeName);
-  std::string lower = safe;
-  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = KwAsciiLower(safe);
   const std::string data = KwUtf16ToUtf8(KwXdgDataHome());
   f.mimeType = "application/x-" + lower;
   f.mimeFolder = data + "/mime";
@@ -308,7 +308,7 @@ int32_t KwRegisterFileType(const char16_t* typeName, const char16_t* extension, 
   std::error_code ec;
   std::filesystem::create_directories(f.mimeFolder + "/packages", ec);
   std::filesystem::create_directories(f.appFolder, ec);
-  if (!KwIniReplaceFile(f.mimeFile, mime, 0644)) {
+  if (!KwReplaceFileContents(f.mimeFile, mime, 0644, true)) {
     error = KwFormat(u"registration database update failed for key '%s'", KwUtf8ToUtf16(f.mimeFile));
     return 0;
   }
@@ -323,7 +323,7 @@ int32_t KwRegisterFileType(const char16_t* typeName, const char16_t* extension, 
   const size_t field = text.find("\"%%f\"");
   if (field != std::string::npos) text.replace(field, 5, "%f");
   text += "MimeType=" + f.mimeType + ";\nNoDisplay=true\n";
-  KwIniReplaceFile(f.desktopFile, text, 0755);
+  KwReplaceFileContents(f.desktopFile, text, 0755, true);
   RefreshDesktopCaches(f);
   return 1;
 }
@@ -464,12 +464,7 @@ KwString& KwGetProcessPath(KwString& out, int32_t processId) {
 
 int32_t KwIsProcessRunning(const char16_t* name) {
   if (!name || !*name) return 0;
-  KwString wanted(name);
-  const auto lower = [](KwString& s) {
-    for (auto& c : s)
-      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  };
-  lower(wanted);
+  const KwString wanted = KwAsciiLower(KwStringView(name));
   DIR* proc = opendir("/proc");
   if (!proc) return 0;
   int32_t count = 0;
@@ -479,7 +474,7 @@ int32_t KwIsProcessRunning(const char16_t* name) {
     if (++looked > 1024) break;
     KwString path;
     KwGetProcessPath(path, std::atoi(entry->d_name));
-    lower(path);
+    path = KwAsciiLower(path);
     if (!path.empty() && path.find(wanted) != KwString::npos) ++count;
   }
   closedir(proc);

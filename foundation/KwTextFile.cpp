@@ -302,17 +302,6 @@ int32_t KwDetectTextEncoding(const uint8_t* b, int64_t n) {
 
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Undecided text without a mark: the XML declaration, an HTML meta charset, or the bytes.
 int32_t SniffKind(std::string_view raw) {
   // The declaration and meta tests see the bytes as a zero-terminated text.
@@ -323,7 +312,7 @@ int32_t SniffKind(std::string_view raw) {
     const char quote = head[enc + 9];
     const size_t start = enc + 10;
     const size_t end = head.find(quote, start);
-    if (end != std::string_view::npos && end - start <= 999 && EqualsNoCase(head.substr(start, end - start), "UTF-8"))
+    if (end != std::string_view::npos && end - start <= 999 && KwAsciiEqualNoCase(head.substr(start, end - start), "UTF-8"))
       return kKwTextKindUtf8;
   }
   if (head.find("<meta") != std::string_view::npos && head.find("charset=") != std::string_view::npos) {

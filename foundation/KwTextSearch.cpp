@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <regex>
@@ -13,12 +14,14 @@
 #include <vector>
 
 #include "foundation/KwCharClass.h"
+#include "platform/KwFormat.h"
+#include "platform/KwLastError.h"
 
 namespace {
 
 bool StartsFolded(const char16_t* text, const char16_t* pattern) {
   for (; *pattern; ++text, ++pattern)
-    if (!*text || KwFoldAZ(*text) != KwFoldAZ(*pattern)) return false;
+    if (!*text || KwAsciiLower(*text) != KwAsciiLower(*pattern)) return false;
   return true;
 }
 
@@ -39,6 +42,7 @@ struct MatchJob {
   const std::wstring* subject;
   int mode;
   int result = 0;
+  std::string error;  // why the matcher failed (the job may run on another thread)
 };
 
 void RunMatch(MatchJob& job) {
@@ -48,8 +52,9 @@ void RunMatch(MatchJob& job) {
       job.result = std::regex_search(*job.subject, *job.regex, flags) ? 1 : 0;
     else
       job.result = std::regex_match(*job.subject, *job.regex) ? 1 : 0;
-  } catch (...) {
+  } catch (const std::exception& e) {
     job.result = 0;
+    job.error = e.what();
   }
 }
 
@@ -58,21 +63,33 @@ void* RunMatchThread(void* arg) {
   return nullptr;
 }
 
+bool RunOnLargeStack(MatchJob& job);
+
 int MatchWithStack(MatchJob& job) {
   if (job.subject->size() <= kInlineSubject) {
     RunMatch(job);
-    return job.result;
+  } else if (job.subject->size() > kLongestSubject) {
+    KwSetLastError(kKwErrTooLarge, KwFormat(u"the text of %u characters is too long for a regular expression",
+                                            static_cast<uint32_t>(job.subject->size())));
+    return 0;
+  } else if (!RunOnLargeStack(job)) {
+    KwSetLastErrorFromErrno(EAGAIN, u"regular expression");
+    return 0;
   }
-  if (job.subject->size() > kLongestSubject) return 0;
+  if (!job.error.empty()) KwSetLastError(kKwErrBadFormat, "regular expression: " + job.error);
+  return job.result;
+}
+
+bool RunOnLargeStack(MatchJob& job) {
   pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) return 0;
+  if (pthread_attr_init(&attr) != 0) return false;
   pthread_attr_setstacksize(&attr, (8u << 20) + job.subject->size() * kStackPerChar);
   pthread_t thread;
   const bool started = pthread_create(&thread, &attr, RunMatchThread, &job) == 0;
   pthread_attr_destroy(&attr);
-  if (!started) return 0;
+  if (!started) return false;
   pthread_join(thread, nullptr);
-  return job.result;
+  return true;
 }
 
 // First occurrence of a pattern of two bytes or more. Candidate start positions are
@@ -163,13 +180,6 @@ class KwRegex {
   std::wregex m_regex;
 };
 
-bool KwEqualAZ(KwStringView a, KwStringView b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (KwFoldAZ(a[i]) != KwFoldAZ(b[i])) return false;
-  return true;
-}
-
 const char16_t* KwStrStrI(const char16_t* text, const char16_t* pattern) {
   if (!text || !pattern || !*pattern) return nullptr;
   for (const char16_t* p = text; *p; p += (KwIsHighSurrogate(*p) && p[1]) ? 2 : 1)
@@ -182,7 +192,7 @@ const char16_t* KwMatchText(const char16_t* text, const char16_t* pattern, bool 
   if (!pattern || !*pattern) return *text ? nullptr : text;
   if (whole) {
     if (matchCase) return KwStringView(text) == KwStringView(pattern) ? text : nullptr;
-    return KwEqualAZ(text, pattern) ? text : nullptr;
+    return KwAsciiEqualNoCase(text, pattern) ? text : nullptr;
   }
   if (!matchCase) return KwStrStrI(text, pattern);
   const KwStringView t(text);
@@ -194,7 +204,8 @@ KwRegex* KwRegexCreate(const char16_t* pattern) {
   if (!pattern) return nullptr;
   try {
     return new KwRegex(pattern);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    KwSetLastError(kKwErrBadFormat, "regular expression: " + std::string(e.what()));
     return nullptr;
   }
 }
@@ -206,7 +217,7 @@ int KwRegexMatch(const KwRegex* regex, const char16_t* pattern, const char16_t* 
   if (regex) {
     try {
       const std::wstring wide = ToWide(subject);
-      MatchJob job{&regex->regex(), &wide, mode};
+      MatchJob job{&regex->regex(), &wide, mode, 0, {}};
       return MatchWithStack(job);
     } catch (...) {
       return 0;

@@ -6,11 +6,6 @@
 
 #include "platform/KwString.h"
 
-// A-Z folded to a-z; every other code unit stays (the run-time library's rule for
-// comparisons without regard to case in the C locale).
-inline char16_t KwFoldAZ(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-bool KwEqualAZ(KwStringView a, KwStringView b);
-
 // First position where the pattern matches with A-Z folded; null for none or for a
 // null or empty pattern.
 const char16_t* KwStrStrI(const char16_t* text, const char16_t* pattern);

@@ -20,6 +20,7 @@
 #include "foundation/KwUrlFile.h"
 #include "platform/KwFormat.h"
 #include "platform/KwLastError.h"
+#include "platform/KwReplaceFile.h"
 
 namespace fs = std::filesystem;
 
@@ -29,10 +30,6 @@ constexpr uLong kUtf8NameFlag = 0x800;  // general purpose bit 11
 constexpr uint32_t kCopyChunk = 0x10000;
 
 unzFile Archive(void* handle) { return static_cast<unzFile>(handle); }
-
-bool EqualNoCase(KwStringView a, KwStringView b) {
-  return KwCompareLoose(KwString(a).c_str(), KwString(b).c_str(), kCmpOrdinal | kCmpIgnoreCase) == 0;
-}
 
 bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
@@ -240,7 +237,7 @@ int32_t KwUnzip::GetEntryNames(std::vector<KwString>& names) {
 
 const KwUnzip::Entry* KwUnzip::Find(const KwString& name) const {
   for (const Entry& e : m_entries)
-    if (EqualNoCase(e.name, name)) return &e;
+    if (KwAsciiEqualNoCase(e.name, name)) return &e;
   return nullptr;
 }
 
@@ -301,8 +298,8 @@ bool KwUnzip::ExtractTo(const Entry& entry, const std::string& target) {
   const fs::path parent = fs::path(target).parent_path();
   if (!parent.empty()) fs::create_directories(parent, ec);
   if (unzOpenCurrentFilePassword(zip, m_hasPassword ? m_password.c_str() : nullptr) != UNZ_OK) return false;
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  bool ok = fd >= 0;
+  KwReplaceFile out(target);  // a failed entry never leaves a half file over a good one
+  bool ok = out.Open();
   std::vector<uint8_t> chunk(kCopyChunk);
   uint64_t written = 0;
   while (ok) {
@@ -311,16 +308,11 @@ bool KwUnzip::ExtractTo(const Entry& entry, const std::string& target) {
     if (n <= 0) break;
     written += static_cast<uint64_t>(n);
     if (written > entry.size) ok = false;  // never more than the size the budget was charged
-    for (int done = 0; ok && done < n;) {
-      const ssize_t w = ::write(fd, chunk.data() + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) ok = false;
-      else done += static_cast<int>(w);
-    }
+    if (ok) ok = out.Write(chunk.data(), static_cast<size_t>(n));
   }
   if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
-  if (fd >= 0 && ::close(fd) != 0) ok = false;
-  return ok;
+  if (!ok) out.Fail();
+  return out.Commit();
 }
 
 KwString KwUnzip::TempTarget(const Entry& entry) const { return KwGetTempFolder() + m_subFolder + entry.path; }
@@ -418,7 +410,7 @@ int32_t KwUnzip::ExtractToTemp(std::vector<KwString>& paths, int32_t depth) {
     paths.push_back(target);
     m_recorded.push_back(target);
     const KwString ext = KwUtf8ToUtf16(fs::path(native).extension().string());
-    if (depth > 0 && !entry.folder && EqualNoCase(ext, u".zip")) {
+    if (depth > 0 && !entry.folder && KwAsciiEqualNoCase(ext, u".zip")) {
       // Each nested archive gets a folder of its own, so its entries never overwrite the
       // outer archive's or another nested archive's entries of the same name; it spends
       // the same budget.
@@ -481,11 +473,8 @@ int32_t KwUnzip::KwZipFileAndDelete(const KwString& source, const KwString& arch
 KwString KwZipEntryName(const KwString& source, const KwString& archive) {
   const fs::path a(KwUtf16ToUtf8(archive));
   const KwString ext = KwUtf8ToUtf16(a.extension().string());
-  if (ext.size() > 4 && EqualNoCase(KwStringView(ext).substr(ext.size() - 2), u"zz")) {
-    KwString name = KwUtf8ToUtf16(a.stem().string()) + ext.substr(0, ext.size() - 2);
-    for (char16_t& c : name)
-      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return name;
+  if (ext.size() > 4 && KwAsciiEqualNoCase(KwStringView(ext).substr(ext.size() - 2), u"zz")) {
+    return KwAsciiLower(KwUtf8ToUtf16(a.stem().string()) + ext.substr(0, ext.size() - 2));
   }
   return KwUtf8ToUtf16(fs::path(KwUtf16ToUtf8(source)).filename().string());
 }
@@ -509,9 +498,10 @@ int32_t KwZipFile(const KwString& source, const KwString& archive) {
   }
 
   // Written beside the target and moved over it only when complete.
-  const std::string partial = archivePath + "-";
+  KwReplaceFile partial(archivePath);
   bool ok = false;
-  if (zipFile zip = zipOpen64(partial.c_str(), APPEND_STATUS_CREATE)) {
+  zipFile zip = partial.Open() ? zipOpen64(partial.TempPath().c_str(), APPEND_STATUS_CREATE) : nullptr;
+  if (zip) {
     zip_fileinfo info{};
     struct stat st {};
     if (::fstat(in, &st) == 0) {
@@ -541,10 +531,8 @@ int32_t KwZipFile(const KwString& source, const KwString& archive) {
     if (zipClose(zip, nullptr) != ZIP_OK) ok = false;
   }
   ::close(in);
-  if (!ok || ::rename(partial.c_str(), archivePath.c_str()) != 0) {
-    ::unlink(partial.c_str());
-    return 0;
-  }
+  if (!ok) partial.Fail();
+  if (!partial.Commit()) return 0;
   ::unlink(sourcePath.c_str());
   return 1;
 }

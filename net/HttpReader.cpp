@@ -120,7 +120,7 @@ HttpReader::HttpReader(const char16_t* userAgent, const char16_t* userName, cons
 
 HttpReader::~HttpReader() = default;
 
-bool HttpReader::IsHttpUrl() const { return KwHttpUrlKind(m_url) != 0; }
+bool HttpReader::IsHttpUrl() const { return KwHttpUrlKind(m_url) != kKwUrlKindNone; }
 
 int32_t HttpReader::Request(CFile* output, KwProgress* progress) {
   if (!IsHttpUrl()) return 0;

@@ -18,10 +18,7 @@ namespace {
 bool IsCacheFileName(const KwString& name) {
   const size_t n = std::char_traits<char16_t>::length(kKwHttpCacheExtension);
   if (name.size() < n) return false;
-  KwString tail = name.substr(name.size() - n);
-  for (auto& c : tail)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return tail == kKwHttpCacheExtension;
+  return KwAsciiLower(KwStringView(name).substr(name.size() - n)) == kKwHttpCacheExtension;
 }
 
 struct CacheFile {
@@ -201,25 +198,3 @@ int32_t KwHttpCacheAfterStore(int32_t stored, const KwString& cacheFolder, uint3
   return 1;
 }
 
-int32_t KwHttpCacheWriteReplacing(const KwString& fileName, const std::function<bool(KwFile&)>& write) {
-  const KwString temp = fileName + u"-";
-  std::unique_ptr<KwFile> file = KwCreateFile(temp);
-  if (!file) return -1;
-  bool done = false;
-  try {
-    done = write(*file);
-    if (done) file->Close();
-  } catch (const CFileException&) {
-    done = false;
-  }
-  if (!done) {
-    file->Abort();
-    KwDeleteFile(temp, kKwDeleteOutright);
-    return 0;
-  }
-  if (!KwMoveFile(temp, fileName)) {
-    KwDeleteFile(temp, kKwDeleteOutright);
-    return 0;
-  }
-  return 1;
-}

@@ -90,11 +90,6 @@ uint32_t KwHttpCacheScanInto(const KwString& cacheFolder, uint32_t* total, int32
 int32_t KwHttpCacheAfterStore(int32_t stored, const KwString& cacheFolder, uint32_t limit, uint32_t& total,
                               uint64_t bytes, const KwString& cachePath, KwString* pathOut);
 
-// Writes an entry beside its final name and moves it into place, so a failed store never
-// spoils an existing entry. `write` fills the open file (it may throw CFileException)
-// and answers false to give up. 1 written, 0 failed, -1 the file could not be created.
-int32_t KwHttpCacheWriteReplacing(const KwString& fileName, const std::function<bool(class KwFile&)>& write);
-
 // The entry's confirmation time: the stored service time, else the time it was written.
 uint64_t KwHttpCacheEntryTime(const KwString& file, const KwHttpCacheExtra& extra);
 // Sets an entry's last-access time.

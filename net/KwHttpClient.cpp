@@ -10,6 +10,7 @@
 #include "foundation/KwCompress.h"
 #include "foundation/KwDirectory.h"
 #include "foundation/KwFile.h"
+#include "foundation/KwUrlFetchService.h"
 #include "foundation/KwPath.h"
 #include "foundation/KwProfile.h"
 #include "foundation/KwProgress.h"
@@ -17,6 +18,7 @@
 #include "foundation/KwStartup.h"
 #include "foundation/KwSystemInfo.h"
 #include "net/KwHttpCache.h"
+#include "net/KwNetUrlFetch.h"
 #include "net/KwHttpTransport.h"
 #include "platform/KwFormat.h"
 #include "platform/Runtime.h"
@@ -163,6 +165,7 @@ KwHttpClient& KwHttpClient::Global() {
 
 void KwNetStartup(Runtime& runtime) {
   if (!runtime.Find<KwHttpClient>()) runtime.Add(std::make_unique<KwHttpClient>());
+  if (!KwFindUrlFetchService()) KwRegisterUrlFetchService(runtime, std::make_unique<KwNetUrlFetch>());
 }
 
 void KwHttpClient::SetAgentName(const char16_t* name) {
@@ -470,7 +473,7 @@ uint64_t KwHttpClient::ReadCacheFile(const KwString& fileName, KwString* url, Kw
 int32_t KwHttpClient::WriteCacheFile(const KwString& fileName, const KwString& url, const KwString& path,
                                      CFile& source, const KwString& user, const KwString& password,
                                      uint64_t serviceTime) {
-  return KwHttpCacheWriteReplacing(fileName, [&](KwFile& file) {
+  return KwWriteFileReplacing(fileName, [&](KwFile& file) {
     uint8_t header[kHeaderSize] = {};
     KwPutU32(header, kHeaderSize);
     file.Write(header, kHeaderSize);

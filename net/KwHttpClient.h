@@ -107,7 +107,8 @@ class KwHttpClient {
   KwString m_cacheFolder;
 };
 
-// Registers the global client in the Runtime (the start-up sequence's HTTP-client slot).
+// Registers the global client and the file layer's URL fetch service in the Runtime (the
+// start-up sequence's HTTP-client slot).
 void KwNetStartup(Runtime& runtime);
 
 // Percent-encoding.

@@ -174,7 +174,7 @@ int32_t KwHttpRequest::__WriteCache(const KwString& fileName, const KwString& ur
                                     int32_t foreground, CFile& source, int32_t mode, uint64_t serviceTime) {
   const uint64_t length = source.GetLength();
   if (length == 0) return 0;
-  const int32_t written = KwHttpCacheWriteReplacing(fileName, [&](KwFile& file) {
+  const int32_t written = KwWriteFileReplacing(fileName, [&](KwFile& file) {
     uint8_t header[kKwRequestCacheHeaderSize] = {};
     KwPutU32(header, kKwRequestCacheHeaderSize);
     KwPutU32(header + 4, kKwRequestCacheMagic);
@@ -296,10 +296,7 @@ bool KwHttpRequest::ParseFileInfo(KwHttpFileInfo& info, const uint8_t* bytes, si
     const COXParserObject* object = root->GetObject(i);
     if (object->GetType() != kOxElement) continue;
     const auto* element = static_cast<const COXParserElement*>(object);
-    KwString name = element->GetName();
-    for (auto& c : name)
-      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    if (name != u"FILE") continue;
+    if (!KwAsciiEqualNoCase(element->GetName(), u"FILE")) continue;
     if (const COXAttribute* time = element->FindAttribute(u"FileTime"))
       info.time = static_cast<uint64_t>(KwXmlGetAttrInt64(time));
     if (const COXAttribute* size = element->FindAttribute(u"FileSize")) info.size = KwXmlGetAttrInt64(size);

@@ -25,13 +25,6 @@ void GlobalInitOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-KwString Lower(KwStringView text) {
-  KwString out(text);
-  for (auto& c : out)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return out;
-}
-
 int32_t MapCurlError(CURLcode code) {
   switch (code) {
     case CURLE_OK: return 0;
@@ -182,21 +175,21 @@ void LoadInternetSessionSettings(int32_t& accessType, KwString& proxyName, KwStr
 }
 
 int32_t KwHttpUrlKind(const KwString& url) {
-  const KwString lower = Lower(url.substr(0, 8));
-  if (lower.rfind(u"http://", 0) == 0 && url.size() > 7) return 1;
-  if (lower.rfind(u"https://", 0) == 0 && url.size() > 8) return 2;
-  return 0;
+  if (KwAsciiStartsNoCase(url, u"http://") && url.size() > 7) return kKwUrlKindHttp;
+  if (KwAsciiStartsNoCase(url, u"https://") && url.size() > 8) return kKwUrlKindHttps;
+  return kKwUrlKindNone;
 }
 
 bool KwHttpCredentialsAllowed(const KwString& url) {
-  if (KwHttpUrlKind(url) == 2) return true;
+  if (KwHttpUrlKind(url) == kKwUrlKindHttps) return true;
   return KwGetProfileInt(kKwHttpExSection, kKwHttpAllowPlainCredentialsKey, 0) != 0;
 }
 
 KwHttpTransferResult KwHttpPerform(const KwHttpTransferSetup& setup, KwHttpSink& sink) {
   KwHttpTransferResult result;
-  const int32_t kind = KwHttpUrlKind(setup.url);
-  if (kind == 0) {
+  const bool ftp = setup.allowFtp && KwAsciiStartsNoCase(setup.url, u"ftp://") && setup.url.size() > 6;
+  const int32_t kind = ftp ? kKwUrlKindNone : KwHttpUrlKind(setup.url);
+  if (kind == kKwUrlKindNone && !ftp) {
     result.error = kKwHttpErrUnrecognizedScheme;
     result.message = u"Only http and https URLs are served.";
     return result;
@@ -214,9 +207,10 @@ KwHttpTransferResult KwHttpPerform(const KwHttpTransferSetup& setup, KwHttpSink&
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, ftp ? "ftp" : "http,https");
   // A request that began over https never follows a redirect to plain http.
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, kind == 2 ? "https" : "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, ftp ? "ftp" : kind == kKwUrlKindHttps ? "https" : "http,https");
+  if (ftp) curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);  // binary, passive by default
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);  // reload: no connection or answer kept

@@ -71,7 +71,10 @@ inline constexpr char16_t kKwHttpAllowPlainCredentialsKey[] = u"AllowPlainHttpCr
 void LoadInternetSessionSettings(int32_t& accessType, KwString& proxyName, KwString& proxyBypass, int32_t& flags);
 // True when credentials may be sent to this URL: https, or "AllowPlainHttpCredentials" set.
 bool KwHttpCredentialsAllowed(const KwString& url);
-// 0 not a URL we serve, 1 http, 2 https.
+// Kinds of URL KwHttpUrlKind tells apart (values as callers have always compared them).
+inline constexpr int32_t kKwUrlKindNone = 0;  // not a URL we serve
+inline constexpr int32_t kKwUrlKindHttp = 1;
+inline constexpr int32_t kKwUrlKindHttps = 2;
 int32_t KwHttpUrlKind(const KwString& url);
 
 // ---- The one transfer under every request path ----
@@ -92,6 +95,9 @@ struct KwHttpTransferSetup {
   // none (the caller offers the user a cancel).
   int64_t timeLimitMs = 0;
   int64_t sizeLimit = 0;
+  // An ftp URL is fetched too (the file layer's URL reads); never set for requests whose
+  // credentials or body would then go out in the clear.
+  bool allowFtp = false;
 };
 
 // Receives one answer. Every call may return false to stop the transfer at once.

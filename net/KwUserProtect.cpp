@@ -14,6 +14,8 @@
 
 #include "foundation/KwCryptEx.h"
 #include "foundation/KwPath.h"
+#include "platform/KwLastError.h"
+#include "platform/KwReplaceFile.h"
 #include "platform/KwXdg.h"
 
 namespace {
@@ -52,21 +54,15 @@ bool UserKey(Key& key) {
       close(fd);
       return ok;
     }
-    const std::string temp = path + ".new";
-    unlink(temp.c_str());
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
-    Key fresh{};
-    const bool made = RAND_bytes(fresh.data(), static_cast<int>(fresh.size())) == 1 &&
-                      write(fd, fresh.data(), fresh.size()) == static_cast<ssize_t>(fresh.size()) && fsync(fd) == 0;
-    close(fd);
-    // link() fails when another process made the key first; its key is then read above.
-    if (!made || link(temp.c_str(), path.c_str()) != 0) {
-      unlink(temp.c_str());
-      if (!made) return false;
-      continue;
-    }
-    unlink(temp.c_str());
+    // Made beside the key file under a unique name and linked into place only when no key
+    // exists: a second process making one at the same time keeps the first key.
+    KwReplaceFile fresh(path);
+    fresh.SetMode(0600);
+    Key bytes{};
+    if (!fresh.Open() || RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1 ||
+        !fresh.Write(bytes.data(), bytes.size()))
+      return false;
+    if (!fresh.CommitIfAbsent() && KwGetLastError().code != EEXIST) return false;
   }
   return false;
 }

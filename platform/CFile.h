@@ -52,9 +52,11 @@ class CMemoryException : public std::bad_alloc {
 };
 
 // Raised for a programming error in the arguments (a null format, for instance).
+// The one exception for an argument a function cannot use (a programming error).
 class CInvalidArgException : public std::invalid_argument {
  public:
   CInvalidArgException() : std::invalid_argument("invalid argument") {}
+  explicit CInvalidArgException(const std::string& what) : std::invalid_argument(what) {}
 };
 
 class CFile {

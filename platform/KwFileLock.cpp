@@ -50,15 +50,6 @@ bool KwFileLock::TryLock(const std::string& utf8Path) {
   return false;
 }
 
-bool KwFileLock::Lock(const std::string& utf8Path, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    if (TryLock(utf8Path)) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
 void KwFileLock::Unlock(bool removeFile) {
   if (m_fd < 0) return;
   if (removeFile) unlink(m_path.c_str());

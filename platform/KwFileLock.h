@@ -20,8 +20,6 @@ class KwFileLock {
   // counts only when the path still names the locked file afterwards, so a holder that
   // removes the file on release never shares the lock with a late opener.
   bool TryLock(const std::string& utf8Path);
-  // Tries every few milliseconds until the lock is had or `timeoutMs` has passed.
-  bool Lock(const std::string& utf8Path, int timeoutMs);
   // Releases the lock; with `removeFile` the file is unlinked first, while still held.
   void Unlock(bool removeFile);
   bool Held() const { return m_fd >= 0; }

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/KwReplaceFile.h"
+
 namespace {
 
 std::atomic<KwIniDecodeFn> g_decode{nullptr};
@@ -59,11 +61,7 @@ std::string Utf8Path(const KwString& path) { return KwUtf16ToUtf8(path); }
 }  // namespace
 
 bool KwIniSameName(KwStringView a, KwStringView b) {
-  const auto lower = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; };
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
+  return KwAsciiEqualNoCase(a, b);
 }
 
 void KwIniSetLegacyCodec(KwIniDecodeFn decode, KwIniEncodeFn encode) {
@@ -234,32 +232,6 @@ int KwIniLoad(const std::string& utf8Path, KwIniDocument& doc) {
   return result;
 }
 
-bool KwIniReplaceFile(const std::string& utf8Path, const std::string& bytes, unsigned newMode) {
-  std::string target = utf8Path;
-  if (char* real = realpath(utf8Path.c_str(), nullptr)) {
-    target = real;  // write beside the file a link points at, not over the link
-    free(real);
-  }
-  unsigned mode = newMode;
-  struct stat st{};
-  if (stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  const std::string temp = target + ".~" + std::to_string(getpid()) + ".tmp";
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  if (ok && fchmod(fd, static_cast<mode_t>(mode)) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) unlink(temp.c_str());
-  return ok;
-}
-
 uint32_t KwIniGetString(const KwString& path, KwStringView section, KwStringView key, const char16_t* def,
                         KwString& out, uint32_t bufferChars) {
   out.clear();
@@ -297,5 +269,5 @@ int KwIniWriteString(const KwString& path, const char16_t* section, const char16
     doc.Set(section, key, value);
   }
   if (!changed) return 1;
-  return KwIniReplaceFile(utf8, doc.Serialize(), newMode) ? 1 : 0;
+  return KwReplaceFileContents(utf8, doc.Serialize(), newMode, true) ? 1 : 0;
 }

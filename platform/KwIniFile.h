@@ -64,10 +64,6 @@ class KwIniDocument {
 int KwReadWholeFile(const std::string& utf8Path, std::string& bytes);
 // Loads a file: 1 loaded, 0 absent (the document is left empty), -1 unreadable.
 int KwIniLoad(const std::string& utf8Path, KwIniDocument& doc);
-// Writes the bytes to a sibling file and renames it over `utf8Path` (a symbolic link is
-// followed, the old file's permission bits kept; a new file gets `newMode`). True on success;
-// on failure the old file is untouched and the sibling removed.
-bool KwIniReplaceFile(const std::string& utf8Path, const std::string& bytes, unsigned newMode = 0666);
 
 // GetPrivateProfileString for one key: copies at most bufferChars - 1 characters of the
 // value, or of `def` (null = empty) when the key is absent, into `out`; returns the count.

@@ -13,11 +13,11 @@
 
 namespace {
 
-mode_t DefaultFileMode() {
+mode_t MaskedMode(unsigned mode) {
   // umask can only be read by setting it; restore at once.
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
+  return static_cast<mode_t>(mode) & ~mask & 07777;
 }
 
 }  // namespace
@@ -35,6 +35,13 @@ bool KwReplaceFile::Open() {
     KwSetLastError(kKwErrBadArgument, u"no file name to write");
     m_failed = true;
     return false;
+  }
+  struct stat link {};
+  if (m_followLink && ::lstat(m_targetPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* real = ::realpath(m_targetPath.c_str(), nullptr)) {
+      m_targetPath = real;  // write beside the file the link points at, not over the link
+      std::free(real);
+    }
   }
   // The sibling keeps the target's name visible (for anyone looking at the folder) and
   // ends in a random part that mkostemps makes unique by exclusive create.
@@ -72,13 +79,19 @@ bool KwReplaceFile::Write(const void* data, size_t size) {
   return true;
 }
 
-bool KwReplaceFile::Commit() {
+bool KwReplaceFile::Commit() { return Finish(true); }
+
+bool KwReplaceFile::CommitIfAbsent() { return Finish(false); }
+
+bool KwReplaceFile::Finish(bool replace) {
   if (m_fd < 0 || m_failed) {
     Abort();
     return false;
   }
   struct stat old {};
-  const mode_t mode = ::stat(m_targetPath.c_str(), &old) == 0 ? (old.st_mode & 07777) : DefaultFileMode();
+  const mode_t mode = m_hasForcedMode ? static_cast<mode_t>(m_forcedMode & 07777)
+                      : ::stat(m_targetPath.c_str(), &old) == 0 ? (old.st_mode & 07777)
+                                                                : MaskedMode(m_newMode);
   bool ok = ::fchmod(m_fd, mode) == 0 && ::fsync(m_fd) == 0;
   int err = ok ? 0 : errno;
   if (::close(m_fd) != 0 && ok) {
@@ -86,9 +99,18 @@ bool KwReplaceFile::Commit() {
     err = errno;
   }
   m_fd = -1;
-  if (ok && ::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0) {
+  if (ok && replace && ::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0) {
     ok = false;
     err = errno;
+  }
+  // link() never replaces: it fails when the target appeared meanwhile.
+  if (ok && !replace) {
+    if (::link(m_tempPath.c_str(), m_targetPath.c_str()) != 0) {
+      ok = false;
+      err = errno;
+    } else {
+      ::unlink(m_tempPath.c_str());
+    }
   }
   if (!ok) {
     KwSetLastErrorFromErrno(err, KwUtf8ToUtf16(m_targetPath));
@@ -120,6 +142,53 @@ bool KwReplaceFileWith(const std::string& targetPath, const std::function<bool(K
   return file.Commit();
 }
 
-bool KwReplaceFileContents(const std::string& targetPath, std::string_view bytes) {
-  return KwReplaceFileWith(targetPath, [&](KwReplaceFile& f) { return f.Write(bytes); });
+bool KwReplaceFileContents(const std::string& targetPath, std::string_view bytes, unsigned newMode,
+                           bool followLink) {
+  KwReplaceFile file(targetPath);
+  file.SetNewFileMode(newMode);
+  if (followLink) file.FollowLink();
+  return file.Open() && file.Write(bytes) && file.Commit();
+}
+
+bool KwReplaceFileCopy(const std::string& sourcePath, const std::string& targetPath,
+                       const std::function<bool(uint64_t, uint64_t)>& progress, bool* cancelled) {
+  if (cancelled) *cancelled = false;
+  const int in = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    KwSetLastErrorFromErrno(errno, KwUtf8ToUtf16(sourcePath));
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    KwSetLastErrorFromErrno(errno ? errno : EINVAL, KwUtf8ToUtf16(sourcePath));
+    ::close(in);
+    return false;
+  }
+  KwReplaceFile out(targetPath);
+  out.SetMode(st.st_mode & 07777);
+  bool ok = out.Open();
+  std::vector<char> buffer(ok ? 65536 : 0);  // progress is told after every piece
+  uint64_t done = 0;
+  while (ok) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) KwSetLastErrorFromErrno(errno, KwUtf8ToUtf16(sourcePath));
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = out.Write(buffer.data(), static_cast<size_t>(n));
+    done += static_cast<uint64_t>(n);
+    if (ok && progress && progress(done, static_cast<uint64_t>(st.st_size))) {
+      if (cancelled) *cancelled = true;
+      KwSetLastError(kKwErrCancelled, u"copy stopped");
+      ok = false;
+    }
+  }
+  ::close(in);
+  if (!ok) {
+    out.Abort();
+    return false;
+  }
+  return out.Commit();
 }

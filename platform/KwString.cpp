@@ -116,3 +116,35 @@ KwString KwUtf32ToUtf16(std::u32string_view text) {
   }
   return out;
 }
+
+namespace {
+
+template <class Char>
+std::basic_string<Char> MapChars(std::basic_string_view<Char> text, Char (*map)(Char)) {
+  std::basic_string<Char> out(text);
+  for (Char& c : out) c = map(c);
+  return out;
+}
+
+template <class Char>
+bool EqualNoCase(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (KwAsciiLower(a[i]) != KwAsciiLower(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+KwString KwAsciiLower(KwStringView text) { return MapChars<char16_t>(text, &KwAsciiLower); }
+std::string KwAsciiLower(std::string_view text) { return MapChars<char>(text, &KwAsciiLower); }
+KwString KwAsciiUpper(KwStringView text) { return MapChars<char16_t>(text, &KwAsciiUpper); }
+std::string KwAsciiUpper(std::string_view text) { return MapChars<char>(text, &KwAsciiUpper); }
+bool KwAsciiEqualNoCase(KwStringView a, KwStringView b) { return EqualNoCase(a, b); }
+bool KwAsciiEqualNoCase(std::string_view a, std::string_view b) { return EqualNoCase(a, b); }
+bool KwAsciiStartsNoCase(KwStringView text, KwStringView prefix) {
+  return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
+}
+bool KwAsciiStartsNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
+}

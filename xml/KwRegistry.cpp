@@ -7,6 +7,7 @@
 #include "foundation/KwDirectory.h"
 #include "foundation/KwFile.h"
 #include "platform/CFile.h"
+#include "platform/KwLastError.h"
 #include "platform/Runtime.h"
 #include "xml/KwXmlParser.h"
 #include "xml/KwXmlValue.h"
@@ -19,12 +20,7 @@ int32_t NextSerial() {
   return ++serial;
 }
 
-bool SameName(const KwString& a, const KwString& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-  return true;
-}
+bool SameName(const KwString& a, const KwString& b) { return KwAsciiEqualNoCase(a, b); }
 
 // The components of a key path; none for an invalid path (empty, a leading backslash or
 // an empty component; one trailing backslash is allowed).
@@ -283,16 +279,12 @@ int32_t KwRegKey::WriteXmlStream(CFile* file) {
 }
 
 int32_t KwRegKey::SaveXmlFile(const KwString& path, const KwString&) {
-  if (path.empty()) return 0;
-  KwString temp = path + u"-";
-  {
-    std::unique_ptr<KwFile> file = KwCreateFile(temp);
-    if (!file) return 0;
-    WriteXmlStream(file.get());
-    file->Close();
+  if (path.empty()) {
+    KwSetLastError(kKwErrBadArgument, u"no registry file name");
+    return 0;
   }
-  // A failed move leaves the new content in the "-" file and is reported.
-  return KwMoveFile(temp, path) ? 1 : 0;
+  // A failed write leaves the old file as it was; the last error says why.
+  return KwWriteFileReplacing(path, [this](KwFile& file) { return WriteXmlStream(&file) != 0; }) > 0 ? 1 : 0;
 }
 
 int32_t KwRegKey::LoadXmlFile(const KwString& path) {

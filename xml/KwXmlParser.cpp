@@ -18,17 +18,6 @@ bool ContainsAscii(const uint8_t* bytes, size_t length, std::string_view what) {
   return std::search(bytes, bytes + length, what.begin(), what.end()) != bytes + length;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool KwXmlLooksUtf16(const uint8_t* bytes, size_t length) {
@@ -51,7 +40,7 @@ std::string_view KwXmlDeclaredEncoding(const uint8_t* bytes, size_t length) {
   return std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(close - p));
 }
 
-bool KwXmlEncodingIs(std::string_view name, std::string_view wanted) { return EqualsNoCase(name, wanted); }
+bool KwXmlEncodingIs(std::string_view name, std::string_view wanted) { return KwAsciiEqualNoCase(name, wanted); }
 
 int DetectXmlEncoding(uint8_t* bytes, size_t length) {
   if (!bytes || length <= 1 || bytes[0] == 0) return kXmlEncodingUnknown;
@@ -63,10 +52,10 @@ int DetectXmlEncoding(uint8_t* bytes, size_t length) {
   if (KwXmlLooksUtf16(bytes, length)) return kXmlEncodingUtf16;
   std::string_view name = KwXmlDeclaredEncoding(bytes, length);
   if (name.empty()) return kXmlEncodingUnknown;
-  if (EqualsNoCase(name, "UTF-8")) return kXmlEncodingUtf8;
-  if (EqualsNoCase(name, "UTF-16")) return kXmlEncodingUtf16;
-  if (EqualsNoCase(name, "EUC-JP")) return kXmlEncodingEucJp;
-  if (EqualsNoCase(name, "Shift_JIS") || EqualsNoCase(name, "Shift-JIS")) return kXmlEncodingShiftJis;
+  if (KwAsciiEqualNoCase(name, "UTF-8")) return kXmlEncodingUtf8;
+  if (KwAsciiEqualNoCase(name, "UTF-16")) return kXmlEncodingUtf16;
+  if (KwAsciiEqualNoCase(name, "EUC-JP")) return kXmlEncodingEucJp;
+  if (KwAsciiEqualNoCase(name, "Shift_JIS") || KwAsciiEqualNoCase(name, "Shift-JIS")) return kXmlEncodingShiftJis;
   return kXmlEncodingUnknown;
 }
 

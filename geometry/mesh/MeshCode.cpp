@@ -15,10 +15,6 @@ int64_t PosMod(int64_t a, int64_t m) { return ((a % m) + m) % m; }
 bool IsUpper(char16_t c, char16_t last = u'Z') { return c >= u'A' && c <= last; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-void ToLower(KwString& s) {
-  for (char16_t& c : s)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-}
 
 }  // namespace
 
@@ -126,7 +122,7 @@ bool MapSheetCode2500(int zone, int32_t x, int32_t y, KwString& out) {
     rowValid = lastRow >= u'X';
   }
   out = KwFormat(u"%02d", zone) + rows + colLetter + KwFormat(u"%d%d%d", rowDigit, colDigit, quarter);
-  ToLower(out);
+  out = KwAsciiLower(out);
   // Valid exactly when the name can be read back: columns A..H, rows A..Z, the northern
   // pairs AZ..AX and the southern pairs ZA..ZE.
   return colIndex >= 0 && colIndex <= 7 && rowValid;
@@ -139,7 +135,7 @@ bool FinerSheet(int zone, int32_t x, int32_t y, KwString& out, char16_t rowChar,
   out.pop_back();
   out += rowChar;
   out += colChar;
-  ToLower(out);
+  out = KwAsciiLower(out);
   return valid;
 }
 int32_t Xm(int32_t x) { return int32_t(PosMod(x, 4000)); }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "geometry/core/SafeMath.h"
-#include "geometry/fit/AngleWrap.h"
+#include "foundation/KwAngleWrap.h"
 
 namespace {
 constexpr double kPi = 3.141592653589793;

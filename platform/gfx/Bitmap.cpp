@@ -5,6 +5,8 @@
 #include <cstring>
 #include <map>
 
+#include "platform/KwReplaceFile.h"
+
 namespace gfx {
 
 namespace {
@@ -360,12 +362,9 @@ Bitmap Bitmap::PremultipliedFromRaw() const {
 
 bool Bitmap::WritePng(const std::string& path) const {
   if (!m_surface) return false;
-  const std::string tmp = path + ".tmp";
-  if (cairo_surface_write_to_png(m_surface, tmp.c_str()) != CAIRO_STATUS_SUCCESS) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return std::rename(tmp.c_str(), path.c_str()) == 0;
+  return KwReplaceFileWith(path, [this](KwReplaceFile& out) {
+    return cairo_surface_write_to_png(m_surface, out.TempPath().c_str()) == CAIRO_STATUS_SUCCESS;
+  });
 }
 
 }  // namespace gfx

@@ -717,10 +717,11 @@ int CairoDC::DrawText(KwStringView text, RECT& rc, uint32_t format) {
 
 // ---- PDF
 
-PdfDocument::PdfDocument(const std::string& path, double widthMm, double heightMm, int dpi) {
+PdfDocument::PdfDocument(const std::string& path, double widthMm, double heightMm, int dpi)
+    : m_output(std::make_unique<KwReplaceFile>(path)) {
   const double wPt = widthMm / 25.4 * 72, hPt = heightMm / 25.4 * 72;
-  m_path = path;
-  m_surface = cairo_pdf_surface_create((path + ".tmp").c_str(), wPt, hPt);
+  if (!m_output->Open()) return;
+  m_surface = cairo_pdf_surface_create(m_output->TempPath().c_str(), wPt, hPt);
   if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) return;
   m_dc = std::make_unique<CairoDC>(m_surface, static_cast<int>(std::lround(widthMm / 25.4 * dpi)),
                                    static_cast<int>(std::lround(heightMm / 25.4 * dpi)), dpi);
@@ -733,7 +734,7 @@ PdfDocument::~PdfDocument() {
       cairo_surface_finish(m_surface);
       cairo_surface_destroy(m_surface);
     }
-    std::remove((m_path + ".tmp").c_str());
+    m_output->Abort();
   }
 }
 
@@ -749,11 +750,8 @@ bool PdfDocument::Finish() {
   cairo_surface_destroy(m_surface);
   m_surface = nullptr;
   m_finished = true;
-  if (!ok) {
-    std::remove((m_path + ".tmp").c_str());
-    return false;
-  }
-  return std::rename((m_path + ".tmp").c_str(), m_path.c_str()) == 0;
+  if (!ok) m_output->Fail();
+  return m_output->Commit();
 }
 
 }  // namespace gfx

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/KwRecords.h"
+#include "platform/KwReplaceFile.h"
 #include "platform/KwString.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/FontResolver.h"
@@ -230,7 +231,7 @@ class PdfDocument {
   bool Finish();  // completes the file; false when writing failed
 
  private:
-  std::string m_path;
+  std::unique_ptr<KwReplaceFile> m_output;  // the PDF goes to its sibling until Finish
   cairo_surface_t* m_surface = nullptr;
   std::unique_ptr<CairoDC> m_dc;
   bool m_finished = false;

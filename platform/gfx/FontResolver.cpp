@@ -7,12 +7,6 @@ namespace gfx {
 
 namespace {
 
-KwString Lower(KwStringView s) {
-  KwString out(s);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return out;
-}
 
 struct FontOptions {
   cairo_font_options_t* opts;
@@ -73,13 +67,13 @@ FontResolver::FontResolver() {
       {u"Courier", mono},           {u"Terminal", mono},         {u"Consolas", mono},
       {u"", sans},
   };
-  for (const auto& [face, family] : table) m_faces[Lower(face)] = family;
+  for (const auto& [face, family] : table) m_faces[KwAsciiLower(face)] = family;
 }
 
 std::string FontResolver::FamilyFor(KwStringView face) const {
   if (!face.empty() && face.front() == u'@') face.remove_prefix(1);
   std::lock_guard<std::mutex> lock(m_mutex);
-  auto it = m_faces.find(Lower(face));
+  auto it = m_faces.find(KwAsciiLower(face));
   if (it != m_faces.end()) return it->second;
   return KwUtf16ToUtf8(face);
 }
@@ -87,7 +81,7 @@ std::string FontResolver::FamilyFor(KwStringView face) const {
 void FontResolver::SetSubstitute(KwStringView face, const std::string& family) {
   if (!face.empty() && face.front() == u'@') face.remove_prefix(1);
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_faces[Lower(face)] = family;
+  m_faces[KwAsciiLower(face)] = family;
   m_cellRatio.clear();
 }
 

@@ -82,6 +82,18 @@ class ProfileLockTest : public ProfileTest {
   }
 
   std::string MutexLockFile() { return KwProfileStateFind()->mutex.LockFile(); }
+  // The store's clock moves only when it pauses, so a wait of seconds takes none and the
+  // test can tell how long the store would have waited.
+  void UseTestClock() {
+    KwProfileLockEnvironment& env = KwProfileStateFind()->lockEnvironment;
+    env.tickCount = [this] { return m_now; };
+    env.pause = [this](int ms) {
+      m_now += static_cast<uint64_t>(ms);
+      m_waitedMs += ms;
+    };
+  }
+  uint64_t m_now = 1000000;
+  int m_waitedMs = 0;
 };
 
 }  // namespace
@@ -131,7 +143,8 @@ TEST_F(ProfileLockTest, ABatchLockKeepsOtherThreadsOut) {
     });
     EXPECT_EQ(KwWriteProfileInt(u"S", u"k", 1), 1) << "the holder's own calls pass";
     EXPECT_EQ(KwGetProfileInt(u"S", u"k", 0), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // The store lock is taken: no other thread can be inside a store call now.
+    std::thread([] { EXPECT_FALSE(KwProfileStateFind()->storeLock.try_lock()); }).join();
     EXPECT_FALSE(done);
   }
   other.join();
@@ -140,11 +153,15 @@ TEST_F(ProfileLockTest, ABatchLockKeepsOtherThreadsOut) {
 
 TEST_F(ProfileLockTest, ModeTwoGivesUpAfterTheWaitAndADeadHolderReleases) {
   UseMode(2);
+  UseTestClock();
   KwWriteProfileInt(u"S", u"k", 1);
   const std::string before = trh_test::ReadFileBytes(File("App.ini"));
   LockHolder holder(MutexLockFile(), KwFileLock::Kind::kFlock);
   ASSERT_TRUE(holder.held());
+  m_waitedMs = 0;
   EXPECT_EQ(KwWriteProfileInt(u"S", u"k", 2), 0);
+  EXPECT_GE(m_waitedMs, kKwProfileLockWaitMs);
+  EXPECT_LT(m_waitedMs, kKwProfileLockWaitMs + 100);
   EXPECT_EQ(trh_test::ReadFileBytes(File("App.ini")), before);
   holder.Kill();
   EXPECT_EQ(KwWriteProfileInt(u"S", u"k", 3), 1);
@@ -153,19 +170,21 @@ TEST_F(ProfileLockTest, ModeTwoGivesUpAfterTheWaitAndADeadHolderReleases) {
 
 TEST_F(ProfileLockTest, ModeZeroTakesNoCrossProcessLock) {
   UseMode(0);
+  UseTestClock();
   LockHolder holder(MutexLockFile(), KwFileLock::Kind::kFlock);
   ASSERT_TRUE(holder.held());
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(KwWriteProfileInt(u"S", u"k", 2), 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(m_waitedMs, 0);
 }
 
 TEST_F(ProfileLockTest, ModeOneWaitsForAHeldMarkerAndLeavesNoMarkers) {
   UseMode(1);
+  UseTestClock();
   const std::string before = trh_test::ReadFileBytes(File("App.ini"));
   LockHolder holder(File("App.ini.sem1").string(), KwFileLock::Kind::kOfd);
   ASSERT_TRUE(holder.held());
   EXPECT_EQ(KwWriteProfileInt(u"S", u"k", 2), 0);
+  EXPECT_GE(m_waitedMs, kKwProfileLockWaitMs);
   EXPECT_EQ(trh_test::ReadFileBytes(File("App.ini")), before);
   holder.Kill();
   EXPECT_EQ(KwWriteProfileInt(u"S", u"k", 3), 1);
@@ -177,9 +196,9 @@ TEST_F(ProfileLockTest, AStaleMarkerDoesNotBlock) {
   UseMode(1);
   trh_test::WriteFileBytes(File("App.ini.sem1"), "_semaphore\r\n");
   trh_test::WriteFileBytes(File("App.ini.sem2"), "_semaphore\r\n");
-  const auto start = std::chrono::steady_clock::now();
+  UseTestClock();
   EXPECT_EQ(KwWriteProfileInt(u"S", u"k", 1), 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(m_waitedMs, 250) << "only the pause between the two markers";
   EXPECT_FALSE(std::filesystem::exists(File("App.ini.sem1")));
   KwSemaphore semaphore(KwUtf8ToUtf16(File("App.ini").string()).c_str());
   EXPECT_TRUE(semaphore.IsLocked());

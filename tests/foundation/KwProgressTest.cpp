@@ -62,18 +62,18 @@ TEST(KwProgress, MessagesAppendWithLeadingLineBreaks) {
 
 TEST(KwProgress, LapsReportElapsedAndDifference) {
   KwProgress progress;
+  int64_t now = 5000000000;  // nanoseconds of a clock the test moves
+  progress.SetClock([&now] { return now; });
   KwString text = u"junk";
   EXPECT_EQ(progress.LapF(u"none"), 0);
   EXPECT_EQ(progress.GetTimingText(text), u"");
   progress.StartTiming();
-  const int32_t first = progress.LapF(u"first");
-  EXPECT_GE(first, 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const int32_t second = progress.LapF(u"second %d", 2);
-  EXPECT_GE(second - first, 100);
+  now += 7000000;
+  EXPECT_EQ(progress.LapF(u"first"), 8);
+  now += 100000000;
+  EXPECT_EQ(progress.LapF(u"second %d", 2), 108);
   progress.GetTimingText(text);
-  EXPECT_EQ(text, KwFormat(u"%10d %6d   first\r\n%10d %6d   second 2\r\n", first - 1, first - 1, second - 1,
-                           second - first));
+  EXPECT_EQ(text, u"         7      7   first\r\n       107    100   second 2\r\n");
 }
 
 TEST(KwIntervalCounter, ZeroFrequencyRecordsNothing) {

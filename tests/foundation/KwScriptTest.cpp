@@ -69,9 +69,14 @@ TEST_F(ProfileTest, ScriptsComeFromLocalFilesOnly) {
 
 TEST_F(ProfileTest, AFailedScriptWriteLeavesTheTargetAlone) {
   trh_test::WriteFileBytes(File("calc.vbs"), "old");
-  std::filesystem::create_directory(File("calc-.vbs"));  // the sibling cannot be made
-  EXPECT_EQ(KwWriteScriptFile(PathOf(File("calc.vbs")).c_str(), u"new", 0), 0);
+  const KwString path = PathOf(File("calc.vbs"));
+  // The disk fills up half-way through the new text.
+  EXPECT_TRUE(trh_test::InChildWithFileSizeLimit(100, [&] {
+    return KwWriteScriptFile(path.c_str(), KwString(500, u'a').c_str(), 0) == 0;
+  }));
   EXPECT_EQ(trh_test::ReadFileBytes(File("calc.vbs")), "old");
+  for (const auto& e : std::filesystem::directory_iterator(File("calc.vbs").parent_path()))
+    EXPECT_FALSE(e.path().filename().string().starts_with("calc.vbs.")) << "left behind: " << e.path();
   KwScript script;
   EXPECT_EQ(script.m_timeOut, -1);
   EXPECT_EQ(script.SetCode(u"a"), 1);

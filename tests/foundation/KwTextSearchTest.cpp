@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+#include "platform/KwLastError.h"
+
 TEST(KwTextSearch, CaseInsensitiveSearchStepsOverSurrogatePairs) {
   const char16_t* text = u"aBc";
   EXPECT_EQ(KwStrStrI(text, u"BC"), text + 1);
@@ -62,6 +64,21 @@ TEST(KwTextSearch, LongSubjectsDoNotExhaustTheStack) {
   KwString subject(100000, u'a');
   subject += u'c';
   EXPECT_EQ(KwRegexMatch(alt.get(), nullptr, subject.c_str(), 2), 1);
+}
+
+TEST(KwTextSearch, ABadPatternOrAnOversizedSubjectLeavesAReason) {
+  KwClearLastError();
+  EXPECT_EQ(KwRegexCreate(u"[a-"), nullptr);
+  EXPECT_EQ(KwGetLastError().code, kKwErrBadFormat);
+  EXPECT_NE(KwGetLastError().message.find(u"regular expression"), KwString::npos);
+
+  std::unique_ptr<KwRegex, void (*)(KwRegex*)> any(KwRegexCreate(u"a"), KwRegexDelete);
+  KwClearLastError();
+  EXPECT_EQ(KwRegexMatch(any.get(), nullptr, KwString((1 << 20) + 1, u'a').c_str(), 0), 0);
+  EXPECT_EQ(KwGetLastError().code, kKwErrTooLarge);
+  KwClearLastError();
+  EXPECT_EQ(KwRegexMatch(any.get(), nullptr, u"b", 0), 0);  // a plain "no match" says nothing
+  EXPECT_EQ(KwGetLastError().code, kKwErrNone);
 }
 
 TEST(KwTextSearch, BoyerMooreAgreesWithNaiveSearch) {

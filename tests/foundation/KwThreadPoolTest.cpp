@@ -28,13 +28,15 @@ struct GatedJob {
 
 void CountJob(void* p) { ++*static_cast<std::atomic<int>*>(p); }
 
+// Waits until another thread makes the condition true (false if it never does).
 template <class Pred>
 bool WaitFor(Pred pred) {
-  for (int i = 0; i < 5000; ++i) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(1ms);
+  const auto giveUp = std::chrono::steady_clock::now() + 30s;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::yield();
   }
-  return false;
+  return true;
 }
 
 }  // namespace
@@ -95,7 +97,6 @@ TEST(KwThreadPool, ReleasingAHandedOverJobWithdrawsIt) {
     if (pool.GetState(h) == KwThreadPool::kFinished) {
       ASSERT_EQ(pool.Release(h), 1);
     }
-    std::this_thread::sleep_for(200us);
     if (wasWithdrawn) {
       ++withdrawn;
       EXPECT_EQ(runs, 0);
@@ -157,23 +158,26 @@ TEST(KwWorkerThread, ClaimWordTable) {
 
 TEST(KwWorkerThread, SuspendPausesAnAttachedThreadAtItsSafePoints) {
   KwWorkerThread w;
-  std::atomic<int> steps{0};
+  std::atomic<int> steps{0}, safePointsEntered{0}, safePointsLeft{0};
   w.Attach(std::thread([&] {
     while (!w.QuitRequested()) {
+      ++safePointsEntered;
       w.PauseWhileSuspended();
+      ++safePointsLeft;
       while (!w.TrySetState(2)) std::this_thread::yield();  // an uninterruptible step
       ++steps;
       w.ClearState();
-      std::this_thread::sleep_for(100us);
+      std::this_thread::sleep_for(100us);  // other work, outside the claimed step
     }
   }));
   ASSERT_TRUE(WaitFor([&] { return steps > 3; }));
   w.Suspend(1);
   EXPECT_EQ(w.GetRunState(), KwWorkerThread::kSuspended);
-  std::this_thread::sleep_for(5ms);
+  // A safe point reached after the suspension holds the thread there.
+  const int enteredBefore = safePointsEntered;
+  ASSERT_TRUE(WaitFor([&] { return safePointsEntered > enteredBefore && safePointsEntered > safePointsLeft; }));
   const int paused = steps;
-  std::this_thread::sleep_for(20ms);
-  EXPECT_LE(steps - paused, 1);
+  EXPECT_EQ(safePointsLeft, safePointsEntered - 1);
   w.Suspend(0);
   EXPECT_EQ(w.GetRunState(), KwWorkerThread::kResumed);
   ASSERT_TRUE(WaitFor([&] { return steps > paused + 3; }));

@@ -129,13 +129,13 @@ TEST(KwArray, GrowsLikeTheClassicArrayAndThrowsOutsideIt) {
   a.SetAtGrow(4, 9);
   EXPECT_EQ(a.GetSize(), 5);
   EXPECT_EQ(a[2], 0u);
-  EXPECT_THROW(a[5], KwInvalidArgException);
-  EXPECT_THROW(a.GetAt(-1), KwInvalidArgException);
+  EXPECT_THROW(a[5], CInvalidArgException);
+  EXPECT_THROW(a.GetAt(-1), CInvalidArgException);
   a.InsertAt(0, 1);
   a.RemoveAt(1);
   EXPECT_EQ(a[0], 1u);
   EXPECT_EQ(a[1], 8u);
-  EXPECT_THROW(a.RemoveAt(3, 5), KwInvalidArgException);
+  EXPECT_THROW(a.RemoveAt(3, 5), CInvalidArgException);
   a.RemoveAll();
   EXPECT_TRUE(a.IsEmpty());
 }

@@ -1,41 +1,37 @@
 #include "foundation/KwUrlFile.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
-#include <chrono>
-#include <thread>
+#include <vector>
 
 #include "foundation/KwFile.h"
 #include "foundation/KwTempFile.h"
+#include "foundation/KwUrlFetchService.h"
+#include "platform/KwLastError.h"
+#include "platform/Runtime.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-// An HTTP server on 127.0.0.1 for the length of one test.
-class LocalServer {
+// Stands in for the network library: records what it was asked and answers with the URL.
+class FakeFetch : public KwUrlFetchService {
  public:
-  LocalServer() {
-    m_server.Get("/body", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("downloaded bytes", "application/octet-stream");
-    });
-    m_server.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.status = 200; });
-    m_server.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/body"); });
-    m_server.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
-    m_port = m_server.bind_to_any_port("127.0.0.1");
-    m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  explicit FakeFetch(std::vector<KwString>& asked) : m_asked(asked) {}
+  std::unique_ptr<CFile> Fetch(const KwString& url) override {
+    m_asked.push_back(url);
+    if (url.find(u"missing") != KwString::npos) {
+      KwSetLastError(kKwErrNetwork, u"status 404");
+      return nullptr;
+    }
+    auto body = std::make_unique<CMemFile>();
+    const std::string bytes = "body of " + KwUtf16ToUtf8(url);
+    body->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    body->SeekToBegin();
+    return body;
   }
-  ~LocalServer() {
-    m_server.stop();
-    m_thread.join();
-  }
-  KwString Url(const char* path) const { return KwUtf8ToUtf16("http://127.0.0.1:" + std::to_string(m_port) + path); }
 
  private:
-  httplib::Server m_server;
-  int m_port = 0;
-  std::thread m_thread;
+  std::vector<KwString>& m_asked;
 };
 
 std::string Contents(CFile& file) {
@@ -47,44 +43,57 @@ std::string Contents(CFile& file) {
 
 }  // namespace
 
-TEST(KwUrlFile, HttpBodiesArriveAtPositionZeroAndOtherStatusesGiveNull) {
-  LocalServer server;
-  std::unique_ptr<CFile> body = KwOpenHttpFile(server.Url("/body"));
+TEST(KwUrlFile, WithoutANetworkServiceAUrlReadFailsAndSaysWhy) {
+  Runtime runtime;
+  KwClearLastError();
+  EXPECT_FALSE(KwOpenHttpFile(u"http://127.0.0.1/x"));
+  EXPECT_EQ(KwGetLastError().code, kKwErrNotAvailable);
+  EXPECT_FALSE(KwOpenFile(u"ftp://127.0.0.1/x", kKwOpenAllowUrl));
+}
+
+TEST(KwUrlFile, UrlsGoToTheRegisteredServiceByScheme) {
+  Runtime runtime;
+  std::vector<KwString> asked;
+  ASSERT_TRUE(KwRegisterUrlFetchService(runtime, std::make_unique<FakeFetch>(asked)));
+  EXPECT_FALSE(KwRegisterUrlFetchService(runtime, std::make_unique<FakeFetch>(asked)));
+
+  std::unique_ptr<CFile> body = KwOpenHttpFile(u"HTTPS://h/a");
   ASSERT_TRUE(body);
   EXPECT_EQ(body->GetPosition(), 0u);
-  EXPECT_EQ(Contents(*body), "downloaded bytes");
-
-  std::unique_ptr<CFile> empty = KwOpenHttpFile(server.Url("/empty"));
-  ASSERT_TRUE(empty);
-  EXPECT_EQ(empty->GetLength(), 0u);
-
-  std::unique_ptr<CFile> moved = KwOpenHttpFile(server.Url("/moved"));
-  ASSERT_TRUE(moved);
-  EXPECT_EQ(Contents(*moved), "downloaded bytes");
-
-  EXPECT_FALSE(KwOpenHttpFile(server.Url("/missing")));
+  EXPECT_EQ(Contents(*body), "body of HTTPS://h/a");
+  EXPECT_TRUE(KwOpenFtpFile(u"ftp://h/b"));
+  EXPECT_TRUE(KwOpenUrl(u"ftp://h/c"));
+  // Names of the wrong scheme never reach the service.
   EXPECT_FALSE(KwOpenHttpFile(u"http:"));
   EXPECT_FALSE(KwOpenHttpFile(u"/local/path"));
-  EXPECT_FALSE(KwOpenFtpFile(server.Url("/body")));
+  EXPECT_FALSE(KwOpenFtpFile(u"http://h/d"));
+  EXPECT_EQ(asked, (std::vector<KwString>{u"HTTPS://h/a", u"ftp://h/b", u"ftp://h/c"}));
+
+  KwClearLastError();
+  EXPECT_FALSE(KwOpenHttpFile(u"http://h/missing"));
+  EXPECT_EQ(KwGetLastError().code, kKwErrNetwork);
 }
 
 TEST(KwUrlFile, UrlsAreFetchedOnlyWhenTheCallerAsksForThem) {
-  LocalServer server;
-  const KwString url = server.Url("/body");
+  Runtime runtime;
+  std::vector<KwString> asked;
+  KwRegisterUrlFetchService(runtime, std::make_unique<FakeFetch>(asked));
+  const KwString url = u"http://h/body";
   // Without the flag the name is a local path, which does not exist.
   EXPECT_FALSE(KwOpenFile(url));
   EXPECT_FALSE(KwOpenFileEx(url, 0));
+  EXPECT_TRUE(asked.empty());
 
   std::unique_ptr<CFile> fetched = KwOpenFile(url, kKwOpenAllowUrl);
   ASSERT_TRUE(fetched);
-  EXPECT_EQ(Contents(*fetched), "downloaded bytes");
+  EXPECT_EQ(Contents(*fetched), "body of http://h/body");
 
   std::unique_ptr<KwFile> temp = KwOpenFileEx(url, kKwOpenAllowUrl);
   ASSERT_TRUE(temp);
   EXPECT_EQ(temp->GetPosition(), 0u);
   const KwString tempName = temp->GetFilePath();
   EXPECT_EQ(tempName.rfind(KwGetTempFolder(), 0), 0u);
-  EXPECT_EQ(Contents(*temp), "downloaded bytes");
+  EXPECT_EQ(Contents(*temp), "body of http://h/body");
   temp.reset();
   EXPECT_FALSE(std::filesystem::exists(KwUtf16ToUtf8(tempName)));
 }

@@ -1,3 +1,7 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <map>
 
@@ -258,6 +262,45 @@ TEST_F(ClientTest, CacheFileLayoutIsPinned) {
   damaged[656 + 4500] ^= 1;
   trh_test::WriteFileBytes(m_dir / "entry.vltcp7", damaged);
   EXPECT_FALSE(client.LoadFromCache(file, u"bob", u"pw"));
+}
+
+TEST_F(ClientTest, TwoProcessesWritingOneEntryLeaveOneCompleteEntry) {
+  KwHttpClient& client = Client();
+  const KwString file = Path("shared.vltcp7");
+  const std::string bodies[2] = {std::string(3 << 20, 'a'), std::string(2 << 20, 'b')};
+  // Both writers wait on one pipe and start together when the test closes it.
+  int gate[2];
+  ASSERT_EQ(::pipe(gate), 0);
+  pid_t writers[2];
+  for (int w = 0; w < 2; ++w) {
+    writers[w] = ::fork();
+    ASSERT_GE(writers[w], 0);
+    if (writers[w] == 0) {
+      ::close(gate[1]);
+      char c;
+      while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      auto source = KwCreateTempFile(KwFile::kTempRemoveOnClose);
+      source->Write(bodies[w].data(), static_cast<uint32_t>(bodies[w].size()));
+      bool allWritten = true;
+      for (int round = 0; round < 10; ++round)
+        allWritten = client.WriteCacheFile(file, u"U", u"P", *source, u"bob", u"pw") == 1 && allWritten;
+      ::_exit(allWritten ? 0 : 1);
+    }
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);
+  for (pid_t pid : writers) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  auto loaded = client.LoadFromCache(file, u"bob", u"pw");
+  ASSERT_TRUE(loaded);
+  const std::string text = FileText(*loaded);
+  EXPECT_TRUE(text == bodies[0] || text == bodies[1]) << "a mixed or cut entry of " << text.size() << " bytes";
+  for (const auto& e : std::filesystem::directory_iterator(m_dir.path()))
+    EXPECT_FALSE(e.path().filename().string().starts_with("shared.vltcp7.")) << "left behind: " << e.path();
 }
 
 TEST_F(ClientTest, EntriesAreNamedByPathAndNumberedByService) {

@@ -146,13 +146,13 @@ TEST_F(NetTest, RedirectsAreFollowed) {
 
 TEST_F(NetTest, SilentServerTimesOutAndRefusedConnectionIsReported) {
   KwWriteProfileInt(kKwHttpExSection, kKwHttpLowSpeedTimeKey, 1);
-  m_server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-    res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+  m_server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
       if (offset == 0) {
         sink.write("x", 1);
         return true;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+      m_gate.Wait();  // silent until the client has given up
       sink.done();
       return true;
     });
@@ -160,6 +160,7 @@ TEST_F(NetTest, SilentServerTimesOutAndRefusedConnectionIsReported) {
   StartServer();
   KwHttpImpl impl;
   EXPECT_EQ(impl.DownloadToFile(Url("/slow"), Path("s.bin"), 0, nullptr), -kKwHttpErrTimeout);
+  m_gate.Open();
 
   const int port = m_port;
   StopServer();

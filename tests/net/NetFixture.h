@@ -1,13 +1,19 @@
 #pragma once
 // Every HTTP test: private XDG folders, a settings file of its own, a fresh Runtime and an
 // in-process server on 127.0.0.1 that the test fills with handlers.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -21,6 +27,46 @@
 #include "net/KwHttpTransport.h"
 #include "platform/Runtime.h"
 #include "support/TestSupport.h"
+
+// A door server handlers wait at until the test opens it (after the client gave up), so
+// a silent server needs no sleep. Opened for good; a ceiling keeps a broken test from
+// hanging the server.
+class Gate {
+ public:
+  void Open() {
+    std::lock_guard lock(m_mutex);
+    m_open = true;
+    m_changed.notify_all();
+  }
+  void Wait() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, std::chrono::seconds(60), [this] { return m_open; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_open = false;
+};
+
+// Sends one bare request to the local port and reads the answer to its end.
+inline void AskOnce(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    const char request[] = "OPTIONS / HTTP/1.0\r\n\r\n";
+    if (::send(fd, request, sizeof request - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof request - 1)) {
+      char buffer[512];
+      while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
+      }
+    }
+  }
+  ::close(fd);
+}
 
 class NetTest : public ::testing::Test {
  protected:
@@ -39,6 +85,7 @@ class NetTest : public ::testing::Test {
     KwWriteProfileInt(kKwHttpSessionSection, u"AccessType", kKwHttpAccessDirect);
   }
   void TearDown() override {
+    m_gate.Open();
     StopServer();
     m_runtime.reset();
     KwSetProfilePath(u"@None");
@@ -51,9 +98,12 @@ class NetTest : public ::testing::Test {
     m_port = m_server.bind_to_any_port("127.0.0.1");
     ASSERT_GT(m_port, 0);
     m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The socket already listens; the first answer shows the accept loop runs (and that
+    // a later stop() will end it).
+    AskOnce(m_port);
   }
   void StopServer() {
+    m_gate.Open();
     if (m_thread.joinable()) {
       m_server.stop();
       m_thread.join();
@@ -68,6 +118,7 @@ class NetTest : public ::testing::Test {
   std::unique_ptr<Runtime> m_runtime;
   KwString m_settings;
   httplib::Server m_server;
+  Gate m_gate;
   std::thread m_thread;
   int m_port = 0;
   std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;

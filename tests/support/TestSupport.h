@@ -1,6 +1,8 @@
 #pragma once
 // Helpers every test executable can use.
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace trh_test {
@@ -38,5 +40,10 @@ class CommaLocale {
 std::string ReadFileBytes(const std::filesystem::path& p);
 // Writes bytes to a file, replacing it (tests only).
 void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
+
+// Runs `body` in a forked child process whose files cannot grow past `limitBytes` (a
+// write past it fails with EFBIG, as on a full disk, whoever runs the tests). True when
+// the child ran to its end and `body` returned true.
+bool InChildWithFileSizeLimit(size_t limitBytes, const std::function<bool()>& body);
 
 }  // namespace trh_test

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 
 #include "platform/CFile.h"
+#include "platform/KwLastError.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -153,13 +156,30 @@ TEST(KwRegistry, ReaderRulesForKeysNamedRootAndUnknownElements) {
   EXPECT_EQ(root.FindKey(u"A\\B")->GetValueCount(), 1u);
 }
 
-TEST(KwRegistry, SaveReportsAFailedMove) {
+TEST(KwRegistry, AFailedSaveReturnsZeroKeepsTheOldFileAndSaysWhy) {
   trh_test::TempDir dir;
-  std::filesystem::create_directories(dir / "occupied.wks" / "inside");  // a non-empty folder
   KwRegKey root;
   root.SetName(u"Root");
-  root.SetDword(u"K\\v", 1);
+  root.SetString(u"K\\v", KwString(4000, u'x'));
+
+  // The move fails: a folder holds the name.
+  std::filesystem::create_directories(dir / "occupied.wks" / "inside");
+  KwClearLastError();
   EXPECT_EQ(root.SaveXmlFile(KwUtf8ToUtf16((dir / "occupied.wks").string())), 0);
-  EXPECT_TRUE(std::filesystem::exists(dir / "occupied.wks-"));
+  EXPECT_NE(KwGetLastError().code, kKwErrNone);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+  // A write fails half-way (the disk is full): 0, not an exception, and the old file stays.
+  const auto saved = dir / "saved.wks";
+  trh_test::WriteFileBytes(saved, "old registry");
+  EXPECT_TRUE(trh_test::InChildWithFileSizeLimit(1000, [&] {
+    KwClearLastError();
+    return root.SaveXmlFile(KwUtf8ToUtf16(saved.string())) == 0 && KwGetLastError().code != kKwErrNone;
+  }));
+  EXPECT_EQ(trh_test::ReadFileBytes(saved), "old registry");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+
   EXPECT_EQ(root.SaveXmlFile(u""), 0);
+  EXPECT_EQ(root.SaveXmlFile(KwUtf8ToUtf16(saved.string())), 1);
+  EXPECT_NE(trh_test::ReadFileBytes(saved), "old registry");
 }

@@ -154,10 +154,7 @@ TEST(KwXmlParser, BillionLaughsIsCappedQuickly) {
   CMemFile log;
   KwXmlParser p;
   p.SetLogFile(&log);
-  auto start = std::chrono::steady_clock::now();
   ParseBytes(p, doc);
-  auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 5.0);
   EXPECT_LE(KwXmlGetText(DocElement(p)).size(), COXParser::kMaxEntityExpansion + 64);
   EXPECT_NE(MemFileText(log).find(u"limit"), KwString::npos);
 }

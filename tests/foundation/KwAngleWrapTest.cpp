@@ -1,4 +1,4 @@
-#include "geometry/fit/AngleWrap.h"
+#include "foundation/KwAngleWrap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "geometry/core/DecimalRound.h"
+#include "foundation/KwDecimalRound.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +19,12 @@ TEST(DecimalRound, FiveModesFollowTheTable) {
     EXPECT_EQ(RoundDownDecimal(c.x, c.n), c.down);
     EXPECT_EQ(TruncateDecimal(c.x, c.n), c.trunc);
     EXPECT_EQ(RoundHalfEvenDecimal(c.x, c.n), c.even);
-    EXPECT_EQ(RoundDecimalMode(c.x, c.n, 0), c.round);
+    EXPECT_EQ(RoundDecimalMode(c.x, c.n, kKwRoundHalfAway), c.round);
     EXPECT_EQ(RoundDecimalMode(c.x, c.n, 9), c.round);
-    EXPECT_EQ(RoundDecimalMode(c.x, c.n, 1), c.down);
-    EXPECT_EQ(RoundDecimalMode(c.x, c.n, 2), c.up);
-    EXPECT_EQ(RoundDecimalMode(c.x, c.n, 3), c.trunc);
-    EXPECT_EQ(RoundDecimalMode(c.x, c.n, 4), c.even);
+    EXPECT_EQ(RoundDecimalMode(c.x, c.n, kKwRoundDown), c.down);
+    EXPECT_EQ(RoundDecimalMode(c.x, c.n, kKwRoundUp), c.up);
+    EXPECT_EQ(RoundDecimalMode(c.x, c.n, kKwRoundTruncate), c.trunc);
+    EXPECT_EQ(RoundDecimalMode(c.x, c.n, kKwRoundHalfEven), c.even);
   }
 }
 

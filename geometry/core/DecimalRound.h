@@ -1,3 +1,0 @@
-#pragma once
-// Decimal rounding and number cleaning, shared with the foundation.
-#include "foundation/KwDecimalRound.h"
