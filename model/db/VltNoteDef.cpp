@@ -209,7 +209,11 @@ int VltNoteDef::ReadXml(VltNoteDef& def, const COXParserElement* element) {
     } else if (SameNoCase(name, u"NoteFontFace")) {
       VltParseFont(KwXmlGetText(child).c_str(), def.Font.data());
     } else if (SameNoCase(name, u"NoteTextColor")) {
-      def.TextColor = static_cast<int32_t>(KwXmlGetTextColor(child));
+      // The shared colour reader does not take the "RGB(r,g,b)" form this element is
+      // written in; the colour cell parser does, and the reader serves the other forms.
+      uint32_t color = 0;
+      if (!VltParseColor(KwXmlGetText(child).c_str(), color, 0)) color = KwXmlGetTextColor(child);
+      def.TextColor = static_cast<int32_t>(color);
     } else if (SameNoCase(name, u"NoteFontSize")) {
       VltParseTextSize(KwXmlGetText(child).c_str(), def.TextSize.data());
     } else if (SameNoCase(name, u"NoteRot")) {
