@@ -194,11 +194,12 @@ class VltDbField {
   bool IsSame(const VltDbField& other, bool withCells) const;
 
   // ---- text forms of a value ----
-  // The canonical text of a cell value (as GetCell gives it) for this field's type code,
-  // cut to bufferSize - 1 characters.
-  void FormatValue(const void* cell, KwString& out, int bufferSize = 8192) const;
+  // The canonical text of a value (as GetCell or a value reference gives it) for this
+  // field's type code, cut to bufferSize - 1 characters. `length`, when not 0, is the
+  // number of bytes the value has: one narrower than the type's value gives no text.
+  void FormatValue(const void* cell, KwString& out, int bufferSize = 8192, uint32_t length = 0) const;
   // The display text: `value` gives the type code (and note definition), `display` every
-  // display attribute. `length` is the byte length of a cell-heap value.
+  // display attribute. `length` as above; for BLOB and table cells the bytes of the value.
   static void FormatValueEx(const VltDbField& display, const VltDbField& value, const void* cell, KwString& out,
                             int bufferSize = 8192, uint32_t length = 0);
 

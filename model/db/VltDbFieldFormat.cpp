@@ -128,13 +128,13 @@ void VltReplaceBlanks(KwString& text, char16_t c) {
   }
 }
 
-void VltDbField::FormatValue(const void* cell, KwString& out, int bufferSize) const {
+void VltDbField::FormatValue(const void* cell, KwString& out, int bufferSize, uint32_t length) const {
   out.clear();
   if (!cell || bufferSize <= 0) return;
-  // A cell narrower than the type's value (a type stored in text cells, a stored link
-  // column) is not read as that value.
+  // A value known to be narrower than the type's (a type kept in text cells, a stored
+  // link column's key) is not read as that type.
   const uint32_t need = ValueBytes(Type);
-  if (need > 0 && static_cast<uint32_t>(GetCellSize()) < need) return;
+  if (need > 0 && length > 0 && length < need) return;
   const uint8_t* c = Bytes(cell);
   switch (Type) {
     case 0: case 9: out = static_cast<const char16_t*>(cell); break;
@@ -182,7 +182,7 @@ void VltDbField::FormatValueEx(const VltDbField& display, const VltDbField& valu
   const int32_t type = value.Type;
   const uint32_t need = ValueBytes(type);
   const KwString typeName(VltFieldTypeName(type));
-  if (need > 0 && static_cast<uint32_t>(value.GetCellSize()) < need) return;
+  if (need > 0 && length > 0 && length < need) return;
   const uint8_t* c = Bytes(cell);
   const KwString head = display.HeadHide ? KwString() : display.Head;
   const KwString tail = display.TailHide ? KwString() : display.Tail;
