@@ -18,8 +18,8 @@ struct VltBlobSummary {
   std::vector<KwString> fileNames;  // as packed (paths)
   bool recordingKnown = false;      // sound and camera: the time and sizes could be had
   int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0;
-  int32_t lengthMs = 0;             // sound
-  int32_t width = 0, height = 0;    // camera picture
+  int32_t lengthMs = 0;           // sound
+  int32_t width = 0, height = 0;  // camera picture
 };
 
 struct VltDbSummary {

@@ -106,11 +106,16 @@ constexpr Place kTextBoxPlaces[26] = {
 
 KwString PlaceText(const uint8_t* cell, const Place& p) {
   switch (p.kind) {
-    case Kind::I32: return KwFormat(u"%d", VltCellI32(cell, p.offset));
-    case Kind::U32: return KwFormat(u"%u", VltCellU32(cell, p.offset));
-    case Kind::F32: return KwFormat(u"%.2f", VltCellF32(cell, p.offset));
-    case Kind::U8: return KwFormat(u"%u", cell[p.offset]);
-    case Kind::Flag5: return (VltCellU32(cell, p.offset) & 0x80000000u) ? KwString(u"0") : KwString(u"1");
+    case Kind::I32:
+      return KwFormat(u"%d", VltCellI32(cell, p.offset));
+    case Kind::U32:
+      return KwFormat(u"%u", VltCellU32(cell, p.offset));
+    case Kind::F32:
+      return KwFormat(u"%.2f", VltCellF32(cell, p.offset));
+    case Kind::U8:
+      return KwFormat(u"%u", cell[p.offset]);
+    case Kind::Flag5:
+      return (VltCellU32(cell, p.offset) & 0x80000000u) ? KwString(u"0") : KwString(u"1");
   }
   return {};
 }
@@ -151,8 +156,8 @@ KwString VltArcArrowCellText(const uint8_t* c) {
   if (VltCellI32(c, 0) != static_cast<int32_t>(kVltArcArrowCellSize)) return {};
   KwString text;
   for (uint32_t part = 4; part <= 84; part += 40) {
-    text += KwFormat(u"%d,%u,%.2f,%d,%.2f,%.3f,", VltCellI32(c, part), VltCellU32(c, part + 4),
-                     VltCellF32(c, part + 8), c[part + 16], VltCellF32(c, part + 12), VltCellF32(c, part + 20));
+    text += KwFormat(u"%d,%u,%.2f,%d,%.2f,%.3f,", VltCellI32(c, part), VltCellU32(c, part + 4), VltCellF32(c, part + 8),
+                     c[part + 16], VltCellF32(c, part + 12), VltCellF32(c, part + 20));
   }
   return text + KwFormat(u"%d,%d,%d", c[4 + 17], c[44 + 17], c[84 + 17]);
 }
@@ -170,14 +175,14 @@ KwString VltTextAttrCellText(const uint8_t* c) {
   const uint8_t* font = c + kVltTextAttrFontOffset;
   const uint8_t* size = c + kVltTextAttrSizeOffset;
   const uint8_t* box = c + kVltTextAttrBoxOffset;
-  const KwString fontText = VltCellI32(font, 0) == static_cast<int32_t>(kVltFontCellSize) ? VltFontCellText(font)
-                                                                                          : KwString(u"FontFace()");
+  const KwString fontText =
+      VltCellI32(font, 0) == static_cast<int32_t>(kVltFontCellSize) ? VltFontCellText(font) : KwString(u"FontFace()");
   const KwString sizeText = VltCellI32(size, 0) == static_cast<int32_t>(kVltTextSizeCellSize)
                                 ? KwFormat(u"%5.3f:%5.3f:%5.3f:%d", VltCellF64(size, 16), VltCellF64(size, 24),
                                            VltCellF64(size, 32), VltCellI32(size, 4))
                                 : KwString(u"FontSize()");
   const KwString boxText = VltCellI32(box, 0) == static_cast<int32_t>(kVltTextBoxCellSize) ? VltTextBoxCellText(box)
-                                                                                          : KwString(u"TextBox()");
+                                                                                           : KwString(u"TextBox()");
   return KwFormat(u"%d;%s;%u;%s;%s;%s;%.2f;%d;%d", VltCellI32(c, 8), fontText, VltCellU32(c, 124), sizeText, boxText,
                   VltScaleCtrlCellText(c + kVltTextAttrScaleOffset), VltCellF64(c, 284), c[296], VltCellI32(c, 292));
 }
@@ -241,10 +246,18 @@ int VltParseTextBox(const char16_t* text, uint8_t* cell) {
     const int64_t whole = i < 13 ? LeadInt(t[i]) : static_cast<int64_t>(std::trunc(LeadReal(t[i])));
     switch (p.kind) {
       case Kind::I32:
-      case Kind::U32: VltPutU32(cell, p.offset, static_cast<uint32_t>(whole)); break;
-      case Kind::F32: VltPutF32(cell, p.offset, static_cast<float>(LeadReal(t[i]))); break;
-      case Kind::U8: cell[p.offset] = static_cast<uint8_t>(whole); break;
-      case Kind::Flag5: optionOff = whole == 0; break;
+      case Kind::U32:
+        VltPutU32(cell, p.offset, static_cast<uint32_t>(whole));
+        break;
+      case Kind::F32:
+        VltPutF32(cell, p.offset, static_cast<float>(LeadReal(t[i])));
+        break;
+      case Kind::U8:
+        cell[p.offset] = static_cast<uint8_t>(whole);
+        break;
+      case Kind::Flag5:
+        optionOff = whole == 0;
+        break;
     }
   }
   const uint32_t word = VltCellU32(cell, 20) & 0x7FFFFFFFu;

@@ -1,8 +1,8 @@
 #include "model/db/VltDateTime.h"
 
 #include <array>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 
 #include "foundation/KwNumFormat.h"
@@ -17,9 +17,7 @@ constexpr double kHalfSecond = 0.5 / 86400.0;
 
 bool IsLeap(int32_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
-int32_t MonthLength(int32_t year, int32_t month) {
-  return month == 2 && IsLeap(year) ? 29 : kMonthLength[month - 1];
-}
+int32_t MonthLength(int32_t year, int32_t month) { return month == 2 && IsLeap(year) ? 29 : kMonthLength[month - 1]; }
 
 struct EraRow {
   int32_t start;
@@ -28,39 +26,44 @@ struct EraRow {
 
 // Historical eras by start year, rising; searched from the last row down.
 constexpr EraRow kHistoricalEras[] = {
-    {708, u"和銅"}, {715, u"霊亀"}, {717, u"養老"}, {724, u"神亀"}, {729, u"天平"}, {749, u"天平勝宝"}, {757, u"天平宝字"},
-    {765, u"天平神護"}, {767, u"神護景雲"}, {770, u"宝亀"}, {781, u"天応"}, {782, u"延暦"}, {807, u"大同"}, {810, u"弘仁"},
-    {824, u"天長"}, {834, u"承和"}, {848, u"嘉祥"}, {851, u"仁寿"}, {854, u"斉衡"}, {857, u"天安"}, {859, u"貞観"},
-    {877, u"元慶"}, {885, u"仁和"}, {889, u"寛平"}, {898, u"昌泰"}, {901, u"延喜"}, {923, u"延長"}, {931, u"承平"},
-    {938, u"天慶"}, {947, u"天暦"}, {957, u"天徳"}, {961, u"応和"}, {964, u"康保"}, {968, u"安和"}, {970, u"天禄"},
-    {973, u"天延"}, {976, u"貞元"}, {978, u"天元"}, {983, u"永観"}, {985, u"寛和"}, {987, u"永延"}, {989, u"永祚"},
-    {990, u"正暦"}, {995, u"長徳"}, {999, u"長保"}, {1004, u"寛弘"}, {1012, u"長和"}, {1017, u"寛仁"}, {1021, u"治安"},
-    {1024, u"万寿"}, {1028, u"長元"}, {1037, u"長暦"}, {1040, u"長久"}, {1044, u"寛徳"}, {1046, u"永承"}, {1053, u"天喜"},
-    {1058, u"康平"}, {1065, u"治暦"}, {1069, u"延久"}, {1074, u"承保"}, {1077, u"承暦"}, {1081, u"永保"}, {1084, u"応徳"},
-    {1087, u"寛治"}, {1094, u"嘉保"}, {1096, u"永長"}, {1097, u"承徳"}, {1099, u"康和"}, {1104, u"長治"}, {1106, u"嘉承"},
-    {1108, u"天仁"}, {1110, u"天永"}, {1113, u"永久"}, {1118, u"元永"}, {1120, u"保安"}, {1124, u"天治"}, {1126, u"大治"},
-    {1131, u"天承"}, {1132, u"長承"}, {1135, u"保延"}, {1141, u"永治"}, {1142, u"康治"}, {1144, u"天養"}, {1145, u"久安"},
-    {1151, u"仁平"}, {1154, u"久寿"}, {1156, u"保元"}, {1159, u"平治"}, {1160, u"永暦"}, {1161, u"応保"}, {1163, u"長寛"},
-    {1165, u"永万"}, {1166, u"仁安"}, {1169, u"嘉応"}, {1171, u"承安"}, {1175, u"安元"}, {1177, u"治承"}, {1181, u"養和"},
-    {1182, u"寿永"}, {1184, u"元暦"}, {1185, u"文治"}, {1190, u"建久"}, {1199, u"正治"}, {1201, u"建仁"}, {1204, u"元久"},
-    {1206, u"建永"}, {1207, u"承元"}, {1211, u"建暦"}, {1213, u"建保"}, {1219, u"承久"}, {1222, u"貞応"}, {1224, u"元仁"},
-    {1225, u"嘉禄"}, {1227, u"安貞"}, {1229, u"寛喜"}, {1232, u"貞永"}, {1233, u"天福"}, {1234, u"文暦"}, {1235, u"嘉禎"},
-    {1238, u"暦仁"}, {1239, u"延応"}, {1240, u"仁治"}, {1243, u"寛元"}, {1247, u"宝治"}, {1249, u"建長"}, {1256, u"康元"},
-    {1257, u"正嘉"}, {1259, u"正元"}, {1260, u"文応"}, {1261, u"弘長"}, {1264, u"文永"}, {1275, u"建治"}, {1278, u"弘安"},
-    {1288, u"正応"}, {1293, u"永仁"}, {1299, u"正安"}, {1302, u"乾元"}, {1303, u"嘉元"}, {1306, u"徳治"}, {1308, u"延慶"},
-    {1311, u"応長"}, {1312, u"正和"}, {1317, u"文保"}, {1319, u"元応"}, {1321, u"元亨"}, {1324, u"正中"}, {1326, u"嘉暦"},
-    {1329, u"元徳"}, {1331, u"元弘"}, {1334, u"建武"}, {1336, u"延元"}, {1340, u"興国"}, {1346, u"正平"}, {1370, u"建徳"},
-    {1372, u"文中"}, {1375, u"天授"}, {1381, u"弘和"}, {1384, u"元中"}, {1394, u"応永"}, {1428, u"正長"}, {1429, u"永享"},
-    {1441, u"嘉吉"}, {1444, u"文安"}, {1449, u"宝徳"}, {1452, u"享徳"}, {1455, u"康正"}, {1457, u"長禄"}, {1460, u"寛正"},
-    {1466, u"文正"}, {1467, u"応仁"}, {1469, u"文明"}, {1487, u"長享"}, {1489, u"延徳"}, {1492, u"明応"}, {1501, u"文亀"},
-    {1504, u"永正"}, {1521, u"大永"}, {1528, u"享禄"}, {1532, u"天文"}, {1555, u"弘治"}, {1558, u"永禄"}, {1570, u"元亀"},
-    {1573, u"天正"}, {1592, u"文禄"}, {1596, u"慶長"}, {1615, u"元和"}, {1624, u"寛永"}, {1644, u"正保"}, {1648, u"慶安"},
-    {1652, u"承応"}, {1655, u"明暦"}, {1658, u"万治"}, {1661, u"寛文"}, {1673, u"延宝"}, {1681, u"天和"}, {1684, u"貞享"},
-    {1688, u"元禄"}, {1704, u"宝永"}, {1711, u"正徳"}, {1716, u"享保"}, {1736, u"元文"}, {1741, u"寛保"}, {1744, u"延享"},
-    {1748, u"寛延"}, {1751, u"宝暦"}, {1764, u"明和"}, {1772, u"安永"}, {1781, u"天明"}, {1789, u"寛政"}, {1801, u"享和"},
-    {1804, u"文化"}, {1818, u"文政"}, {1830, u"天保"}, {1844, u"弘化"}, {1848, u"嘉永"}, {1854, u"安政"}, {1860, u"万延"},
-    {1861, u"文久"}, {1864, u"元治"}, {1865, u"慶応"}, {1868, u"明治"}, {1912, u"大正"}, {1926, u"昭和"}, {1989, u"平成"},
-    {2019, u"令和"},
+    {708, u"和銅"},     {715, u"霊亀"},     {717, u"養老"},     {724, u"神亀"},  {729, u"天平"},  {749, u"天平勝宝"},
+    {757, u"天平宝字"}, {765, u"天平神護"}, {767, u"神護景雲"}, {770, u"宝亀"},  {781, u"天応"},  {782, u"延暦"},
+    {807, u"大同"},     {810, u"弘仁"},     {824, u"天長"},     {834, u"承和"},  {848, u"嘉祥"},  {851, u"仁寿"},
+    {854, u"斉衡"},     {857, u"天安"},     {859, u"貞観"},     {877, u"元慶"},  {885, u"仁和"},  {889, u"寛平"},
+    {898, u"昌泰"},     {901, u"延喜"},     {923, u"延長"},     {931, u"承平"},  {938, u"天慶"},  {947, u"天暦"},
+    {957, u"天徳"},     {961, u"応和"},     {964, u"康保"},     {968, u"安和"},  {970, u"天禄"},  {973, u"天延"},
+    {976, u"貞元"},     {978, u"天元"},     {983, u"永観"},     {985, u"寛和"},  {987, u"永延"},  {989, u"永祚"},
+    {990, u"正暦"},     {995, u"長徳"},     {999, u"長保"},     {1004, u"寛弘"}, {1012, u"長和"}, {1017, u"寛仁"},
+    {1021, u"治安"},    {1024, u"万寿"},    {1028, u"長元"},    {1037, u"長暦"}, {1040, u"長久"}, {1044, u"寛徳"},
+    {1046, u"永承"},    {1053, u"天喜"},    {1058, u"康平"},    {1065, u"治暦"}, {1069, u"延久"}, {1074, u"承保"},
+    {1077, u"承暦"},    {1081, u"永保"},    {1084, u"応徳"},    {1087, u"寛治"}, {1094, u"嘉保"}, {1096, u"永長"},
+    {1097, u"承徳"},    {1099, u"康和"},    {1104, u"長治"},    {1106, u"嘉承"}, {1108, u"天仁"}, {1110, u"天永"},
+    {1113, u"永久"},    {1118, u"元永"},    {1120, u"保安"},    {1124, u"天治"}, {1126, u"大治"}, {1131, u"天承"},
+    {1132, u"長承"},    {1135, u"保延"},    {1141, u"永治"},    {1142, u"康治"}, {1144, u"天養"}, {1145, u"久安"},
+    {1151, u"仁平"},    {1154, u"久寿"},    {1156, u"保元"},    {1159, u"平治"}, {1160, u"永暦"}, {1161, u"応保"},
+    {1163, u"長寛"},    {1165, u"永万"},    {1166, u"仁安"},    {1169, u"嘉応"}, {1171, u"承安"}, {1175, u"安元"},
+    {1177, u"治承"},    {1181, u"養和"},    {1182, u"寿永"},    {1184, u"元暦"}, {1185, u"文治"}, {1190, u"建久"},
+    {1199, u"正治"},    {1201, u"建仁"},    {1204, u"元久"},    {1206, u"建永"}, {1207, u"承元"}, {1211, u"建暦"},
+    {1213, u"建保"},    {1219, u"承久"},    {1222, u"貞応"},    {1224, u"元仁"}, {1225, u"嘉禄"}, {1227, u"安貞"},
+    {1229, u"寛喜"},    {1232, u"貞永"},    {1233, u"天福"},    {1234, u"文暦"}, {1235, u"嘉禎"}, {1238, u"暦仁"},
+    {1239, u"延応"},    {1240, u"仁治"},    {1243, u"寛元"},    {1247, u"宝治"}, {1249, u"建長"}, {1256, u"康元"},
+    {1257, u"正嘉"},    {1259, u"正元"},    {1260, u"文応"},    {1261, u"弘長"}, {1264, u"文永"}, {1275, u"建治"},
+    {1278, u"弘安"},    {1288, u"正応"},    {1293, u"永仁"},    {1299, u"正安"}, {1302, u"乾元"}, {1303, u"嘉元"},
+    {1306, u"徳治"},    {1308, u"延慶"},    {1311, u"応長"},    {1312, u"正和"}, {1317, u"文保"}, {1319, u"元応"},
+    {1321, u"元亨"},    {1324, u"正中"},    {1326, u"嘉暦"},    {1329, u"元徳"}, {1331, u"元弘"}, {1334, u"建武"},
+    {1336, u"延元"},    {1340, u"興国"},    {1346, u"正平"},    {1370, u"建徳"}, {1372, u"文中"}, {1375, u"天授"},
+    {1381, u"弘和"},    {1384, u"元中"},    {1394, u"応永"},    {1428, u"正長"}, {1429, u"永享"}, {1441, u"嘉吉"},
+    {1444, u"文安"},    {1449, u"宝徳"},    {1452, u"享徳"},    {1455, u"康正"}, {1457, u"長禄"}, {1460, u"寛正"},
+    {1466, u"文正"},    {1467, u"応仁"},    {1469, u"文明"},    {1487, u"長享"}, {1489, u"延徳"}, {1492, u"明応"},
+    {1501, u"文亀"},    {1504, u"永正"},    {1521, u"大永"},    {1528, u"享禄"}, {1532, u"天文"}, {1555, u"弘治"},
+    {1558, u"永禄"},    {1570, u"元亀"},    {1573, u"天正"},    {1592, u"文禄"}, {1596, u"慶長"}, {1615, u"元和"},
+    {1624, u"寛永"},    {1644, u"正保"},    {1648, u"慶安"},    {1652, u"承応"}, {1655, u"明暦"}, {1658, u"万治"},
+    {1661, u"寛文"},    {1673, u"延宝"},    {1681, u"天和"},    {1684, u"貞享"}, {1688, u"元禄"}, {1704, u"宝永"},
+    {1711, u"正徳"},    {1716, u"享保"},    {1736, u"元文"},    {1741, u"寛保"}, {1744, u"延享"}, {1748, u"寛延"},
+    {1751, u"宝暦"},    {1764, u"明和"},    {1772, u"安永"},    {1781, u"天明"}, {1789, u"寛政"}, {1801, u"享和"},
+    {1804, u"文化"},    {1818, u"文政"},    {1830, u"天保"},    {1844, u"弘化"}, {1848, u"嘉永"}, {1854, u"安政"},
+    {1860, u"万延"},    {1861, u"文久"},    {1864, u"元治"},    {1865, u"慶応"}, {1868, u"明治"}, {1912, u"大正"},
+    {1926, u"昭和"},    {1989, u"平成"},    {2019, u"令和"},
 };
 
 // The modern eras with their changeover days. 明治 covers the whole of 1868.
@@ -105,25 +108,30 @@ bool LocalParts(std::time_t t, VltDateTimeParts& out) {
   return true;
 }
 
-KwString SeparatorText(int code, char16_t other) {
-  return KwString(1, code == 1 ? u'-' : code == 2 ? u'.' : other);
-}
+KwString SeparatorText(int code, char16_t other) { return KwString(1, code == 1 ? u'-' : code == 2 ? u'.' : other); }
 
 KwString TimeText(int form, int sepCode, const VltDateTimeParts& p, double serial) {
   const KwString sep = SeparatorText(sepCode, u':');
   switch (form) {
-    case 1: return KwFormat(u"%2d%s%02d", p.hour, sep, p.minute);
-    case 2: return KwFormat(u"%2d%s%02d%s%02d", p.hour, sep, p.minute, sep, p.second);
-    case 3: return KwFormat(u"%2d%s%02d%s", p.hour, u"時", p.minute, u"分");
-    case 4: return KwFormat(u"%2d%s%02d%s%02d%s", p.hour, u"時", p.minute, u"分", p.second, u"秒");
-    case 5: return KwFormat(u"%2d", p.hour);
-    case 6: return KwFormat(u"%2d%s", p.hour, u"時");
+    case 1:
+      return KwFormat(u"%2d%s%02d", p.hour, sep, p.minute);
+    case 2:
+      return KwFormat(u"%2d%s%02d%s%02d", p.hour, sep, p.minute, sep, p.second);
+    case 3:
+      return KwFormat(u"%2d%s%02d%s", p.hour, u"時", p.minute, u"分");
+    case 4:
+      return KwFormat(u"%2d%s%02d%s%02d%s", p.hour, u"時", p.minute, u"分", p.second, u"秒");
+    case 5:
+      return KwFormat(u"%2d", p.hour);
+    case 6:
+      return KwFormat(u"%2d%s", p.hour, u"時");
     case 15: {
       KwString text;
       KwGetTimeText(text, serial);
       return text;
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -132,38 +140,56 @@ KwString DateText(int form, int sepCode, const VltDateTimeParts& p, double seria
   KwString era;
   int32_t eraYear = p.year;
   switch (form) {
-    case 4: case 6: case 9: case 12:
+    case 4:
+    case 6:
+    case 9:
+    case 12:
       VltEraOfDate(p.year, p.month, p.day, false, era, eraYear);
       break;
-    case 7: case 10: case 13:
+    case 7:
+    case 10:
+    case 13:
       VltEraOfDate(p.year, p.month, p.day, true, era, eraYear);
       break;
-    default: break;
+    default:
+      break;
   }
   const bool gannen = eraYear == 1 && !era.empty();
   switch (form) {
-    case 1: return KwFormat(u"%d%s%d%s%d", p.year, sep, p.month, sep, p.day);
-    case 2: return KwFormat(u"%d%s%d%s%d", p.day, sep, p.month, sep, p.year);
-    case 3: return KwFormat(u"%d%s%d%s%d", p.month, sep, p.day, sep, p.year);
-    case 4: return KwFormat(u"%s%d%s%d%s%d", era, eraYear, sep, p.month, sep, p.day);
-    case 5: return KwFormat(u"%d年%d月%d日", p.year, p.month, p.day);
-    case 6: return KwFormat(u"%s%d年%d月%d日", era, eraYear, p.month, p.day);
+    case 1:
+      return KwFormat(u"%d%s%d%s%d", p.year, sep, p.month, sep, p.day);
+    case 2:
+      return KwFormat(u"%d%s%d%s%d", p.day, sep, p.month, sep, p.year);
+    case 3:
+      return KwFormat(u"%d%s%d%s%d", p.month, sep, p.day, sep, p.year);
+    case 4:
+      return KwFormat(u"%s%d%s%d%s%d", era, eraYear, sep, p.month, sep, p.day);
+    case 5:
+      return KwFormat(u"%d年%d月%d日", p.year, p.month, p.day);
+    case 6:
+      return KwFormat(u"%s%d年%d月%d日", era, eraYear, p.month, p.day);
     case 7:
       return gannen ? KwFormat(u"%s元年%d月%d日", era, p.month, p.day)
                     : KwFormat(u"%s%d年%d月%d日", era, eraYear, p.month, p.day);
-    case 8: return KwFormat(u"%d%s%d", p.year, sep, p.month);
-    case 9: return KwFormat(u"%s%d年%d月", era, eraYear, p.month);
+    case 8:
+      return KwFormat(u"%d%s%d", p.year, sep, p.month);
+    case 9:
+      return KwFormat(u"%s%d年%d月", era, eraYear, p.month);
     case 10:
       return gannen ? KwFormat(u"%s元年%d月", era, p.month) : KwFormat(u"%s%d年%d月", era, eraYear, p.month);
-    case 11: return KwFormat(u"%d", p.year);
-    case 12: return KwFormat(u"%s%d年", era, eraYear);
-    case 13: return gannen ? KwFormat(u"%s元年", era) : KwFormat(u"%s%d年", era, eraYear);
+    case 11:
+      return KwFormat(u"%d", p.year);
+    case 12:
+      return KwFormat(u"%s%d年", era, eraYear);
+    case 13:
+      return gannen ? KwFormat(u"%s元年", era) : KwFormat(u"%s%d年", era, eraYear);
     case 15: {
       KwString text;
       KwGetLongDateText(text, serial);
       return text;
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -289,26 +315,46 @@ int32_t SerialPart(double serial, F part) {
 }
 }  // namespace
 
-int32_t VltSerialYear(double s) { return SerialPart(s, [](const VltDateTimeParts& p) { return p.year; }); }
+int32_t VltSerialYear(double s) {
+  return SerialPart(s, [](const VltDateTimeParts& p) { return p.year; });
+}
 int32_t VltSerialFiscalYear(double s) {
   return SerialPart(s, [](const VltDateTimeParts& p) { return p.month >= 4 ? p.year : p.year - 1; });
 }
-int32_t VltSerialMonth(double s) { return SerialPart(s, [](const VltDateTimeParts& p) { return p.month; }); }
-int32_t VltSerialDay(double s) { return SerialPart(s, [](const VltDateTimeParts& p) { return p.day; }); }
-int32_t VltSerialHour(double s) { return SerialPart(s, [](const VltDateTimeParts& p) { return p.hour; }); }
-int32_t VltSerialMinute(double s) { return SerialPart(s, [](const VltDateTimeParts& p) { return p.minute; }); }
-int32_t VltSerialSecond(double s) { return SerialPart(s, [](const VltDateTimeParts& p) { return p.second; }); }
-int32_t VltSerialWeekday(double s) { return SerialPart(s, [](const VltDateTimeParts& p) { return p.weekday; }); }
+int32_t VltSerialMonth(double s) {
+  return SerialPart(s, [](const VltDateTimeParts& p) { return p.month; });
+}
+int32_t VltSerialDay(double s) {
+  return SerialPart(s, [](const VltDateTimeParts& p) { return p.day; });
+}
+int32_t VltSerialHour(double s) {
+  return SerialPart(s, [](const VltDateTimeParts& p) { return p.hour; });
+}
+int32_t VltSerialMinute(double s) {
+  return SerialPart(s, [](const VltDateTimeParts& p) { return p.minute; });
+}
+int32_t VltSerialSecond(double s) {
+  return SerialPart(s, [](const VltDateTimeParts& p) { return p.second; });
+}
+int32_t VltSerialWeekday(double s) {
+  return SerialPart(s, [](const VltDateTimeParts& p) { return p.weekday; });
+}
 
 double VltDateAdd(double serial, double n, int32_t unit) {
   switch (unit) {
-    case kVltDateDays: return serial + n;
-    case kVltDateHours: return serial + n / 24.0;
-    case kVltDateMinutes: return serial + n / 1440.0;
-    case kVltDateSeconds: return serial + n / 86400.0;
+    case kVltDateDays:
+      return serial + n;
+    case kVltDateHours:
+      return serial + n / 24.0;
+    case kVltDateMinutes:
+      return serial + n / 1440.0;
+    case kVltDateSeconds:
+      return serial + n / 86400.0;
     case kVltDateYears:
-    case kVltDateMonths: break;
-    default: return 0;
+    case kVltDateMonths:
+      break;
+    default:
+      return 0;
   }
   VltDateTimeParts p;
   if (!VltDecodeSerial(serial, p)) return 0;
@@ -329,13 +375,19 @@ double VltDateAdd(double serial, double n, int32_t unit) {
 
 double VltDateDiff(double a, double b, int32_t unit) {
   switch (unit) {
-    case kVltDateDays: return std::trunc(a - b);
-    case kVltDateHours: return std::trunc((a - b) * 24.0);
-    case kVltDateMinutes: return std::trunc((a - b) * 1440.0);
-    case kVltDateSeconds: return std::trunc((a - b) * 86400.0);
+    case kVltDateDays:
+      return std::trunc(a - b);
+    case kVltDateHours:
+      return std::trunc((a - b) * 24.0);
+    case kVltDateMinutes:
+      return std::trunc((a - b) * 1440.0);
+    case kVltDateSeconds:
+      return std::trunc((a - b) * 86400.0);
     case kVltDateYears:
-    case kVltDateMonths: break;
-    default: return 0;
+    case kVltDateMonths:
+      break;
+    default:
+      return 0;
   }
   const bool forward = !(a < b);
   VltDateTimeParts early, late;
@@ -453,14 +505,13 @@ double VltParseDateTimeAt(const char16_t* text, uint8_t separators, std::time_t 
   if (allZero) return 0;
 
   if (n > 3) {
-    return DateTimeToSerial(numbers[0] % 10000, numbers[1] % 13, numbers[2] % 32, numbers[3] % 24,
-                            numbers[4] % 60, numbers[5] % 60);
+    return DateTimeToSerial(numbers[0] % 10000, numbers[1] % 13, numbers[2] % 32, numbers[3] % 24, numbers[4] % 60,
+                            numbers[5] % 60);
   }
   if (timeSeen) {
     VltDateTimeParts today;
     if (!LocalParts(now, today)) return kVltInvalidSerial;
-    return DateTimeToSerial(today.year, today.month, today.day, numbers[0] % 24, numbers[1] % 60,
-                            numbers[2] % 60);
+    return DateTimeToSerial(today.year, today.month, today.day, numbers[0] % 24, numbers[1] % 60, numbers[2] % 60);
   }
   return DateTimeToSerial(numbers[0] % 10000, numbers[1] % 13, numbers[2] % 32, 0, 0, 0);
 }

@@ -279,8 +279,8 @@ int VltDbField::Write(CFile& file) const {
   h.WriteFixedString(Head, 32);
   h.WriteFixedString(Tail, 32);
   for (int32_t v : {Type, Align, Flags, ModeEx, CharSize, FieldSize, Disp1, Disp2}) h.WriteI32(v);
-  for (uint8_t v : {DispKeyF, DispKeyB, RenderKey, RenderSubKey, AttachKey, HeadHide, TailHide, SearchKey,
-                    DateTimeType, ZeroNul, AutoNumber, ShowEmpty}) {
+  for (uint8_t v : {DispKeyF, DispKeyB, RenderKey, RenderSubKey, AttachKey, HeadHide, TailHide, SearchKey, DateTimeType,
+                    ZeroNul, AutoNumber, ShowEmpty}) {
     h.WriteU8(v);
   }
   h.WriteBytes(Hide.data(), Hide.size());
@@ -667,7 +667,8 @@ const KwString* VltDbField::FindEnumText(int32_t value) const {
 // ---- comparison ----
 
 bool VltDbField::IsSame(const VltDbField& o, bool withCells) const {
-  if (Name != o.Name || Head != o.Head || Tail != o.Tail || HeadHide != o.HeadHide || TailHide != o.TailHide) return false;
+  if (Name != o.Name || Head != o.Head || Tail != o.Tail || HeadHide != o.HeadHide || TailHide != o.TailHide)
+    return false;
   if (Type != o.Type || Align != o.Align || Flags != o.Flags || ModeEx != o.ModeEx || CharSize != o.CharSize ||
       FieldSize != o.FieldSize || Disp1 != o.Disp1 || Disp2 != o.Disp2) {
     return false;

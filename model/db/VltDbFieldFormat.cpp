@@ -1,4 +1,6 @@
 // The canonical and display texts of attribute cells.
+#include "model/db/VltDbFieldFormat.h"
+
 #include <climits>
 #include <cmath>
 
@@ -10,7 +12,6 @@
 #include "model/db/VltCellText.h"
 #include "model/db/VltDateTime.h"
 #include "model/db/VltDbField.h"
-#include "model/db/VltDbFieldFormat.h"
 #include "platform/KwBinary.h"
 #include "platform/KwFormat.h"
 
@@ -24,27 +25,29 @@ VltCellSummaryHooks& Hooks() {
   return hooks;
 }
 
-// Bytes a value of the type code occupies, for the check against the cell at hand.
+// Bytes a value of the type code occupies, for the check against the value at hand: the
+// cell size of the code read as a kind, except for texts, heap values and unknown codes.
 uint32_t ValueBytes(int32_t type) {
   switch (type) {
-    case 0: case 9: case 27: case 30: case 31: return 0;  // texts and heap values
-    case 1: case 2: case 12: case 15: case 32: return 4;
-    case 3: case 4: case 6: case 7: case 10: case 16: case 23: return 8;
-    case 5: case 14: return 1;
-    case 8: return 16;
-    case 11: return kVltFontCellSize;
-    case 13: return kVltTextSizeCellSize;
-    case 17: return kVltCircleCellSize;
-    case 18: return kVltArcArrowCellSize;
-    case 22: case 26: return kVltTextBoxCellSize;
-    case 24: return kVltScaleCtrlCellSize;
-    case 25: return kVltTextAttrCellSize;
-    default: return 0;
+    case 0:
+    case 9:
+    case 27:
+    case 30:
+    case 31:
+      return 0;
+    case 10:
+      return 8;
+    case 7:
+      return 8;
+    default:
+      return VltFieldTypeName(type).empty() ? 0 : static_cast<uint32_t>(VltKindCellSize(type));
   }
 }
 
 const uint8_t* Bytes(const void* cell) { return static_cast<const uint8_t*>(cell); }
-int64_t I64(const uint8_t* c) { return static_cast<int64_t>(uint64_t(VltCellU32(c, 0)) | uint64_t(VltCellU32(c, 4)) << 32); }
+int64_t I64(const uint8_t* c) {
+  return static_cast<int64_t>(uint64_t(VltCellU32(c, 0)) | uint64_t(VltCellU32(c, 4)) << 32);
+}
 
 bool ReadDecimal(const uint8_t* c, DECIMAL& d) {
   KwBinaryReader in(std::span<const uint8_t>(c, DECIMAL::kSize));
@@ -98,7 +101,7 @@ KwString VltBlobDisplayText(const uint8_t* bytes, uint32_t length) {
       for (size_t i = 0; i < s.fileNames.size() && i < 10; ++i) names += u" " + FileNameOf(s.fileNames[i]);
       if (s.fileNames.size() > 10) names += u" ...";
       return s.fileNames.size() > 1 ? KwFormat(u"FILE(%d):%s", static_cast<int32_t>(s.fileNames.size()), names)
-                                     : KwFormat(u"FILE:%s", names);
+                                    : KwFormat(u"FILE:%s", names);
     }
     case 6:
       if (!known || !s.recordingKnown) return {};
@@ -107,8 +110,10 @@ KwString VltBlobDisplayText(const uint8_t* bytes, uint32_t length) {
       if (!known || !s.recordingKnown) return {};
       return KwFormat(u"%04d/%02d/%02d %02d:%02d (%d X %d ピクセル)", s.year, s.month, s.day, s.hour, s.minute, s.width,
                       s.height);
-    case 3: return u"VPAT";
-    default: return u"blob??";
+    case 3:
+      return u"VPAT";
+    default:
+      return u"blob??";
   }
 }
 
@@ -137,11 +142,23 @@ void VltDbField::FormatValue(const void* cell, KwString& out, int bufferSize, ui
   if (need > 0 && length > 0 && length < need) return;
   const uint8_t* c = Bytes(cell);
   switch (Type) {
-    case 0: case 9: out = static_cast<const char16_t*>(cell); break;
-    case 1: case 32: out = KwFormat(u"%d", VltCellI32(c, 0)); break;
-    case 2: out = KwFormat(KwFormat(u"%%0%dd", Disp1), VltCellI32(c, 0)); break;
-    case 3: out = KwFormat(u"%I64d", I64(c)); break;
-    case 4: case 10: case 16: {
+    case 0:
+    case 9:
+      out = static_cast<const char16_t*>(cell);
+      break;
+    case 1:
+    case 32:
+      out = KwFormat(u"%d", VltCellI32(c, 0));
+      break;
+    case 2:
+      out = KwFormat(KwFormat(u"%%0%dd", Disp1), VltCellI32(c, 0));
+      break;
+    case 3:
+      out = KwFormat(u"%I64d", I64(c));
+      break;
+    case 4:
+    case 10:
+    case 16: {
       const double v = VltCellF64(c, 0);
       if (!std::isfinite(v)) break;
       if (Flags & kCurrency) {
@@ -156,21 +173,52 @@ void VltDbField::FormatValue(const void* cell, KwString& out, int bufferSize, ui
       }
       break;
     }
-    case 5: out = KwFormat(u"%d", c[0]); break;
-    case 6: out = KwFormatDms(VltCellF64(c, 0), 3); break;
-    case 7: out = KwFormat(u"%d/%d", VltCellI32(c, 0), VltCellI32(c, 4)); break;
-    case 8: out = DecimalText(c); break;
-    case 11: out = VltFontCellText(c); break;
-    case 12: out = VltColorCellText(VltCellU32(c, 0), CmykMode); break;
-    case 13: out = VltTextSizeCellText(c); break;
-    case 14: case 15: out = KwFormat(u"%d", c[0]); break;
-    case 17: out = VltCircleCellText(c); break;
-    case 18: out = VltArcArrowCellText(c); break;
-    case 22: case 26: out = VltTextBoxCellText(c); break;
-    case 23: out = VltFormatDateTimeStr(DateTimeType, DateTimeTypeEx, VltCellF64(c, 0)); break;
-    case 24: out = VltScaleCtrlCellText(c); break;
-    case 25: out = VltTextAttrCellText(c); break;
-    default: break;
+    case 5:
+      out = KwFormat(u"%d", c[0]);
+      break;
+    case 6:
+      out = KwFormatDms(VltCellF64(c, 0), 3);
+      break;
+    case 7:
+      out = KwFormat(u"%d/%d", VltCellI32(c, 0), VltCellI32(c, 4));
+      break;
+    case 8:
+      out = DecimalText(c);
+      break;
+    case 11:
+      out = VltFontCellText(c);
+      break;
+    case 12:
+      out = VltColorCellText(VltCellU32(c, 0), CmykMode);
+      break;
+    case 13:
+      out = VltTextSizeCellText(c);
+      break;
+    case 14:
+    case 15:
+      out = KwFormat(u"%d", c[0]);
+      break;
+    case 17:
+      out = VltCircleCellText(c);
+      break;
+    case 18:
+      out = VltArcArrowCellText(c);
+      break;
+    case 22:
+    case 26:
+      out = VltTextBoxCellText(c);
+      break;
+    case 23:
+      out = VltFormatDateTimeStr(DateTimeType, DateTimeTypeEx, VltCellF64(c, 0));
+      break;
+    case 24:
+      out = VltScaleCtrlCellText(c);
+      break;
+    case 25:
+      out = VltTextAttrCellText(c);
+      break;
+    default:
+      break;
   }
   if (out.size() > static_cast<size_t>(bufferSize - 1)) out.resize(static_cast<size_t>(bufferSize - 1));
 }
@@ -255,7 +303,9 @@ void VltDbField::FormatValueEx(const VltDbField& display, const VltDbField& valu
       work = framed(KwFormatDms(v, disp2));
       break;
     }
-    case 5: work = framed(GetBoolText(&display, c[0])); break;
+    case 5:
+      work = framed(GetBoolText(&display, c[0]));
+      break;
     case 7:
       if (VltCellI32(c, 4) > 0) work = KwFormat(u"%s%d/%d%s", head, VltCellI32(c, 0), VltCellI32(c, 4), tail);
       break;
@@ -278,15 +328,21 @@ void VltDbField::FormatValueEx(const VltDbField& display, const VltDbField& valu
         work = typeName + u":??";
       }
       break;
-    case 12: work = VltColorCellText(VltCellU32(c, 0), value.CmykMode); break;
+    case 12:
+      work = VltColorCellText(VltCellU32(c, 0), value.CmykMode);
+      break;
     case 13:
       work = VltCellI32(c, 0) == static_cast<int32_t>(kVltTextSizeCellSize)
                  ? KwFormat(u"H:%5.2f W:%5.2f P:%5.2f F:%d", VltCellF64(c, 16), VltCellF64(c, 24), VltCellF64(c, 32),
                             VltCellI32(c, 4))
                  : typeName + u":??";
       break;
-    case 14: work = c[0] ? u"Mask On" : u"Mask Off"; break;
-    case 15: work = VltAlignName(c[0]); break;
+    case 14:
+      work = c[0] ? u"Mask On" : u"Mask Off";
+      break;
+    case 15:
+      work = VltAlignName(c[0]);
+      break;
     case 17:
       work = VltCellI32(c, 0) == static_cast<int32_t>(kVltCircleCellSize)
                  ? KwFormat(u"%s:%5.1f (%d)", typeName, VltCellF64(c, 1512), VltCellI32(c, 1520))
@@ -320,13 +376,20 @@ void VltDbField::FormatValueEx(const VltDbField& display, const VltDbField& valu
         work = typeName + u"??";
       }
       break;
-    case 27: work = typeName + (value.Note && value.Note->IsBound() ? u"" : u"??"); break;
-    case 30: work = VltBlobDisplayText(c, length); break;
-    case 31: work = VltDbCellDisplayText(c, length); break;
+    case 27:
+      work = typeName + (value.Note && value.Note->IsBound() ? u"" : u"??");
+      break;
+    case 30:
+      work = VltBlobDisplayText(c, length);
+      break;
+    case 31:
+      work = VltDbCellDisplayText(c, length);
+      break;
     case 32:
       if (const KwString* text = display.FindEnumText(VltCellI32(c, 0))) work = framed(*text);
       break;
-    default: break;
+    default:
+      break;
   }
   out = Cut(Cut(std::move(work), kWorkBuffer - 1), static_cast<size_t>(bufferSize - 1));
 }

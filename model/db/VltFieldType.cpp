@@ -55,8 +55,9 @@ struct AlignRow {
 };
 // Rows 0..9 are the list positions.
 constexpr AlignRow kAligns[] = {
-    {0, u"左上"},  {1, u"中上"},  {2, u"右上"},  {4, u"左中"},       {5, u"中中"},       {6, u"右中"},      {8, u"左下"},
-    {9, u"中下"},  {10, u"右下"}, {15, u"非表示"}, {16, u"特殊整列1"}, {20, u"特殊整列2"}, {32, u"特殊整列4"},
+    {0, u"左上"},       {1, u"中上"},       {2, u"右上"},       {4, u"左中"},  {5, u"中中"},
+    {6, u"右中"},       {8, u"左下"},       {9, u"中下"},       {10, u"右下"}, {15, u"非表示"},
+    {16, u"特殊整列1"}, {20, u"特殊整列2"}, {32, u"特殊整列4"},
 };
 
 }  // namespace
@@ -85,19 +86,50 @@ int32_t VltFieldTypeFromXmlName(KwStringView name) {
 
 int32_t VltKindCellSize(int32_t kind) {
   switch (kind) {
-    case 0: case 1: case 2: case 9: case 12: case 15: case 19: case 20: case 30: case 31: case 32: return 4;
-    case 3: case 4: case 6: case 7: case 16: case 21: case 23: return 8;
-    case 5: case 14: return 1;
-    case 8: return 16;
-    case 11: return 108;
-    case 13: return 40;
-    case 17: return 1540;
-    case 18: return 140;
-    case 22: case 26: return 104;
-    case 24: return 12;
-    case 25: return 316;
-    case 27: return 0;
-    default: return 16;
+    case 0:
+    case 1:
+    case 2:
+    case 9:
+    case 12:
+    case 15:
+    case 19:
+    case 20:
+    case 30:
+    case 31:
+    case 32:
+      return 4;
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+    case 16:
+    case 21:
+    case 23:
+      return 8;
+    case 5:
+    case 14:
+      return 1;
+    case 8:
+      return 16;
+    case 11:
+      return 108;
+    case 13:
+      return 40;
+    case 17:
+      return 1540;
+    case 18:
+      return 140;
+    case 22:
+    case 26:
+      return 104;
+    case 24:
+      return 12;
+    case 25:
+      return 316;
+    case 27:
+      return 0;
+    default:
+      return 16;
   }
 }
 

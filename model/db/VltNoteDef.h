@@ -81,7 +81,7 @@ class VltNoteDef : public VltSectionRecord {
   int32_t TextMask = 0;  // stored as one byte
   std::array<uint8_t, kVltScaleCtrlCellSize> ScaleCtrl{};
   std::array<uint8_t, kVltTextBoxCellSize> TextBox{};
-  int32_t DispHide = 0;  // stored as one byte
+  int32_t DispHide = 0;            // stored as one byte
   double Factor = kDefaultFactor;  // fixed value of slot 10; carried by neither stored form
 
  private:

@@ -1,10 +1,10 @@
-#include "model/db/VltDateTime.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
+
+#include "model/db/VltDateTime.h"
 
 namespace {
 
@@ -19,8 +19,10 @@ class PinnedZone : public ::testing::Test {
     tzset();
   }
   void TearDown() override {
-    if (m_had) setenv("TZ", m_old.c_str(), 1);
-    else unsetenv("TZ");
+    if (m_had)
+      setenv("TZ", m_old.c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
   // 2024-06-15 10:20:30 JST.

@@ -99,7 +99,8 @@ TEST(VltDbFieldFormat, CanonicalTextsReadBackForEveryTypeCode) {
   std::vector<Case> cases = {
       {kVltTypeInteger, I32Cell(-123456), int32Parse},
       {kVltTypeIntegerZeroForward, I32Cell(42), int32Parse},
-      {kVltTypeInteger64, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80},
+      {kVltTypeInteger64,
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80},
        [](const KwString& t, const VltDbField&) {
          const int64_t v = KwTextToInt(t).value_or(0);
          std::vector<uint8_t> c(8);
@@ -111,8 +112,10 @@ TEST(VltDbFieldFormat, CanonicalTextsReadBackForEveryTypeCode) {
       {kVltTypeAlpha, F64Cell(3.25), realParse},
       {kVltTypeRotation, F64Cell(-179.5), realParse},
       {kVltTypeBool, {1}, byteParse},
-      {kVltTypeDegree, F64Cell(35.5), [](const KwString& t, const VltDbField&) { return F64Cell(KwParseDegrees(t.c_str())); }},
-      {kVltTypeFraction, {3, 0, 0, 0, 4, 0, 0, 0},
+      {kVltTypeDegree, F64Cell(35.5),
+       [](const KwString& t, const VltDbField&) { return F64Cell(KwParseDegrees(t.c_str())); }},
+      {kVltTypeFraction,
+       {3, 0, 0, 0, 4, 0, 0, 0},
        [](const KwString& t, const VltDbField&) {
          const int64_t v = KwParseFraction(t.c_str());
          std::vector<uint8_t> c(8);
@@ -178,8 +181,7 @@ TEST(VltDbFieldFormat, CanonicalTextsReadBackForEveryTypeCode) {
   auto circle = Cell(kVltCircleCellSize);
   VltPutI32(circle.data(), 0, kVltCircleCellSize);
   VltPutF64(circle.data(), 1512, 2.5);
-  EXPECT_EQ(Canonical(VltDbField(kVltTypeCircle), circle.data()),
-            u"0,0,0,0.000,0,0,0,0,2.50,0, 0,0,0,0,0,0,0.00,0");
+  EXPECT_EQ(Canonical(VltDbField(kVltTypeCircle), circle.data()), u"0,0,0,0.000,0,0,0,0,2.50,0, 0,0,0,0,0,0,0.00,0");
 }
 
 TEST(VltDbFieldFormat, CanonicalSpecialForms) {

@@ -1,11 +1,10 @@
-#include "model/db/VltDbField.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "foundation/KwFile.h"
 #include "model/ModelTestUtil.h"
+#include "model/db/VltDbField.h"
 
 namespace {
 

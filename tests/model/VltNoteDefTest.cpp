@@ -1,5 +1,3 @@
-#include "model/db/VltNoteDef.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,13 +5,14 @@
 
 #include "foundation/KwFile.h"
 #include "model/ModelTestUtil.h"
+#include "model/db/VltNoteDef.h"
 #include "xml/KwXmlParser.h"
 #include "xml/KwXmlWrite.h"
 
 namespace {
 
-using model_test::Bytes;
 using model_test::ByteFile;
+using model_test::Bytes;
 using model_test::PutU32;
 using model_test::U32At;
 
@@ -124,11 +123,11 @@ TEST(VltNoteDef, BinaryFormLayoutAndRoundTrip) {
   EXPECT_EQ(f.GetPosition(), b.size());
   ASSERT_GT(b.size(), 992u);
   EXPECT_EQ(U32At(b, 0), 992u);
-  EXPECT_EQ(U32At(b, 4), 2u);             // slot 0 index
+  EXPECT_EQ(U32At(b, 4), 2u);                    // slot 0 index
   EXPECT_EQ(U32At(b, 4 + 4 * 4), uint32_t(-2));  // slot 4
-  EXPECT_EQ(U32At(b, 64), 108u);          // font cell
-  EXPECT_EQ(U32At(b, 172), 0x00302010u);  // colour
-  EXPECT_EQ(U32At(b, 176), 40u);          // text size cell
+  EXPECT_EQ(U32At(b, 64), 108u);                 // font cell
+  EXPECT_EQ(U32At(b, 172), 0x00302010u);         // colour
+  EXPECT_EQ(U32At(b, 176), 40u);                 // text size cell
   EXPECT_EQ(b[228], 1);
   EXPECT_EQ(b[229], 1);
   EXPECT_EQ(U32At(b, 244), 104u);  // text box cell
@@ -205,8 +204,9 @@ TEST(VltNoteDef, XmlRoundTrip) {
   EXPECT_EQ(back.Factor, VltNoteDef::kDefaultFactor);
 
   VltNoteDef other;
-  EXPECT_EQ(ReadXml(other, "<notedef><NoteField id=\"11\" Index=\"5\" Name=\"x\"/>"
-                           "<NOTEFIELD Index=\"3\" Name=\"y\"/><Other>1</Other></notedef>"),
+  EXPECT_EQ(ReadXml(other,
+                    "<notedef><NoteField id=\"11\" Index=\"5\" Name=\"x\"/>"
+                    "<NOTEFIELD Index=\"3\" Name=\"y\"/><Other>1</Other></notedef>"),
             1);
   EXPECT_EQ(other.SlotIndex[0], 3);
   EXPECT_EQ(other.SlotName[0], u"y");
