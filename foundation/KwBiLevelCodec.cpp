@@ -6,9 +6,12 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/KwInputLimits.h"
 #include "foundation/KwProgress.h"
 #include "platform/CFile.h"
 #include "platform/KwBinary.h"
+#include "platform/KwFormat.h"
+#include "platform/KwLastError.h"
 #include "platform/KwRecords.h"
 
 namespace {
@@ -398,7 +401,12 @@ int32_t KwBiLevelEncode(KwBiLevelCodec& s, const uint8_t* rows, int32_t width, i
   return result;
 }
 
-int32_t KwBiLevelDecode(KwBiLevelCodec& s, uint8_t* rows, int32_t width, int32_t height, KwProgress* progress) {
+namespace {
+
+// The decoder proper; `clearRest` blackens the rows the data did not reach, which a
+// caller's own buffer needs and a block about to be freed does not.
+int32_t DecodeRows(KwBiLevelCodec& s, uint8_t* rows, int32_t width, int32_t height, KwProgress* progress,
+                   bool clearRest) {
   if (!rows) return kKwBiLevelStopped;
   std::vector<int32_t> ref, cur;
   if (const int32_t ready = Prepare(s, width, height, ref, cur); ready != kKwBiLevelDone) return ready;
@@ -412,12 +420,18 @@ int32_t KwBiLevelDecode(KwBiLevelCodec& s, uint8_t* rows, int32_t width, int32_t
     uint8_t* row = rows + static_cast<size_t>(i) * stride;
     if (!DecodeRow(in, row, stride, width, ref, cur)) {
       // The rest of the image is missing: leave it black and say so.
-      std::memset(row, 0, static_cast<size_t>(height - i) * stride);
+      if (clearRest) std::memset(row, 0, static_cast<size_t>(height - i) * stride);
       return kKwBiLevelDataEnded;
     }
     std::swap(ref, cur);
   }
   return kKwBiLevelDone;
+}
+
+}  // namespace
+
+int32_t KwBiLevelDecode(KwBiLevelCodec& s, uint8_t* rows, int32_t width, int32_t height, KwProgress* progress) {
+  return DecodeRows(s, rows, width, height, progress, true);
 }
 
 int32_t KwBiLevelEncodeDib(KwBiLevelCodec& s, const uint8_t* dib, size_t size, uint32_t flags, KwProgress* progress) {
@@ -482,16 +496,33 @@ uint64_t KwBiLevelDecodeFile(CFile* file, uint8_t** dib, KwProgress* progress, i
       h.biClrUsed > (1u << 24) || h.biBitCount == 0 || h.biBitCount > 32)
     return fail(kKwBiLevelBadHeader);
   const uint64_t stride = static_cast<uint64_t>((static_cast<int64_t>(h.biWidth) * h.biBitCount + 31) / 32) * 4;
-  const uint64_t total = BITMAPINFOHEADER::kSize + static_cast<uint64_t>(h.biClrUsed) * RGBQUAD::kSize +
-                         stride * static_cast<uint64_t>(h.biHeight);
-  auto* block = total <= (uint64_t{1} << 34) ? static_cast<uint8_t*>(std::calloc(static_cast<size_t>(total), 1)) : nullptr;
+  const uint64_t palette = static_cast<uint64_t>(h.biClrUsed) * RGBQUAD::kSize;
+  const uint64_t total = BITMAPINFOHEADER::kSize + palette + stride * static_cast<uint64_t>(h.biHeight);
+  // The header's sizes are checked against the bytes really there before anything is
+  // allocated: the palette must be in the file, and every coded row takes at least one
+  // bit of it. The decoded image must also stay within the image size setting.
+  const uint64_t position = file->GetPosition();
+  const uint64_t length = file->GetLength();
+  const uint64_t left = length > position ? length - position : 0;
+  if (palette > left || static_cast<uint64_t>(h.biHeight) > (left - palette) * 8) {
+    KwSetLastError(kKwErrBadFormat, u"The bi-level image declares more rows than its file holds.");
+    return fail(kKwBiLevelBadHeader);
+  }
+  if (total > KwGetSizeLimit(kKwLimitImageKey, kKwLimitImageDefault)) {
+    KwSetLastError(kKwErrTooLarge, KwFormat(u"The bi-level image (%I64u bytes) is larger than the image limit "
+                                            u"(setting \"%s\" / \"%s\").",
+                                            total, kKwLimitsSection, kKwLimitImageKey));
+    return fail(kKwBiLevelNoMemory);
+  }
+  auto* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(total), 1));
   if (!block) return fail(kKwBiLevelNoMemory);
   std::memcpy(block, head, sizeof(head));
-  const uint32_t palette = h.biClrUsed * RGBQUAD::kSize;
   int32_t r2 = kKwBiLevelStopped;
-  if (file->Read(block + sizeof(head), palette) == palette) {
+  if (file->Read(block + sizeof(head), static_cast<uint32_t>(palette)) == palette) {
     KwBiLevelCodec state(file);
-    r2 = KwBiLevelDecodeDib(state, block, static_cast<size_t>(total), progress);
+    DibView v;
+    if (ViewDib(block, static_cast<size_t>(total), v))
+      r2 = DecodeRows(state, block + v.rowsOffset, v.header.biWidth, v.header.biHeight, progress, false);
   }
   if (result) *result = r2;
   if (r2 != kKwBiLevelDone) {

@@ -29,8 +29,8 @@ uint32_t MemoryReader(uint8_t* buffer, uint32_t count, KwZStreamContext& c) {
 }
 
 void MemoryWriter(const uint8_t* buffer, uint32_t count, KwZStreamContext& c) {
-  uint64_t fits = count;
-  if (c.capacity != 0) fits = c.produced >= c.capacity ? 0 : std::min<uint64_t>(count, c.capacity - c.produced);
+  // A capacity of 0 holds nothing: the bytes are only counted, never written.
+  const uint64_t fits = c.produced >= c.capacity ? 0 : std::min<uint64_t>(count, c.capacity - c.produced);
   if (fits) std::memcpy(c.targetMemory + c.produced, buffer, static_cast<size_t>(fits));
   c.produced += count;
 }

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "foundation/KwDecimalRound.h"
@@ -112,6 +113,198 @@ void TrimFraction(std::string& s) {
   if (s.size() > 1 && s.back() == '.') s.pop_back();
 }
 
+// The rule step by step, for the values the direct path below leaves to it (no decimal
+// cleaning available, and magnitudes outside the range the cleaning reads as text).
+void FormatDoubleGeneral(KwString& out, double x, int decimals) {
+  x = CleanDouble(x);
+  const double a = std::fabs(x);
+  if (a > 1e15 || (a > 1e-100 && a < 1e-10)) {
+    out = KwAsciiToString(KwDoubleToText(x, 'e', decimals < 0 ? 0 : decimals));
+    return;
+  }
+  const int n = decimals > 0 ? decimals : 0;
+  const int integerLength = static_cast<int>(KwDoubleToText(x, 'f', 0).size());
+  int d = n < 15 ? n : 15;
+  if (integerLength + d > 17) d = 17 - integerLength > 0 ? 17 - integerLength : 0;
+  x = RoundDecimal(x, d);
+  std::string text = FixedText(x, d);
+  if (d > 0) TrimFraction(text);
+  if (KwAtof(text) == 0) text = "0";
+  out = KwAsciiToString(text);
+}
+
+
+// Up to 17 significant decimal digits of a magnitude: digit i weighs 10^(exponent - i).
+struct DecimalDigits {
+  char digit[24];
+  int count = 0;
+  int exponent = 0;
+};
+
+// The value to 15 significant digits as the decimal cleaning writes it ("-d.ddd...e+XX"),
+// and those digits.
+size_t Text15(double v, char* buf, size_t size) {
+  return static_cast<size_t>(std::to_chars(buf, buf + size, v, std::chars_format::scientific, 14).ptr - buf);
+}
+
+void Digits15(const char* text, size_t length, DecimalDigits& out) {
+  const char* p = text + (text[0] == '-' ? 1 : 0);
+  out.digit[0] = p[0];
+  std::memcpy(out.digit + 1, p + 2, 14);
+  out.count = 15;
+  const char* e = p + 17;  // after "d.dddddddddddddde"
+  const bool negative = *e == '-';
+  int exponent = 0;
+  for (++e; e < text + length; ++e) exponent = exponent * 10 + (*e - '0');
+  out.exponent = negative ? -exponent : exponent;
+}
+
+void IntegerDigits(uint64_t v, int shift, DecimalDigits& out) {
+  char tmp[24];
+  int n = 0;
+  do {
+    tmp[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  for (int i = 0; i < n; ++i) out.digit[i] = tmp[n - 1 - i];
+  out.count = n;
+  out.exponent = n - 1 - shift;
+}
+
+// Units in the last place between two doubles of the same sign, capped at 2.
+int UlpDistance(double a, double b) {
+  if (std::signbit(a) != std::signbit(b)) return 2;
+  uint64_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  const uint64_t d = x > y ? x - y : y - x;
+  return d > 2 ? 2 : static_cast<int>(d);
+}
+
+// Exact powers of ten the rounding steps by.
+constexpr double kPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The fixed text with `decimals` places from the digits, rounded half up on them, with
+// trailing zeros and a bare point removed and a zero value written "0".
+void WriteFixed(KwString& out, const DecimalDigits& dd, bool negative, int decimals) {
+  char digits[96];
+  int size = 0;
+  int pointPos = dd.exponent + 1;
+  if (pointPos < 1) {
+    for (int i = 0; i < 1 - pointPos; ++i) digits[size++] = '0';
+    pointPos = 1;
+  }
+  std::memcpy(digits + size, dd.digit, static_cast<size_t>(dd.count));
+  size += dd.count;
+  const int keep = pointPos + decimals;
+  if (size < keep) {
+    std::memset(digits + size, '0', static_cast<size_t>(keep - size));
+    size = keep;
+  }
+  int start = 1;  // digits[0] is room for a carry out of the first digit
+  std::memmove(digits + 1, digits, static_cast<size_t>(size));
+  if (size > keep) {
+    const bool up = digits[start + keep] >= '5';
+    size = keep;
+    if (up) {
+      int i = keep;
+      while (i > 0 && digits[start + i - 1] == '9') digits[start + --i] = '0';
+      if (i == 0) {
+        digits[--start] = '1';
+        ++size;
+        ++pointPos;
+      } else {
+        ++digits[start + i - 1];
+      }
+    }
+  }
+  const char* d = digits + start;
+  int end = size;  // digits shown: all of the integer part, the fraction without trailing zeros
+  if (decimals > 0)
+    while (end > pointPos && d[end - 1] == '0') --end;
+  bool zero = true;
+  for (int i = 0; i < end && zero; ++i) zero = d[i] == '0';
+  if (zero) {
+    out.assign(1, u'0');
+    return;
+  }
+  out.resize(static_cast<size_t>(negative) + static_cast<size_t>(end) + (end > pointPos ? 1 : 0));
+  char16_t* o = out.data();
+  if (negative) *o++ = u'-';
+  for (int i = 0; i < end; ++i) {
+    if (i == pointPos) *o++ = u'.';
+    *o++ = static_cast<char16_t>(d[i]);
+  }
+}
+
+// The same rule with one conversion of the value to decimal digits in the common case:
+// the cleaning's 15 digits are kept and reused for the rounded value whenever they are
+// provably its digits too. False for the values the general path handles.
+bool FormatDoubleDirect(KwString& out, double x, int decimals) {
+  if (!std::isfinite(x) || !KwWinApi::VarDecBound()) return false;
+  // Decimal cleaning: x to 15 significant digits and back.
+  double c = 0;
+  DecimalDigits cleaned;
+  bool haveCleaned = false;
+  const double ax = std::fabs(x);
+  if (x == 0) {
+    c = 0;
+  } else if (ax < 2147483648.0 && std::trunc(x) == x) {
+    c = x;
+    IntegerDigits(static_cast<uint64_t>(ax), 0, cleaned);
+    haveCleaned = true;
+  } else {
+    if (ax < 1e-14 || ax > 1e28) return false;
+    char text[40];
+    const size_t length = Text15(x, text, sizeof text);
+    std::from_chars(text, text + length, c);
+    Digits15(text, length, cleaned);
+    haveCleaned = true;
+  }
+  const double a = std::fabs(c);
+  if (a > 1e15 || (a > 1e-100 && a < 1e-10)) {
+    out = KwAsciiToString(KwDoubleToText(c, 'e', decimals < 0 ? 0 : decimals));
+    return true;
+  }
+  // Characters of the value with no decimals (sign included), exact halves to even.
+  double whole = std::floor(a);
+  const double fraction = a - whole;
+  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2) != 0)) whole += 1;
+  int integerLength = c < 0 ? 2 : 1;
+  for (double w = 10; w <= whole; w *= 10) ++integerLength;
+  const int n = decimals > 0 ? decimals : 0;
+  int d = n < 15 ? n : 15;
+  if (integerLength + d > 17) d = 17 - integerLength > 0 ? 17 - integerLength : 0;
+  // Rounding to d places, then the cleaning of the rounded value.
+  const double scale = kPowersOfTen[d];
+  const double k = std::round(NudgeOutward(c * scale));
+  const double rounded = k / scale;
+  if (rounded == 0) {
+    out.assign(1, u'0');
+    return true;
+  }
+  const double ar = std::fabs(rounded);
+  DecimalDigits digits;
+  if (ar < 2147483648.0 && std::trunc(rounded) == rounded) {
+    IntegerDigits(static_cast<uint64_t>(ar), 0, digits);  // an integer is its own cleaning
+  } else if (ar < 1e-14 || ar > 1e28) {
+    return false;
+  } else if (std::fabs(k) < 1e15) {
+    // k / 10^d has at most 15 digits, so they are the 15-digit rounding of its nearest double.
+    IntegerDigits(static_cast<uint64_t>(std::fabs(k)), d, digits);
+  } else if (haveCleaned && UlpDistance(rounded, c) <= 1) {
+    // Within one unit of the value cleaned above: the 15-digit neighbours are further
+    // apart than that, so its 15 digits are the ones already known.
+    digits = cleaned;
+  } else {
+    char text[40];
+    Digits15(text, Text15(ar, text, sizeof text), digits);
+  }
+  WriteFixed(out, digits, rounded < 0, d);
+  return true;
+}
+
 }  // namespace
 
 double KwWtof(KwStringView text) { return ReadDoublePrefix(text); }
@@ -134,21 +327,7 @@ int32_t KwWtol(KwStringView s) {
 }
 
 void KwFormatDouble(KwString& out, double x, int decimals) {
-  x = CleanDouble(x);
-  const double a = std::fabs(x);
-  if (a > 1e15 || (a > 1e-100 && a < 1e-10)) {
-    out = KwAsciiToString(KwDoubleToText(x, 'e', decimals < 0 ? 0 : decimals));
-    return;
-  }
-  const int n = decimals > 0 ? decimals : 0;
-  const int integerLength = static_cast<int>(KwDoubleToText(x, 'f', 0).size());
-  int d = n < 15 ? n : 15;
-  if (integerLength + d > 17) d = 17 - integerLength > 0 ? 17 - integerLength : 0;
-  x = RoundDecimal(x, d);
-  std::string text = FixedText(x, d);
-  if (d > 0) TrimFraction(text);
-  if (KwAtof(text) == 0) text = "0";
-  out = KwAsciiToString(text);
+  if (!FormatDoubleDirect(out, x, decimals)) FormatDoubleGeneral(out, x, decimals);
 }
 
 KwString KwFormatDouble(double x, int decimals) {

@@ -130,7 +130,13 @@ int32_t KwTextFile::ReadLineA(char* destination, int32_t capacity) {
     if (b < 0) break;
     if (m_encoding == kMultiByte && KwIsLeadByte(static_cast<uint8_t>(b))) {
       // A double-byte character stays whole: it goes to the next call when it does not fit.
-      if (length + 2 > capacity - 1 && length > 0) break;
+      // A buffer that can never hold one takes the lead byte alone; the trail byte comes next.
+      if (length + 2 > capacity - 1) {
+        if (length > 0) break;
+        NextByte();
+        destination[length++] = static_cast<char>(b);
+        break;
+      }
       NextByte();
       destination[length++] = static_cast<char>(b);
       // Only a real trail byte joins the lead byte: a line feed after a lone lead byte

@@ -1,7 +1,11 @@
 #include "foundation/KwTextSearch.h"
 
 #include <pthread.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <regex>
@@ -69,6 +73,83 @@ int MatchWithStack(MatchJob& job) {
   if (!started) return 0;
   pthread_join(thread, nullptr);
   return job.result;
+}
+
+// First occurrence of a pattern of two bytes or more. Candidate start positions are
+// filtered a vector at a time by the pattern's first and last bytes, and only the
+// survivors are compared in full: the data is read once, in wide loads, whatever the
+// pattern. `i` is the first position not yet tried; the scalar tail finishes the rest.
+const uint8_t* FindFirstLastTail(const uint8_t* bytes, size_t i, size_t positions, const uint8_t* pattern,
+                                 size_t m) {
+  const size_t last = m - 1;
+  while (i < positions) {
+    const void* f = std::memchr(bytes + i, pattern[0], positions - i);
+    if (!f) return nullptr;
+    i = static_cast<size_t>(static_cast<const uint8_t*>(f) - bytes);
+    if (bytes[i + last] == pattern[last] && std::memcmp(bytes + i + 1, pattern + 1, m - 2) == 0) return bytes + i;
+    ++i;
+  }
+  return nullptr;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) const uint8_t* FindFirstLastAvx2(const uint8_t* bytes, size_t length,
+                                                                  const uint8_t* pattern, size_t m) {
+  const size_t last = m - 1;
+  const size_t positions = length - m + 1;
+  const __m256i first32 = _mm256_set1_epi8(static_cast<char>(pattern[0]));
+  const __m256i last32 = _mm256_set1_epi8(static_cast<char>(pattern[last]));
+  // Positions before the first 32-byte boundary one by one, so that the main loads align.
+  size_t i = std::min(positions, (32 - (reinterpret_cast<uintptr_t>(bytes) & 31)) & 31);
+  if (const uint8_t* found = FindFirstLastTail(bytes, 0, i, pattern, m)) return found;
+  for (; i + 64 <= positions; i += 64) {
+    const uint8_t* p = bytes + i;
+    const __m256i a0 = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), first32);
+    const __m256i b0 = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + last)), last32);
+    const __m256i a1 = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), first32);
+    const __m256i b1 =
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 + last)), last32);
+    const __m256i hit0 = _mm256_and_si256(a0, b0), hit1 = _mm256_and_si256(a1, b1);
+    if (_mm256_testz_si256(_mm256_or_si256(hit0, hit1), _mm256_or_si256(hit0, hit1))) continue;
+    uint64_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(hit0)) |
+                    static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hit1))) << 32;
+    while (mask) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctzll(mask));
+      if (std::memcmp(bytes + at + 1, pattern + 1, m - 2) == 0) return bytes + at;
+      mask &= mask - 1;
+    }
+  }
+  return FindFirstLastTail(bytes, i, positions, pattern, m);
+}
+#endif
+
+const uint8_t* FindFirstLast(const uint8_t* bytes, size_t length, const uint8_t* pattern, size_t m) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return FindFirstLastAvx2(bytes, length, pattern, m);
+#endif
+  const size_t last = m - 1;
+  const size_t positions = length - m + 1;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i first16 = _mm_set1_epi8(static_cast<char>(pattern[0]));
+  const __m128i last16 = _mm_set1_epi8(static_cast<char>(pattern[last]));
+  for (; i + 32 <= positions; i += 32) {
+    const uint8_t* p = bytes + i;
+    const __m128i a0 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), first16);
+    const __m128i b0 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + last)), last16);
+    const __m128i a1 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), first16);
+    const __m128i b1 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 + last)), last16);
+    uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(a0, b0))) |
+                    static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(a1, b1))) << 16;
+    while (mask) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+      if (std::memcmp(bytes + at + 1, pattern + 1, m - 2) == 0) return bytes + at;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  return FindFirstLastTail(bytes, i, positions, pattern, m);
 }
 
 }  // namespace
@@ -156,36 +237,7 @@ int64_t KwBoyerMooreFind(const uint8_t* bytes, int64_t length, const uint8_t* pa
   const int64_t m = patternLength;
   if (m <= 0) return 0;
   if (!bytes || !pattern || m > length) return -1;
-  int64_t badChar[256];
-  for (auto& e : badChar) e = m;
-  for (int64_t i = 0; i < m - 1; ++i) badChar[pattern[i]] = m - 1 - i;
-
-  std::vector<int64_t> goodSuffix(static_cast<size_t>(m));
-  auto isPrefix = [&](int64_t p) {  // the suffix starting at p is also a prefix
-    for (int64_t i = p, j = 0; i < m; ++i, ++j)
-      if (pattern[i] != pattern[j]) return false;
-    return true;
-  };
-  int64_t lastPrefix = m - 1;
-  for (int64_t p = m - 1; p >= 0; --p) {
-    if (isPrefix(p + 1)) lastPrefix = p + 1;
-    goodSuffix[p] = lastPrefix + (m - 1 - p);
-  }
-  for (int64_t p = 0; p < m - 1; ++p) {
-    int64_t s = 0;
-    while (s < p && pattern[p - s] == pattern[m - 1 - s]) ++s;
-    if (pattern[p - s] != pattern[m - 1 - s]) goodSuffix[m - 1 - s] = m - 1 - p + s;
-  }
-
-  for (int64_t end = m - 1; end < length;) {
-    int64_t j = m - 1;
-    int64_t i = end;
-    while (j >= 0 && bytes[i] == pattern[j]) {
-      --i;
-      --j;
-    }
-    if (j < 0) return i + 1;
-    end = i + std::max(badChar[bytes[i]], goodSuffix[j]);
-  }
-  return -1;
+  const void* at = m == 1 ? std::memchr(bytes, pattern[0], static_cast<size_t>(length))
+                          : FindFirstLast(bytes, static_cast<size_t>(length), pattern, static_cast<size_t>(m));
+  return at ? static_cast<const uint8_t*>(at) - bytes : -1;
 }

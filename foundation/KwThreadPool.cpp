@@ -178,7 +178,12 @@ void KwWorkerThread::Stop() {
       m_quit.store(1);
     }
     m_resumed.notify_all();
-    WaitIdle();
+    // The controller never holds the claim word while it joins: a thread that is about to
+    // claim it for an uninterruptible step must be able to, finish, and see the quit
+    // request. Joining already waits for any such step to end. A claim the controller
+    // still held from an earlier WaitIdle is given up for the same reason.
+    int32_t ours = kControllerToken;
+    m_claim.compare_exchange_strong(ours, 0);
     m_thread.join();
     ClearState();
   }

@@ -94,7 +94,9 @@ class KwWorkerThread {
   // With a thread: WaitIdle, then pause (flag not 0, run state -1) or resume (flag 0,
   // run state 1), then ClearState. Without a thread nothing happens.
   void Suspend(int32_t flag);
-  // Asks the thread to end and joins it (no forced end); run state 0; job data cleared.
+  // Asks the thread to end and joins it (no forced end) without holding the claim word, so
+  // a thread claiming it for its last step cannot block the stop; run state 0; job data
+  // cleared.
   void Stop();
 
   // For the controlled thread.

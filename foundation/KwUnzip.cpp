@@ -1,5 +1,6 @@
 #include "foundation/KwUnzip.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,9 +15,11 @@
 #include "foundation/KwCharClass.h"
 #include "foundation/KwDirectory.h"
 #include "foundation/KwFile.h"
+#include "foundation/KwInputLimits.h"
 #include "foundation/KwTempFile.h"
 #include "foundation/KwUrlFile.h"
 #include "platform/KwFormat.h"
+#include "platform/KwLastError.h"
 
 namespace fs = std::filesystem;
 
@@ -114,7 +117,37 @@ bool InsideFolder(const fs::path& folder, const fs::path& target) {
   return true;
 }
 
+uint64_t SaturatingMul(uint64_t a, uint64_t b) {
+  uint64_t r;
+  return __builtin_mul_overflow(a, b, &r) ? UINT64_MAX : r;
+}
+
 }  // namespace
+
+// The budget of a top-level extraction: the settings cap, and no more than the archive's
+// real size could expand to at each level it may descend. A nested reader shares the
+// outer reader's budget instead.
+class KwUnzip::BudgetScope {
+ public:
+  BudgetScope(KwUnzip& unzip, int32_t depth) : m_unzip(unzip) {
+    unzip.m_overLimit = false;
+    if (unzip.m_budget) return;
+    const uint64_t levels = static_cast<uint64_t>(std::clamp(depth, 0, 16)) + 1;
+    const uint64_t real = SaturatingMul(SaturatingMul(unzip.m_archiveSize, kKwDeflateMaxRatio), levels);
+    unzip.m_ownBudget = std::min(KwGetSizeLimit(kKwLimitUnzipTotalKey, kKwLimitUnzipTotalDefault), real);
+    unzip.m_budget = &unzip.m_ownBudget;
+    m_own = true;
+  }
+  ~BudgetScope() {
+    if (m_own) m_unzip.m_budget = nullptr;
+  }
+  BudgetScope(const BudgetScope&) = delete;
+  BudgetScope& operator=(const BudgetScope&) = delete;
+
+ private:
+  KwUnzip& m_unzip;
+  bool m_own = false;
+};
 
 KwUnzip::KwUnzip(int32_t flag) : m_flag(flag) {}
 
@@ -162,6 +195,8 @@ int32_t KwUnzip::OpenArchive(const std::string& nativePath, const char* password
   Close();
   unzFile zip = unzOpen64(nativePath.c_str());
   if (!zip) return 0;
+  struct stat archiveStat {};
+  m_archiveSize = ::stat(nativePath.c_str(), &archiveStat) == 0 ? static_cast<uint64_t>(archiveStat.st_size) : 0;
   std::vector<Entry> entries;
   for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
     unz_file_info64 info{};
@@ -179,6 +214,7 @@ int32_t KwUnzip::OpenArchive(const std::string& nativePath, const char* password
     const uLong type = (info.external_fa >> 16) & S_IFMT;
     entry.link = (info.version >> 8) == 3 && type == S_IFLNK;
     entry.size = info.uncompressed_size;
+    entry.compressedSize = info.compressed_size;
     unz64_file_pos pos{};
     unzGetFilePos64(zip, &pos);
     entry.posInDir = pos.pos_in_zip_directory;
@@ -206,6 +242,33 @@ const KwUnzip::Entry* KwUnzip::Find(const KwString& name) const {
   for (const Entry& e : m_entries)
     if (EqualNoCase(e.name, name)) return &e;
   return nullptr;
+}
+
+bool KwUnzip::Believable(const Entry& entry) {
+  // Compressed data lies inside the archive, and inflating it cannot give more than the
+  // deflate ratio allows (the slack covers tiny entries and stored headers).
+  const uint64_t most = SaturatingMul(entry.compressedSize, kKwDeflateMaxRatio) + 1024;
+  if (entry.compressedSize <= m_archiveSize && entry.size <= most) return true;
+  m_overLimit = true;
+  KwSetLastError(kKwErrTooLarge, KwFormat(u"The archive entry '%s' declares %I64u bytes, more than its %I64u "
+                                          u"compressed bytes can hold.",
+                                          entry.name, entry.size, entry.compressedSize));
+  return false;
+}
+
+bool KwUnzip::Admit(const Entry& entry) {
+  if (!Believable(entry)) return false;
+  if (!m_budget) return true;
+  if (entry.size > *m_budget) {
+    m_overLimit = true;
+    KwSetLastError(kKwErrTooLarge,
+                   KwFormat(u"Extracting '%s' would write more than the extraction limit allows "
+                            u"(setting \"%s\" / \"%s\").",
+                            entry.name, kKwLimitsSection, kKwLimitUnzipTotalKey));
+    return false;
+  }
+  *m_budget -= entry.size;
+  return true;
 }
 
 bool KwUnzip::ExtractToBuffer(const Entry& entry, uint8_t* buffer, uint64_t size) {
@@ -241,10 +304,13 @@ bool KwUnzip::ExtractTo(const Entry& entry, const std::string& target) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   bool ok = fd >= 0;
   std::vector<uint8_t> chunk(kCopyChunk);
+  uint64_t written = 0;
   while (ok) {
     const int n = unzReadCurrentFile(zip, chunk.data(), kCopyChunk);
     if (n < 0) ok = false;
     if (n <= 0) break;
+    written += static_cast<uint64_t>(n);
+    if (written > entry.size) ok = false;  // never more than the size the budget was charged
     for (int done = 0; ok && done < n;) {
       const ssize_t w = ::write(fd, chunk.data() + done, static_cast<size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
@@ -257,7 +323,27 @@ bool KwUnzip::ExtractTo(const Entry& entry, const std::string& target) {
   return ok;
 }
 
-KwString KwUnzip::TempTarget(const Entry& entry) const { return KwGetTempFolder() + entry.path; }
+KwString KwUnzip::TempTarget(const Entry& entry) const { return KwGetTempFolder() + m_subFolder + entry.path; }
+
+KwString KwUnzip::NestedFolder(const KwString& relativePath) const {
+  KwString base = relativePath;
+  const size_t dot = base.rfind(u'.');
+  if (dot != KwString::npos && base.find(u'/', dot) == KwString::npos) base.resize(dot);
+  const KwString temp = KwGetTempFolder();
+  auto taken = [&](const KwString& name) {
+    if (Exists(KwUtf16ToUtf8(temp + name))) return true;
+    for (const Entry& e : m_entries) {
+      const KwString path = m_subFolder + e.path;
+      if (path == name || (path.size() > name.size() && path.compare(0, name.size(), name) == 0 &&
+                           path[name.size()] == u'/'))
+        return true;
+    }
+    return false;
+  };
+  KwString name = base;
+  for (int n = 1; taken(name) && n < 100000; ++n) name = base + KwFormat(u"-%d", n);
+  return name + u'/';
+}
 
 int32_t KwUnzip::ExtractEntryToTemp(const KwString& entryName, KwString& outPath) {
   if (!m_archive) return 0;
@@ -274,6 +360,8 @@ int32_t KwUnzip::ExtractEntryToTemp(const KwString& entryName, KwString& outPath
     outPath = target;
     return 1;
   }
+  BudgetScope budget(*this, 0);
+  if (!Admit(*entry)) return 0;
   std::string native = KwUtf16ToUtf8(target);
   DeleteExisting(native);
   if (Exists(native)) {
@@ -298,6 +386,8 @@ int32_t KwUnzip::ExtractEntry(const KwString& entryName, const KwString& targetP
   if (!m_archive) return 0;
   const Entry* entry = Find(entryName);
   if (!entry || entry->link || entry->folder || entry->path.empty()) return 0;
+  BudgetScope budget(*this, 0);
+  if (!Admit(*entry)) return 0;
   const std::string native = KwUtf16ToUtf8(targetPath);
   if (!ExtractTo(*entry, native)) return 0;
   ClearReadOnly(native);
@@ -306,6 +396,7 @@ int32_t KwUnzip::ExtractEntry(const KwString& entryName, const KwString& targetP
 
 int32_t KwUnzip::ExtractToTemp(std::vector<KwString>& paths, int32_t depth) {
   if (!m_archive) return 0;
+  BudgetScope budget(*this, depth);
   const KwString folder = KwGetTempFolder();
   const std::string nativeFolder = KwUtf16ToUtf8(folder);
   for (const Entry& entry : m_entries) {
@@ -319,6 +410,7 @@ int32_t KwUnzip::ExtractToTemp(std::vector<KwString>& paths, int32_t depth) {
       fs::create_directories(native, ec);
       if (ec) return 0;
     } else {
+      if (!Admit(entry)) return 0;
       DeleteExisting(native);
       if (!ExtractTo(entry, native)) return 0;
       ClearReadOnly(native);
@@ -327,14 +419,23 @@ int32_t KwUnzip::ExtractToTemp(std::vector<KwString>& paths, int32_t depth) {
     m_recorded.push_back(target);
     const KwString ext = KwUtf8ToUtf16(fs::path(native).extension().string());
     if (depth > 0 && !entry.folder && EqualNoCase(ext, u".zip")) {
+      // Each nested archive gets a folder of its own, so its entries never overwrite the
+      // outer archive's or another nested archive's entries of the same name; it spends
+      // the same budget.
       KwUnzip nested;
       if (nested.Open(target) > 0) {
+        nested.m_subFolder = NestedFolder(m_subFolder + entry.path);
+        nested.m_budget = m_budget;
         std::vector<KwString> inner;
-        nested.ExtractToTemp(inner, depth - 1);
+        const int32_t nestedDone = nested.ExtractToTemp(inner, depth - 1);
         paths.insert(paths.end(), inner.begin(), inner.end());
         // The nested files live as long as this reader, like the others.
         m_recorded.insert(m_recorded.end(), nested.m_recorded.begin(), nested.m_recorded.end());
         nested.m_recorded.clear();
+        if (!nestedDone && nested.m_overLimit) {
+          m_overLimit = true;
+          return 0;
+        }
       }
     }
   }
@@ -349,7 +450,14 @@ std::unique_ptr<CFile> KwUnzip::ExtractToMemFile(const KwString& archivePath, co
     return nullptr;
   }
   const Entry entry = m_entries.front();
-  if (entry.size > 0 && !entry.link && !entry.path.empty()) {
+  m_overLimit = false;
+  if (!Believable(entry)) {
+    Close();
+    return nullptr;
+  }
+  // Memory holds what is small enough; a larger entry streams to a temporary file.
+  const uint64_t inMemory = KwGetSizeLimit(kKwLimitUnzipToMemoryKey, kKwLimitUnzipToMemoryDefault);
+  if (entry.size > 0 && entry.size <= inMemory && !entry.link && !entry.path.empty()) {
     if (auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(entry.size) + 1))) {
       if (ExtractToBuffer(entry, block, entry.size))
         return std::make_unique<KwMemFile>(block, static_cast<size_t>(entry.size), 0, true);

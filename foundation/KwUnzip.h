@@ -34,9 +34,13 @@ class KwUnzip {
   // Extracts the entry to the caller's path; 1 on success.
   virtual int32_t ExtractEntry(const KwString& entryName, const KwString& targetPath);
   // Extracts every entry into the temporary folder (and nested ".zip" archives while
-  // depth > 0), appending the paths; 1 on success, 0 at the first entry that fails.
+  // depth > 0, each into a folder of its own named after it), appending the paths; 1 on
+  // success, 0 at the first entry that fails. What one call may write in all is capped
+  // (see KwInputLimits.h).
   virtual int32_t ExtractToTemp(std::vector<KwString>& paths, int32_t depth);
-  // The only entry of a one-entry archive as a memory file, or null.
+  // The only entry of a one-entry archive as a memory file (a temporary file when it is
+  // larger than the memory cap), or null; a declared size the archive cannot hold gives
+  // null and the last error.
   virtual std::unique_ptr<CFile> ExtractToMemFile(const KwString& archivePath, const char* password = nullptr);
 
   // Writes a one-entry archive of `source` and deletes the source (see KwZipFile).
@@ -50,7 +54,8 @@ class KwUnzip {
     KwString path;   // relative path to extract to, '/' separated; empty when refused
     bool link = false;
     bool folder = false;
-    uint64_t size = 0;
+    uint64_t size = 0;            // as declared by the archive
+    uint64_t compressedSize = 0;  // as declared; bounds what `size` can truthfully be
     uint64_t posInDir = 0;
     uint64_t numFile = 0;
   };
@@ -59,6 +64,15 @@ class KwUnzip {
   bool ExtractTo(const Entry& entry, const std::string& nativeTarget);
   bool ExtractToBuffer(const Entry& entry, uint8_t* buffer, uint64_t size);
   KwString TempTarget(const Entry& entry) const;
+  // True when the entry's declared size is believable and fits what is left of the
+  // extraction budget, which it is then charged; else sets the last error.
+  bool Admit(const Entry& entry);
+  bool Believable(const Entry& entry);
+  // Sets up the budget of a top-level extraction (none when an outer reader's is in force).
+  class BudgetScope;
+  // A folder name (relative to the temporary folder, '/' ended) for the entries of the
+  // nested archive at `relativePath`, clear of this archive's own entries and of the disk.
+  KwString NestedFolder(const KwString& relativePath) const;
 
   int32_t m_removeOnDestroy = 1;
   int32_t m_flag;
@@ -68,6 +82,11 @@ class KwUnzip {
   std::string m_password;
   bool m_hasPassword = false;
   std::vector<Entry> m_entries;
+  uint64_t m_archiveSize = 0;    // the real size of the open archive
+  KwString m_subFolder;          // where in the temporary folder entries go ('/' ended)
+  uint64_t m_ownBudget = 0;      // bytes one extraction may still write
+  uint64_t* m_budget = nullptr;  // the budget in force: our own or the outer reader's
+  bool m_overLimit = false;      // the last extraction stopped at a limit
 };
 
 // Writes a new archive at `archive` (replacing one there only once the new one is

@@ -194,8 +194,18 @@ int StretchDIBitsBanded(gfx::DC& dc, int x, int y, int w, int h, int sx, int sy,
   return total;
 }
 
-PackedDib ResampleDibArea(int targetW, int targetH, double sx, double sy, double sw, double sh, const PackedDib* dib,
-                          std::span<const uint8_t> bits) {
+namespace {
+void LimitTarget(int& tw, int& th, double sw, double sh) {
+  while (tw > 2 * sw && th > 2 * sh && static_cast<double>(tw) * th > 24000000.0) {
+    tw /= 2;
+    th /= 2;
+  }
+}
+
+// The fractional resampler; `limit` halves the target, once widened to cover the part of
+// the source rectangle beyond the bitmap, while it is a large enlargement.
+PackedDib ResampleArea(int targetW, int targetH, double sx, double sy, double sw, double sh, const PackedDib* dib,
+                       std::span<const uint8_t> bits, bool limit) {
   if (targetW < 1 || targetH < 1 || !(sw > 0) || !(sh > 0)) return {};
   auto v = ViewDib(dib, bits);
   if (!v) return {};
@@ -203,7 +213,8 @@ PackedDib ResampleDibArea(int targetW, int targetH, double sx, double sy, double
   if (!(gw > 0) || !(gh > 0)) return {};
   const double twd = sw > gw ? targetW * (sw / gw) : targetW, thd = sh > gh ? targetH * (sh / gh) : targetH;
   if (!(twd > 0) || !(thd > 0) || twd > 0x7FFFFFFF || thd > 0x7FFFFFFF) return {};
-  const int tw = static_cast<int>(twd), th = static_cast<int>(thd);
+  int tw = static_cast<int>(twd), th = static_cast<int>(thd);
+  if (limit) LimitTarget(tw, th, sw, sh);
   if (tw <= 0 || th <= 0) return {};
   const bool truncate = v->BitCount() < 8;
   return Resample(
@@ -214,6 +225,12 @@ PackedDib ResampleDibArea(int targetW, int targetH, double sx, double sy, double
         return std::fabs(r) < 4e9 ? static_cast<int64_t>(r) : -1;
       },
       [&](int i) { return TruncatedIndex(sy + (sh / th) * i); });
+}
+}  // namespace
+
+PackedDib ResampleDibArea(int targetW, int targetH, double sx, double sy, double sw, double sh, const PackedDib* dib,
+                          std::span<const uint8_t> bits) {
+  return ResampleArea(targetW, targetH, sx, sy, sw, sh, dib, bits, false);
 }
 
 PackedDib ResampleDibAreaInt(int targetW, int targetH, int sx, int sy, int sw, int sh, const PackedDib* dib,
@@ -230,19 +247,9 @@ PackedDib ResampleDibAreaInt(int targetW, int targetH, int sx, int sy, int sw, i
       [&](int i) { return TruncatedIndex(sy + (static_cast<double>(sh) / targetH) * i); });
 }
 
-namespace {
-void LimitTarget(int& tw, int& th, double sw, double sh) {
-  while (tw > 2 * sw && th > 2 * sh && static_cast<double>(tw) * th > 24000000.0) {
-    tw /= 2;
-    th /= 2;
-  }
-}
-}  // namespace
-
 PackedDib ResampleDibAreaLimited(int targetW, int targetH, double sx, double sy, double sw, double sh,
                                  const PackedDib* dib, std::span<const uint8_t> bits) {
-  LimitTarget(targetW, targetH, sw, sh);
-  return ResampleDibArea(targetW, targetH, sx, sy, sw, sh, dib, bits);
+  return ResampleArea(targetW, targetH, sx, sy, sw, sh, dib, bits, true);
 }
 
 PackedDib ResampleDibAreaIntLimited(int targetW, int targetH, int sx, int sy, int sw, int sh, const PackedDib* dib,

@@ -86,6 +86,8 @@ class ReaderSink : public KwHttpSink {
     return r.m_progress->IsCancelled() == 0;
   }
 
+  bool KeepGoing() override { return !r.m_progress || r.m_progress->IsCancelled() == 0; }
+
   HttpReader& r;
   bool reading = false;
   bool cipherFailed = false;
@@ -151,6 +153,8 @@ int32_t HttpReader::Post() {
     setup.headers.push_back("Content-Type: application/x-www-form-urlencoded");
     setup.body = KwWideToStdString(m_params, KwGetMultiByteCodePage());
   }
+  // A transfer the user watches keeps the user's cancel in place of the time limit.
+  if (m_progress) setup.timeLimitMs = -1;
   m_stage = kSent;
   ReaderSink sink(*this);
   KwHttpTransferResult transfer;
@@ -194,8 +198,7 @@ int32_t HttpReader::Post() {
     m_stage = kDeciphered;
     if (sink.intermediate) {
       sink.intermediate->SeekToBegin();
-      int error = 0;
-      KwInflateFile(m_output, sink.intermediate.get(), m_progress, &error);
+      const int error = KwHttpInflateAnswer(m_output, sink.intermediate.get(), m_progress);
       sink.intermediate.reset();
       // A stopped or broken inflation is a failure: half an answer is no answer.
       if (error != 0) {
@@ -208,7 +211,7 @@ int32_t HttpReader::Post() {
     return 0;
   }
   m_stage = kFinished;
-  m_bytesRead = static_cast<int32_t>(sink.total);
+  m_bytesRead = sink.total;
   m_result = 1;
   return m_result;
 }

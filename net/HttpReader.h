@@ -37,7 +37,7 @@ class HttpReader {
   KwString m_password;
   KwString m_lastError;
   int32_t m_status = 0;
-  int32_t m_bytesRead = 0;
+  int64_t m_bytesRead = 0;
   int32_t m_result = 0;
   CFile* m_output = nullptr;
   KwProgress* m_progress = nullptr;

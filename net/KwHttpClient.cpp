@@ -272,7 +272,7 @@ std::unique_ptr<KwFile> KwHttpClient::Download(const KwString& url, const KwStri
   }
   int error = 0;
   try {
-    KwInflateFile(inflated.get(), output.get(), progress, &error);
+    error = KwHttpInflateAnswer(inflated.get(), output.get(), progress);
   } catch (const CFileException&) {
     error = -1;
   }

@@ -390,7 +390,7 @@ std::unique_ptr<KwFile> KwHttpRequest::GetFile(const KwString& commandUrl, const
   std::unique_ptr<KwFile> target = (cipherMode == 0 || foreground) ? KwCreateTempFile(KwFile::kTempRemoveOnClose)
                                                                     : std::make_unique<KwFile>(KwFile::kMemory);
   const int32_t result = reader.Request(target.get(), progress);
-  KwLogPrint(u" KwHttpRequest::HttpReader Request Res=%d ReadBytes=%d %d", result, reader.m_bytesRead,
+  KwLogPrint(u" KwHttpRequest::HttpReader Request Res=%d ReadBytes=%I64d %d", result, reader.m_bytesRead,
              static_cast<int32_t>(target->GetLength()));
   if (result && reader.m_bytesRead > 0 && reader.m_status != kKwRequestStatusNoData) {
     if (foreground && !LockFile(commandUrl, path, refPath)) {

@@ -2,15 +2,21 @@
 
 #include <curl/curl.h>
 
+#include <zlib.h>
+
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
 
 #include "foundation/KwCodePage.h"
+#include "foundation/KwCompress.h"
+#include "foundation/KwDirectory.h"
 #include "foundation/KwFile.h"
 #include "foundation/KwProfile.h"
 #include "foundation/KwProgress.h"
 #include "platform/KwFormat.h"
+#include "platform/KwLastError.h"
 
 namespace {
 
@@ -66,6 +72,31 @@ struct Transfer {
   bool stopped = false;
   int32_t status = 0;
   int64_t contentLength = -1;
+  // Limits: the body's bytes so far against the size limit, and the deadline.
+  int64_t received = 0;
+  int64_t sizeLimit = 0;
+  bool hasDeadline = false;
+  std::chrono::steady_clock::time_point deadline;
+  bool overSize = false;
+  bool overTime = false;
+
+  bool PastDeadline() {
+    if (hasDeadline && std::chrono::steady_clock::now() >= deadline) overTime = true;
+    return overTime;
+  }
+  static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* self = static_cast<Transfer*>(user);
+    if (self->PastDeadline()) return 1;
+    // The sink polls its cancel with every piece; when pieces stop coming, it is asked here.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - self->lastPiece < std::chrono::seconds(1)) return 0;
+    if (!self->sink->KeepGoing()) {
+      self->stopped = true;
+      return 1;
+    }
+    return 0;
+  }
+  std::chrono::steady_clock::time_point lastPiece = std::chrono::steady_clock::now();
 
   void BeginIfNeeded() {
     if (begun) return;
@@ -82,6 +113,7 @@ struct Transfer {
     if (buffer.empty() || skipping) return true;
     const bool go = sink->Piece(buffer.data(), buffer.size());
     buffer.clear();
+    lastPiece = std::chrono::steady_clock::now();
     if (!go) stopped = true;
     return go;
   }
@@ -90,6 +122,14 @@ struct Transfer {
     const size_t total = size * count;
     self->BeginIfNeeded();
     if (self->skipping) return 0;  // the body is not wanted: end the transfer here
+    // Checked before the bytes go on: an announced or actual body past the size limit,
+    // or a body still dripping at the deadline, stops here.
+    self->received += static_cast<int64_t>(total);
+    if (self->received > self->sizeLimit || self->contentLength > self->sizeLimit) {
+      self->overSize = true;
+      return 0;
+    }
+    if (self->PastDeadline()) return 0;
     size_t done = 0;
     while (done < total) {
       const size_t take = std::min(total - done, self->pieceSize - self->buffer.size());
@@ -104,6 +144,32 @@ struct Transfer {
 int32_t SettingSeconds(const char16_t* key, int32_t def) {
   const int32_t value = KwGetProfileInt(kKwHttpExSection, key, def);
   return value < 1 ? def : value;
+}
+
+int64_t SettingMiB(const char16_t* key, int32_t def) { return int64_t{SettingSeconds(key, def)} << 20; }
+
+// Reads a compressed answer from its file, with the progress and cancel of a file source.
+uint32_t AnswerReader(uint8_t* buffer, uint32_t count, KwZStreamContext& c) {
+  const uint32_t n = c.sourceFile->Read(buffer, count);
+  c.taken += n;
+  if (c.progress) {
+    c.progress->SetPos(static_cast<int64_t>(c.sourceFile->GetPosition()),
+                       static_cast<int64_t>(c.sourceFile->GetLength()));
+    if (c.progress->IsCancelled()) {
+      c.cancelled = true;
+      return 0;
+    }
+  }
+  return n;
+}
+
+struct InflatedTooLarge {};
+
+// Writes inflated bytes, never past the capacity (the inflation limit).
+void CappedWriter(const uint8_t* buffer, uint32_t count, KwZStreamContext& c) {
+  if (c.produced + count > c.capacity) throw InflatedTooLarge{};
+  c.targetFile->Write(buffer, count);
+  c.produced += count;
 }
 
 }  // namespace
@@ -213,11 +279,44 @@ KwHttpTransferResult KwHttpPerform(const KwHttpTransferSetup& setup, KwHttpSink&
   }
 
   Transfer transfer{&sink, h, std::max<size_t>(1, setup.pieceSize), {}};
+  transfer.sizeLimit = setup.sizeLimit > 0 ? setup.sizeLimit : SettingMiB(kKwHttpSizeLimitKey, kKwHttpSizeLimitDefault);
+  const int64_t timeLimitMs = setup.timeLimitMs != 0
+                                  ? setup.timeLimitMs
+                                  : int64_t{SettingSeconds(kKwHttpTimeLimitKey, kKwHttpTimeLimitDefault)} * 1000;
+  if (timeLimitMs > 0) {
+    transfer.hasDeadline = true;
+    transfer.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs);
+  }
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::OnData);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
   const CURLcode code = curl_easy_perform(h);
-  if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && (transfer.skipping || transfer.stopped))) {
+  if (transfer.overSize || transfer.overTime) {
+    // A limit is a failure of its own, whatever libcurl made of the stop.
+    result.overSize = transfer.overSize;
+    result.overTime = !transfer.overSize;
+    if (result.overSize) {
+      result.error = kKwHttpErrInternal;
+      result.message = KwFormat(u"The answer is larger than the download limit of %I64d MiB (setting \"%s\" / \"%s\").",
+                                transfer.sizeLimit >> 20, kKwHttpExSection, kKwHttpSizeLimitKey);
+      KwSetLastError(kKwErrTooLarge, result.message);
+    } else {
+      result.error = kKwHttpErrTimeout;
+      result.message = KwFormat(u"The transfer did not finish within the time limit of %I64d s (setting \"%s\" / \"%s\").",
+                                timeLimitMs / 1000, kKwHttpExSection, kKwHttpTimeLimitKey);
+      KwSetLastError(kKwErrNetwork, result.message);
+    }
+    result.status = transfer.status;
+    result.contentLength = transfer.contentLength;
+    return result;
+  }
+  if (code == CURLE_OK || ((code == CURLE_WRITE_ERROR || code == CURLE_ABORTED_BY_CALLBACK) &&
+                            (transfer.skipping || transfer.stopped))) {
     transfer.BeginIfNeeded();
+    // A stop between pieces keeps what came, as a stop at a piece does.
+    if (code == CURLE_ABORTED_BY_CALLBACK && !transfer.skipping) transfer.Flush();
     if (code == CURLE_OK) {
       transfer.Flush();
       result.bodyDone = !transfer.skipping && !transfer.stopped;
@@ -267,6 +366,7 @@ class ClientRequestSink : public KwHttpSink {
     }
     return progress->IsCancelled() == 0;
   }
+  bool KeepGoing() override { return !m_request.m_progress || m_request.m_progress->IsCancelled() == 0; }
   bool m_reading = false;
   bool m_hardCancel = false;
   int64_t m_total = 0;
@@ -294,6 +394,8 @@ int32_t KwHttpClientRequest::Post() {
     // An empty agent still goes out as an empty header on a post.
     if (m_userAgent.empty()) setup.headers.push_back("User-Agent;");
   }
+  // A transfer the user watches keeps the user's cancel in place of the time limit.
+  if (m_progress) setup.timeLimitMs = -1;
   ClientRequestSink sink(*this);
   KwHttpTransferResult result;
   try {
@@ -310,7 +412,7 @@ int32_t KwHttpClientRequest::Post() {
   }
   m_status = result.status;
   if (sink.m_reading && !sink.m_hardCancel && (result.bodyDone || result.stoppedBySink)) {
-    m_bytesRead = static_cast<int32_t>(sink.m_total);
+    m_bytesRead = sink.m_total;
     m_completed = 1;
   }
   return m_completed;
@@ -368,7 +470,7 @@ class FileSink : public KwHttpSink {
 
 KwHttpImpl::KwHttpImpl() : m_invalidCert(KwGetProfileInt(kKwHttpExSection, u"EnableInvalidCert", 0)) {}
 
-int32_t KwHttpImpl::DownloadToFile(const KwString& url, const KwString& path, int32_t /*reserved*/, int32_t* bytes) {
+int32_t KwHttpImpl::DownloadToFile(const KwString& url, const KwString& path, int32_t /*reserved*/, int64_t* bytes) {
   if (bytes) *bytes = 0;
   if (url.empty() || path.empty() || KwHttpUrlKind(url) == 0) return 0;
   std::unique_ptr<KwFile> file = KwCreateFile(path);
@@ -380,19 +482,43 @@ int32_t KwHttpImpl::DownloadToFile(const KwString& url, const KwString& path, in
   setup.acceptInvalidCert = KwHttpUrlKind(url) == 2 && m_invalidCert != 0;
   FileSink sink(*file);
   KwHttpTransferResult result;
+  // A broken or stopped download leaves nothing behind that could pass for the file.
+  auto discard = [&] {
+    file->Abort();
+    KwDeleteFile(path, kKwDeleteOutright);
+  };
   try {
     result = KwHttpPerform(setup, sink);
+    if (result.error != 0) {
+      discard();
+      return -result.error;
+    }
     file->Close();
   } catch (const CFileException&) {
-    file->Abort();
+    discard();
     return -kKwHttpErrInternal;
   }
-  if (result.error != 0) return -result.error;
-  if (bytes) *bytes = static_cast<int32_t>(sink.m_total);
+  if (bytes) *bytes = sink.m_total;
   return result.status;
 }
 
-int32_t KwHttpImpl::DownloadWithHelper(const KwString&, const KwString&, int32_t, int32_t* bytes) {
+int KwHttpInflateAnswer(CFile* target, CFile* source, KwProgress* progress) {
+  KwZStreamContext c;
+  c.sourceFile = source;
+  c.targetFile = target;
+  c.progress = progress;
+  c.capacity = static_cast<uint64_t>(SettingMiB(kKwHttpInflateLimitKey, kKwHttpInflateLimitDefault));
+  try {
+    return KwInflateStream(AnswerReader, CappedWriter, c);
+  } catch (const InflatedTooLarge&) {
+    KwSetLastError(kKwErrTooLarge,
+                   KwFormat(u"The compressed answer inflates past the limit of %I64u MiB (setting \"%s\" / \"%s\").",
+                            c.capacity >> 20, kKwHttpExSection, kKwHttpInflateLimitKey));
+    return Z_MEM_ERROR;
+  }
+}
+
+int32_t KwHttpImpl::DownloadWithHelper(const KwString&, const KwString&, int32_t, int64_t* bytes) {
   if (bytes) *bytes = 0;
   return 0;
 }

@@ -55,6 +55,15 @@ inline constexpr char16_t kKwHttpConnectTimeoutKey[] = u"ConnectTimeout";
 inline constexpr int32_t kKwHttpConnectTimeoutDefault = 30;
 inline constexpr char16_t kKwHttpLowSpeedTimeKey[] = u"LowSpeedTime";  // seconds below 1 byte/s
 inline constexpr int32_t kKwHttpLowSpeedTimeDefault = 60;
+// "KwHttpEx" keys: limits on one transfer. The whole transfer's time in seconds, for
+// transfers the user cannot cancel (a foreground transfer with a progress keeps its
+// cancel instead); the answer body's size and a compressed answer's inflated size, in MiB.
+inline constexpr char16_t kKwHttpTimeLimitKey[] = u"TransferTimeLimit";
+inline constexpr int32_t kKwHttpTimeLimitDefault = 1800;
+inline constexpr char16_t kKwHttpSizeLimitKey[] = u"MaxDownloadMB";
+inline constexpr int32_t kKwHttpSizeLimitDefault = 8192;
+inline constexpr char16_t kKwHttpInflateLimitKey[] = u"MaxInflatedMB";
+inline constexpr int32_t kKwHttpInflateLimitDefault = 8192;
 // "KwHttpEx" key: 1 lets user names and passwords go over plain http (default 0).
 inline constexpr char16_t kKwHttpAllowPlainCredentialsKey[] = u"AllowPlainHttpCredentials";
 
@@ -79,6 +88,10 @@ struct KwHttpTransferSetup {
   std::map<uint32_t, uint32_t> options;
   // The body is handed on in pieces of this size (the last may be shorter).
   size_t pieceSize = 65536;
+  // Limits of this transfer: 0 takes the "KwHttpEx" setting; a time limit below 0 means
+  // none (the caller offers the user a cancel).
+  int64_t timeLimitMs = 0;
+  int64_t sizeLimit = 0;
 };
 
 // Receives one answer. Every call may return false to stop the transfer at once.
@@ -90,6 +103,9 @@ class KwHttpSink {
   virtual bool Begin(int32_t status, int64_t contentLength) = 0;
   // One piece of the body. Returning false stops the transfer (the caller's own stop).
   virtual bool Piece(const uint8_t* data, size_t length) = 0;
+  // Asked while the transfer waits or runs, also between pieces: false stops it, so a
+  // user's cancel works on a server that sends too slowly to fill a piece.
+  virtual bool KeepGoing() { return true; }
 };
 
 struct KwHttpTransferResult {
@@ -99,9 +115,17 @@ struct KwHttpTransferResult {
   bool bodyDone = false;     // the whole body reached the sink
   int64_t contentLength = -1;
   KwString message;          // text of the failure
+  bool overTime = false;     // stopped at the time limit (error kKwHttpErrTimeout)
+  bool overSize = false;     // stopped at the size limit (error kKwHttpErrInternal)
 };
 
+// A limit hit also sets the thread's last error (kKwErrNetwork or kKwErrTooLarge).
 KwHttpTransferResult KwHttpPerform(const KwHttpTransferSetup& setup, KwHttpSink& sink);
+
+// Inflates a compressed answer from `source` into `target`, refusing to produce more than
+// the "MaxInflatedMB" setting allows: 0 (Z_OK) or a failing zlib status; past the limit
+// Z_MEM_ERROR with the last error set.
+int KwHttpInflateAnswer(CFile* target, CFile* source, KwProgress* progress);
 
 // ---- Request paths ----
 
@@ -117,7 +141,7 @@ class KwHttpClientRequest {
   KwString m_userAgent;
   int32_t m_status = 0;
   int32_t m_completed = 0;
-  int32_t m_bytesRead = 0;
+  int64_t m_bytesRead = 0;
   CFile* m_output = nullptr;
   int32_t m_queryFlags = 0;
   KwProgress* m_progress = nullptr;
@@ -138,11 +162,12 @@ class KwHttpImpl {
  public:
   KwHttpImpl();
   virtual ~KwHttpImpl() = default;
-  int32_t DownloadToFile(const KwString& url, const KwString& path, int32_t reserved, int32_t* bytes);
+  // The status, or a failure's negative number; a failed download leaves no file at `path`.
+  int32_t DownloadToFile(const KwString& url, const KwString& path, int32_t reserved, int64_t* bytes);
   // There is no external https helper: TLS is the transport's own.
   bool FindHttpsHelper() { return false; }
   // Always 0 (the helper cannot be started, there is none).
-  int32_t DownloadWithHelper(const KwString& url, const KwString& path, int32_t flags, int32_t* bytes);
+  int32_t DownloadWithHelper(const KwString& url, const KwString& path, int32_t flags, int64_t* bytes);
   // Options applied to every download of this object (e.g. time-outs of the tile code).
   KwHttpTransferSetup& Options() { return m_options; }
 

@@ -1,5 +1,6 @@
 #include "platform/KwFormat.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <locale.h>
@@ -137,8 +138,11 @@ auto FormatImpl(std::basic_string_view<Ch> f, std::span<const KwFormatArg> args)
       i = j;
       continue;
     }
-    ++i;
-    if (i >= n) break;
+    const size_t specStart = i++;
+    if (i >= n) {  // a lone '%' ends the format: written as it stands
+      out.text.append(f.substr(specStart));
+      break;
+    }
     if (f[i] == Ch('%')) {
       out.Ascii("%");
       ++i;
@@ -152,18 +156,20 @@ auto FormatImpl(std::basic_string_view<Ch> f, std::span<const KwFormatArg> args)
     }
     if (i < n && f[i] == Ch('*')) {
       const KwFormatArg* a = take();
-      int w = (a && a->IsInteger()) ? static_cast<int>(a->AsInt()) : 0;
+      // Read as the int printf reads; a negative width left-justifies (INT_MIN included,
+      // negated without overflow).
+      int64_t w = (a && a->IsInteger()) ? static_cast<int>(a->AsInt()) : 0;
       if (w < 0) {
         s.leftAlign = true;
         s.flags.push_back('-');
         w = -w;
       }
-      s.width = w;
+      s.width = static_cast<int>(std::min<int64_t>(w, kKwFormatMaxWidth));
       ++i;
     } else {
       while (i < n && f[i] >= Ch('0') && f[i] <= Ch('9')) {
         s.width = (s.width < 0 ? 0 : s.width) * 10 + (f[i] - Ch('0'));
-        if (s.width > 4096) s.width = 4096;
+        if (s.width > kKwFormatMaxWidth) s.width = kKwFormatMaxWidth;
         ++i;
       }
     }
@@ -173,12 +179,12 @@ auto FormatImpl(std::basic_string_view<Ch> f, std::span<const KwFormatArg> args)
       if (i < n && f[i] == Ch('*')) {
         const KwFormatArg* a = take();
         int p = (a && a->IsInteger()) ? static_cast<int>(a->AsInt()) : 0;
-        s.precision = p < 0 ? -1 : p;
+        s.precision = p < 0 ? -1 : std::min(p, kKwFormatMaxWidth);
         ++i;
       } else {
         while (i < n && f[i] >= Ch('0') && f[i] <= Ch('9')) {
           s.precision = s.precision * 10 + (f[i] - Ch('0'));
-          if (s.precision > 4096) s.precision = 4096;
+          if (s.precision > kKwFormatMaxWidth) s.precision = kKwFormatMaxWidth;
           ++i;
         }
       }
@@ -194,9 +200,16 @@ auto FormatImpl(std::basic_string_view<Ch> f, std::span<const KwFormatArg> args)
     else if (at(0) == Ch('I') || at(0) == Ch('z') || at(0) == Ch('j') || at(0) == Ch('t')) { s.size = Spec::Size::Big; ++i; }
     else if (at(0) == Ch('L')) { ++i; }
     else if (at(0) == Ch('w')) { s.size = Spec::Size::Wide; ++i; }
-    if (i >= n) break;
+    if (i >= n) {  // a conversion cut off by the end of the format: written as it stands
+      out.text.append(f.substr(specStart));
+      break;
+    }
     Ch conv = f[i++];
     s.conv = static_cast<char>(conv);
+    if (conv == Ch('%')) {  // "%5%" and the like: flags and width do not apply
+      out.Ascii("%");
+      continue;
+    }
     auto pad = [&](size_t len, auto&& body) {
       size_t w = s.width > 0 ? static_cast<size_t>(s.width) : 0;
       if (!s.leftAlign && w > len) out.Fill(w - len);

@@ -16,6 +16,12 @@
 //  - A missing argument, or one of the wrong kind (a string for %d, a number for %s,
 //    a floating value for %d), prints the visible marker "<?>" instead of undefined
 //    behaviour. An integer given to a floating conversion is converted.
+//  - Widths and precisions, from the format or from a '*' argument, are capped at
+//    kKwFormatMaxWidth (4,096) characters: "%5000d" pads to 4,096. A negative '*' width
+//    left-justifies as printf does, INT_MIN too (capped like any other width); a negative
+//    '*' precision counts as none.
+//  - "%%" with flags or a width between ("%5%") prints a single '%', as glibc does. A '%'
+//    or an unfinished conversion at the very end of the format is written as it stands.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -74,6 +80,9 @@ class KwFormatArg {
   KwStringView m_str16;
   std::string_view m_str8;
 };
+
+// The largest width or precision a conversion gets.
+inline constexpr int kKwFormatMaxWidth = 4096;
 
 // The marker printed for a missing or mistyped argument.
 inline constexpr std::string_view kKwFormatBadArg = "<?>";

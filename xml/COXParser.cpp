@@ -160,6 +160,12 @@ void COXParser::NextToken(Token& token) {
       if (token.kind != Token::kEnd) return;
       continue;  // white space only: no token
     }
+    // Start and end tags are by far the most common markup: known from their second
+    // character.
+    if (m_idx + 1 < m_len && m_buf[m_idx + 1] != u'!' && m_buf[m_idx + 1] != u'?') {
+      if (!(m_buf[m_idx + 1] == u'/' ? ReadEndTag(token) : ReadStartTag(token))) token.kind = Token::kError;
+      return;
+    }
     if (LookingAt(u"<!--")) {
       for (int i = 0; i < 4; ++i) GetChar();
       KwString text;
@@ -247,11 +253,32 @@ bool COXParser::ReadDeclaration(KwString& out) {
 }
 
 void COXParser::ReadName(KwString& out) {
+  // A name holds no line break, so a run of it moves the column only.
   for (;;) {
     if (m_idx >= m_len && !Refill()) return;
-    if (IsNameEnd(m_buf[m_idx])) return;
-    out.push_back(GetChar());
+    size_t end = m_idx;
+    while (end < m_len && !IsNameEnd(m_buf[end])) ++end;
+    if (end == m_idx) return;
+    out.append(m_buf + m_idx, end - m_idx);
+    m_column += static_cast<int>(end - m_idx);
+    m_idx = end;
   }
+}
+
+size_t COXParser::PlainRunEnd(char16_t stop1, char16_t stop2) const {
+  size_t end = m_idx;
+  while (end < m_len) {
+    const char16_t c = m_buf[end];
+    if (c == stop1 || c == stop2 || c == u'\r' || c == u'\n') break;
+    ++end;
+  }
+  return end;
+}
+
+void COXParser::TakeRun(size_t end, KwString& out) {
+  out.append(m_buf + m_idx, end - m_idx);
+  m_column += static_cast<int>(end - m_idx);
+  m_idx = end;
 }
 
 bool COXParser::ReadEndTag(Token& token) {
@@ -329,6 +356,10 @@ bool COXParser::ReadAttributeValue(const KwString& name, COXParserElement& eleme
         ReportError(kOxErrMissingBracket, GetErrorText(kOxErrMissingBracket), m_line, m_column);
         return false;
       }
+      if (const size_t end = PlainRunEnd(quote, quote); end > m_idx) {
+        TakeRun(end, value);
+        continue;
+      }
       // Line breaks stay in the value as they are (no normalisation to spaces).
       char16_t c = GetChar();
       if (c == quote) break;
@@ -364,6 +395,10 @@ void COXParser::ReadText(Token& token) {
   KwString text;
   for (;;) {
     if (m_idx >= m_len && !Refill()) break;
+    if (const size_t end = PlainRunEnd(u'<', u'&'); end > m_idx) {
+      TakeRun(end, text);
+      continue;
+    }
     char16_t c = m_buf[m_idx];
     if (c == u'<') break;
     GetChar();
@@ -460,6 +495,9 @@ void COXParser::ExpandEntityText(KwStringView text, KwString& out, int depth) {
       ++m_expanded;
       continue;
     }
+    // Every reference costs a unit of the budget, whatever it produces: entities that
+    // expand to nothing, fanned out, would otherwise run unbounded.
+    ++m_expanded;
     size_t semi = text.find(u';', i + 1);
     if (semi == KwStringView::npos || semi - i > 64) {
       out.push_back(u'&');

@@ -136,8 +136,9 @@ class COXParser {
   int GetLine() const { return m_line; }
   int GetColumn() const { return m_column; }
 
-  // Bounds on internal entity expansion: nesting depth and total characters produced
-  // per document. A reference beyond either stays as written and is reported.
+  // Bounds on internal entity expansion: nesting depth and total work per document,
+  // each character produced and each reference met while expanding counting one. A
+  // reference beyond either stays as written and is reported.
   static constexpr int kMaxEntityDepth = 8;
   static constexpr size_t kMaxEntityExpansion = 1u << 20;
   // Deeper element nesting than this is refused rather than risk the stack.
@@ -200,6 +201,10 @@ class COXParser {
   bool ReadDeclaration(KwString& out);
   void ReadText(Token& token);
   void ReadName(KwString& out);
+  // End of the run of characters from m_idx that holds neither stop character nor a line
+  // break (within the characters at hand), and taking such a run into `out`.
+  size_t PlainRunEnd(char16_t stop1, char16_t stop2) const;
+  void TakeRun(size_t end, KwString& out);
   bool ReadAttributeValue(const KwString& name, COXParserElement& element);
   void ParseInternalSubset(KwStringView subset);
   void DecodeReference(KwStringView name, KwString& out, int depth);

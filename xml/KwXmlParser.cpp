@@ -83,6 +83,34 @@ KwString DecodeXmlBuffer(uint8_t* bytes, size_t length) {
 
 // ---- decoder -------------------------------------------------------------------------
 
+namespace {
+
+// UTF-8 to UTF-16: runs of ASCII are widened in place, and only the runs of other bytes
+// go through the full decoder (a malformed sequence never takes an ASCII byte with it, so
+// decoding the runs apart gives the same text).
+void AppendUtf8(const uint8_t* bytes, size_t count, KwString& out) {
+  size_t i = 0;
+  while (i < count) {
+    size_t ascii = i;
+    while (ascii < count && bytes[ascii] < 0x80) ++ascii;
+    if (ascii > i) {
+      const size_t at = out.size();
+      out.resize(at + (ascii - i));
+      char16_t* o = out.data() + at;
+      for (size_t k = i; k < ascii; ++k) *o++ = bytes[k];
+      i = ascii;
+    }
+    size_t other = i;
+    while (other < count && bytes[other] >= 0x80) ++other;
+    if (other > i) {
+      out += KwUtf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes + i), other - i));
+      i = other;
+    }
+  }
+}
+
+}  // namespace
+
 KwXmlTextDecoder::KwXmlTextDecoder(int kind, bool bigEndian)
     : m_kind(kind == kXmlEncodingUnknown ? kXmlEncodingUtf8 : kind), m_bigEndian(bigEndian) {}
 
@@ -157,7 +185,7 @@ void KwXmlTextDecoder::DecodeUtf8(const uint8_t* bytes, size_t count, KwString& 
     }
     break;
   }
-  out += KwUtf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes + i), end - i));
+  AppendUtf8(bytes + i, end - i, out);
   m_carry.assign(bytes + end, bytes + count);
 }
 
@@ -190,7 +218,14 @@ void KwXmlParser::EnterElement(COXParserElement* element, int depth) {
     m_skip = true;
     m_skipOwner = element;
   }
-  m_names.push_back(element->GetName());
+  // Names of closed elements lend their storage to the next ones opened.
+  if (!m_spareNames.empty()) {
+    m_names.push_back(std::move(m_spareNames.back()));
+    m_spareNames.pop_back();
+    m_names.back() = element->GetName();
+  } else {
+    m_names.push_back(element->GetName());
+  }
 }
 
 bool KwXmlParser::AcceptChild(COXParserElement* child, int depth) { return OnElement(child, depth) == 0; }
@@ -202,7 +237,10 @@ void KwXmlParser::LeaveElement(COXParserElement* element, int depth) {
   }
   if (m_skip) return;
   OnEndElement(element, depth);
-  if (!m_names.empty()) m_names.pop_back();
+  if (!m_names.empty()) {
+    m_spareNames.push_back(std::move(m_names.back()));
+    m_names.pop_back();
+  }
 }
 
 int KwXmlParser::IsInElement(KwStringView name, int count) const {
@@ -238,6 +276,7 @@ int KwXmlParser::ReportError(int code, KwStringView message, int line, int colum
 
 void KwXmlParser::BeginParse() {
   m_names.clear();
+  m_spareNames.clear();
   m_skipOwner = nullptr;
   EmptyLog();
 }

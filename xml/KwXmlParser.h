@@ -97,6 +97,7 @@ class KwXmlParser : public COXParser {
 
  private:
   std::vector<KwString> m_names;
+  std::vector<KwString> m_spareNames;
   CFile* m_log = nullptr;
   COXParserElement* m_skipOwner = nullptr;
 };

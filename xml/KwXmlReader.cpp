@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -55,14 +56,33 @@ struct KwXmlReader::Impl {
   bool undeclaredPrefix = false;
   int openError = 0;
   std::string lastError;
+  static constexpr size_t kReadBlock = 256 * 1024;
 
   static int Read(void* context, char* out, int length) {
     auto* self = static_cast<Impl*>(context);
     if (!self->decoder) {
-      ssize_t n = ::read(self->fd, out, static_cast<size_t>(length));
-      if (n < 0) return -1;
-      self->position += static_cast<uint64_t>(n);
-      return static_cast<int>(n);
+      // libxml2 asks for a few KiB at a time: the file is read in large blocks and the
+      // requests are served from the block.
+      if (self->pendingAt >= self->pending.size()) {
+        if (self->endOfFile) return 0;
+        self->pending.resize(kReadBlock);
+        self->pendingAt = 0;
+        ssize_t n = ::read(self->fd, self->pending.data(), kReadBlock);
+        if (n < 0) {
+          self->pending.clear();
+          return -1;
+        }
+        self->pending.resize(static_cast<size_t>(n));
+        if (n == 0) {
+          self->endOfFile = true;
+          return 0;
+        }
+      }
+      size_t count = std::min(self->pending.size() - self->pendingAt, static_cast<size_t>(length));
+      std::memcpy(out, self->pending.data() + self->pendingAt, count);
+      self->pendingAt += count;
+      self->position += count;
+      return static_cast<int>(count);
     }
     while (self->pendingAt >= self->pending.size() && !self->endOfFile) {
       self->pending.clear();
@@ -315,7 +335,16 @@ int32_t KwXmlReader::ReadTextOrCData(KwString& out) {
 
 int32_t KwXmlReader::ReadInt(int32_t& out) {
   if (!ReadTextNode(false)) return 0;
-  out = KwWtol(GetValue());
+  // The number ends at the first character that is not ASCII, so the ASCII start of the
+  // text is all that needs widening.
+  const char* text = GetValueUtf8();
+  char16_t buffer[64];
+  size_t n = 0;
+  while (n < sizeof buffer / sizeof buffer[0] && text[n] > 0) {
+    buffer[n] = static_cast<char16_t>(text[n]);
+    ++n;
+  }
+  out = n < sizeof buffer / sizeof buffer[0] ? KwWtol(KwStringView(buffer, n)) : KwWtol(GetValue());
   return 1;
 }
 

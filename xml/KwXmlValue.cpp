@@ -262,11 +262,20 @@ intptr_t ParseStringListText(KwStringView text, KwStringArray& out) {
 // ---- element getters -----------------------------------------------------------------
 
 const KwString& KwXmlGetTextPtr(const COXParserElement* element) {
-  if (element)
-    for (size_t i = 0; i < element->NumObjects(); ++i) {
-      const COXParserObject* o = element->GetObject(i);
-      if (o->GetType() == kOxCData || o->GetType() == kOxText) return o->GetText();
-    }
+  if (!element) return EmptyText();
+  auto isCharData = [&](size_t i) {
+    return i < element->NumObjects() &&
+           (element->GetObject(i)->GetType() == kOxCData || element->GetObject(i)->GetType() == kOxText);
+  };
+  for (size_t i = 0; i < element->NumObjects(); ++i) {
+    if (!isCharData(i)) continue;
+    if (!isCharData(i + 1)) return element->GetObject(i)->GetText();
+    // One text in pieces: CDATA sections split at "]]>" or with references between them.
+    thread_local KwString joined;
+    joined.clear();
+    for (; isCharData(i); ++i) joined += element->GetObject(i)->GetText();
+    return joined;
+  }
   return EmptyText();
 }
 

@@ -59,7 +59,8 @@ intptr_t ParseStringListText(KwStringView text, KwStringArray& out);
 
 // ---- element getters -----------------------------------------------------------------
 
-// The text of the element's first text or CDATA child; empty when it has none.
+// The text of the element's first run of text and CDATA children, joined; empty when it
+// has none. A joined text lives in one buffer per thread until the next such call.
 const KwString& KwXmlGetTextPtr(const COXParserElement* element);
 KwString KwXmlGetText(const COXParserElement* element);
 double KwXmlGetTextDouble(const COXParserElement* element);
@@ -75,6 +76,7 @@ intptr_t KwXmlGetTextLPoint2List(const COXParserElement* element, KwLPointArray&
 intptr_t KwXmlGetTextFPoint2List(const COXParserElement* element, KwFPointArray& out);
 intptr_t KwXmlGetTextStringList(const COXParserElement* element, KwStringArray& out);
 // The CDATA form of WriteCData back as CR LF text; 0 when the element has no text.
+// "\]\]", the form older files stored "]]" in, reads as "]]".
 int KwXmlGetTextMultiline(const COXParserElement* element, KwString& out);
 KwString KwXmlGetTextCrLf(const COXParserElement* element);
 // Letter text (optionally compressed, scrambled with `key`) back to bytes; empty when

@@ -21,48 +21,58 @@ namespace {
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsVariationSelector(char32_t cp) { return cp >= 0xE0100 && cp <= 0xE01EF; }
+// The characters an XML 1.0 document may hold, directly or as a reference.
+bool IsXmlChar(char32_t c) {
+  return (c >= 0x20 && c < 0xD800) || c == u'\t' || c == u'\n' || c == u'\r' || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Calls emit(position, units, code point) for each character of the text that XML can
+// carry: surrogate pairs whole; other controls than TAB, LF and CR (NUL included),
+// U+FFFE, U+FFFF and lone surrogates are left out, as no XML 1.0 document may hold them,
+// not even as character references.
+template <class Emit>
+void ForEachXmlChar(KwStringView text, Emit&& emit) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      emit(i, 2, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+      ++i;
+      continue;
+    }
+    if (IsXmlChar(c)) emit(i, 1, char32_t(c));
+  }
+}
 
 KwString Escape(KwStringView text, bool attribute) {
   KwString out;
   out.reserve(text.size() + text.size() / 8);
-  for (size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (c == 0) break;
-    if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-      out.push_back(c);
-      out.push_back(text[++i]);
-      continue;
-    }
+  ForEachXmlChar(text, [&](size_t i, size_t units, char32_t c) {
     switch (c) {
-      case u'<': out += u"&lt;"; continue;
-      case u'>': out += u"&gt;"; continue;
-      case u'\'': out += u"&apos;"; continue;
-      case u'"': out += u"&quot;"; continue;
-      case u'&': out += u"&amp;"; continue;
-      case u'\t': out += attribute ? u"&#9;" : u"\t"; continue;
-      case u'\n': out += attribute ? u"&#10;" : u"\n"; continue;
-      case u'\r': out += attribute ? u"&#13;" : u"\r"; continue;
-      default: break;
+      case u'<': out += u"&lt;"; return;
+      case u'>': out += u"&gt;"; return;
+      case u'\'': out += u"&apos;"; return;
+      case u'"': out += u"&quot;"; return;
+      case u'&': out += u"&amp;"; return;
+      case u'\t': out += attribute ? u"&#9;" : u"\t"; return;
+      case u'\n': out += attribute ? u"&#10;" : u"\n"; return;
+      case u'\r': out += attribute ? u"&#13;" : u"\r"; return;
+      default: out.append(text.substr(i, units));
     }
-    // Characters XML cannot carry: other controls, U+FFFE/U+FFFF and lone surrogates.
-    if (c < 0x20 || c == 0xFFFE || c == 0xFFFF || (c >= 0xD800 && c <= 0xDFFF)) continue;
-    out.push_back(c);
-  }
+  });
   return out;
 }
 
-// CDATA keeps everything but "]]", which would end the section early.
-KwString CDataBody(KwStringView text) {
+// Comment text: what XML cannot carry is dropped, and "--", which may not stand inside
+// a comment, becomes "-"; a trailing "-" would run into the closing "-->" and goes too.
+KwString CommentText(KwStringView text) {
   KwString out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u']' && i + 1 < text.size() && text[i + 1] == u']') {
-      out += u"\\]\\]";
-      ++i;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
+  ForEachXmlChar(text, [&](size_t i, size_t units, char32_t c) {
+    if (c == u'-' && !out.empty() && out.back() == u'-') return;
+    out.append(text.substr(i, units));
+  });
+  if (!out.empty() && out.back() == u'-') out.pop_back();
   return out;
 }
 
@@ -165,22 +175,16 @@ void KwXmlWrite::WriteText(KwStringView text) {
         units = 2;
       }
       // Ideographic variation selectors are dropped, as every non-UTF-8 conversion does.
-      if (cp >= 0xE0100 && cp <= 0xE01EF) {
+      if (IsVariationSelector(cp)) {
         i += units - 1;
         continue;
       }
-      bool fits = false;
-      if (units == 1) {
-        bool usedDefault = false;
-        piece.clear();
-        KwEncodeCodePage(kCp932, text.substr(i, 1), piece, false, &usedDefault);
-        fits = !usedDefault && !(piece == "?" && text[i] != u'?');
-      }
-      if (fits) {
+      if (units == 1 && KwCp932CodeOf(text[i]) >= 0) {
         run.push_back(text[i]);
       } else {
         flushRun();
-        bytes += KwFormatA("&#%u;", static_cast<uint32_t>(cp));
+        // A reference to a character XML forbids would make the document unreadable.
+        if (IsXmlChar(cp)) bytes += KwFormatA("&#%u;", static_cast<uint32_t>(cp));
       }
       i += units - 1;
     }
@@ -213,10 +217,7 @@ void KwXmlWrite::WriteLocalTimeComment(const KwString& head) {
 }
 
 void KwXmlWrite::WriteGeneratedBy(const KwString& appName, bool withBuild) {
-  // "--" may not appear inside a comment.
-  KwString name = appName;
-  for (size_t p; (p = name.find(u"--")) != KwString::npos;) name.replace(p, 2, u"-");
-  WriteLocalTimeComment(KwFormat(u"Generated by %s %s", name, GetAppVersionText(withBuild)));
+  WriteLocalTimeComment(KwFormat(u"Generated by %s %s", CommentText(appName), GetAppVersionText(withBuild)));
 }
 
 void KwXmlWrite::WriteGeneratedOn() { WriteLocalTimeComment(u"Generated"); }
@@ -229,9 +230,11 @@ void KwXmlWrite::WriteVltExVersion(int depth) {
 
 void KwXmlWrite::WriteCData(int depth, KwStringView text) {
   if (text.empty()) return;
-  WriteLine(depth + 1, u" <![CDATA[");
-  WriteLine(0, CDataBody(text));
-  WriteLine(depth + 1, u" ]]>");
+  // The line break after the opening is the one the multi-line reader drops; the section
+  // closes right after the text so that no line end or indentation is added to it.
+  KwString body = u"\r\n";
+  body += text;
+  WriteLine(depth + 1, u" " + CDataMarkup(body));
 }
 
 void KwXmlWrite::WriteStringList(int depth, const std::vector<KwString>& items) {
@@ -291,6 +294,42 @@ void KwXmlWrite::WriteBinary(const void* bytes, size_t length, bool compress, co
 
 // ---- element style -------------------------------------------------------------------
 
+KwString KwXmlWrite::CDataMarkup(KwStringView text) const {
+  KwString out;
+  size_t open = KwString::npos;  // where the open section's text starts
+  auto openSection = [&] {
+    if (open != KwString::npos) return;
+    out += u"<![CDATA[";
+    open = out.size();
+  };
+  auto closeSection = [&] {
+    if (open == KwString::npos) return;
+    out += u"]]>";
+    open = KwString::npos;
+  };
+  ForEachXmlChar(text, [&](size_t i, size_t units, char32_t c) {
+    if (m_encoding == 1 && IsVariationSelector(c)) return;  // as every Shift_JIS conversion drops them
+    if (m_encoding == 1 && (units == 2 || KwCp932CodeOf(text[i]) < 0)) {
+      // Inside a section a reference would be read literally: it goes between two.
+      closeSection();
+      out += KwFormat(u"&#%u;", static_cast<uint32_t>(c));
+      return;
+    }
+    openSection();
+    // "]]>" would end the section: the ">" starts the next one.
+    if (c == u'>' && out.size() - open >= 2 && out.compare(out.size() - 2, 2, u"]]") == 0) {
+      closeSection();
+      openSection();
+    }
+    out.append(text.substr(i, units));
+  });
+  // End inside a section, even an empty one, so that the line end and indentation that
+  // follow a trailing reference are not read as part of the text.
+  openSection();
+  closeSection();
+  return out;
+}
+
 int KwXmlWrite::BeginElement(const KwString& name) {
   m_stack.push_back(Record{});
   m_stack.back().name = name;
@@ -318,7 +357,7 @@ int KwXmlWrite::SetTextRaw(const KwString& text, bool raw) {
 
 int KwXmlWrite::SetCData(KwStringView text) {
   if (m_stack.empty()) return 0;
-  return SetTextRaw(u"<![CDATA[" + CDataBody(text) + u"]]>", true);
+  return SetTextRaw(CDataMarkup(text), true);
 }
 
 int KwXmlWrite::EndElement(bool longForm) {

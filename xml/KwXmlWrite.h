@@ -17,7 +17,8 @@
 class CFile;
 
 // Escapes text content: the five markup characters become entities; TAB, LF and CR
-// pass; other control characters, U+FFFE, U+FFFF and lone surrogates are dropped;
+// pass; characters no XML document may hold (other control characters, NUL included,
+// U+FFFE, U+FFFF and lone surrogates) are dropped and the text after them is kept;
 // surrogate pairs pass whole.
 KwString XmlEscape(KwStringView text);
 // The same for an attribute value, where TAB, LF and CR are written as character
@@ -61,9 +62,16 @@ class KwXmlWrite {
   void WriteLine(int depth, KwStringView text);
   void WriteText(KwStringView text);
   void WriteDeclaration();
+  // The application name drops what a comment cannot hold: characters XML forbids, and
+  // "--" becomes "-".
   void WriteGeneratedBy(const KwString& appName, bool withBuild);
   void WriteGeneratedOn();
   void WriteVltExVersion(int depth);
+  // The text as a CDATA section one level deeper: the line " <![CDATA[", then the text
+  // with the section closed right after it (see SetCData for what the section holds);
+  // KwXmlGetTextMultiline reads the text back, with CR LF line ends; as it still reads
+  // "\]\]" as "]]", the form earlier files stored "]]" in, those four characters in a
+  // text come back as "]]".
   void WriteCData(int depth, KwStringView text);
   void WriteStringList(int depth, const std::vector<KwString>& items);
   void WriteIntList(int depth, const int32_t* values, size_t count);
@@ -82,6 +90,10 @@ class KwXmlWrite {
     return SetTextRaw(KwFormat(format, args...), false);
   }
   int SetTextRaw(const KwString& text, bool raw);
+  // The element's text as CDATA, written so that it reads back as given: characters XML
+  // forbids are dropped as XmlEscape drops them, "]]>" is split across two sections, and
+  // in Shift_JIS a character the code page lacks goes between two sections as a character
+  // reference. Line ends read back as LF (CR LF through the multi-line reader).
   int SetCData(KwStringView text);
   int EndElement(bool longForm = false);
   template <class... A>
@@ -108,6 +120,7 @@ class KwXmlWrite {
   };
   int AddAttrText(const KwString& name, KwString value);
   void Flush(Record& record, int depth, int mode);
+  KwString CDataMarkup(KwStringView text) const;
   void WriteBytes(const void* bytes, size_t count);
   void WriteLocalTimeComment(const KwString& head);
 

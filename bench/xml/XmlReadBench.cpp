@@ -1,5 +1,6 @@
 // Reading a generated 100 MB GML-like file: the streaming pull reader, and the event
-// parser in streaming mode dropping each record as it completes. The file is made once
+// parser in streaming mode dropping each record as it completes, each interleaved with
+// libxml2's text reader (the same node work, and the bare loop of `xmllint --stream`). The file is made once
 // per run in a private temporary folder and removed at exit; set TRH_BENCH_XML_FILE to
 // keep it at a path of your choice (for comparing with other tools); an existing file of
 // at least 100 MB there is read as it is.
@@ -13,8 +14,12 @@
 #include <fstream>
 #include <string>
 
+#include <libxml/xmlreader.h>
+
+#include "bench/PeerTiming.h"
 #include "xml/KwXmlParser.h"
 #include "xml/KwXmlReader.h"
+#include "xml/XmlStreamCompare.h"
 
 namespace {
 
@@ -100,21 +105,83 @@ class GmlReader : public KwXmlReader {
   }
 };
 
-void BM_KwXmlReaderGml(benchmark::State& state) {
-  const GeneratedFile& file = File();
-  for (auto _ : state) {
-    GmlReader reader;
-    reader.Create();
-    if (!reader.Open(KwUtf8ToUtf16(file.path.string())) || reader.Parse() != 1) {
-      state.SkipWithError("read failed");
-      return;
-    }
-    benchmark::DoNotOptimize(reader.coordinates);
-    state.counters["elements"] = static_cast<double>(reader.elements);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size));
+bool ReadWithOurs(const GeneratedFile& file, int64_t& sink) {
+  GmlReader reader;
+  reader.Create();
+  if (!reader.Open(KwUtf8ToUtf16(file.path.string())) || reader.Parse() != 1) return false;
+  sink += reader.coordinates + reader.elements;
+  return true;
 }
-BENCHMARK(BM_KwXmlReaderGml)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// libxml2's own text reader doing the same node work as GmlReader.
+bool ReadWithLibxml2(const GeneratedFile& file, int64_t& sink) {
+  xmlTextReaderPtr reader = xmlReaderForFile(file.path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_COMPACT);
+  if (!reader) return false;
+  int64_t elements = 0, coordinates = 0;
+  int r;
+  while ((r = xmlTextReaderRead(reader)) == 1) {
+    if (xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT) continue;
+    ++elements;
+    const char* name = reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader));
+    if (std::strcmp(name, "posList") == 0) {
+      if (xmlTextReaderRead(reader) == 1 && xmlTextReaderNodeType(reader) == XML_READER_TYPE_TEXT)
+        for (const char* p = reinterpret_cast<const char*>(xmlTextReaderConstValue(reader)); *p; ++p)
+          coordinates += *p == ' ';
+    } else if (std::strcmp(name, "riverName") == 0) {
+      if (xmlTextReaderRead(reader) == 1 && xmlTextReaderNodeType(reader) == XML_READER_TYPE_TEXT) {
+        KwString text = KwUtf8ToUtf16(reinterpret_cast<const char*>(xmlTextReaderConstValue(reader)));
+        benchmark::DoNotOptimize(text);
+      }
+    }
+  }
+  xmlFreeTextReader(reader);
+  sink += coordinates + elements;
+  return r == 0;
+}
+
+// The bare read loop of `xmllint --stream`: every node read, nothing looked at.
+bool BareLibxml2Loop(const GeneratedFile& file, int64_t& sink) {
+  xmlTextReaderPtr reader = xmlReaderForFile(file.path.c_str(), nullptr, XML_PARSE_COMPACT | XML_PARSE_BIG_LINES);
+  if (!reader) return false;
+  int r;
+  int64_t nodes = 0;
+  while ((r = xmlTextReaderRead(reader)) == 1) ++nodes;
+  xmlFreeTextReader(reader);
+  sink += nodes;
+  return r == 0;
+}
+
+void BM_KwXmlReaderVsLibxml2Reader(benchmark::State& state) {
+  const GeneratedFile& file = File();
+  int64_t sink = 0;
+  bool ok = true;
+  bench_peer::RunInterleaved(
+      state, "KwXmlReader vs xmlTextReader", 5, [&] { ok &= ReadWithOurs(file, sink); },
+      [&] { ok &= ReadWithLibxml2(file, sink); });
+  if (!ok) state.SkipWithError("read failed");
+  benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_KwXmlReaderVsLibxml2Reader)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Both bare: every node read and typed, nothing looked at. (The importer above adds its
+// own work, name comparisons and a pass over every coordinate text, that this loop has not.)
+void BM_KwXmlReaderVsBareLoop(benchmark::State& state) {
+  const GeneratedFile& file = File();
+  int64_t sink = 0;
+  bool ok = true;
+  bench_peer::RunInterleaved(
+      state, "KwXmlReader bare vs xmllint --stream", 5,
+      [&] {
+        KwXmlReader reader;
+        reader.Create();
+        ok &= reader.Open(KwUtf8ToUtf16(file.path.string())) && reader.Parse() == 1;
+        sink += reader.GetNodeCount();
+      },
+      [&] { ok &= BareLibxml2Loop(file, sink); });
+  if (!ok) state.SkipWithError("read failed");
+  benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_KwXmlReaderVsBareLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The event parser keeps memory flat by dropping every record once it is complete.
 class DroppingParser : public KwXmlParserEx {
@@ -127,18 +194,37 @@ class DroppingParser : public KwXmlParserEx {
   }
 };
 
-void BM_KwXmlParserExStream(benchmark::State& state) {
+void BM_KwXmlParserExVsBareLoop(benchmark::State& state) {
+  const GeneratedFile& file = File();
+  int64_t sink = 0;
+  bool ok = true;
+  bench_peer::RunInterleaved(
+      state, "KwXmlParserEx stream vs xmllint", 5,
+      [&] {
+        DroppingParser parser;
+        ok &= parser.ParseFileStream(KwUtf8ToUtf16(file.path.string())) != 0;
+        sink += parser.records;
+      },
+      [&] { ok &= BareLibxml2Loop(file, sink); });
+  if (!ok) state.SkipWithError("parse failed");
+  benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_KwXmlParserExVsBareLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Not a timing: both readers checked node by node against libxml2 on the whole file.
+void BM_ReadersAgreeWithLibxml2(benchmark::State& state) {
   const GeneratedFile& file = File();
   for (auto _ : state) {
-    DroppingParser parser;
-    if (!parser.ParseFileStream(KwUtf8ToUtf16(file.path.string()))) {
-      state.SkipWithError("parse failed");
-      return;
-    }
-    benchmark::DoNotOptimize(parser.records);
+    xml_test::StreamComparison pull, events;
+    xml_test::ComparePullReader(file.path.string(), pull);
+    xml_test::CompareEventParser(file.path.string(), events);
+    std::printf("pull reader: %lld nodes, %s; event parser: %lld records, %s\n", static_cast<long long>(pull.nodes),
+                pull.firstDifference.empty() ? "all agree" : pull.firstDifference.substr(0, 300).c_str(),
+                static_cast<long long>(events.records),
+                events.firstDifference.empty() ? "all agree" : events.firstDifference.substr(0, 300).c_str());
+    if (!pull.firstDifference.empty() || !events.firstDifference.empty()) state.SkipWithError("readers disagree");
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size));
 }
-BENCHMARK(BM_KwXmlParserExStream)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReadersAgreeWithLibxml2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -96,6 +96,12 @@ int GetGridRecord(int64_t code, __DPARAM& out, const TkyJgdGrid& grid) {
 }
 
 int64_t Mesh3Index::FromLonLat(double lon, double lat, double* fracLon, double* fracLat) {
+  // A position far outside any mesh (or not a number) is brought to a bound that is still
+  // outside every mesh, so that the indices below and every step from them stay far from
+  // the integer limits.
+  constexpr double kBound = 1000;
+  lon = lon == lon ? std::clamp(lon, -kBound, kBound) : kBound;
+  lat = lat == lat ? std::clamp(lat, -kBound, kBound) : kBound;
   primaryRow = int32_t(1.5 * lat);
   primaryCol = int32_t(lon - 100);
   secondaryRow = int32_t(8 * (1.5 * lat - primaryRow));

@@ -8,7 +8,6 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 // The hyperbolic helpers as the series is written: from exponentials and a logarithm.
 double Sinh(double x) { return (SafeExp(x) - SafeExp(-x)) / 2; }
-double Cosh(double x) { return (SafeExp(x) + SafeExp(-x)) / 2; }
 double Atanh(double x) { return 0.5 * SafeLog((1 + x) / (1 - x)); }
 }  // namespace
 
@@ -38,6 +37,10 @@ BLXYConv2::BLXYConv2() {
   delta[4] = 4279 * n4 / 630 - 332 * n5 / 35 - 399572 * n6 / 14175;
   delta[5] = 4174 * n5 / 315 - 144838 * n6 / 6237;
   delta[6] = 601676 * n6 / 22275;
+  for (int zone = 0; zone < 20; ++zone) {
+    originArcLatDeg[zone] = originLatDeg[zone];
+    originArc[zone] = MeridianArc(originLatDeg[zone] * 3600 * rho);
+  }
 }
 
 double BLXYConv2::MeridianArc(double phi0) const {
@@ -65,7 +68,37 @@ double BLXYConv2::MeridianArc(double phi0) const {
   return halfA * (total + x);
 }
 
-double BLXYConv2::OriginArc(int zone) const { return MeridianArc(originLatDeg[zone] * 3600 * rho); }
+double BLXYConv2::OriginArc(int zone) const {
+  // The arcs of the zone origins are worked out once; an origin latitude changed since
+  // then is worked out afresh.
+  if (originArcLatDeg[zone] == originLatDeg[zone]) return originArc[zone];
+  return MeridianArc(originLatDeg[zone] * 3600 * rho);
+}
+
+namespace {
+// sin(2j a), cos(2j a), sinh(2j b) and cosh(2j b) for j = 1..5 from one sine, cosine
+// and exponential each, by the multiple-angle sums.
+struct SeriesTerms {
+  double s[6], c[6], sh[6], ch[6];
+  SeriesTerms(double a, double b) {
+    const double s1 = std::sin(2 * a), c1 = std::cos(2 * a);
+    const double e = SafeExp(2 * b), ei = 1 / e;
+    s[1] = s1;
+    c[1] = c1;
+    double ep = e, em = ei;
+    sh[1] = (ep - em) / 2;
+    ch[1] = (ep + em) / 2;
+    for (int j = 2; j <= 5; ++j) {
+      s[j] = s[j - 1] * c1 + c[j - 1] * s1;
+      c[j] = c[j - 1] * c1 - s[j - 1] * s1;
+      ep *= e;
+      em *= ei;
+      sh[j] = (ep - em) / 2;
+      ch[j] = (ep + em) / 2;
+    }
+  }
+};
+}  // namespace
 
 int BLXYConv2::BLToXY(double latDeg, double lonDeg, int zone, double* x, double* y, double* convergenceDeg,
                       double* scale) const {
@@ -77,14 +110,13 @@ int BLXYConv2::BLToXY(double latDeg, double lonDeg, int zone, double* x, double*
   const double cl = std::cos(dl), sl = std::sin(dl);
   const double xi1 = SafeAtan2(t, cl);
   const double eta1 = Atanh(sl / tb);
+  const SeriesTerms m(xi1, eta1);
   double xi = xi1, eta = eta1, sigma = 1, tau = 0;
   for (int j = 1; j <= 5; ++j) {
-    const double s2 = std::sin(2 * j * xi1), c2 = std::cos(2 * j * xi1);
-    const double sh = Sinh(2 * j * eta1), ch = Cosh(2 * j * eta1);
-    xi += alpha[j] * s2 * ch;
-    eta += alpha[j] * c2 * sh;
-    sigma += 2 * j * alpha[j] * c2 * ch;
-    tau += 2 * j * alpha[j] * s2 * sh;
+    xi += alpha[j] * m.s[j] * m.ch[j];
+    eta += alpha[j] * m.c[j] * m.sh[j];
+    sigma += 2 * j * alpha[j] * m.c[j] * m.ch[j];
+    tau += 2 * j * alpha[j] * m.s[j] * m.sh[j];
   }
   if (x) *x = Abar * xi - m0 * OriginArc(zone);
   if (y) *y = Abar * eta;
@@ -101,21 +133,30 @@ int BLXYConv2::XYToBL(double x, double y, int zone, double* latDeg, double* lonD
                       double* scale) const {
   const double xi = (x + m0 * OriginArc(zone)) / Abar;
   const double eta = y / Abar;
+  const SeriesTerms m(xi, eta);
   double xi1 = xi, eta1 = eta, sigma = 1, tau = 0;
   for (int j = 1; j <= 5; ++j) {
-    const double s2 = std::sin(2 * j * xi), c2 = std::cos(2 * j * xi);
-    const double sh = Sinh(2 * j * eta), ch = Cosh(2 * j * eta);
-    xi1 -= beta[j] * s2 * ch;
-    eta1 -= beta[j] * c2 * sh;
-    sigma -= 2 * j * beta[j] * c2 * ch;
-    tau += 2 * j * beta[j] * s2 * sh;
+    xi1 -= beta[j] * m.s[j] * m.ch[j];
+    eta1 -= beta[j] * m.c[j] * m.sh[j];
+    sigma -= 2 * j * beta[j] * m.c[j] * m.ch[j];
+    tau += 2 * j * beta[j] * m.s[j] * m.sh[j];
   }
-  const double chi = SafeAsin(std::sin(xi1) / Cosh(eta1));
-  double phi = chi;
-  for (int j = 1; j <= 6; ++j) phi += delta[j] * std::sin(2 * j * chi);
+  const double cx = std::cos(xi1), sx = std::sin(xi1);
+  const double ee = SafeExp(eta1), eei = SafeExp(-eta1);
+  const double che = (ee + eei) / 2, she = (ee - eei) / 2;
+  const double chi = SafeAsin(sx / che);
+  // sin(2j chi) for j = 1..6 by the multiple-angle sums.
+  const double s1 = std::sin(2 * chi), c1 = std::cos(2 * chi);
+  double phi = chi + delta[1] * s1;
+  double sj = s1, cj = c1;
+  for (int j = 2; j <= 6; ++j) {
+    const double sNext = sj * c1 + cj * s1;
+    cj = cj * c1 - sj * s1;
+    sj = sNext;
+    phi += delta[j] * sj;
+  }
   if (latDeg) *latDeg = phi * 180 / kPi;
-  if (lonDeg) *lonDeg = (60 * originLonMin[zone] + SafeAtan2(Sinh(eta1), std::cos(xi1)) / rho) / 3600;
-  const double cx = std::cos(xi1), sx = std::sin(xi1), che = Cosh(eta1), she = Sinh(eta1);
+  if (lonDeg) *lonDeg = (60 * originLonMin[zone] + SafeAtan2(she, cx) / rho) / 3600;
   if (convergenceDeg)
     *convergenceDeg = SafeAtan2(tau * cx * che + sigma * sx * she, sigma * cx * che - tau * sx * she) * 180 / kPi;
   if (scale) {

@@ -35,4 +35,7 @@ class BLXYConv2 {
 
  private:
   double OriginArc(int zone) const;
+  // Meridian arcs of the zone origins, with the latitudes they were worked out for.
+  double originArc[20] = {};
+  double originArcLatDeg[20] = {};
 };

@@ -1,6 +1,7 @@
 #include <cairo-pdf.h>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -415,7 +416,11 @@ bool CairoDC::DeviceRect(int& x, int& y, int& w, int& h) const {
   if (t.IsIdentity()) return true;
   if (t.m12 != 0 || t.m21 != 0) return false;
   const double x0 = x * t.m11 + t.dx, y0 = y * t.m22 + t.dy;
-  const double x1 = (x + w) * t.m11 + t.dx, y1 = (y + h) * t.m22 + t.dy;
+  const double x1 = (static_cast<double>(x) + w) * t.m11 + t.dx, y1 = (static_cast<double>(y) + h) * t.m22 + t.dy;
+  // A device rectangle the int range cannot hold is not drawn pixel by pixel.
+  constexpr double kLimit = 1 << 30;
+  for (double v : {x0, x1, y0, y1})
+    if (!(std::fabs(v) < kLimit)) return false;
   x = static_cast<int>(std::lround(std::min(x0, x1)));
   y = static_cast<int>(std::lround(std::min(y0, y1)));
   w = static_cast<int>(std::lround(std::max(x0, x1))) - x;
@@ -502,9 +507,16 @@ bool CairoDC::BitBlt(int x, int y, int w, int h, DC& src, int sx, int sy, uint32
 
 namespace {
 // Nearest source index for destination index i of n over a source span of sn from s0.
-inline int NearestSource(int s0, int i, int n, int sn) {
-  return s0 + static_cast<int>(std::floor((i + 0.5) * sn / n));
+// Computed wide and brought back into the int range: a source rectangle near the integer
+// limits gives an index outside every bitmap, never an overflow.
+inline int ClampToInt(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
+inline int NearestSource(int s0, int i, int n, int sn) {
+  return ClampToInt(int64_t{s0} + static_cast<int64_t>(std::floor((i + 0.5) * sn / n)));
+}
+// The count of source rows a stretch reports.
+inline int RowCount(int sh) { return sh == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(sh); }
 }  // namespace
 
 bool CairoDC::StretchBlt(int x, int y, int w, int h, DC& src, int sx, int sy, int sw, int sh, uint32_t rop) {
@@ -608,19 +620,19 @@ int CairoDC::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, i
     const bool ok = RasterLoop(dx, dy, dw, dh, rop, [&](int i, int j) -> COLORREF {
       if (!RopUsesSource(code)) return 0;
       const int c = NearestSource(sx, i, dw, sw);
-      const int row = sy + sh - 1 - (NearestSource(0, j, dh, sh));
+      const int row = ClampToInt(int64_t{sy} + sh - 1 - NearestSource(0, j, dh, sh));
       if (c < 0 || c >= dib.Width() || row < 0 || row >= dib.Height()) return CLR_INVALID;
       const COLORREF v = dib.Pixel(c, row) & 0xFFFFFF;
       return IsMono() ? (v == m_state.bkColor ? 0xFFFFFF : 0) : v;
     });
-    return ok ? std::abs(sh) : 0;
+    return ok ? RowCount(sh) : 0;
   }
   auto bmp = Bitmap::FromDib(dib);
   if (!bmp) return 0;
   // Bitmap rows are top down: the source rectangle's top is picture row height - (sy + sh).
-  const int top = dib.Height() - (sy + sh);
+  const double top = static_cast<double>(dib.Height()) - (static_cast<double>(sy) + sh);
   if (rop != SRCCOPY) return 0;
-  return CompositeSurface(x, y, w, h, bmp->Surface(), sx, top, sw, sh, 1.0, CAIRO_OPERATOR_OVER) ? std::abs(sh) : 0;
+  return CompositeSurface(x, y, w, h, bmp->Surface(), sx, top, sw, sh, 1.0, CAIRO_OPERATOR_OVER) ? RowCount(sh) : 0;
 }
 
 // ---- text

@@ -9,6 +9,7 @@
 #include "KwProgressDouble.h"
 #include "foundation/KwFile.h"
 #include "platform/KwBinary.h"
+#include "platform/KwLastError.h"
 #include "platform/KwRecords.h"
 #include "support/TestSupport.h"
 
@@ -164,6 +165,43 @@ TEST(KwBiLevelCodec, DibFormsCarryHeaderAndPalette) {
   EXPECT_EQ(KwBiLevelDecodeFile(&shortHeader, &back, nullptr, &result), 0u);
   EXPECT_EQ(result, kKwBiLevelShortHeader);
   EXPECT_FALSE(back);
+}
+
+TEST(KwBiLevelCodec, HeaderSizesAreCheckedAgainstTheFileBeforeAllocating) {
+  struct Case {
+    const char* name;
+    int32_t width, height;
+    size_t codedBytes;
+    int32_t result, error;
+  } cases[] = {
+      // Two gigabytes of rows declared by a 40-byte header and a few bytes of data.
+      {"rows beyond the data", 8000, 0x7FFFFFFF, 4, kKwBiLevelBadHeader, kKwErrBadFormat},
+      // Rows the data could hold, each too wide: past the image size limit.
+      {"past the image limit", 1 << 28, 100, 16, kKwBiLevelNoMemory, kKwErrTooLarge},
+  };
+  for (const Case& c : cases) {
+    KwBinaryWriter w;
+    BITMAPINFOHEADER h;
+    h.biWidth = c.width;
+    h.biHeight = c.height;
+    h.biBitCount = 1;
+    h.biClrUsed = 2;
+    h.Write(w);
+    RGBQUAD().Write(w);
+    RGBQUAD().Write(w);
+    w.WriteBytes(std::string(c.codedBytes, '\xFF').data(), c.codedBytes);
+    const std::vector<uint8_t> bytes = w.TakeBuffer();
+    KwMemFile file(true);
+    file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    file.SeekToBegin();
+    KwClearLastError();
+    uint8_t* back = nullptr;
+    int32_t result = 0;
+    EXPECT_EQ(KwBiLevelDecodeFile(&file, &back, nullptr, &result), 0u) << c.name;
+    EXPECT_EQ(result, c.result) << c.name;
+    EXPECT_EQ(KwGetLastError().code, c.error) << c.name;
+    EXPECT_FALSE(back) << c.name;
+  }
 }
 
 namespace {

@@ -71,6 +71,12 @@ TEST(KwCompress, SmallTargetsKeepTheirPrefixAndReportTheFullSize) {
 
   // Trailing bytes after the stream are not an error.
   EXPECT_EQ(Inflate(stream + "trailing", plain.size()), plain);
+
+  // A capacity of 0 takes nothing: the byte beside the buffer stays as it was.
+  std::vector<char> guard(1, 'x');
+  EXPECT_EQ(KwInflateMem(stream.data(), stream.size(), guard.data(), 0, nullptr), plain.size());
+  EXPECT_EQ(KwDeflateMem(plain.data(), plain.size(), guard.data(), 0, nullptr), stream.size());
+  EXPECT_EQ(guard[0], 'x');
 }
 
 TEST(KwCompress, DamagedOrEmptySourcesFail) {

@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
+#include <random>
+#include <string>
+
+#include "foundation/KwDecimalRound.h"
+#include "platform/KwNumText.h"
 
 #include "platform/KwFormat.h"
 #include "support/TestSupport.h"
@@ -126,3 +134,111 @@ TEST(KwNumFormat, DateTimeTextUsesLocalTimeAndFillsMissingFields) {
   KwFormatDateTime(text, LocalTime(2023, 2, 5, 9, 5, 3));
   EXPECT_EQ(text, u"2023/ 2/ 5  9:05:03");
 }
+
+namespace {
+// Reference oracle: the number text as it was computed step by step before the direct
+// path (cleaning, digit count by printing, rounding, fixed text from the shortest digits,
+// a re-read to test for zero). Kept here only to check that the texts did not change.
+std::string OracleFixedText(double x, int decimals) {
+  decimals = std::clamp(decimals, 0, 400);
+  if (!std::isfinite(x)) return KwDoubleToText(x, 'f', decimals);
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
+  const std::string sci(buf, r.ptr);
+  const size_t e = sci.find('e');
+  std::string digits;
+  for (size_t i = 0; i < e; ++i)
+    if (sci[i] != '.') digits.push_back(sci[i]);
+  const int exponent = std::stoi(sci.substr(e + 1));
+  int pointPos = exponent + 1;
+  if (pointPos < 1) {
+    digits.insert(0, static_cast<size_t>(1 - pointPos), '0');
+    pointPos = 1;
+  }
+  const size_t keep = static_cast<size_t>(pointPos + decimals);
+  if (digits.size() < keep) digits.append(keep - digits.size(), '0');
+  if (digits.size() > keep) {
+    const bool up = digits[keep] >= '5';
+    digits.resize(keep);
+    if (up) {
+      size_t i = keep;
+      while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+      if (i == 0) {
+        digits.insert(0, "1");
+        ++pointPos;
+      } else {
+        ++digits[i - 1];
+      }
+    }
+  }
+  std::string text = digits.substr(0, static_cast<size_t>(pointPos));
+  if (decimals > 0) text += "." + digits.substr(static_cast<size_t>(pointPos));
+  if (std::signbit(x)) text.insert(0, "-");
+  return text;
+}
+
+std::string OracleFormatDouble(double x, int decimals) {
+  x = CleanDouble(x);
+  const double a = std::fabs(x);
+  if (a > 1e15 || (a > 1e-100 && a < 1e-10)) return KwDoubleToText(x, 'e', decimals < 0 ? 0 : decimals);
+  const int n = decimals > 0 ? decimals : 0;
+  const int integerLength = static_cast<int>(KwDoubleToText(x, 'f', 0).size());
+  int d = n < 15 ? n : 15;
+  if (integerLength + d > 17) d = 17 - integerLength > 0 ? 17 - integerLength : 0;
+  x = RoundDecimal(x, d);
+  std::string text = OracleFixedText(x, d);
+  if (d > 0 && text.find('.') != std::string::npos) {
+    while (text.size() > 1 && text.back() == '0') text.pop_back();
+    if (text.size() > 1 && text.back() == '.') text.pop_back();
+  }
+  if (KwAtof(text) == 0) text = "0";
+  return text;
+}
+
+// A million values: random bit patterns, numbers of every decade with few or many
+// decimals, exact halves, integers around 2^31 and 2^53, powers of ten and their
+// neighbours, each at a rotating number of decimals.
+TEST(KwNumFormat, FormatDoubleTextsMatchTheStepByStepRule) {
+  std::mt19937_64 rng(20240611);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const int kDecimals[] = {15, 0, 1, 2, 3, 6, 10, 14, 17, 20, -2};
+  KwString ours;
+  int mismatches = 0;
+  for (int i = 0; i < 1000000 && mismatches < 10; ++i) {
+    double x = 0;
+    const int decade = static_cast<int>(rng() % 34) - 17;
+    switch (i % 8) {
+      case 0: {
+        const uint64_t bits = rng();
+        std::memcpy(&x, &bits, sizeof x);
+        if (!std::isfinite(x)) x = 1.5;
+        break;
+      }
+      case 1: x = unit(rng) * std::pow(10.0, decade); break;
+      case 2: x = std::round(unit(rng) * 1e7) / std::pow(10.0, static_cast<int>(rng() % 8)); break;
+      case 3: x = (std::floor(unit(rng) * 2e6) + 0.5) / std::pow(10.0, static_cast<int>(rng() % 5)); break;
+      case 4: x = std::floor(unit(rng) * std::pow(10.0, static_cast<int>(rng() % 17))); break;
+      case 5: {
+        const double anchors[] = {2147483648.0, 9007199254740992.0, 1e15, 1e-10, 0.5, 1e5, 1e-100, 1e-14, 1e28};
+        x = anchors[rng() % 9];
+        for (int k = static_cast<int>(rng() % 7) - 3; k != 0; k += k > 0 ? -1 : 1)
+          x = std::nextafter(x, k > 0 ? INFINITY : 0.0);
+        break;
+      }
+      case 6: x = std::pow(10.0, decade) * (1 - unit(rng) * 1e-14); break;
+      default: x = 35 + unit(rng); break;
+    }
+    if (rng() & 1) x = -x;
+    const int decimals = kDecimals[(i / 8) % 11];
+    KwFormatDouble(ours, x, decimals);
+    const std::string expected = OracleFormatDouble(x, decimals);
+    if (KwUtf16ToUtf8(ours) != expected) {
+      ++mismatches;
+      ADD_FAILURE() << std::hexfloat << x << std::defaultfloat << " (" << x << ") at " << decimals << ": "
+                    << KwUtf16ToUtf8(ours) << " != " << expected;
+    }
+  }
+  for (const double x : {0.0, -0.0, 0.5, 1.5, 2.5, 9.5, 99.5, 999999.5, 0.05, 1e-5, 123456789012345.6})
+    for (const int decimals : kDecimals) EXPECT_EQ(KwUtf16ToUtf8(KwFormatDouble(x, decimals)), OracleFormatDouble(x, decimals));
+}
+}  // namespace

@@ -78,6 +78,19 @@ TEST(KwTextFile, LongLinesAreCutWithoutSplittingDoubleByteCharacters) {
   EXPECT_EQ(text.ReadLineA(buf, 1), 0);
 }
 
+TEST(KwTextFile, ATwoByteBufferNeverOverflowsOnADoubleByteCharacter) {
+  // Room for one byte and the terminator: the character comes a byte at a time, nothing lost.
+  EXPECT_EQ(LinesA("\x82\xA0\n", 1, 0, 2), (Strings{"\x82", "\xA0", ""}));
+  KwTextFile text(MemoryWith("\x82\xA0\x82\xA2\n"));
+  KwString line;
+  int lines = 0;
+  while (text.ReadLine(line, 2)) {
+    EXPECT_LE(line.size(), 1u);
+    ++lines;
+  }
+  EXPECT_GE(lines, 4);
+}
+
 TEST(KwTextFile, MarksChooseTheEncodingAndBothByteOrdersReadAlike) {
   const KwString body = u"地図,1\r\nline 2\r\n";
   const std::vector<KwString> expected = {u"地図,1", u"line 2"};

@@ -79,12 +79,15 @@ TEST(KwTextSearch, BoyerMooreAgreesWithNaiveSearch) {
   EXPECT_EQ(find(longer.c_str(), static_cast<int64_t>(longer.size())), -1);
 
   std::mt19937 rng(7);
-  for (int round = 0; round < 300; ++round) {
-    std::string text(200, 'a'), pattern(1 + rng() % 6, 'a');
-    for (auto& c : text) c = static_cast<char>('a' + rng() % 3);
-    for (auto& c : pattern) c = static_cast<char>('a' + rng() % 3);
+  // Lengths around the wide-load steps, patterns longer than a load, matches at the end.
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(1 + rng() % 140, 'a'), pattern(1 + rng() % (round % 3 ? 6 : 40), 'a');
+    const char letters = static_cast<char>(2 + round % 2);
+    for (auto& c : text) c = static_cast<char>('a' + rng() % letters);
+    for (auto& c : pattern) c = static_cast<char>('a' + rng() % letters);
+    if (round % 7 == 0 && pattern.size() <= text.size()) text.replace(text.size() - pattern.size(), pattern.size(), pattern);
     const size_t expected = text.find(pattern);
-    const int64_t got = KwBoyerMooreFind(reinterpret_cast<const uint8_t*>(text.data()), 200,
+    const int64_t got = KwBoyerMooreFind(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()),
                                          reinterpret_cast<const uint8_t*>(pattern.data()),
                                          static_cast<int64_t>(pattern.size()));
     ASSERT_EQ(got, expected == std::string::npos ? -1 : static_cast<int64_t>(expected)) << text << " " << pattern;

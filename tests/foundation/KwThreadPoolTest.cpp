@@ -180,3 +180,25 @@ TEST(KwWorkerThread, SuspendPausesAnAttachedThreadAtItsSafePoints) {
   w.Stop();
   EXPECT_FALSE(w.HasThread());
 }
+
+TEST(KwWorkerThread, StopNeverBlocksAThreadClaimingItsStateWord) {
+  // The thread spends most of its time between steps without the claim (the window in
+  // which a stopping controller could take it) and claims it for every step without
+  // looking at the quit request; it finishes a few steps after the request.
+  KwWorkerThread w;
+  std::atomic<int> steps{0};
+  w.Attach(std::thread([&] {
+    for (int afterQuit = 0; afterQuit < 3;) {
+      std::this_thread::sleep_for(1ms);
+      while (!w.TrySetState(2)) std::this_thread::yield();
+      const bool quit = w.QuitRequested();
+      ++steps;
+      w.ClearState();
+      if (quit) ++afterQuit;
+    }
+  }));
+  ASSERT_TRUE(WaitFor([&] { return steps > 2; }));
+  w.Stop();
+  EXPECT_FALSE(w.HasThread());
+  EXPECT_EQ(w.TrySetState(KwWorkerThread::kControllerToken), 1);  // nothing left holding it
+}

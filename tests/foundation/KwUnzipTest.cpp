@@ -5,9 +5,13 @@
 #include <zip.h>
 
 #include <filesystem>
+#include <set>
 
+#include "ProfileFixture.h"
 #include "foundation/KwCodePage.h"
+#include "foundation/KwInputLimits.h"
 #include "foundation/KwTempFile.h"
+#include "platform/KwLastError.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -41,6 +45,30 @@ void WriteZip(const fs::path& path, const std::vector<ZipEntry>& entries) {
     zipWriteInFileInZip(zip, e.data.data(), static_cast<unsigned>(e.data.size()));
     zipCloseFileInZip(zip);
   }
+  zipClose(zip, nullptr);
+}
+
+// Writes a one-entry archive whose header declares `declaredSize` for the deflated `data`.
+void WriteLyingZip(const fs::path& path, const std::string& name, const std::string& data, uint64_t declaredSize) {
+  std::string raw(compressBound(static_cast<uLong>(data.size())) + 16, '\0');
+  z_stream z{};
+  ASSERT_EQ(deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(raw.data());
+  z.avail_out = static_cast<uInt>(raw.size());
+  ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  raw.resize(z.total_out);
+  deflateEnd(&z);
+  zipFile zip = zipOpen64(path.string().c_str(), APPEND_STATUS_CREATE);
+  ASSERT_TRUE(zip);
+  zip_fileinfo info{};
+  ASSERT_EQ(zipOpenNewFileInZip2(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                 Z_DEFAULT_COMPRESSION, 1),
+            ZIP_OK);
+  zipWriteInFileInZip(zip, raw.data(), static_cast<unsigned>(raw.size()));
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+  zipCloseFileInZipRaw64(zip, declaredSize, crc);
   zipClose(zip, nullptr);
 }
 
@@ -171,4 +199,78 @@ TEST(KwUnzip, OneEntryArchivesWrittenAndReadBack) {
   EXPECT_FALSE(two.IsOpen());
   EXPECT_EQ(KwZipFile(Name(dir / "missing"), Name(dir / "m.zip")), 0);
   EXPECT_FALSE(fs::exists(dir / "m.zip"));
+}
+
+TEST(KwUnzip, DeclaredSizesTheArchiveCannotHoldAreRefused) {
+  trh_test::TempDir dir;
+  TempFolderScope scope(dir / "temp");
+  // A few bytes of data that claim to inflate to 2 GB.
+  WriteLyingZip(dir / "liar.zip", "liar.bin", "hello", uint64_t{2} << 30);
+  KwClearLastError();
+  KwUnzip unzip;
+  EXPECT_FALSE(unzip.ExtractToMemFile(Name(dir / "liar.zip")));
+  EXPECT_EQ(KwGetLastError().code, kKwErrTooLarge);
+  EXPECT_NE(KwGetLastError().message.find(u"liar.bin"), KwString::npos);
+
+  ASSERT_EQ(unzip.Open(Name(dir / "liar.zip")), 1);
+  EXPECT_EQ(unzip.ExtractEntry(u"liar.bin", Name(dir / "out.bin")), 0);
+  std::vector<KwString> paths;
+  EXPECT_EQ(unzip.ExtractToTemp(paths, 0), 0);
+  EXPECT_FALSE(fs::exists(dir / "out.bin"));
+  EXPECT_TRUE(fs::is_empty(dir / "temp"));
+}
+
+TEST(KwUnzip, NestedArchivesEachGetAFolderOfTheirOwn) {
+  trh_test::TempDir dir;
+  const fs::path temp = dir / "temp";
+  TempFolderScope scope(temp);
+  WriteZip(dir / "in.zip", {{"a.txt", "inner"}});
+  WriteZip(dir / "in2.zip", {{"a.txt", "second"}});
+  // "in/" is already used by the outer archive: the nested folder must avoid it too.
+  WriteZip(dir / "outer.zip", {{"a.txt", "outer"},
+                               {"in.zip", trh_test::ReadFileBytes(dir / "in.zip")},
+                               {"sub/in.zip", trh_test::ReadFileBytes(dir / "in2.zip")},
+                               {"in/a.txt", "outer folder"}});
+  KwUnzip unzip;
+  ASSERT_EQ(unzip.Open(Name(dir / "outer.zip")), 4);
+  std::vector<KwString> paths;
+  ASSERT_EQ(unzip.ExtractToTemp(paths, 1), 1);
+  ASSERT_EQ(paths.size(), 6u);
+  std::set<KwString> distinct(paths.begin(), paths.end());
+  EXPECT_EQ(distinct.size(), paths.size());
+  EXPECT_EQ(trh_test::ReadFileBytes(temp / "a.txt"), "outer");
+  EXPECT_EQ(trh_test::ReadFileBytes(temp / "in/a.txt"), "outer folder");
+  EXPECT_EQ(trh_test::ReadFileBytes(temp / "in-1/a.txt"), "inner");
+  EXPECT_EQ(trh_test::ReadFileBytes(temp / "sub/in/a.txt"), "second");
+}
+
+class KwUnzipLimits : public ProfileTest {};
+
+TEST_F(KwUnzipLimits, SettingsCapMemoryAndTotalExtraction) {
+  UseSettings();
+  const fs::path temp = File("temp");
+  TempFolderScope scope(temp);
+  const std::string zeros(2 << 20, '\0');
+  WriteZip(File("big.zip"), {{"big.bin", zeros}});
+
+  // Over the memory cap, the entry still arrives, from a temporary file.
+  ASSERT_TRUE(KwWriteProfileInt(kKwLimitsSection, kKwLimitUnzipToMemoryKey, 1));
+  {
+    KwUnzip unzip;
+    std::unique_ptr<CFile> file = unzip.ExtractToMemFile(Name(File("big.zip")));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetLength(), zeros.size());
+  }
+
+  // Over the total cap, nested extraction stops before writing the entry.
+  ASSERT_TRUE(KwWriteProfileInt(kKwLimitsSection, kKwLimitUnzipTotalKey, 1));
+  WriteZip(File("outer.zip"), {{"small.txt", "s"}, {"big.zip", trh_test::ReadFileBytes(File("big.zip"))}});
+  KwUnzip unzip;
+  ASSERT_EQ(unzip.Open(Name(File("outer.zip"))), 2);
+  std::vector<KwString> paths;
+  KwClearLastError();
+  EXPECT_EQ(unzip.ExtractToTemp(paths, 1), 0);
+  EXPECT_EQ(KwGetLastError().code, kKwErrTooLarge);
+  EXPECT_NE(KwGetLastError().message.find(kKwLimitUnzipTotalKey), KwString::npos);
+  EXPECT_FALSE(fs::exists(temp / "big/big.bin"));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -230,6 +232,21 @@ TEST(TkyJgdGrid, ResultCodesForCompleteMissingAndSearchedCorners) {
   EXPECT_EQ(shiftAt(_FPOINT(125, 25), 1, dLon, dLat), kGridNone);  // cached as empty
   EXPECT_EQ(TokyoToJgdByGrid(_FPOINT(150.000001, 35), out, grid, 0), kGridNone);
   EXPECT_EQ(TokyoToJgdByGrid(_FPOINT(139.7, 19.99), out, grid, 0), kGridNone);
+}
+
+TEST(TkyJgdGrid, PositionsFarOutsideEveryMeshFindNothing) {
+  trh_test::TempDir dir;
+  Fixture fx;
+  TkyJgdGrid grid;
+  fx.Write(dir / "g.par");
+  ASSERT_GT(ReadTky2JgdPar(PathText(dir / "g.par"), grid), 0);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (const _FPOINT& p : {_FPOINT(1e300, -1e300), _FPOINT(-inf, inf), _FPOINT(nan, 35), _FPOINT(3e9, 3e9)}) {
+    double dLon = 0, dLat = 0;
+    EXPECT_EQ(GetGridShift(p, grid, dLon, dLat, 1), kGridNone) << p.x << " " << p.y;
+    _FPOINT out;
+    EXPECT_EQ(JgdToTokyoByGrid(p, out, grid, 0), kGridNone) << p.x << " " << p.y;
+  }
 }
 
 TEST(TkyJgdGrid, BothDirectionsRoundTripInsideTheGrid) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 #include "DibTestSupport.h"
@@ -107,6 +108,23 @@ TEST(KwDib, LargeEnlargementsAreHalvedFirst) {
   EXPECT_EQ(DibHeader(r).biHeight, 2500);
   EXPECT_TRUE(ResampleDibArea(0, 10, 0, 0, 10, 10, &d).empty());
   EXPECT_TRUE(ResampleDibAreaInt(10, 10, 2000, 0, 10, 10, &d).empty());
+}
+
+TEST(KwDib, TheSizeLimitHoldsAfterTheTargetIsWidened) {
+  // A 7 x 5 bitmap whose source rectangle reaches far beyond it: the target widens by
+  // 35 / 7 and 35 / 5 before the limit, which must still apply to the widened size.
+  const PackedDib d = dib_test::Make(7, 5, 8, std::vector<RGBQUAD>(2), [](int, int) { return 0u; });
+  const PackedDib r = ResampleDibAreaLimited(4000, 4000, 0, 0, 35, 35, &d);
+  ASSERT_FALSE(r.empty());
+  EXPECT_LE(int64_t{DibHeader(r).biWidth} * DibHeader(r).biHeight, 24000000);
+  RecordingDC rec;
+  EXPECT_GT(DrawDibScaled(rec, 0, 0, 4000, 4000, 0, 0, 35, 35, {}, &d, DIB_RGB_COLORS), 0);
+  ASSERT_FALSE(Strips(rec).empty());
+  for (const RecordedCall& c : rec.Calls("StretchDIBits")) {
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(c.args.substr(c.args.find("dib")).c_str(), "dib%dx%d", &w, &h), 2) << c.args;
+    EXPECT_LE(int64_t{w} * h, 24000000) << c.args;
+  }
 }
 
 TEST(KwDib, ScaledDrawingChoosesDirectOrResampled) {

@@ -9,6 +9,7 @@
 #include "foundation/KwTempFile.h"
 #include "net/KwHttpCache.h"
 #include "net/KwHttpClient.h"
+#include "platform/KwLastError.h"
 
 namespace {
 
@@ -200,6 +201,28 @@ TEST_F(ClientTest, CancelledInflationFailsAndLeavesNothing) {
   auto none = Client().GetFile(Url("/nothing"), u"", u"", 0, u"a.vlt", u"", u"", nullptr, nullptr, &failed);
   EXPECT_FALSE(none);
   EXPECT_EQ(failed, 404 + kKwStatusRequestFailed);
+}
+
+TEST_F(ClientTest, AnswersPastTheSizeLimitsFailAndLeaveNothingInTheCache) {
+  // 3 MiB that deflate to a few KiB, against an inflation limit of 1 MiB; then the same
+  // bytes sent plain, against a download limit of 1 MiB.
+  content = std::string(3 << 20, 'z');
+  KwWriteProfileInt(kKwHttpExSection, kKwHttpInflateLimitKey, 1);
+  KwClearLastError();
+  int32_t status = 0;
+  EXPECT_FALSE(Client().GetFile(Url("/svc"), u"", u"", kKwFetchCompress, u"a.vlt", u"", u"", nullptr, nullptr,
+                                &status));
+  EXPECT_EQ(status, 200 + kKwStatusInflateFailed);
+  EXPECT_EQ(KwGetLastError().code, kKwErrTooLarge);
+  EXPECT_NE(KwGetLastError().message.find(kKwHttpInflateLimitKey), KwString::npos);
+
+  KwWriteProfileInt(kKwHttpExSection, kKwHttpSizeLimitKey, 1);
+  KwClearLastError();
+  EXPECT_FALSE(Client().GetFile(Url("/svc"), u"", u"", 0, u"a.vlt", u"", u"", nullptr, nullptr, &status));
+  EXPECT_EQ(KwGetLastError().code, kKwErrTooLarge);
+  EXPECT_NE(KwGetLastError().message.find(kKwHttpSizeLimitKey), KwString::npos);
+  KwString entry;
+  EXPECT_EQ(Client().FindInCache(Url("/svc"), u"a.vlt", entry, nullptr), 0);
 }
 
 TEST_F(ClientTest, CacheFileLayoutIsPinned) {

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <filesystem>
 
 #include "NetFixture.h"
 #include "foundation/KwCompress.h"
@@ -6,6 +7,7 @@
 #include "foundation/KwFile.h"
 #include "net/HttpReader.h"
 #include "net/KwHttpTransport.h"
+#include "platform/KwLastError.h"
 
 namespace {
 
@@ -136,7 +138,7 @@ TEST_F(NetTest, RedirectsAreFollowed) {
   m_server.Get("/new", [](const httplib::Request&, httplib::Response& res) { res.set_content("moved", "text/plain"); });
   StartServer();
   KwHttpImpl impl;
-  int32_t bytes = 0;
+  int64_t bytes = 0;
   EXPECT_EQ(impl.DownloadToFile(Url("/old"), Path("r.bin"), 0, &bytes), 200);
   EXPECT_EQ(bytes, 5);
   EXPECT_EQ(trh_test::ReadFileBytes(m_dir / "r.bin"), "moved");
@@ -265,4 +267,65 @@ TEST_F(NetTest, CredentialsGoOverPlainHttpOnlyWhenAllowed) {
   EXPECT_EQ(fetch(), "");
   KwWriteProfileInt(kKwHttpExSection, kKwHttpAllowPlainCredentialsKey, 1);
   EXPECT_EQ(fetch(), "Basic dXNlcjpzZWNyZXQ=");
+}
+
+namespace {
+
+// A body that never ends: `piece` bytes at a time, `pause` between pieces, until the
+// client goes away.
+void ServeEndless(httplib::Response& res, size_t piece, std::chrono::milliseconds pause) {
+  res.set_chunked_content_provider("application/octet-stream", [piece, pause](size_t, httplib::DataSink& sink) {
+    if (!sink.is_writable()) return false;
+    const std::string bytes(piece, 'd');
+    if (!sink.write(bytes.data(), bytes.size())) return false;
+    std::this_thread::sleep_for(pause);
+    return true;
+  });
+}
+
+}  // namespace
+
+TEST_F(NetTest, DownloadsThatDripOrNeverEndStopAtTheLimitsAndLeaveNoFile) {
+  m_server.Get("/drip", [](const httplib::Request&, httplib::Response& res) {
+    ServeEndless(res, 2, std::chrono::milliseconds(20));
+  });
+  m_server.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+    ServeEndless(res, 65536, std::chrono::milliseconds(0));
+  });
+  StartServer();
+  KwWriteProfileInt(kKwHttpExSection, kKwHttpTimeLimitKey, 1);
+  KwWriteProfileInt(kKwHttpExSection, kKwHttpSizeLimitKey, 1);
+  struct Case {
+    const char* path;
+    int32_t result, reason;
+    const char16_t* key;
+  } cases[] = {{"/drip", -kKwHttpErrTimeout, kKwErrNetwork, kKwHttpTimeLimitKey},
+               {"/endless", -kKwHttpErrInternal, kKwErrTooLarge, kKwHttpSizeLimitKey}};
+  for (const Case& c : cases) {
+    KwClearLastError();
+    KwHttpImpl impl;
+    int64_t bytes = -1;
+    EXPECT_EQ(impl.DownloadToFile(Url(c.path), Path("tile.bin"), 0, &bytes), c.result) << c.path;
+    EXPECT_EQ(KwGetLastError().code, c.reason) << c.path;
+    EXPECT_NE(KwGetLastError().message.find(c.key), KwString::npos) << c.path;
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "tile.bin")) << c.path;
+  }
+
+  // A request the user watches is not cut by the time limit; its cancel still works
+  // while nothing fills a piece, and keeps what came as a cancel at a piece does.
+  class CancelAfterPolls : public RecordingProgress {
+   public:
+    int32_t IsCancelled() override { return ++polls > 30 ? 1 : 0; }
+    int polls = 0;
+  } progress;
+  auto out = KwCreateTempFile(KwFile::kTempRemoveOnClose);
+  KwHttpClientRequest request(u"A");
+  request.m_url = Url("/drip");
+  request.m_output = out.get();
+  request.m_progress = &progress;
+  KwClearLastError();
+  EXPECT_EQ(request.Post(), 1);
+  EXPECT_GT(progress.polls, 30);
+  EXPECT_EQ(KwGetLastError().code, kKwErrNone);
+  EXPECT_EQ(request.m_bytesRead, static_cast<int64_t>(out->GetLength()));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "DrawTestSupport.h"
 #include "platform/gfx/DC.h"
 #include "support/TestSupport.h"
@@ -300,6 +302,28 @@ TEST(GfxDc, StretchDibitsCountsSourceRowsFromTheBottom) {
   s.dc->StretchDIBits(0, 0, 4, 6, 0, 0, 2, 3, *view, SRCCOPY);
   EXPECT_EQ(s.At(3, 5), RGB(100, 200, 0));
   EXPECT_EQ(s.At(0, 0), RGB(0, 0, 0));
+}
+
+TEST(GfxDc, StretchesFromSourceRectanglesNearTheIntegerLimitsDrawNothing) {
+  Bitmap pic(2, 3, BitmapFormat::Rgb24);
+  const auto dib = pic.ToPackedDib(24);
+  auto view = DibView::Parse(dib.data(), dib.size());
+  ASSERT_TRUE(view);
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  struct Rect {
+    int sx, sy, sw, sh;
+  } rects[] = {{kMax - 1, kMax - 1, kMax, kMax}, {kMin, kMin, kMax, kMin}, {kMax, 0, -kMax, 2}, {0, kMin + 1, 2, kMin}};
+  for (const Rect& r : rects) {
+    Canvas c(4, 4, RGB(1, 2, 3));
+    c.dc->StretchDIBits(0, 0, 4, 4, r.sx, r.sy, r.sw, r.sh, *view, SRCCOPY);
+    Canvas s(4, 4, RGB(1, 2, 3));
+    std::shared_ptr<Bitmap> sb;
+    auto src = Source(*s.dc, sb);
+    s.dc->StretchBlt(0, 0, 4, 4, *src, r.sx, r.sy, r.sw, r.sh, SRCCOPY);
+    // Far from every source pixel: the canvases keep their colour.
+    EXPECT_EQ(c.At(1, 1), RGB(1, 2, 3)) << r.sx << "," << r.sy;
+    EXPECT_EQ(s.At(1, 1), RGB(1, 2, 3)) << r.sx << "," << r.sy;
+  }
 }
 
 TEST(GfxDc, StateSavesRestoresAndSelectionsReturnThePrevious) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
+
 #include "platform/KwFormat.h"
 #include "support/TestSupport.h"
 
@@ -66,6 +69,64 @@ TEST(KwFormat, NumbersIgnoreACommaDecimalLocale) {
   if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale installed";
   for (const auto& c : FormatCases()) EXPECT_EQ(c.actual, c.expected) << c.name;
   EXPECT_EQ(KwFormatA("%.3f|%g|%e", 1.25, 0.5, 2.0), "1.250|0.5|2.000000e+00");
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+// What glibc's snprintf makes of a format, or a note that it refused it.
+template <class... A>
+std::string Glibc(const char* format, A... args) {
+  std::string out(16384, '\0');  // above every capped output
+  int n = std::snprintf(out.data(), out.size(), format, args...);
+  if (n < 0 || static_cast<size_t>(n) >= out.size()) return "(glibc refused the format)";
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+#pragma GCC diagnostic pop
+
+// Our narrow and wide output of one format.
+template <class... A>
+std::pair<std::string, std::string> Ours(const char* format, const A&... args) {
+  return {KwFormatA(format, args...), KwUtf16ToUtf8(KwFormat(KwUtf8ToUtf16(format), args...))};
+}
+
+// The edge cases printf defines, narrow and wide, against glibc. Where a width or
+// precision passes the documented cap, glibc is given the capped equivalent.
+TEST(KwFormat, EdgeCasesAgreeWithGlibc) {
+  struct Row {
+    const char* name;
+    std::pair<std::string, std::string> ours;
+    std::string glibc;
+  } rows[] = {
+      {"%5%", Ours("[%5%]"), Glibc("[%5%]")},
+      {"%-5%", Ours("[%-5%]"), Glibc("[%-5%]")},
+      {"%05% takes no argument", Ours("[%05%%d]", 7), Glibc("[%05%%d]", 7)},
+      {"%.3%", Ours("a%.3%b"), Glibc("a%.3%b")},
+      {"star width", Ours("[%*d]", 5, 7), Glibc("[%*d]", 5, 7)},
+      {"negative star width", Ours("[%*d]", -5, 7), Glibc("[%*d]", -5, 7)},
+      {"negative star width with minus", Ours("[%-*d]", -5, 7), Glibc("[%-*d]", -5, 7)},
+      {"INT_MIN star width", Ours("[%*d]", INT_MIN, 7), Glibc("[%*d]", -4096, 7)},
+      {"INT_MIN star width of a string", Ours("[%*s]", INT_MIN, "ab"), Glibc("[%*s]", -4096, "ab")},
+      {"INT_MAX star width", Ours("[%*d]", INT_MAX, 7), Glibc("[%*d]", 4096, 7)},
+      {"width over the cap", Ours("[%5000d]", 7), Glibc("[%4096d]", 7)},
+      {"INT_MIN star precision is none", Ours("[%.*d]", INT_MIN, 7), Glibc("[%.*d]", INT_MIN, 7)},
+      {"negative star precision", Ours("[%.*f]", -1, 1.5), Glibc("[%.*f]", -1, 1.5)},
+      {"star precision over the cap", Ours("[%.*f]", 100000, 1.0), Glibc("[%.*f]", 4096, 1.0)},
+      {"precision over the cap", Ours("[%.5000e]", 1.0), Glibc("[%.4096e]", 1.0)},
+      {"flags, width and precision", Ours("[%-12.3e|%+08.2f|%#x|% d]", 1234.5, -3.14159, 255, 42),
+       Glibc("[%-12.3e|%+08.2f|%#x|% d]", 1234.5, -3.14159, 255, 42)},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.ours.first, r.glibc) << r.name;
+    EXPECT_EQ(r.ours.second, r.glibc) << r.name;
+  }
+  // A '%' or an unfinished conversion at the end: older glibc wrote it as it stands, newer
+  // refuses the whole format; both text forms keep it.
+  for (const char* f : {"50%", "a%5", "a%-", "a%.", "a%l", "%"}) {
+    EXPECT_EQ(KwFormatA(f), f);
+    EXPECT_EQ(KwFormat(KwUtf8ToUtf16(f)), KwUtf8ToUtf16(f));
+  }
 }
 
 TEST(KwFormat, LongOutputIsNotCut) {

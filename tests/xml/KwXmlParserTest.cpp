@@ -7,6 +7,7 @@
 #include "foundation/KwCodePage.h"
 #include "foundation/KwProgress.h"
 #include "support/TestSupport.h"
+#include "xml/XmlStreamCompare.h"
 #include "xml/XmlTestSupport.h"
 
 using xml_test::LibxmlDump;
@@ -161,6 +162,32 @@ TEST(KwXmlParser, BillionLaughsIsCappedQuickly) {
   EXPECT_NE(MemFileText(log).find(u"limit"), KwString::npos);
 }
 
+TEST(KwXmlParser, EntitiesExpandingToNothingStillSpendTheBudget) {
+  // Ten references per level, as deep as expansion may go, every leaf empty: no
+  // character is ever produced, yet each reference is work that the budget has to stop.
+  std::string doc = "<!DOCTYPE l [<!ENTITY e0 \"\">";
+  for (int i = 1; i < COXParser::kMaxEntityDepth - 1; ++i) {
+    doc += "<!ENTITY e" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) doc += "&e" + std::to_string(i - 1) + ";";
+    doc += "\">";
+  }
+  doc += "]><l>&e6;&e6;&e6;x</l>";
+  trh_test::TempDir dir;
+  trh_test::WriteFileBytes(dir / "empty-fan.xml", doc);
+  for (bool streamed : {false, true}) {
+    CMemFile log;
+    KwXmlParserEx p;
+    p.SetLogFile(&log);
+    if (streamed)
+      p.ParseFileStream(KwUtf8ToUtf16((dir / "empty-fan.xml").string()));
+    else
+      ParseBytes(p, doc);
+    EXPECT_NE(MemFileText(log).find(u"limit"), KwString::npos) << streamed;
+    // The reference the budget ran out at stays as written; nothing else was added.
+    EXPECT_EQ(KwXmlGetText(DocElement(p)), u"&e0;x") << streamed;
+  }
+}
+
 TEST(KwXmlParser, CancelEndsTheTokenStream) {
   class Cancel : public KwProgress {
    public:
@@ -297,4 +324,33 @@ TEST(KwXmlParser, DeepNestingFailsCleanly) {
   for (int i = 0; i < 100000; ++i) doc += "<a>";
   KwXmlParser p;
   EXPECT_EQ(ParseBytes(p, doc), 0);
+}
+
+// Both streaming readers agree with libxml2 node by node on a GML-like file whose
+// records, long coordinate texts, multibyte names and texts, entity references, CDATA,
+// comments and CR LF line ends fall across the readers' block boundaries.
+TEST(KwXmlParser, StreamingReadersAgreeWithLibxml2NodeByNode) {
+  trh_test::TempDir dir;
+  std::string doc =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ksj:Dataset xmlns:ksj=\"urn:k\" xmlns:gml=\"urn:g\" "
+      "xmlns:xlink=\"urn:x\">\r\n";
+  for (int i = 0; i < 3000; ++i) {
+    doc += "  <gml:Curve gml:id=\"cv" + std::to_string(i) + "\" note='a &amp; b &lt; c'>\r\n    <gml:posList>";
+    const int count = i % 997 == 5 ? 9000 : 5 + i % 17;  // now and then one text longer than a block
+    for (int k = 0; k < count; ++k) doc += std::to_string(35 + i * 1e-4 + k * 1e-6) + " 139.5 ";
+    doc += "</gml:posList>\r\n  </gml:Curve>\n  <ksj:河川 gml:id=\"rv" + std::to_string(i) + "\">\n    <ksj:名称>多摩川" +
+           std::to_string(i % 50) + " &amp; 支流</ksj:名称><!-- 注 -->\n    <ksj:code><![CDATA[<8303>]]></ksj:code>\n" +
+           "    <ksj:location xlink:href=\"#cv" + std::to_string(i) + "\"/>\n  </ksj:河川>\n";
+  }
+  doc += "</ksj:Dataset>\n";
+  const std::string path = (dir / "stream.gml").string();
+  trh_test::WriteFileBytes(path, doc);
+
+  xml_test::StreamComparison pull, events;
+  xml_test::ComparePullReader(path, pull);
+  EXPECT_EQ(pull.firstDifference, "");
+  EXPECT_GT(pull.nodes, 30000);
+  xml_test::CompareEventParser(path, events);
+  EXPECT_EQ(events.firstDifference, "");
+  EXPECT_EQ(events.records, 6000);
 }

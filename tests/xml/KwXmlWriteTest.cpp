@@ -15,6 +15,8 @@ namespace {
 
 std::string Bytes(const CMemFile& f) { return std::string(reinterpret_cast<const char*>(f.GetBuffer()), f.GetLength()); }
 
+bool XmllintAvailable() { return std::system("command -v xmllint >/dev/null 2>&1") == 0; }
+
 // xmllint's complaints about a file; empty when it accepts it.
 std::string XmllintErrors(const std::filesystem::path& file) {
   std::string out = file.string() + ".lint";
@@ -22,6 +24,43 @@ std::string XmllintErrors(const std::filesystem::path& file) {
   int rc = std::system(cmd.c_str());
   std::string errors = trh_test::ReadFileBytes(out);
   return rc == 0 && errors.empty() ? std::string() : errors + "(exit " + std::to_string(rc) + ")";
+}
+
+// xmllint's complaints about a written file. Our Shift_JIS is code page 932 (NEC and IBM
+// rows included, "①" among them); iconv's SHIFT_JIS lacks those rows, so xmllint reads a
+// copy declared as CP932.
+std::string LintWritten(const std::filesystem::path& file, int encoding) {
+  if (encoding != 1) return XmllintErrors(file);
+  std::string bytes = trh_test::ReadFileBytes(file);
+  bytes.replace(bytes.find("Shift_JIS"), 9, "CP932");
+  auto copy = file;
+  copy.replace_extension(".cp932.xml");
+  trh_test::WriteFileBytes(copy, bytes);
+  return XmllintErrors(copy);
+}
+
+// Writes a document in one encoding (UTF-16 after its byte-order mark): the declaration,
+// then what `body` writes.
+template <class Body>
+void WriteXmlFile(const std::filesystem::path& path, int encoding, Body&& body) {
+  auto file = KwCreateFile(KwUtf8ToUtf16(path.string()));
+  ASSERT_TRUE(file);
+  if (encoding == 3) file->Write("\xFF\xFE", 2);
+  KwXmlWrite w;
+  w.SetFile(file.get());
+  w.SetEncoding(encoding);
+  w.WriteDeclaration();
+  body(w);
+  file->Close();
+}
+
+KwString CrLf(KwStringView text) {
+  KwString out;
+  for (char16_t c : text) {
+    if (c == u'\n') out.push_back(u'\r');
+    out.push_back(c);
+  }
+  return out;
 }
 
 }  // namespace
@@ -139,14 +178,7 @@ TEST(KwXmlWrite, WrittenValuesPassXmllintAndReadBack) {
 
   for (int encoding : {1, 2, 3}) {
     auto path = dir / ("values" + std::to_string(encoding) + ".xml");
-    {
-      auto file = KwCreateFile(KwUtf8ToUtf16(path.string()));
-      ASSERT_TRUE(file);
-      if (encoding == 3) file->Write("\xFF\xFE", 2);
-      KwXmlWrite w;
-      w.SetFile(file.get());
-      w.SetEncoding(encoding);
-      w.WriteDeclaration();
+    WriteXmlFile(path, encoding, [&](KwXmlWrite& w) {
       w.BeginElement(u"Values");
       w.AddAttr(u"tricky", u"%s", tricky);
       w.SetText(u"%s", tricky);
@@ -173,17 +205,9 @@ TEST(KwXmlWrite, WrittenValuesPassXmllintAndReadBack) {
       w.WriteFont(1, font, RGB(10, 20, 30));
       w.EndElement();
       w.WriteGeneratedBy(u"TrHound2--test", true);
-      file->Close();
-    }
-    if (encoding == 1) {
-      // Our Shift_JIS is code page 932 (NEC and IBM rows included, "①" among them); iconv's
-      // SHIFT_JIS lacks those rows, so xmllint reads a copy declared as CP932.
-      std::string bytes = trh_test::ReadFileBytes(path);
-      bytes.replace(bytes.find("Shift_JIS"), 9, "CP932");
-      trh_test::WriteFileBytes(dir / "values1-cp932.xml", bytes);
-      ASSERT_EQ(XmllintErrors(dir / "values1-cp932.xml"), "");
-    } else {
-      ASSERT_EQ(XmllintErrors(path), "") << encoding;
+    });
+    if (XmllintAvailable()) {
+      ASSERT_EQ(LintWritten(path, encoding), "") << encoding;
     }
 
     KwXmlParser p;
@@ -235,6 +259,140 @@ TEST(KwXmlWrite, WrittenValuesPassXmllintAndReadBack) {
     EXPECT_EQ(back.FaceName(), u"游ゴシック");
     EXPECT_EQ(color, RGB(10, 20, 30));
   }
+}
+
+// Hostile text through every writer path (attribute, element text, SetCData, WriteCData,
+// comment) in each encoding: the file is well-formed and every path reads back what was
+// written, less what XML cannot carry (controls, NUL, U+FFFE/U+FFFF, lone surrogates),
+// the ideographic variation selectors Shift_JIS output drops, and in a comment "--".
+// Comments cannot hold references, so there a character Shift_JIS lacks stays as the
+// reference's text.
+TEST(KwXmlWrite, HostileTextThroughEveryPathIsWellFormedAndReadsBack) {
+  const KwString hiSurrogate(1, char16_t(0xD800)), loSurrogate(1, char16_t(0xDC00));
+  struct Row {
+    const char* name;
+    KwString text, kept, comment;
+    KwString sjisKept = {}, sjisComment = {};  // empty: as in UTF-8
+  } rows[] = {
+      {"controls", u"a\u0001b\u0008c\u000B\u000C\u001B\u001Fd\u007F", u"abcd\x7F", u"abcd\x7F"},
+      {"NUL", KwString(u"before\0after", 12), u"beforeafter", u"beforeafter"},
+      {"only forbidden", KwString(u"\x01\0\xFFFF", 3), u"", u""},
+      {"non-characters", u"x\xFFFEy\xFFFFz", u"xyz", u"xyz"},
+      {"lone surrogates", u"a" + hiSurrogate + u"b" + loSurrogate + loSurrogate + u"c" + hiSurrogate + u"\U0001F600" +
+                              hiSurrogate,
+       u"abc\U0001F600", u"abc\U0001F600", {}, u"abc&#128512;"},
+      {"section end", u"]]>x]]]>>]]", u"]]>x]]]>>]]", u"]]>x]]]>>]]"},
+      {"section end behind dropped characters", KwString(u"]]\0>]]\xFFFE>", 8), u"]]>]]>", u"]]>]]>"},
+      {"hyphens", KwString(u"a--b---c-\0-", 11), u"a--b---c--", u"a-b-c"},
+      {"markup", u"<a href=\"x\" b='y'>&amp;&#65;&</a>", u"<a href=\"x\" b='y'>&amp;&#65;&</a>",
+       u"<a href=\"x\" b='y'>&amp;&#65;&</a>"},
+      {"outside the code page", u"é€©ß]]é>", u"é€©ß]]é>", u"é€©ß]]é>", {}, u"&#233;&#8364;&#169;&#223;]]&#233;>"},
+      {"CJK", u"日本語の地図 ①㈱髙 ｶﾅ", u"日本語の地図 ①㈱髙 ｶﾅ", u"日本語の地図 ①㈱髙 ｶﾅ"},
+      {"emoji", u"😀👍🏽🇯🇵", u"😀👍🏽🇯🇵", u"😀👍🏽🇯🇵", {}, u"&#128512;&#128077;&#127997;&#127471;&#127477;"},
+      {"variation selector", u"葛\U000E0100城", u"葛\U000E0100城", u"葛\U000E0100城", u"葛城", u"葛城"},
+      {"tab and line feed", u"a\tb\nc", u"a\tb\nc", u"a\tb\nc"},
+  };
+
+  trh_test::TempDir dir;
+  const bool lint = XmllintAvailable();
+  if (!lint) std::printf("xmllint not found: only our own parser checks the hostile files\n");
+  for (int encoding : {1, 2, 3}) {
+    auto path = dir / ("hostile" + std::to_string(encoding) + ".xml");
+    WriteXmlFile(path, encoding, [&](KwXmlWrite& w) {
+      w.BeginElement(u"Doc");
+      for (const Row& row : rows) {
+        w.BeginElement(u"Row");
+        w.BeginElement(u"Case");
+        w.AddAttr(u"a", u"%s", row.text);
+        w.SetText(u"%s", row.text);
+        w.EndElement();
+        w.BeginElement(u"C");
+        w.SetCData(row.text);
+        w.EndElement();
+        w.PrintLine(2, u"<W>");
+        w.WriteCData(2, row.text);
+        w.PrintLine(2, u"</W>");
+        w.WriteGeneratedBy(row.text, false);
+        w.EndElement();
+      }
+      w.EndElement();
+    });
+    if (lint) {
+      EXPECT_EQ(LintWritten(path, encoding), "") << "encoding " << encoding;
+    }
+
+    KwXmlParser p;
+    ASSERT_TRUE(p.ParseFile(KwUtf8ToUtf16(path.string()))) << encoding;
+    const COXParserElement* doc = p.Root()->FindElement(u"Doc");
+    ASSERT_NE(doc, nullptr);
+    size_t r = 0;
+    for (size_t i = 0; i < doc->NumObjects(); ++i) {
+      if (doc->GetObject(i)->GetType() != kOxElement) continue;
+      ASSERT_LT(r, std::size(rows));
+      const Row& row = rows[r++];
+      const KwString& kept = encoding == 1 && !row.sjisKept.empty() ? row.sjisKept : row.kept;
+      const KwString& comment = encoding == 1 && !row.sjisComment.empty() ? row.sjisComment : row.comment;
+      auto* e = static_cast<const COXParserElement*>(doc->GetObject(i));
+      const std::string where = std::string(row.name) + " in encoding " + std::to_string(encoding);
+      const COXParserElement* c = e->FindElement(u"Case");
+      ASSERT_NE(c, nullptr) << where;
+      EXPECT_EQ(KwXmlGetAttr(c->FindAttribute(u"a")), kept) << where;
+      EXPECT_EQ(KwXmlGetText(c), kept) << where;
+      EXPECT_EQ(KwXmlGetText(e->FindElement(u"C")), kept) << where;
+      KwString multi;
+      KwXmlGetTextMultiline(e->FindElement(u"C"), multi);
+      EXPECT_EQ(multi, CrLf(kept)) << where;
+      multi.clear();
+      EXPECT_TRUE(KwXmlGetTextMultiline(e->FindElement(u"W"), multi)) << where;
+      EXPECT_EQ(multi, CrLf(kept)) << where;
+      KwString said;
+      for (size_t j = 0; j < e->NumObjects(); ++j)
+        if (e->GetObject(j)->GetType() == kOxComment) said = e->GetObject(j)->GetText();
+      const KwString head = u" Generated by ";
+      ASSERT_EQ(said.compare(0, head.size(), head), 0) << where;
+      EXPECT_EQ(said.substr(head.size(), said.rfind(u" Version") - head.size()), comment) << where;
+    }
+    EXPECT_EQ(r, std::size(rows));
+  }
+}
+
+TEST(KwXmlWrite, SectionFormsOnDisk) {
+  struct Case {
+    int encoding;
+    const char16_t* text;
+    const char* bytes;
+  } cases[] = {
+      {2, u"a]]>b", "<C><![CDATA[a]]]]><![CDATA[>b]]></C>\r\n"},
+      {2, u"]]", "<C><![CDATA[]]]]></C>\r\n"},
+      {1, u"丸é]]>", "<C><![CDATA[\x8A\xDB]]>&#233;<![CDATA[]]]]><![CDATA[>]]></C>\r\n"},
+  };
+  for (const auto& c : cases) {
+    CMemFile f;
+    KwXmlWrite w;
+    w.SetFile(&f);
+    w.SetEncoding(c.encoding);
+    w.BeginElement(u"C");
+    w.SetCData(c.text);
+    w.EndElement();
+    EXPECT_EQ(Bytes(f), c.bytes);
+  }
+  CMemFile f;
+  KwXmlWrite w;
+  w.SetFile(&f);
+  w.WriteCData(0, u"x\r\ny");
+  w.WriteCData(0, u"");
+  EXPECT_EQ(Bytes(f), "\t <![CDATA[\r\nx\r\ny]]>\r\n");
+}
+
+// Files written before kept "]]" in a section as "\]\]"; the multi-line reader still
+// reads them, and the sections they wrote are still one text.
+TEST(KwXmlWrite, SectionsOfEarlierFilesStillRead) {
+  std::string doc = "<d><m> <![CDATA[\r\na\\]\\]b\r\nc]]></m></d>";
+  KwXmlParser p;
+  ASSERT_TRUE(p.ParseBuffer(reinterpret_cast<uint8_t*>(doc.data()), doc.size()));
+  KwString multi;
+  ASSERT_TRUE(KwXmlGetTextMultiline(p.Root()->FindElement(u"d")->FindElement(u"m"), multi));
+  EXPECT_EQ(multi, u"a]]b\r\nc");
 }
 
 TEST(KwXmlWrite, ShiftJisOutputWritesMissingCharactersAsReferences) {
