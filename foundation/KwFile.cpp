@@ -1,12 +1,13 @@
 #include "foundation/KwFile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
-#include <unistd.h>
 
 #include "foundation/KwDirectory.h"
 #include "foundation/KwErrorText.h"
@@ -15,12 +16,14 @@
 #include "foundation/KwProgress.h"
 #include "foundation/KwTempFile.h"
 #include "foundation/KwUrlFile.h"
+#include "platform/KwFileLock.h"
 
 namespace {
 
 constexpr int kWriteAttempts = 10;
 constexpr auto kWritePause = std::chrono::milliseconds(10);
-constexpr uint32_t kOpenCreateFlags = CFile::typeBinary | CFile::modeCreate | CFile::shareExclusive | CFile::modeReadWrite;
+constexpr uint32_t kOpenCreateFlags =
+    CFile::typeBinary | CFile::modeCreate | CFile::shareExclusive | CFile::modeReadWrite;
 
 // The process-wide replacement mode and its saved values (main thread only).
 struct ReplaceModeState {
@@ -434,6 +437,9 @@ std::unique_ptr<KwFile> KwOpenWithType(const KwString& name, int32_t mode) {
   const uint32_t flags = mode == 1 ? (CFile::typeBinary | CFile::modeRead | CFile::shareDenyWrite)
                                    : (CFile::typeBinary | CFile::modeReadWrite | CFile::shareExclusive);
   if (!file->Open(name, flags)) return nullptr;
+  // The share mode is what these handles promise their holder: a deny-write handle
+  // coexists with other readers' handles, an exclusive one with no other handle.
+  if (!KwLockOpenFileShare(file->GetHandle(), mode != 1)) return nullptr;
   return file;
 }
 

@@ -18,7 +18,6 @@ std::unique_ptr<KwFile> MemFile(const std::string& bytes = {}) {
   return file;
 }
 
-
 NetConnectParams Sample() {
   NetConnectParams block;
   block.m_refPath = u"/proj/main.vlt";
@@ -55,7 +54,10 @@ TEST_F(NetTest, ConnectionBlockRoundTripsWithItsPasswordProtected) {
   EXPECT_EQ(b.find(std::string("/\0p\0r\0o\0j", 9)), std::string::npos);  // scrambled
   // Server text is empty: an all-zero entry.
   EXPECT_EQ(b.substr(48 + 32, 16), std::string(16, '\0'));
-  EXPECT_EQ(b.find(std::string("s\0""3\0c\0", 6)), std::string::npos);
+  EXPECT_EQ(b.find(std::string("s\0"
+                               "3\0c\0",
+                               6)),
+            std::string::npos);
 
   struct stat st {};
   ASSERT_EQ(stat((m_dir / "config" / "TrHound2" / "NetKey.bin").c_str(), &st), 0);
@@ -74,6 +76,19 @@ TEST_F(NetTest, ConnectionBlockRoundTripsWithItsPasswordProtected) {
   EXPECT_EQ(back.m_serverNumber, 42);
   EXPECT_EQ(back.m_flags, kNetConnectForeground);
   EXPECT_EQ(back.m_mode, 2);
+}
+
+TEST_F(NetTest, ConnectionBlockIsABlockRecordWithItsOwnFile) {
+  NetConnectParams block = Sample();
+  const KwString path = KwUtf8ToUtf16((m_dir / "server.blk").string());
+  ASSERT_TRUE(block.SaveBlockFile(path));
+  NetConnectParams back;
+  ASSERT_TRUE(back.LoadBlockFile(path));
+  EXPECT_EQ(back.m_serverUrl, block.m_serverUrl);
+  EXPECT_EQ(back.m_password, u"s3cret!");
+  NetConnectParams copy;
+  ASSERT_TRUE(copy.CopyFrom(block));
+  EXPECT_EQ(copy.m_user, block.m_user);
 }
 
 TEST_F(NetTest, PasswordThatDoesNotUnprotectReadsAsEmpty) {
