@@ -1,13 +1,12 @@
 #include "foundation/KwFile.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <unistd.h>
 
 #include "foundation/KwDirectory.h"
 #include "foundation/KwErrorText.h"
@@ -22,8 +21,7 @@ namespace {
 
 constexpr int kWriteAttempts = 10;
 constexpr auto kWritePause = std::chrono::milliseconds(10);
-constexpr uint32_t kOpenCreateFlags =
-    CFile::typeBinary | CFile::modeCreate | CFile::shareExclusive | CFile::modeReadWrite;
+constexpr uint32_t kOpenCreateFlags = CFile::typeBinary | CFile::modeCreate | CFile::shareExclusive | CFile::modeReadWrite;
 
 // The process-wide replacement mode and its saved values (main thread only).
 struct ReplaceModeState {

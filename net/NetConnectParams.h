@@ -36,7 +36,9 @@ class NetConnectParams : public VltBlockData {
   // Writes the block at the file's position and leaves the position after it.
   virtual void Write(CFile& file);
   // The block-record form of the two above.
-  int ReadBlock(CFile& file, int64_t length) override { return Read(file, length < 0 ? 0 : uint64_t(length)) ? 1 : 0; }
+  int ReadBlock(CFile& file, int64_t length) override {
+    return Read(file, length < 0 ? 0 : static_cast<uint64_t>(length)) ? 1 : 0;
+  }
   int WriteBlock(CFile& file) override {
     Write(file);
     return 1;

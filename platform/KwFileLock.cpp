@@ -17,7 +17,7 @@ bool LockFd(int fd, KwFileLock::Kind kind) {
       if (errno != EINTR) return false;
     return true;
   }
-  struct flock fl {};
+  struct flock fl{};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
   while (fcntl(fd, F_OFD_SETLK, &fl) != 0)
@@ -38,8 +38,7 @@ bool KwFileLock::TryLock(const std::string& utf8Path) {
       close(fd);
       return false;
     }
-    struct stat held {
-    }, named{};
+    struct stat held{}, named{};
     if (fstat(fd, &held) == 0 && stat(utf8Path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
         held.st_ino == named.st_ino) {
       m_fd = fd;
@@ -70,7 +69,7 @@ void KwFileLock::Unlock(bool removeFile) {
 
 bool KwLockOpenFileShare(int fd, bool exclusive) {
   if (fd < 0) return false;
-  struct flock fl {};
+  struct flock fl{};
   fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
   fl.l_whence = SEEK_SET;
   while (fcntl(fd, F_OFD_SETLK, &fl) != 0)

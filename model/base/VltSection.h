@@ -38,10 +38,10 @@ inline constexpr int32_t kVltMaxStringUnits = 0x4000000;
 struct _FILEPTR {
   static constexpr size_t kSize = 24;
 
-  int32_t count = 0;  // elements; UTF-16 units for a text; 1 for an object section
+  int32_t count = 0;     // elements; UTF-16 units for a text; 1 for an object section
   int32_t reserved = 0;
-  int64_t size = 0;    // bytes of the section
-  int64_t offset = 0;  // from the base position
+  int64_t size = 0;      // bytes of the section
+  int64_t offset = 0;    // from the base position
 
   void Clear() { *this = _FILEPTR{}; }
   // An entry whose count or size is 0 describes an absent section.
@@ -91,10 +91,10 @@ int32_t ReadStringV6(CFile& file, KwString& out, uint32_t flags);
 // Null data, a size or count <= 0, or a product beyond 32 bits zero the entry and write
 // nothing (result 0); otherwise the result is 1. The caller's data is never scrambled in
 // place.
-int WriteSection(CFile& file, _FILEPTR& entry, const void* data, int32_t elementSize, int32_t count, int64_t base,
-                 uint32_t flags);
-int WriteSectionV6(CFile& file, _FILEPTR_S& entry, const void* data, int32_t elementSize, int32_t count, int64_t base,
-                   uint32_t flags);
+int WriteSection(CFile& file, _FILEPTR& entry, const void* data, int32_t elementSize, int32_t count,
+                 int64_t base, uint32_t flags);
+int WriteSectionV6(CFile& file, _FILEPTR_S& entry, const void* data, int32_t elementSize, int32_t count,
+                   int64_t base, uint32_t flags);
 // Reads the section into `buffer` (elementSize x count bytes). An entry whose count or
 // size differs from the expected ones leaves the buffer untouched (result 0); a short
 // read zero-fills the whole buffer (result 0). 1 on success.
@@ -102,8 +102,8 @@ int ReadSection(CFile& file, const _FILEPTR& entry, void* buffer, int32_t elemen
                 uint32_t flags);
 int ReadSectionV6Key7(CFile& file, const _FILEPTR_S& entry, void* buffer, int32_t elementSize, int32_t count,
                       int64_t base, uint32_t flags);
-int ReadSectionV6(CFile& file, const _FILEPTR_S& entry, void* buffer, int32_t elementSize, int32_t count, int64_t base,
-                  uint32_t flags);
+int ReadSectionV6(CFile& file, const _FILEPTR_S& entry, void* buffer, int32_t elementSize, int32_t count,
+                  int64_t base, uint32_t flags);
 
 // ---- text sections ---------------------------------------------------------------------
 
@@ -128,7 +128,8 @@ int WriteSectionObjectV6(CFile& file, _FILEPTR_S& entry, VltSectionRecord* recor
 int ReadSectionObject(CFile& file, const _FILEPTR& entry, VltSectionRecord* record, int64_t base, uint32_t flags);
 int ReadSectionObjectV6Key7(CFile& file, const _FILEPTR_S& entry, VltSectionRecord* record, int64_t base,
                             uint32_t flags);
-int ReadSectionObjectV6(CFile& file, const _FILEPTR_S& entry, VltSectionRecord* record, int64_t base, uint32_t flags);
+int ReadSectionObjectV6(CFile& file, const _FILEPTR_S& entry, VltSectionRecord* record, int64_t base,
+                        uint32_t flags);
 
 // ---- small helpers shared by the frame's readers ---------------------------------------
 

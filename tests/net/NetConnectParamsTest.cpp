@@ -18,6 +18,7 @@ std::unique_ptr<KwFile> MemFile(const std::string& bytes = {}) {
   return file;
 }
 
+
 NetConnectParams Sample() {
   NetConnectParams block;
   block.m_refPath = u"/proj/main.vlt";
@@ -54,10 +55,7 @@ TEST_F(NetTest, ConnectionBlockRoundTripsWithItsPasswordProtected) {
   EXPECT_EQ(b.find(std::string("/\0p\0r\0o\0j", 9)), std::string::npos);  // scrambled
   // Server text is empty: an all-zero entry.
   EXPECT_EQ(b.substr(48 + 32, 16), std::string(16, '\0'));
-  EXPECT_EQ(b.find(std::string("s\0"
-                               "3\0c\0",
-                               6)),
-            std::string::npos);
+  EXPECT_EQ(b.find(std::string("s\0""3\0c\0", 6)), std::string::npos);
 
   struct stat st {};
   ASSERT_EQ(stat((m_dir / "config" / "TrHound2" / "NetKey.bin").c_str(), &st), 0);
