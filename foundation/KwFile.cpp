@@ -15,6 +15,7 @@
 #include "foundation/KwProgress.h"
 #include "foundation/KwTempFile.h"
 #include "foundation/KwUrlFile.h"
+#include "platform/KwFileLock.h"
 #include "platform/KwLastError.h"
 #include "platform/KwReplaceFile.h"
 
@@ -464,6 +465,9 @@ std::unique_ptr<KwFile> KwOpenWithType(const KwString& name, int32_t mode) {
   const uint32_t flags = mode == 1 ? (CFile::typeBinary | CFile::modeRead | CFile::shareDenyWrite)
                                    : (CFile::typeBinary | CFile::modeReadWrite | CFile::shareExclusive);
   if (!file->Open(name, flags)) return nullptr;
+  // The share mode is what these handles promise their holder: a deny-write handle
+  // coexists with other readers' handles, an exclusive one with no other handle.
+  if (!KwLockOpenFileShare(file->GetHandle(), mode != 1)) return nullptr;
   return file;
 }
 

@@ -3,10 +3,12 @@
 // there, the user, password and comment, the kind of service and a few flags. The block
 // is stored with the project (Read/Write at the file's position) and fetches each file of
 // the project through the file service (KwHttpClient) or the command service
-// (KwHttpRequest). The model's block base wraps this class for its file operations.
+// (KwHttpRequest). It is a block record: stored as an object section of the project and
+// loadable from and savable to a file of its own through the block base.
 #include <cstdint>
 #include <memory>
 
+#include "foundation/VltBlockData.h"
 #include "platform/KwString.h"
 
 class CFile;
@@ -24,7 +26,7 @@ inline constexpr int32_t kNetFetchNoCacheWrite = 0x4;
 inline constexpr int32_t kNetFetchUncompressed = 0x10;
 inline constexpr int32_t kNetFetchPlain = 0x20;
 
-class NetConnectParams {
+class NetConnectParams : public VltBlockData {
  public:
   NetConnectParams();
   virtual ~NetConnectParams();
@@ -33,6 +35,14 @@ class NetConnectParams {
   virtual bool Read(CFile& file, uint64_t length);
   // Writes the block at the file's position and leaves the position after it.
   virtual void Write(CFile& file);
+  // The block-record form of the two above.
+  int ReadBlock(CFile& file, int64_t length) override {
+    return Read(file, length < 0 ? 0 : static_cast<uint64_t>(length)) ? 1 : 0;
+  }
+  int WriteBlock(CFile& file) override {
+    Write(file);
+    return 1;
+  }
 
   void Copy(const NetConnectParams& other);
   static std::unique_ptr<NetConnectParams> Clone(const NetConnectParams& other);

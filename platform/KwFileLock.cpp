@@ -57,3 +57,13 @@ void KwFileLock::Unlock(bool removeFile) {
   m_fd = -1;
   m_path.clear();
 }
+
+bool KwLockOpenFileShare(int fd, bool exclusive) {
+  if (fd < 0) return false;
+  struct flock fl{};
+  fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  while (fcntl(fd, F_OFD_SETLK, &fl) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}

@@ -31,3 +31,9 @@ class KwFileLock {
   int m_fd = -1;
   std::string m_path;
 };
+
+// The sharing of an open file as the original platform's share modes gave it: a shared
+// lock for a handle that denies writers, an exclusive one for a handle that denies
+// everybody. The lock belongs to the open file description and ends when it is closed.
+// One attempt without waiting; false when another handle's lock conflicts.
+bool KwLockOpenFileShare(int fd, bool exclusive);

@@ -14,6 +14,8 @@ KwString VltFileErrorText(int32_t code) {
       return u"データの内容が壊れています";
     case kVltErrPassword:
       return u"このファイルへのアクセスパスワードが必要です";
+    case kVltErrSignature:
+      return u"データが故意に改ざんされているか、破損しています";
     case kVltErrChecksum:
       return u"データの内容が壊れているか、故意に改ざんされています";
     default:

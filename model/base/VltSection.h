@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "foundation/VltBlockData.h"
 #include "platform/CFile.h"
 #include "platform/KwBinary.h"
 #include "platform/KwString.h"
@@ -69,18 +70,8 @@ struct _FILEPTR_S {
   bool Read(KwBinaryReader& in);
 };
 
-// A record that stores itself as an object section (the settings-block records derive
-// from this).
-class VltSectionRecord {
- public:
-  virtual ~VltSectionRecord() = default;
-  // Reads the record from the file's position; `size` is the section's length in bytes
-  // and the record must not read past it. Nonzero on success.
-  virtual int ReadBlock(CFile& file, int64_t size) = 0;
-  // Writes the record at the file's position. Nonzero on success; may throw
-  // CFileException.
-  virtual int WriteBlock(CFile& file) = 0;
-};
+// A record that stores itself as an object section: every settings-block record.
+using VltSectionRecord = VltBlockData;
 
 // ---- bare texts ------------------------------------------------------------------------
 

@@ -76,6 +76,19 @@ TEST_F(NetTest, ConnectionBlockRoundTripsWithItsPasswordProtected) {
   EXPECT_EQ(back.m_mode, 2);
 }
 
+TEST_F(NetTest, ConnectionBlockIsABlockRecordWithItsOwnFile) {
+  NetConnectParams block = Sample();
+  const KwString path = KwUtf8ToUtf16((m_dir / "server.blk").string());
+  ASSERT_TRUE(block.SaveBlockFile(path));
+  NetConnectParams back;
+  ASSERT_TRUE(back.LoadBlockFile(path));
+  EXPECT_EQ(back.m_serverUrl, block.m_serverUrl);
+  EXPECT_EQ(back.m_password, u"s3cret!");
+  NetConnectParams copy;
+  ASSERT_TRUE(copy.CopyFrom(block));
+  EXPECT_EQ(copy.m_user, block.m_user);
+}
+
 TEST_F(NetTest, PasswordThatDoesNotUnprotectReadsAsEmpty) {
   // A stored value in plain text (not a protected form) and one made under another key.
   KwString other;

@@ -1,0 +1,266 @@
+#pragma once
+// The titled folder tree in which a project keeps its model objects of one kind (layers,
+// databases, rendering parameters, display modes ...). Every folder has a title, its own
+// ordered items, ordered child folders and a link to the object that owns the whole tree.
+// Folder ids come from the process-wide folder registry of the kind (from 1, never reused
+// within a process; unique per kind only).
+//
+// Two flat orders are used by the index operations: the item order lists a folder's own
+// items, then the item order of each child in turn; the folder order lists the direct
+// children, then the folder order of each child in turn (the folder itself is not part of
+// it). Depths count levels below the folder (0 = this folder only; 9999 = all). The path
+// of a root is "\", of a child the parent's path + title + "\"; an item's path is its
+// folder's path + the item's name.
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "foundation/KwClassRegistry.h"
+#include "foundation/KwIdRegistry.h"
+#include "foundation/KwStartup.h"
+#include "platform/KwString.h"
+#include "platform/Runtime.h"
+
+class VltBase;
+
+// The folder registry kind of an item class: T::kFolderFamily unless specialised.
+template <class T>
+struct VltFolderFamilyOf {
+  static constexpr KwFolderFamily value = T::kFolderFamily;
+};
+
+// The folder registry of a kind in the current Runtime; throws std::logic_error when no
+// Runtime holds the folder registries.
+inline KwIdRegistry& VltFolderRegistryOf(KwFolderFamily family) {
+  Runtime* runtime = Runtime::Current();
+  KwFolderRegistries* registries = runtime ? runtime->Find<KwFolderRegistries>() : nullptr;
+  if (!registries) throw std::logic_error("VltFolderRegistryOf: the folder registries have not been started");
+  return registries->Of(family);
+}
+
+// Depth that reaches the whole tree.
+inline constexpr int32_t kVltFolderWholeTree = 9999;
+
+template <class T>
+class VltFolder : public KwObject, public KwIdObject {
+ public:
+  VltFolder() : m_companion(std::make_unique<T>()) { m_id = VltFolderRegistryOf(Family()).Register(this); }
+
+  ~VltFolder() override {
+    if (Runtime* runtime = Runtime::Current())
+      if (auto* registries = runtime->Find<KwFolderRegistries>()) registries->Of(Family()).Unregister(this);
+    m_children.clear();
+    m_companion.reset();
+    if (m_ownsItems)
+      for (T* item : m_items) delete item;
+  }
+
+  VltFolder(const VltFolder&) = delete;
+  VltFolder& operator=(const VltFolder&) = delete;
+
+  static constexpr KwFolderFamily Family() { return VltFolderFamilyOf<T>::value; }
+
+  uint32_t GetId() const override { return m_id; }
+  void SetId(uint32_t id) override { m_id = id; }
+
+  // ---- fields ----
+  const KwString& GetTitle() const { return m_title; }
+  VltFolder* GetParent() const { return m_parent; }
+  VltBase* GetOwner() const { return m_owner; }
+  T* GetCompanion() const { return m_companion.get(); }
+  int32_t IsModified() const { return m_modified; }
+  void SetModified(int32_t flag) { m_modified = flag; }
+  int32_t GetOwnsItems() const { return m_ownsItems; }
+  // The project sets it over a whole tree; a folder that does not own its items leaves
+  // them alive when it is destroyed.
+  void SetOwnsItems(int32_t flag) { m_ownsItems = flag; }
+  void SetOwnsItemsAll(int32_t flag) {
+    m_ownsItems = flag;
+    for (auto& child : m_children) child->SetOwnsItemsAll(flag);
+  }
+  int32_t GetOwnItemCount() const { return static_cast<int32_t>(m_items.size()); }
+  int32_t GetChildCount() const { return static_cast<int32_t>(m_children.size()); }
+
+  // ---- changes ----
+  void SetTitle(const char16_t* text) {
+    m_title = text ? KwString(text) : KwString();
+    m_companion->SetName(m_title.c_str());
+    m_modified = 1;
+  }
+
+  // Appends the item (ownership passes to the folder) and gives it the folder's owner; 0
+  // for null or an item whose id is already held in this folder or below it.
+  int32_t AddItem(T* item) {
+    if (!item || FindItemById(item->GetId())) return 0;
+    m_items.push_back(item);
+    item->SetOwner(m_owner);
+    m_modified = 1;
+    return 1;
+  }
+
+  // Appends a child (a new one for null); the child takes this folder's owns-items flag and
+  // owner, and this folder as parent; ownership passes here. Returns the child's id, or 0
+  // (nothing changes, the caller keeps the folder) when its id is already in this subtree.
+  // A folder that still sits in another parent's list must be taken out of it first.
+  uint32_t AddFolder(VltFolder* folder) {
+    if (folder && FindFolderById(folder->GetId())) return 0;
+    std::unique_ptr<VltFolder> child(folder ? folder : new VltFolder());
+    child->m_ownsItems = m_ownsItems;
+    child->m_parent = this;
+    child->SetOwnerAll(m_owner);
+    const uint32_t id = child->GetId();
+    m_children.push_back(std::move(child));
+    m_modified = 1;
+    return id;
+  }
+
+  void SetOwnerAll(VltBase* owner) {
+    m_owner = owner;
+    for (T* item : m_items) item->SetOwner(owner);
+    for (auto& child : m_children) child->SetOwnerAll(owner);
+  }
+
+  // ---- queries ----
+  int32_t GetItemCount(int32_t depth) const {
+    int32_t count = GetOwnItemCount();
+    if (depth > 0)
+      for (const auto& child : m_children) count += child->GetItemCount(depth - 1);
+    return count;
+  }
+
+  int32_t GetFolderCount(int32_t depth) const {
+    int32_t count = GetChildCount();
+    if (depth > 0)
+      for (const auto& child : m_children) count += child->GetFolderCount(depth - 1);
+    return count;
+  }
+
+  T* GetItemAt(int32_t index) const {
+    if (index < 0) return nullptr;
+    if (index < GetOwnItemCount()) return m_items[size_t(index)];
+    index -= GetOwnItemCount();
+    for (const auto& child : m_children) {
+      if (T* item = child->GetItemAt(index)) return item;
+      index -= child->GetItemCount(kVltFolderWholeTree);
+      if (index < 0) return nullptr;
+    }
+    return nullptr;
+  }
+
+  VltFolder* GetFolderAt(int32_t index) const {
+    if (index < 0) return nullptr;
+    if (index < GetChildCount()) return m_children[size_t(index)].get();
+    index -= GetChildCount();
+    for (const auto& child : m_children) {
+      if (VltFolder* folder = child->GetFolderAt(index)) return folder;
+      index -= child->GetFolderCount(kVltFolderWholeTree);
+      if (index < 0) return nullptr;
+    }
+    return nullptr;
+  }
+
+  T* GetItem(int32_t number, bool byIndex) const {
+    return byIndex ? GetItemAt(number) : FindItemById(static_cast<uint32_t>(number));
+  }
+
+  T* FindItemById(uint32_t id) const {
+    for (T* item : m_items)
+      if (item->GetId() == id) return item;
+    for (const auto& child : m_children)
+      if (T* item = child->FindItemById(id)) return item;
+    return nullptr;
+  }
+
+  const VltFolder* FindFolderOfItem(uint32_t id) const {
+    for (T* item : m_items)
+      if (item->GetId() == id) return this;
+    for (const auto& child : m_children)
+      if (const VltFolder* folder = child->FindFolderOfItem(id)) return folder;
+    return nullptr;
+  }
+
+  VltFolder* FindFolderById(uint32_t id) {
+    if (id == m_id) return this;
+    for (auto& child : m_children)
+      if (child->m_id == id) return child.get();
+    for (auto& child : m_children)
+      if (VltFolder* folder = child->FindFolderById(id)) return folder;
+    return nullptr;
+  }
+
+  VltFolder* GetFolder(int32_t number, bool byIndex) {
+    if (!byIndex) return FindFolderById(static_cast<uint32_t>(number));
+    return number >= 0 && number < GetChildCount() ? m_children[size_t(number)].get() : nullptr;
+  }
+
+  // Exact comparison (case and character width count); all direct children are compared
+  // before any is entered.
+  VltFolder* FindFolderByTitle(const char16_t* title, int32_t depth) const {
+    if (!title) return nullptr;
+    for (const auto& child : m_children)
+      if (child->m_title == title) return child.get();
+    if (depth > 0)
+      for (const auto& child : m_children)
+        if (VltFolder* folder = child->FindFolderByTitle(title, depth - 1)) return folder;
+    return nullptr;
+  }
+
+  T* FindItemByTitle(const char16_t* name, int32_t depth) const {
+    if (!name) return nullptr;
+    for (T* item : m_items)
+      if (item->GetName() == name) return item;
+    if (depth > 0)
+      for (const auto& child : m_children)
+        if (T* item = child->FindItemByTitle(name, depth - 1)) return item;
+    return nullptr;
+  }
+
+  KwString GetFolderPath() const {
+    if (!m_parent) return u"\\";
+    return m_parent->GetFolderPath() + m_title + u"\\";
+  }
+
+  KwString GetItemPath(uint32_t id) const {
+    const VltFolder* folder = FindFolderOfItem(id);
+    if (!folder) return {};
+    return folder->GetFolderPath() + FindItemById(id)->GetName();
+  }
+
+  // Each part but the last selects a direct child by exact title; the last names an item
+  // held directly in the folder reached.
+  T* FindItemByPath(const char16_t* path) const {
+    if (!path || !*path) return nullptr;
+    std::vector<KwString> parts;
+    KwString part;
+    for (const char16_t* p = path; *p; ++p) {
+      if (*p == u'\\') {
+        if (!part.empty()) parts.push_back(std::move(part));
+        part.clear();
+      } else {
+        part += *p;
+      }
+    }
+    if (!part.empty()) parts.push_back(std::move(part));
+    if (parts.empty()) return nullptr;
+    const VltFolder* folder = this;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+      folder = folder->FindFolderByTitle(parts[i].c_str(), 0);
+      if (!folder) return nullptr;
+    }
+    return folder->FindItemByTitle(parts.back().c_str(), 0);
+  }
+
+  const std::vector<T*>& GetOwnItems() const { return m_items; }
+
+ private:
+  int32_t m_ownsItems = 1;
+  uint32_t m_id = 0;
+  KwString m_title;
+  VltFolder* m_parent = nullptr;
+  int32_t m_modified = 0;
+  std::vector<T*> m_items;
+  std::vector<std::unique_ptr<VltFolder>> m_children;
+  VltBase* m_owner = nullptr;
+  std::unique_ptr<T> m_companion;
+};
