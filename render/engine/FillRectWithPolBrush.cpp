@@ -49,7 +49,7 @@ void FillSymbol(KwGdiContext* ctx, gfx::DC& dc, const PolBrush& brush, const REC
   PntPat cell;
   cell.Image = brush.PatternImage;
   cell.ImageSize = brush.PatternSize;
-  cell.Factor = brush.Factor;
+  cell.Factor = static_cast<float>(f);
 
   const bool gp = engine::DrawsLines(ctx) || engine::DrawsFills(ctx);
   const uint8_t alpha = brush.Alpha;
