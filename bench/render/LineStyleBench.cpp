@@ -123,16 +123,14 @@ void Run(benchmark::State& state, const char* label, bool gp, Draw draw) {
         for (const auto& l : Lines()) draw(t, l);
       },
       [&] { CairoPeer(gp); });
-  state.counters["polylines_per_s"] =
-      benchmark::Counter(double(kLines), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["polylines_per_s"] = benchmark::Counter(double(kLines), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_FittedDashes(benchmark::State& state) {
   const bool gp = state.range(0);
   const ArcPen pen = DashPen();
-  Run(state, gp ? "fitted dashes, anti-aliased" : "fitted dashes, device", gp, [&](Target& t, const auto& l) {
-    DrawPolylineFitted(t.ctx.get(), t.dc, pen, l.data(), kPoints, 96);
-  });
+  Run(state, gp ? "fitted dashes, anti-aliased" : "fitted dashes, device", gp,
+      [&](Target& t, const auto& l) { DrawPolylineFitted(t.ctx.get(), t.dc, pen, l.data(), kPoints, 96); });
 }
 
 void BM_VectorLinePattern(benchmark::State& state) {

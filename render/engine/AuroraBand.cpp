@@ -70,8 +70,8 @@ std::vector<POINT> Rounded(const KwArray<_FPOINT>& pts) {
 
 // Width, sides and colours of a style's band.
 template <class Style>
-void StyleBands(KwGdiContext* ctx, gfx::DC& dc, const Style& style, float widthMm, COLORREF endColor,
-                int widthPx, const POINT* points, int count) {
+void StyleBands(KwGdiContext* ctx, gfx::DC& dc, const Style& style, float widthMm, COLORREF endColor, int widthPx,
+                const POINT* points, int count) {
   if (widthPx == 0) widthPx = static_cast<int>(std::trunc(widthMm / 25.4 * dc.Dpi()));
   engine::SmoothingScope smoothing(ctx);
   if (ctx && (style.GdiplusFlag & 2)) smoothing.None();
@@ -99,8 +99,8 @@ void StyleBands(KwGdiContext* ctx, gfx::DC& dc, const Style& style, float widthM
 
 int AuroraLineStep(int m) { return m / 2 > 32 ? m / 32 : 2; }
 
-void DrawAuroraPolyline(KwGdiContext* ctx, gfx::DC& dc, const POINT* points, int count, int width,
-                        COLORREF startColor, COLORREF endColor, int startAlpha, int endAlpha, int gamma) {
+void DrawAuroraPolyline(KwGdiContext* ctx, gfx::DC& dc, const POINT* points, int count, int width, COLORREF startColor,
+                        COLORREF endColor, int startAlpha, int endAlpha, int gamma) {
   if (!points || count < 2) return;
   const int m = std::abs(width);
   if (m <= 1) {
@@ -188,8 +188,8 @@ int EllipsePolygon(const CosSinTable& table, int left, int top, int w, int h, st
   return out.empty() ? 0 : static_cast<int>(out.size()) - 1;
 }
 
-void DrawAuroraEllipse(KwGdiContext* ctx, gfx::DC& dc, int left, int top, int w, int h, int width,
-                       COLORREF startColor, COLORREF endColor, int startAlpha, int endAlpha, int gamma) {
+void DrawAuroraEllipse(KwGdiContext* ctx, gfx::DC& dc, int left, int top, int w, int h, int width, COLORREF startColor,
+                       COLORREF endColor, int startAlpha, int endAlpha, int gamma) {
   const int m = std::abs(width);
   auto outlineOnly = [&] {
     if (ctx) {
@@ -252,8 +252,7 @@ void DrawPolBrushAuroraEllipse(KwGdiContext* ctx, gfx::DC& dc, const PolBrush& b
   if (ctx && (brush.GdiplusFlag & 2)) smoothing.None();
   const int m = std::abs(widthPx);
   auto band = [&](int wd) {
-    DrawAuroraEllipse(ctx, dc, left, top, w, h, wd, brush.Color, brush.ColorTP, brush.Alpha, brush.Alpha2,
-                      brush.Gamma);
+    DrawAuroraEllipse(ctx, dc, left, top, w, h, wd, brush.Color, brush.ColorTP, brush.Alpha, brush.Alpha2, brush.Gamma);
   };
   if (brush.AuroraFlag == 0) {
     band(widthPx);

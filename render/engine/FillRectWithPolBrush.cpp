@@ -105,11 +105,16 @@ void FillAurora(KwGdiContext* ctx, gfx::DC& dc, const PolBrush& brush, const REC
                            mixc(GetBValue(brush.Color), GetBValue(brush.ColorTP)));
     const int a = mixc(a1, a2);
     if (gp) {
-      const POINT ring[11] = {{left + i, top + i},          {left + i, bottom - i - 1},
-                              {right - i - 1, bottom - i - 1}, {right - i - 1, top + i},
-                              {left + i, top + i},          {left + i + 1, top + i + 1},
-                              {right - i - 2, top + i + 1}, {right - i - 2, bottom - i - 2},
-                              {left + i + 1, bottom - i - 2}, {left + i + 1, top + i + 1},
+      const POINT ring[11] = {{left + i, top + i},
+                              {left + i, bottom - i - 1},
+                              {right - i - 1, bottom - i - 1},
+                              {right - i - 1, top + i},
+                              {left + i, top + i},
+                              {left + i + 1, top + i + 1},
+                              {right - i - 2, top + i + 1},
+                              {right - i - 2, bottom - i - 2},
+                              {left + i + 1, bottom - i - 2},
+                              {left + i + 1, top + i + 1},
                               {left + i, top + i}};
       auto solid = CreateGdipSolidBrush(KwColorRefToArgb(c, static_cast<uint8_t>(a)));
       if (brush.GdiplusFlag & 2) smoothing.None();
@@ -136,8 +141,10 @@ void FillOther(KwGdiContext* ctx, gfx::DC& dc, const PolBrush& brush, const RECT
         count = 5;
       } else {
         const int cx = (left + right) / 2, cy = (top + bottom) / 2;
-        const double r = std::sqrt(double(right - left + 1) * (right - left + 1) +
-                                   double(bottom - top + 1) * (bottom - top + 1)) / 2 + 1;
+        const double r =
+            std::sqrt(double(right - left + 1) * (right - left + 1) + double(bottom - top + 1) * (bottom - top + 1)) /
+                2 +
+            1;
         path[0] = {static_cast<int32_t>(std::trunc(cx - r)), static_cast<int32_t>(std::trunc(cy - r))};
         path[1] = {static_cast<int32_t>(std::trunc(cx + r)), static_cast<int32_t>(std::trunc(cy + r))};
         count = 2;

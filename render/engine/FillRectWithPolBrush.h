@@ -17,5 +17,5 @@ void FillRectWithPolBrush(KwGdiContext* context, gfx::DC& dc, const PolBrush& po
 
 // The w x h part at (sourceX, sourceY) of the bitmap selected in memoryDc onto dc at (x, y)
 // with constant alpha.
-void BlendMemoryBitmap(KwGdiContext* context, gfx::DC& dc, int x, int y, int w, int h, gfx::DC& memoryDc,
-                       int sourceX, int sourceY, uint8_t alpha);
+void BlendMemoryBitmap(KwGdiContext* context, gfx::DC& dc, int x, int y, int w, int h, gfx::DC& memoryDc, int sourceX,
+                       int sourceY, uint8_t alpha);

@@ -123,8 +123,8 @@ int DrawPolylineFitted(KwGdiContext* ctx, gfx::DC& dc, const ArcPen& pen, const 
   std::vector<uint32_t> dashes;
   for (int v : fitted) dashes.push_back(static_cast<uint32_t>(std::max(v, 0)));
   const uint32_t style = (pen.Style & ~gfx::PS_STYLE_MASK) | gfx::PS_GEOMETRIC | gfx::PS_USERSTYLE;
-  const gfx::Pen p = gfx::Pen::CreateExt(style, width, gfx::LogBrush{gfx::BS_SOLID, pen.Color, 0, nullptr},
-                                         std::move(dashes));
+  const gfx::Pen p =
+      gfx::Pen::CreateExt(style, width, gfx::LogBrush{gfx::BS_SOLID, pen.Color, 0, nullptr}, std::move(dashes));
   const gfx::Pen old = dc.SelectObject(p);
   dc.Polyline(points, count);
   dc.SelectObject(old);

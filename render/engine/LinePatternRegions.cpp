@@ -16,8 +16,8 @@ void UnitVector2(const POINT& from, const POINT& to, PointF& out) {
   out = l > 0 ? PointF{(to.x - from.x) / l, (to.y - from.y) / l} : PointF{0, 0};
 }
 
-int IntersectLines(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
-                   PointF& out, double* outT) {
+int IntersectLines(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4, PointF& out,
+                   double* outT) {
   const double det = (x2 - x1) * (y4 - y3) - (y2 - y1) * (x4 - x3);
   if (det == 0) return 0;
   double t = ((x3 - x1) * (y4 - y3) - (y3 - y1) * (x4 - x3)) / det;

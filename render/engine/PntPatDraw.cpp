@@ -19,9 +19,9 @@ PackedDib RecolorSymbolDib(const PackedDib& dib, const PntPat& pat, COLORREF ove
   PackedDib reduced = ReduceSymbolColors(dib, v->BitCount() >= 8 ? 8 : 4);
   auto rv = ViewDib(&reduced);
   if (!rv || rv->colorCount == 0) return {};
-  const int k = pat.tpMode != 0 ? (GetRValue(pat.ColorTP) * 30 + GetGValue(pat.ColorTP) * 59 +
-                                   GetBValue(pat.ColorTP) * 11) / 100
-                                : 255;
+  const int k = pat.tpMode != 0
+                    ? (GetRValue(pat.ColorTP) * 30 + GetGValue(pat.ColorTP) * 59 + GetBValue(pat.ColorTP) * 11) / 100
+                    : 255;
   uint8_t* table = reduced.data() + (rv->colors - reduced.data());
   const uint32_t n = rv->colorCount;
   auto kept = [&](uint32_t i) { return table[4 * i + 2] == 255 || table[4 * i + 2] == k; };

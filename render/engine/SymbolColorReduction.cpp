@@ -37,14 +37,16 @@ PackedDib ReduceSymbolColorsStandIn(const PackedDib& dib, int bits) {
     for (int x = 0; x < w; ++x) ++counts[v->Pixel(x, row) & 0xFFFFFF];
   std::vector<std::pair<uint32_t, uint64_t>> byCount(counts.begin(), counts.end());
   // Most frequent first; equal counts by colour so the result does not depend on hashing.
-  std::sort(byCount.begin(), byCount.end(),
-            [](const auto& a, const auto& b) { return a.second != b.second ? a.second > b.second : a.first < b.first; });
+  std::sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  });
   if (byCount.size() > limit) byCount.resize(limit);
 
   std::vector<uint8_t> table;
   for (const auto& [c, n] : byCount) {
     (void)n;
-    table.insert(table.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), 0});
+    table.insert(table.end(),
+                 {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), 0});
   }
   PackedDib out = NewDib(nullptr, w, h, bits, table.data(), static_cast<uint32_t>(byCount.size()), 0);
   if (out.empty()) return {};

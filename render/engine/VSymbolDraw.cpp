@@ -296,17 +296,16 @@ OptRegion GetVSymbolRegion(const PntPat& pat, PointF point, double width, double
           result = UnionRegions(std::move(result),
                                 gfx::Region::FromEllipse(RECT{l - o, t - o, l + w + o + 1, t + h + o + 1}));
         } else {
-          result = UnionRegions(std::move(result), gfx::Region::FromPolygon(off.GetData(),
-                                                                            static_cast<int>(off.GetSize()),
-                                                                            gfx::ALTERNATE));
+          result = UnionRegions(std::move(result), gfx::Region::FromPolygon(
+                                                       off.GetData(), static_cast<int>(off.GetSize()), gfx::ALTERNATE));
         }
       }
     }
     if (seg.IsCircle() && mapped.size() >= 2) {
       int l, t, w, h;
       RimEllipseF(mapped.data(), l, t, w, h, nullptr, s.ratio);
-      result = UnionRegions(std::move(result),
-                            gfx::Region::FromEllipse(RECT{l, t, l + GdiExtent(w), t + GdiExtent(h)}));
+      result =
+          UnionRegions(std::move(result), gfx::Region::FromEllipse(RECT{l, t, l + GdiExtent(w), t + GdiExtent(h)}));
     } else {
       result = UnionRegions(std::move(result), gfx::Region::FromPolygon(pts.data(), n, gfx::ALTERNATE));
     }

@@ -23,8 +23,8 @@ void DrawVSymbolAt(KwGdiContext* context, gfx::DC& dc, const PntPat& pntPat, POI
 
 // The region the symbol covers (polylines count as closed areas); none for a record
 // without a VSymbol, or when no segment yields a region. dpi below 1 means 96.
-OptRegion GetVSymbolRegion(const PntPat& pntPat, gfx::PointF point, double width, double angle, int dpi,
-                           double height, double outline);
+OptRegion GetVSymbolRegion(const PntPat& pntPat, gfx::PointF point, double width, double angle, int dpi, double height,
+                           double outline);
 
 // Box of the ellipse round an integer centre through a rim point (height by ratio), and
 // its outline when `outline` is given.

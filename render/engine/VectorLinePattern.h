@@ -13,8 +13,8 @@ class KwGdiContext;
 
 // Bits of the pattern word (the pen's VpatBits).
 enum : uint32_t {
-  kVpatCapMask = 0x0F,    // 0 round, 1 square, 2 flat
-  kVpatJoinMask = 0xF0,   // 0x00 round, 0x10 bevel, other miter
+  kVpatCapMask = 0x0F,   // 0 round, 1 square, 2 flat
+  kVpatJoinMask = 0xF0,  // 0x00 round, 0x10 bevel, other miter
   kVpatJoinBevel = 0x10,
   kVpatFitSegment = 0x100,
 };

@@ -5,11 +5,11 @@
 
 #include "foundation/KwProfile.h"
 #include "graphics/StyleTestSupport.h"
-#include "platform/KwString.h"
-#include "support/TestSupport.h"
 #include "graphics/style/VSymbol.h"
 #include "platform/KwBinary.h"
+#include "platform/KwString.h"
 #include "platform/gfx/DC.h"
+#include "support/TestSupport.h"
 
 namespace engine_test {
 

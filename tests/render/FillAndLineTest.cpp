@@ -60,8 +60,8 @@ TEST(FillRectWithPolBrush, CentredGradientTakesTheRectanglesCentre) {
 TEST(FillRectWithPolBrush, SymbolPatternsAreClippedLightenedAndLeaveTheClipAsFound) {
   PolBrush b;
   b.Pattern = PolBrush::kSymbol;
-  b.PatternImage = engine_test::Symbol({{2, engine_test::BrushPayload(0x000000), {0, 0, 1, 0, 1, 1, 0, 1}}}, 0, 0, 2,
-                                       2);
+  b.PatternImage =
+      engine_test::Symbol({{2, engine_test::BrushPayload(0x000000), {0, 0, 1, 0, 1, 1, 0, 1}}}, 0, 0, 2, 2);
   b.PatternSize = static_cast<uint32_t>(b.PatternImage->size());
   for (bool gp : {false, true}) {
     Surface s(100, 100);
@@ -72,7 +72,7 @@ TEST(FillRectWithPolBrush, SymbolPatternsAreClippedLightenedAndLeaveTheClipAsFou
     EXPECT_FALSE(s.dc->GetClipRegion());
     if (ctx) EXPECT_FALSE(ctx->Graphics()->GetClip());
     EXPECT_EQ(s.At(70, 70), 0x0000FFu);  // outside the rectangle
-    EXPECT_GT(s.Count(0), 400);  // a quarter of each 2 mm cell
+    EXPECT_GT(s.Count(0), 400);          // a quarter of each 2 mm cell
     EXPECT_LT(s.Count(0), 900);
     // Translucent: the white ground at half opacity lightens the whole rectangle.
     b.Alpha = 128;

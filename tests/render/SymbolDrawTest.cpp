@@ -26,7 +26,9 @@ PntPat VectorPat(StyleBlob blob, float factor = 1) {
 }
 
 // A square polygon over the whole 5 x 5 unit Rect.
-StyleBlob Square(COLORREF c) { return engine_test::Symbol({{2, BrushPayload(c), {0, 0, 5, 0, 5, 5, 0, 5}}}, 0, 0, 5, 5); }
+StyleBlob Square(COLORREF c) {
+  return engine_test::Symbol({{2, BrushPayload(c), {0, 0, 5, 0, 5, 5, 0, 5}}}, 0, 0, 5, 5);
+}
 
 // Even-odd point-in-polygon at integer pixel coordinates: the rule of skimage.draw.polygon,
 // written here independently of the region code under test.
@@ -64,10 +66,9 @@ TEST(DrawVSymbol, SizeInMillimetresSetsThePixelsPerUnit) {
   } cases[] = {{10, 0, 100, 100}, {0, 10, 50, 100}, {10, 5, 100, 50}, {0, 0, 50, 50}};
   for (const Case& c : cases) {
     Surface s(300, 300, 254);
-    DrawVSymbol(nullptr, *s.dc, VectorPat(Square(0x0000FF)), {10, 200}, c.width, 0, nullptr, nullptr, 254, c.height,
-                0, 1);
-    EXPECT_NEAR(s.Count(0x0000FF), c.expectW * c.expectH, 2 * (c.expectW + c.expectH))
-        << c.width << " x " << c.height;
+    DrawVSymbol(nullptr, *s.dc, VectorPat(Square(0x0000FF)), {10, 200}, c.width, 0, nullptr, nullptr, 254, c.height, 0,
+                1);
+    EXPECT_NEAR(s.Count(0x0000FF), c.expectW * c.expectH, 2 * (c.expectW + c.expectH)) << c.width << " x " << c.height;
     EXPECT_EQ(s.At(12, 198), 0x0000FFu);  // y up: the square lies above the point
   }
 }
@@ -102,8 +103,8 @@ TEST(DrawVSymbol, CircleOfRatioHalfIsHalfAsHighAsWide) {
 
 TEST(DrawVSymbol, WhitePolygonsKeepTheirFillUnderABrushOverride) {
   const StyleBlob two = engine_test::Symbol(
-      {{2, BrushPayload(0xFFFFFF), {0, 0, 2, 0, 2, 5, 0, 5}}, {2, BrushPayload(0x000000), {3, 0, 5, 0, 5, 5, 3, 5}}},
-      0, 0, 5, 5);
+      {{2, BrushPayload(0xFFFFFF), {0, 0, 2, 0, 2, 5, 0, 5}}, {2, BrushPayload(0x000000), {3, 0, 5, 0, 5, 5, 3, 5}}}, 0,
+      0, 5, 5);
   PolBrush over;
   over.Color = 0x0000FF;
   for (bool gp : {false, true}) {
@@ -214,8 +215,7 @@ TEST(DrawPntPat, EqualPointPolylineDrawsOnePixelAndFootprintsAreWhite) {
   EXPECT_GT(s.Count(0xFFFFFF), 200);  // 5 mm at 96 dpi: about 19 x 19
 
   s.bitmap->Fill(0);
-  DrawPntPat(nullptr, *s.dc, BitmapPat(Bitmap24(10, 10, 0x0000FF, 0x00FF00)), {5, 5}, 1, 0, 1, 1, kNoOverrideColor,
-             0);
+  DrawPntPat(nullptr, *s.dc, BitmapPat(Bitmap24(10, 10, 0x0000FF, 0x00FF00)), {5, 5}, 1, 0, 1, 1, kNoOverrideColor, 0);
   EXPECT_EQ(s.Count(0xFFFFFF), 81);  // a rectangle without a pen leaves its right and bottom edge
 }
 

@@ -4,10 +4,10 @@
 
 #include "foundation/KwProfile.h"
 #include "graphics/gdiplus/KwGdiLib.h"
-#include "render/engine/EngineSupport.h"
-#include "render/engine/VectorLinePattern.h"
 #include "platform/gfx/RecordingDC.h"
 #include "render/EngineTestSupport.h"
+#include "render/engine/EngineSupport.h"
+#include "render/engine/VectorLinePattern.h"
 
 using engine_test::PenPayload;
 using gfx::RecordingDC;
@@ -31,8 +31,7 @@ Drawn Draw(std::vector<POINT> pts, uint32_t bits, double phase = 0) {
   d.phase = phase;
   const StyleBlob s = Dash();
   // dpi 254 with xScale 0.1: one symbol mm is one pixel along the line.
-  EXPECT_EQ(DrawVectorLinePattern(nullptr, dc, BlobBytes(s), pts.data(), int(pts.size()), 0.1, 0.1, 254, d.phase,
-                                  bits),
+  EXPECT_EQ(DrawVectorLinePattern(nullptr, dc, BlobBytes(s), pts.data(), int(pts.size()), 0.1, 0.1, 254, d.phase, bits),
             1);
   const std::regex pt(R"(\((-?\d+),(-?\d+)\) \((-?\d+),(-?\d+)\))");
   for (const gfx::RecordedCall& c : dc.Calls("Polyline")) {
@@ -142,13 +141,12 @@ TEST(DrawVectorLinePattern, AClosedRectangleGetsJoinsAtAllFourCornersAndNoCaps) 
   // Miter joins: each corner repetition reaches past the band into the corner square.
   const std::vector<POINT> ring = {{20, 20}, {80, 20}, {80, 80}, {20, 80}, {20, 20}};
   RecordingDC dc(nullptr, 254);
-  const StyleBlob s = engine_test::Symbol({{2, engine_test::BrushPayload(0xFF0000), {0, -1, 10, -1, 10, 1, 0, 1}}},
-                                          0, -1, 10, 1);
+  const StyleBlob s =
+      engine_test::Symbol({{2, engine_test::BrushPayload(0xFF0000), {0, -1, 10, -1, 10, 1, 0, 1}}}, 0, -1, 10, 1);
   auto surface = engine_test::Surface(100, 100, 254);
   double phase = 0;
-  ASSERT_EQ(DrawVectorLinePattern(nullptr, *surface.dc, BlobBytes(s), ring.data(), 5, 0.5, 0.5, 254, phase,
-                                  kFlat | 0x20),
-            1);
+  ASSERT_EQ(
+      DrawVectorLinePattern(nullptr, *surface.dc, BlobBytes(s), ring.data(), 5, 0.5, 0.5, 254, phase, kFlat | 0x20), 1);
   // The outer corner pixels are covered at all four corners (a flat band alone leaves them).
   for (POINT c : {POINT{21 - 4, 21 - 4}, POINT{78 + 4, 21 - 4}, POINT{78 + 4, 78 + 4}, POINT{21 - 4, 78 + 4}})
     EXPECT_EQ(surface.At(c.x, c.y), 0xFF0000u) << c.x << "," << c.y;
