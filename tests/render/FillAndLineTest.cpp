@@ -70,7 +70,9 @@ TEST(FillRectWithPolBrush, SymbolPatternsAreClippedLightenedAndLeaveTheClipAsFou
     b.Alpha = 0;
     FillRectWithPolBrush(ctx.get(), *s.dc, b, RECT{10, 10, 60, 60});
     EXPECT_FALSE(s.dc->GetClipRegion());
-    if (ctx) EXPECT_FALSE(ctx->Graphics()->GetClip());
+    if (ctx) {
+      EXPECT_FALSE(ctx->Graphics()->GetClip());
+    }
     EXPECT_EQ(s.At(70, 70), 0x0000FFu);  // outside the rectangle
     EXPECT_GT(s.Count(0), 400);          // a quarter of each 2 mm cell
     EXPECT_LT(s.Count(0), 900);
@@ -184,7 +186,9 @@ TEST(DrawAuroraPolyline, BandsStepByWidthAndStopWhereARingCollapses) {
     RecordingDC rdc(rs.dc.get());
     DrawAuroraPolyline(nullptr, rdc, ring.data(), 5, width, 0x0000FF, 0xFF0000, 0, 0, 0);
     strips.push_back(rdc.Calls("Polygon").size());
-    if (strips.back() < 21) EXPECT_EQ(rs.At(50, 50), 0xFFFFFFu);  // inwards: the middle stays clear
+    if (strips.back() < 21) {
+      EXPECT_EQ(rs.At(50, 50), 0xFFFFFFu);  // inwards: the middle stays clear
+    }
   }
   // One side grows outwards (all 21 strips), the other collapses after a few.
   EXPECT_EQ(std::max(strips[0], strips[1]), 21u);
