@@ -23,14 +23,14 @@ class RenderParams;
 struct LabelBoxStyle {
   static constexpr int32_t kSize = 104;
 
-  int32_t size = 0;            // must be kSize
-  int32_t frameKind = 0;       // 0 none, 1-10 built-in shapes, other values a TextBox code
-  int32_t framePenStyle = 0;   // any of the top 8 bits set: no outline
+  int32_t size = 0;           // must be kSize
+  int32_t frameKind = 0;      // 0 none, 1-10 built-in shapes, other values a TextBox code
+  int32_t framePenStyle = 0;  // any of the top 8 bits set: no outline
   COLORREF framePenColor = 0;
-  float framePenWidth = 0;     // mm
-  int32_t frameFillColor = 0;  // negative: no fill
-  float outlineGap = 0;        // mm; TextBox frames: the inset outline distance
-  int32_t pointCount = 0;      // leader offsets in use, 0-4
+  float framePenWidth = 0;          // mm
+  int32_t frameFillColor = 0;       // negative: no fill
+  float outlineGap = 0;             // mm; TextBox frames: the inset outline distance
+  int32_t pointCount = 0;           // leader offsets in use, 0-4
   float offsetX[4] = {0, 0, 0, 0};  // mm
   float offsetY[4] = {0, 0, 0, 0};  // mm, positive upward
   int32_t leaderPenStyle = 0;
@@ -56,8 +56,8 @@ struct VltTextBoxFrameHooks {
   std::function<const TextBox*(const RenderParams* params, int32_t code)> findTextBox;
   // Draws the record's vector symbol centred on the point: width and height in mm, angle
   // in radians, optional pen and brush overrides, the resolution and the pen-width factor.
-  std::function<void(KwGdiContext* context, gfx::DC& dc, const TextBox& tb, POINT centre, double widthMm,
-                     double angle, const ArcPen* penOverride, const PolBrush* brushOverride, int dpi, double heightMm,
+  std::function<void(KwGdiContext* context, gfx::DC& dc, const TextBox& tb, POINT centre, double widthMm, double angle,
+                     const ArcPen* penOverride, const PolBrush* brushOverride, int dpi, double heightMm,
                      double outlineMm, double penFactor)>
       drawVSymbolAt;
   // The region the same symbol covers, or none.

@@ -25,9 +25,9 @@ struct VltLabelRecord {
   double boxScale = 0;
   double lineWidthScale = 0;
   POINT anchor;
-  RECT bounds;              // device pixels, around the measured quad
-  int64_t textOffset = 0;   // in the painter's text heap
-  int32_t boxIndex = 0;     // 1-based position in the painter's label box list; 0 none
+  RECT bounds;             // device pixels, around the measured quad
+  int64_t textOffset = 0;  // in the painter's text heap
+  int32_t boxIndex = 0;    // 1-based position in the painter's label box list; 0 none
   const RenderParams* params = nullptr;
   uint8_t noMove = 0;
   uint8_t clipCheck = 0;

@@ -95,10 +95,10 @@ class VltTextPainter {
   // degrees, aligned on the anchor, spaced by lineSpacing line heights (0 = 1.1). A
   // measuring call fills quad (bottom-left, top-left, top-right, bottom-right). Returns
   // the number of lines.
-  int DrawTextBlock(gfx::DC& dc, POINT anchor, KwStringView text, const LOGFONTW& font, double advance,
-                    double advanceB, int32_t perGlyph, int32_t fixedAdvance, double angle, int32_t align, int32_t draw,
-                    POINT quad[4], uint32_t effects, int32_t ignoreAntiAliasSetting, int32_t htmlMode,
-                    double lineSpacing, int32_t textAlpha, double* heightOverride);
+  int DrawTextBlock(gfx::DC& dc, POINT anchor, KwStringView text, const LOGFONTW& font, double advance, double advanceB,
+                    int32_t perGlyph, int32_t fixedAdvance, double angle, int32_t align, int32_t draw, POINT quad[4],
+                    uint32_t effects, int32_t ignoreAntiAliasSetting, int32_t htmlMode, double lineSpacing,
+                    int32_t textAlpha, double* heightOverride);
 
   // ---- framed labels, queues and the deferred flush
   void DrawLabel(gfx::DC& dc, POINT anchor, KwStringView text, const LOGFONTW& font, double advance, double advanceB,

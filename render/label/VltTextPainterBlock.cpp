@@ -49,7 +49,7 @@ int VltTextPainter::DrawTextBlock(gfx::DC& dc, POINT anchor, KwStringView text, 
                                   double advanceB, int32_t perGlyph, int32_t fixedAdvance, double angle, int32_t align,
                                   int32_t draw, POINT quad[4], uint32_t effects, int32_t ignoreAntiAliasSetting,
                                   int32_t htmlMode, double lineSpacing, int32_t textAlpha, double* heightOverride) {
-  (void)heightOverride;  // used by HTML labels only
+  (void)heightOverride;         // used by HTML labels only
   if (htmlMode != 0) return 0;  // HTML labels are laid out by their own drawer
   const double f = lineSpacing != 0 ? lineSpacing : 1.1;
 
@@ -172,7 +172,9 @@ int VltTextPainter::DrawTextBlock(gfx::DC& dc, POINT anchor, KwStringView text, 
   if (!draw && quad) {
     const double H = h * (f * (n - 1) + 1);
     const int xo = (align & kLabelAlignCenter) ? maxW / 2 : (align & kLabelAlignRight) ? maxW : 0;
-    const int yo = (align & kLabelAlignMiddle) ? static_cast<int>(H) / 2 : (align & kLabelAlignBottom) ? static_cast<int>(H) : 0;
+    const int yo = (align & kLabelAlignMiddle)   ? static_cast<int>(H) / 2
+                   : (align & kLabelAlignBottom) ? static_cast<int>(H)
+                                                 : 0;
     double ax = 0, ay = 0;
     if (!(align & kLabelAlignNoItalicAllowance) && font.lfItalic) {
       if (b.vertical) {
@@ -241,8 +243,7 @@ void VltTextPainter::GdiText(Block& b, KwStringView text, POINT g, bool& parenSt
     } else if (parenState) {
       const int w = (u == 0x4E00 || u == 0x2015) ? 2 * b.W : b.W;
       dc.SetTextColor(b.edgeColor);
-      for (int t = -w; t <= w; ++t)
-        dc.TextOut(g.x + static_cast<int>(b.c * t), g.y - static_cast<int>(b.s * t), text);
+      for (int t = -w; t <= w; ++t) dc.TextOut(g.x + static_cast<int>(b.c * t), g.y - static_cast<int>(b.s * t), text);
     }
   }
   dc.SetTextColor(textColor);
@@ -296,8 +297,8 @@ void VltTextPainter::DrawGlyphs(Block& b, KwStringView line, _FPOINT t) {
 
     if (UsesGdip(b, b.vertical, ivs, italic)) {
       if (dc.GetBkMode() == gfx::OPAQUE) dc.TextOut(g.x, g.y, KwIsFullWidth(u) ? u"\u3000" : u" ");
-      DrawTextRun(gdip, dc, g.x, g.y, cluster, b.font, dc.GetTextColor(), b.edgeMode != 0 ? b.W : 0, b.K,
-                  b.edgeColor, static_cast<uint8_t>(b.textAlpha), ivs ? kTextRunIvs : 0);
+      DrawTextRun(gdip, dc, g.x, g.y, cluster, b.font, dc.GetTextColor(), b.edgeMode != 0 ? b.W : 0, b.K, b.edgeColor,
+                  static_cast<uint8_t>(b.textAlpha), ivs ? kTextRunIvs : 0);
     } else {
       std::optional<gfx::Font> previous;
       if (b.vertical && (hanRule || (b.font.lfItalic && tateItalic))) {

@@ -1,5 +1,3 @@
-#include "render/engine/VltLabelFrame.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +5,7 @@
 #include "graphics/gdiplus/KwGdiContext.h"
 #include "graphics/gdiplus/KwGdiLib.h"
 #include "platform/gfx/RecordingDC.h"
+#include "render/engine/VltLabelFrame.h"
 
 namespace {
 
@@ -201,7 +200,8 @@ TEST(VltLabelFrame, ZeroDpiTakesTheContextsResolution) {
   const auto polys = dc.Calls("Polygon");
   ASSERT_EQ(polys.size(), 2u);
   EXPECT_EQ(polys[0].snapshot.pen.Log().width, 12) << "0.5 mm at 600 dpi + 0.1, rounded";
-  EXPECT_NE(polys[0].args.find("(65,65) (535,65) (535,335) (65,335)"), std::string::npos) << "trunc(35.43) pixels out: " << polys[0].args;
+  EXPECT_NE(polys[0].args.find("(65,65) (535,65) (535,335) (65,335)"), std::string::npos)
+      << "trunc(35.43) pixels out: " << polys[0].args;
 }
 
 TEST(VltLabelFrame, TextBoxFramesDrawOnlyVectorSymbols) {

@@ -42,8 +42,8 @@ std::vector<Out> TextOuts(const gfx::RecordingDC& dc) {
 class TextBlock : public ::testing::Test {
  protected:
   void SetUp() override { painter.measurer = &fake; }
-  int Draw(KwStringView text, int align, double angle = 0, uint32_t effects = 0, int perGlyph = 0,
-           int fixedAdvance = 0, double advance = 0, const LOGFONTW& font = Font(20)) {
+  int Draw(KwStringView text, int align, double angle = 0, uint32_t effects = 0, int perGlyph = 0, int fixedAdvance = 0,
+           double advance = 0, const LOGFONTW& font = Font(20)) {
     return painter.DrawTextBlock(dc, POINT{100, 200}, text, font, advance, 0, perGlyph, fixedAdvance, angle, align, 1,
                                  nullptr, effects, 0, 0, 0, 0, nullptr);
   }
@@ -81,10 +81,10 @@ TEST_F(TextBlock, MeasuredQuadsOfTwoLines) {
     const auto q = Measure(u"ab\ncdef", c.align, c.angle);
     const POINT expected[4] = {c.bl, c.tl, c.tr, c.br};
     for (int i = 0; i < 4; ++i) {
-      EXPECT_NEAR(q[i].x, expected[i].x, c.angle == 0 ? 0 : 1) << "corner " << i << " align " << c.align << " angle "
-                                                                << c.angle;
-      EXPECT_NEAR(q[i].y, expected[i].y, c.angle == 0 ? 0 : 1) << "corner " << i << " align " << c.align << " angle "
-                                                                << c.angle;
+      EXPECT_NEAR(q[i].x, expected[i].x, c.angle == 0 ? 0 : 1)
+          << "corner " << i << " align " << c.align << " angle " << c.angle;
+      EXPECT_NEAR(q[i].y, expected[i].y, c.angle == 0 ? 0 : 1)
+          << "corner " << i << " align " << c.align << " angle " << c.angle;
     }
   }
   EXPECT_TRUE(dc.Calls("TextOut").empty()) << "measuring draws nothing";

@@ -1,8 +1,7 @@
-#include "render/label/VltTextPainter.h"
-
 #include <gtest/gtest.h>
 
 #include "foundation/ProfileFixture.h"
+#include "render/label/VltTextPainter.h"
 
 namespace {
 

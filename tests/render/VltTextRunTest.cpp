@@ -76,9 +76,7 @@ TEST_F(TextRun, ShadowCopiesGoFromLightToDark) {
   painter.TextOutEffects(dc, u"abc", RGB(1, 2, 3), 10, 20, 0, 3, 0);
   const auto outs = TextOuts(dc);
   ASSERT_EQ(outs.size(), 4u);
-  const struct {
-    int x, y, grey;
-  } expected[] = {{13, 23, 192}, {12, 22, 149}, {11, 21, 106}};
+  const struct { int x, y, grey; } expected[] = {{13, 23, 192}, {12, 22, 149}, {11, 21, 106}};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(outs[i].x, expected[i].x);
     EXPECT_EQ(outs[i].y, expected[i].y);
@@ -209,8 +207,7 @@ TEST(TextRunPixels, WhiteTextAndWhiteEdgesStayVisibleOnTheAntiAliasedRoute) {
     auto gp = KwGdiLib::CreateContext(dc);
     ASSERT_TRUE(gp);
     VltTextPainter painter;
-    painter.DrawTextRun(gp.get(), dc, 20, 20, u"WHITE", Font(u"DejaVu Sans", 30), c.text, c.edgeWidth, 0, c.edge, 0,
-                        0);
+    painter.DrawTextRun(gp.get(), dc, 20, 20, u"WHITE", Font(u"DejaVu Sans", 30), c.text, c.edgeWidth, 0, c.edge, 0, 0);
     gp->Flush();
     int white = 0;
     for (int y = 0; y < 80; ++y)
