@@ -86,8 +86,10 @@ TEST(KwThreadPool, ReleasingAHandedOverJobWithdrawsIt) {
   std::atomic<int> runs{0};
   int withdrawn = 0;
   // The withdrawal races the worker taking the job: either Release withdraws it (1) and
-  // it never runs, or it was already running (0) and then runs exactly once.
-  for (int i = 0; i < 200; ++i) {
+  // it never runs, or it was already running (0) and then runs exactly once. Which side
+  // wins is up to the scheduler (on a busy machine the worker may win hundreds of times in
+  // a row), so the loop goes on until a withdrawal has been seen as well.
+  for (int i = 0; i < 200 || (withdrawn == 0 && i < 200000); ++i) {
     runs = 0;
     const KwThreadHandle h = pool.Run(&CountJob, &runs);
     ASSERT_NE(h, 0u);
