@@ -3,6 +3,8 @@
 #include "app/shell/CMainFrame.h"
 #include "foundation/KwStartup.h"
 #include "foundation/KwThreadPool.h"
+#include "model/base/VltInfoBlock.h"
+#include "model/base/VltModelStartup.h"
 #include "net/KwHttpClient.h"
 #include "platform/Runtime.h"
 #include "resources/TrhResources.h"
@@ -14,6 +16,11 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
   KwStartupSlots slots;
   slots.registryTree = KwRegistryStartup;
   slots.httpClient = KwNetStartup;
+  slots.model = [](Runtime& runtime) {
+    VltModelStartup(runtime);
+    // Every model file this program writes names it as the writing application.
+    VltSetInfoBlockAppId(u"TrHound");
+  };
   KwFoundationStartup(*m_runtime, slots, &TrhBuiltInResources());
 }
 
