@@ -24,6 +24,7 @@
 #include "foundation/KwShellUtil.h"
 #include "platform/KwFormat.h"
 #include "platform/KwIniFile.h"
+#include "platform/KwProcess.h"
 #include "platform/KwReplaceFile.h"
 #include "platform/KwXdg.h"
 #include "platform/Runtime.h"
@@ -95,7 +96,7 @@ void KwInitSystemInfo() {
   KwGetBiosInfo(f.biosProduct, f.biosManufacturer);
 }
 
-int32_t KwIsElevated() { return geteuid() == 0 ? 1 : 0; }
+int32_t KwIsElevated() { return KwProcessIsRoot() ? 1 : 0; }
 
 int32_t KwGetProcessorCount() {
   const long n = sysconf(_SC_NPROCESSORS_ONLN);
@@ -454,29 +455,19 @@ int64_t KwTimeToQuarterHour(DATE a, DATE b) {
 // ---- processes ----
 
 KwString& KwGetProcessPath(KwString& out, int32_t processId) {
-  out.clear();
-  char buffer[1025];
-  const std::string link = "/proc/" + std::to_string(processId) + "/exe";
-  const ssize_t n = readlink(link.c_str(), buffer, 1024);
-  if (n > 0) out = KwUtf8ToUtf16(std::string_view(buffer, static_cast<size_t>(n)));
+  out = KwUtf8ToUtf16(KwProcessExecutable(processId));
   return out;
 }
 
 int32_t KwIsProcessRunning(const char16_t* name) {
   if (!name || !*name) return 0;
   const KwString wanted = KwAsciiLower(KwStringView(name));
-  DIR* proc = opendir("/proc");
-  if (!proc) return 0;
   int32_t count = 0;
-  int looked = 0;
-  while (dirent* entry = readdir(proc)) {
-    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-    if (++looked > 1024) break;
+  for (int32_t id : KwProcessIds(1024)) {
     KwString path;
-    KwGetProcessPath(path, std::atoi(entry->d_name));
+    KwGetProcessPath(path, id);
     path = KwAsciiLower(path);
     if (!path.empty() && path.find(wanted) != KwString::npos) ++count;
   }
-  closedir(proc);
   return count;
 }
