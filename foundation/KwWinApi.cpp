@@ -2,11 +2,9 @@
 
 #include <atomic>
 #include <cmath>
-#include <fstream>
-#include <sstream>
-#include <string>
 
 #include "foundation/KwCodePage.h"
+#include "platform/KwSystemQuery.h"
 
 namespace {
 
@@ -47,17 +45,8 @@ int KwWinApi::SetLayeredWindowAttributes(void*, COLORREF, int, uint32_t) { retur
 int KwWinApi::LogicalToPhysicalPoint(void*, POINT*) { return 0; }
 
 int KwWinApi::GetSystemTimes(FILETIME* idle, FILETIME* kernel, FILETIME* user) {
-  std::ifstream in("/proc/stat");
-  std::string line;
-  if (!in || !std::getline(in, line) || line.rfind("cpu ", 0) != 0) return 0;
-  std::istringstream fields(line.substr(4));
-  uint64_t v[8] = {};  // user nice system idle iowait irq softirq steal
-  for (auto& x : v) fields >> x;
-  const long hz = 100;  // USER_HZ of the kernel's statistics
-  const uint64_t ticksPerJiffy = 10000000ull / hz;
-  const uint64_t idleT = (v[3] + v[4]) * ticksPerJiffy;
-  const uint64_t userT = (v[0] + v[1]) * ticksPerJiffy;
-  const uint64_t kernelT = (v[2] + v[5] + v[6] + v[7]) * ticksPerJiffy + idleT;
+  uint64_t idleT = 0, kernelT = 0, userT = 0;
+  if (!KwQueryCpuTimes(idleT, kernelT, userT)) return 0;
   if (idle) *idle = FILETIME::FromTicks(idleT);
   if (kernel) *kernel = FILETIME::FromTicks(kernelT);
   if (user) *user = FILETIME::FromTicks(userT);
