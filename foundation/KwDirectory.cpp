@@ -18,6 +18,7 @@
 #include "foundation/KwTextSearch.h"
 #include "platform/KwFormat.h"
 #include "platform/KwReplaceFile.h"
+#include "platform/KwTrash.h"
 
 namespace {
 
@@ -115,39 +116,6 @@ bool DeleteTree(int parentFd, const std::string& name, const std::string& displa
   closedir(dir);
   unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
   return ok;
-}
-
-std::string TrashHome() {
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') return std::string(data) + "/Trash";
-  const char* home = std::getenv("HOME");
-  if (!home || *home != '/') return {};
-  return std::string(home) + "/.local/share/Trash";
-}
-
-// The trash's Path= value: percent-encoded except for unreserved characters and "/".
-std::string TrashUrl(const std::string& path) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : path) {
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    }
-  }
-  return out;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 std::string LocalStamp(const char* format) {
@@ -290,40 +258,8 @@ int KwDeleteFile(KwStringView path, int flags) {
 }
 
 bool KwMoveToTrash(KwStringView path) {
-  const KwString full = KwGetFullPath(path);
-  const std::string native = Native(full);
-  struct stat st;
-  if (native.empty() || lstat(native.c_str(), &st) != 0) return false;
-  const std::string trash = TrashHome();
-  if (trash.empty()) return false;
-  std::error_code ec;
-  std::filesystem::create_directories(trash + "/files", ec);
-  std::filesystem::create_directories(trash + "/info", ec);
-  const std::string base = native.substr(native.find_last_of('/') + 1);
-  if (base.empty()) return false;
-  for (int i = 1; i < 10000; ++i) {
-    const std::string entry = i == 1 ? base : base + "." + std::to_string(i);
-    const std::string info = trash + "/info/" + entry + ".trashinfo";
-    const int fd = open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
-    struct stat existing;
-    const std::string target = trash + "/files/" + entry;
-    if (lstat(target.c_str(), &existing) == 0) {  // a stray file without its info: pass it by
-      close(fd);
-      unlink(info.c_str());
-      continue;
-    }
-    const bool written = WriteAll(fd, "[Trash Info]\nPath=" + TrashUrl(native) +
-                                          "\nDeletionDate=" + LocalStamp("%Y-%m-%dT%H:%M:%S") + "\n");
-    close(fd);
-    if (written && rename(native.c_str(), target.c_str()) == 0) return true;
-    unlink(info.c_str());
-    return false;
-  }
-  return false;
+  const std::string native = Native(KwGetFullPath(path));
+  return !native.empty() && KwTrashMove(native);
 }
 
 bool KwMoveFile(KwStringView from, KwStringView to) {

@@ -3,11 +3,10 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
-#include <unistd.h>
 
 #include "foundation/KwCodePage.h"
 #include "foundation/KwPath.h"
-
+#include "platform/KwProcess.h"
 
 namespace {
 
@@ -92,7 +91,7 @@ int32_t KwLogWriteLine(std::string_view utf8) {
   ProgramLog& log = Log();
   std::lock_guard guard(log.lock);
   if (log.path.empty() || log.threshold > 1) return 0;
-  const std::string line = KwLogLine(static_cast<int32_t>(::getpid()), LocalNow(), utf8);
+  const std::string line = KwLogLine(KwProcessId(), LocalNow(), utf8);
   FILE* f = OpenRetried(log.path, "ab");
   if (!f) return 0;
   std::fwrite(line.data(), 1, line.size(), f);

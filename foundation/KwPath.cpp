@@ -12,6 +12,7 @@
 #include "foundation/KwDirectory.h"
 #include "foundation/KwTextSearch.h"
 #include "platform/KwFormat.h"
+#include "platform/KwProcess.h"
 
 namespace {
 
@@ -75,11 +76,7 @@ KwString CurrentFolder() {
   return KwUtf8ToUtf16(buf);
 }
 
-KwString ProgramPath() {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? KwUtf8ToUtf16(std::string(buf, static_cast<size_t>(n))) : KwString();
-}
+KwString ProgramPath() { return KwUtf8ToUtf16(KwProcessExecutable(KwProcessId())); }
 
 // The path as the operating system knows it, or empty.
 KwString NativeForm(KwStringView candidate) {

@@ -1,10 +1,6 @@
 #include "foundation/KwShellUtil.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -19,10 +15,9 @@
 #include "foundation/KwTempFile.h"
 #include "platform/KwFormat.h"
 #include "platform/KwIniFile.h"
+#include "platform/KwProcess.h"
 #include "platform/KwReplaceFile.h"
 #include "platform/KwXdg.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -61,26 +56,10 @@ std::string ExecArgument(const std::string& arg) {
   return out + "\"";
 }
 
-void ReapLater(pid_t pid) {
-  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-}
-
-pid_t Spawn(const char16_t* commandLine) {
-  const std::vector<KwString> args = KwSplitCommandLine(commandLine ? commandLine : u"");
-  if (args.empty()) return -1;
-  std::vector<std::string> utf8;
-  for (const auto& a : args) utf8.push_back(KwUtf16ToUtf8(a));
-  std::vector<char*> argv;
-  for (auto& a : utf8) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const std::string temp = KwToNativePath(KwGetTempFolder());
-  if (!temp.empty()) posix_spawn_file_actions_addchdir_np(&actions, temp.c_str());
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
+int32_t Spawn(const char16_t* commandLine) {
+  std::vector<std::string> args;
+  for (const KwString& a : KwSplitCommandLine(commandLine ? commandLine : u"")) args.push_back(KwUtf16ToUtf8(a));
+  return KwProcessStart(args, KwToNativePath(KwGetTempFolder()));
 }
 
 int32_t ReportCopy(KwProgress* progress, uint64_t done, uint64_t size) {
@@ -201,27 +180,22 @@ std::vector<KwString> KwSplitCommandLine(KwStringView line) {
 }
 
 int32_t KwRunProcessPolling(const char16_t* commandLine, uint32_t* exitCode, int32_t intervalMs, int32_t tries) {
-  const pid_t pid = Spawn(commandLine);
+  const int32_t pid = Spawn(commandLine);
   if (pid < 0) return 0;
   if (!exitCode) {
-    ReapLater(pid);
+    KwProcessReapLater(pid);
     return 1;
   }
   for (int32_t attempt = 0; attempt < tries; ++attempt) {
-    int status = 0;
-    const pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) {
-      *exitCode = WIFEXITED(status) ? static_cast<uint32_t>(WEXITSTATUS(status))
-                                    : static_cast<uint32_t>(128 + WTERMSIG(status));
-      return 1;
-    }
-    if (r < 0) {
+    const KwProcessPoll state = KwProcessPollExit(pid, *exitCode);
+    if (state == kKwProcessEnded) return 1;
+    if (state == kKwProcessQueryFailed) {
       *exitCode = 0;
       return 1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
   }
-  ReapLater(pid);
+  KwProcessReapLater(pid);
   return 1;
 }
 

@@ -1,9 +1,5 @@
 #include "foundation/KwSystemInfo.h"
 
-#include <dirent.h>
-#include <sys/resource.h>
-#include <sys/sysinfo.h>
-#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,9 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <map>
 #include <random>
-#include <sstream>
 
 #include "foundation/KwCryptEx.h"
 #include "foundation/KwNumFormat.h"
@@ -24,44 +19,13 @@
 #include "foundation/KwShellUtil.h"
 #include "platform/KwFormat.h"
 #include "platform/KwIniFile.h"
+#include "platform/KwProcess.h"
 #include "platform/KwReplaceFile.h"
+#include "platform/KwSystemQuery.h"
 #include "platform/KwXdg.h"
 #include "platform/Runtime.h"
 
 namespace {
-
-std::string ReadFirstLine(const char* path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\n')) line.pop_back();
-  return line;
-}
-
-// "key : value" lines of /proc/cpuinfo for the first processor.
-std::string CpuField(const std::string& cpuinfo, const std::string& key) {
-  std::istringstream in(cpuinfo);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty()) break;
-    const size_t colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    std::string name = line.substr(0, colon);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
-    if (name != key) continue;
-    std::string value = line.substr(colon + 1);
-    value.erase(0, value.find_first_not_of(' '));
-    return value;
-  }
-  return {};
-}
-
-// The status line "VmRSS:   1234 kB" of the process, in bytes.
-uint64_t ProcStatusBytes(const std::string& status, const char* key) {
-  const size_t at = status.find(key);
-  if (at == std::string::npos) return 0;
-  return std::strtoull(status.c_str() + at + std::strlen(key), nullptr, 10) * 1024;
-}
 
 constexpr const char16_t* kDayShort[] = {u"日", u"月", u"火", u"水", u"木", u"金", u"土"};
 constexpr const char16_t* kDayLong[] = {u"日曜日", u"月曜日", u"火曜日", u"水曜日", u"木曜日", u"金曜日", u"土曜日"};
@@ -95,34 +59,34 @@ void KwInitSystemInfo() {
   KwGetBiosInfo(f.biosProduct, f.biosManufacturer);
 }
 
-int32_t KwIsElevated() { return geteuid() == 0 ? 1 : 0; }
+int32_t KwIsElevated() { return KwProcessIsRoot() ? 1 : 0; }
 
-int32_t KwGetProcessorCount() {
-  const long n = sysconf(_SC_NPROCESSORS_ONLN);
-  return n > 0 ? static_cast<int32_t>(n) : 1;
-}
+int32_t KwGetProcessorCount() { return KwQueryProcessorCount(); }
 
 void KwGetCpuInfo(KwString& identifier, KwString& vendor, KwString& name, int32_t& mhz) {
-  std::ifstream in("/proc/cpuinfo");
-  const std::string cpuinfo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  utsname un{};
-  const std::string machine = uname(&un) == 0 ? un.machine : "";
-  const std::string family = CpuField(cpuinfo, "cpu family");
+  const std::map<std::string, std::string> cpu = KwQueryCpuFields();
+  const auto field = [&cpu](const char* key) {
+    const auto it = cpu.find(key);
+    return it == cpu.end() ? std::string() : it->second;
+  };
+  const std::string machine = KwQueryMachine();
+  const std::string family = field("cpu family");
   if (!family.empty() && !machine.empty()) {
-    identifier = KwUtf8ToUtf16(machine + " Family " + family + " Model " + CpuField(cpuinfo, "model") +
-                               " Stepping " + CpuField(cpuinfo, "stepping"));
+    identifier = KwUtf8ToUtf16(machine + " Family " + family + " Model " + field("model") + " Stepping " +
+                               field("stepping"));
   } else if (!machine.empty()) {
     identifier = KwUtf8ToUtf16(machine);
   }
-  if (const std::string v = CpuField(cpuinfo, "vendor_id"); !v.empty()) vendor = KwUtf8ToUtf16(v);
-  if (const std::string v = CpuField(cpuinfo, "model name"); !v.empty()) name = KwUtf8ToUtf16(v);
-  if (const std::string v = CpuField(cpuinfo, "cpu MHz"); !v.empty()) mhz = static_cast<int32_t>(std::atof(v.c_str()));
+  if (const std::string v = field("vendor_id"); !v.empty()) vendor = KwUtf8ToUtf16(v);
+  if (const std::string v = field("model name"); !v.empty()) name = KwUtf8ToUtf16(v);
+  if (const std::string v = field("cpu MHz"); !v.empty()) mhz = static_cast<int32_t>(std::atof(v.c_str()));
 }
 
 void KwGetBiosInfo(KwString& product, KwString& manufacturer) {
-  if (access("/sys/class/dmi/id", R_OK) != 0) return;
-  product = KwUtf8ToUtf16(ReadFirstLine("/sys/class/dmi/id/product_name"));
-  manufacturer = KwUtf8ToUtf16(ReadFirstLine("/sys/class/dmi/id/sys_vendor"));
+  std::string p, m;
+  if (!KwQueryFirmware(p, m)) return;
+  product = KwUtf8ToUtf16(p);
+  manufacturer = KwUtf8ToUtf16(m);
 }
 
 int32_t KwIsJapanese() {
@@ -143,28 +107,19 @@ int32_t KwIsJapanese() {
 }
 
 KwMemoryStatus::KwMemoryStatus() {
-  struct sysinfo si{};
-  const bool machine = sysinfo(&si) == 0;
-  if (machine) {
-    const uint64_t unit = si.mem_unit ? si.mem_unit : 1;
-    m_totalPhys = si.totalram * unit;
-    m_availPhys = (si.freeram + si.bufferram) * unit;
-    m_totalPageFile = (si.totalram + si.totalswap) * unit;
-    m_availPageFile = (si.freeram + si.bufferram + si.freeswap) * unit;
+  const KwMemoryFigures m = KwQueryMemory();
+  if (m.machineKnown) {
+    m_totalPhys = m.totalRam;
+    m_availPhys = m.freeRam;
+    m_totalPageFile = m.totalRam + m.totalSwap;
+    m_availPageFile = m.freeRam + m.freeSwap;
     m_memoryLoad = m_totalPhys ? static_cast<uint32_t>(100 - m_availPhys * 100 / m_totalPhys) : 0;
   }
-  std::ifstream in("/proc/self/status");
-  const std::string status((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const bool process = !status.empty();
-  m_workingSet = ProcStatusBytes(status, "VmRSS:");
-  m_peakWorkingSet = ProcStatusBytes(status, "VmHWM:");
-  // The address space a process may still use: its limit, else the user half of 47 bits.
-  rlimit limit{};
-  m_totalVirtual = (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) ? limit.rlim_cur
-                                                                                        : (uint64_t{1} << 47);
-  const uint64_t used = ProcStatusBytes(status, "VmSize:");
-  m_availVirtual = m_totalVirtual > used ? m_totalVirtual - used : 0;
-  m_result = machine && process ? 1 : 0;
+  m_workingSet = m.resident;
+  m_peakWorkingSet = m.peakResident;
+  m_totalVirtual = m.addressSpaceLimit;
+  m_availVirtual = m_totalVirtual > m.addressSpaceUsed ? m_totalVirtual - m.addressSpaceUsed : 0;
+  m_result = m.machineKnown && m.processKnown ? 1 : 0;
 }
 
 // ---- dates ----
@@ -454,29 +409,19 @@ int64_t KwTimeToQuarterHour(DATE a, DATE b) {
 // ---- processes ----
 
 KwString& KwGetProcessPath(KwString& out, int32_t processId) {
-  out.clear();
-  char buffer[1025];
-  const std::string link = "/proc/" + std::to_string(processId) + "/exe";
-  const ssize_t n = readlink(link.c_str(), buffer, 1024);
-  if (n > 0) out = KwUtf8ToUtf16(std::string_view(buffer, static_cast<size_t>(n)));
+  out = KwUtf8ToUtf16(KwProcessExecutable(processId));
   return out;
 }
 
 int32_t KwIsProcessRunning(const char16_t* name) {
   if (!name || !*name) return 0;
   const KwString wanted = KwAsciiLower(KwStringView(name));
-  DIR* proc = opendir("/proc");
-  if (!proc) return 0;
   int32_t count = 0;
-  int looked = 0;
-  while (dirent* entry = readdir(proc)) {
-    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-    if (++looked > 1024) break;
+  for (int32_t id : KwProcessIds(1024)) {
     KwString path;
-    KwGetProcessPath(path, std::atoi(entry->d_name));
+    KwGetProcessPath(path, id);
     path = KwAsciiLower(path);
     if (!path.empty() && path.find(wanted) != KwString::npos) ++count;
   }
-  closedir(proc);
   return count;
 }

@@ -5,12 +5,12 @@
 #include <mutex>
 #include <random>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "foundation/KwCharClass.h"
 #include "foundation/KwFile.h"
 #include "platform/KwFormat.h"
+#include "platform/KwProcess.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ namespace {
 class PrivateTempFolder {
  public:
   ~PrivateTempFolder() {
-    if (!m_path.empty() && m_owner == ::getpid()) {
+    if (!m_path.empty() && m_owner == KwProcessId()) {
       std::error_code ec;
       std::filesystem::remove_all(m_path, ec);
     }
@@ -27,7 +27,7 @@ class PrivateTempFolder {
   KwString Get() {
     std::lock_guard guard(m_lock);
     if (!m_override.empty()) return m_override;
-    if (m_path.empty() || m_owner != ::getpid()) Make();
+    if (m_path.empty() || m_owner != KwProcessId()) Make();
     return m_path.empty() ? KwString() : KwUtf8ToUtf16(m_path) + u"/";
   }
   void SetOverride(const KwString& folder) {
@@ -43,11 +43,11 @@ class PrivateTempFolder {
     if (ec) base = "/tmp";
     std::string pattern = (base / "trhound2-XXXXXX").string();
     m_path = ::mkdtemp(pattern.data()) ? pattern : std::string();  // mkdtemp makes it 0700
-    m_owner = ::getpid();
+    m_owner = KwProcessId();
   }
   std::mutex m_lock;
   std::string m_path;
-  pid_t m_owner = 0;
+  int32_t m_owner = 0;
   KwString m_override;
 };
 
@@ -84,7 +84,7 @@ KwString KwGetTempFolder() { return TempFolder().Get(); }
 void KwSetTempFolderForTesting(const KwString& folder) { TempFolder().SetOverride(folder); }
 
 uint32_t KwTempNameSeed() {
-  return static_cast<uint32_t>(::getpid()) + static_cast<uint32_t>(::syscall(SYS_gettid));
+  return static_cast<uint32_t>(KwProcessId()) + KwThreadId();
 }
 
 KwString& KwMakeTempName(KwString& name, const char16_t* folder, const char16_t* prefix, const char16_t* extension) {

@@ -1,6 +1,5 @@
 #include "foundation/KwTextSearch.h"
 
-#include <pthread.h>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -16,6 +15,7 @@
 #include "foundation/KwCharClass.h"
 #include "platform/KwFormat.h"
 #include "platform/KwLastError.h"
+#include "platform/KwProcess.h"
 
 namespace {
 
@@ -58,11 +58,6 @@ void RunMatch(MatchJob& job) {
   }
 }
 
-void* RunMatchThread(void* arg) {
-  RunMatch(*static_cast<MatchJob*>(arg));
-  return nullptr;
-}
-
 bool RunOnLargeStack(MatchJob& job);
 
 int MatchWithStack(MatchJob& job) {
@@ -81,15 +76,7 @@ int MatchWithStack(MatchJob& job) {
 }
 
 bool RunOnLargeStack(MatchJob& job) {
-  pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) return false;
-  pthread_attr_setstacksize(&attr, (8u << 20) + job.subject->size() * kStackPerChar);
-  pthread_t thread;
-  const bool started = pthread_create(&thread, &attr, RunMatchThread, &job) == 0;
-  pthread_attr_destroy(&attr);
-  if (!started) return false;
-  pthread_join(thread, nullptr);
-  return true;
+  return KwRunOnThreadWithStack((8u << 20) + job.subject->size() * kStackPerChar, [&job] { RunMatch(job); });
 }
 
 // First occurrence of a pattern of two bytes or more. Candidate start positions are

@@ -2,16 +2,14 @@
 
 #include <atomic>
 #include <cmath>
-#include <fstream>
-#include <sstream>
-#include <string>
 
 #include "foundation/KwCodePage.h"
+#include "platform/KwSystemQuery.h"
+#include "platform/KwWindowSystem.h"
 
 namespace {
 
 std::atomic<bool> g_varDecBound{true};
-std::atomic<int> g_screenLogPixels{96};
 std::atomic<int> g_screenDpi{96};
 std::atomic<int> g_currentDpi{96};
 
@@ -43,42 +41,49 @@ void KwWinApi::Unload() { g_varDecBound = false; }
 void KwWinApi::LoadVarDecFunctions() { g_varDecBound = true; }
 bool KwWinApi::VarDecBound() { return Bound(); }
 
-int KwWinApi::SetLayeredWindowAttributes(void*, COLORREF, int, uint32_t) { return 0; }
-int KwWinApi::LogicalToPhysicalPoint(void*, POINT*) { return 0; }
+int KwWinApi::SetLayeredWindowAttributes(void* window, COLORREF key, int alpha, uint32_t flags) {
+  return KwWindowSystem::SetLayeredWindowAttributes(window, key, alpha, flags);
+}
+int KwWinApi::LogicalToPhysicalPoint(void* window, POINT* point) {
+  return KwWindowSystem::LogicalToPhysicalPoint(window, point);
+}
 
 int KwWinApi::GetSystemTimes(FILETIME* idle, FILETIME* kernel, FILETIME* user) {
-  std::ifstream in("/proc/stat");
-  std::string line;
-  if (!in || !std::getline(in, line) || line.rfind("cpu ", 0) != 0) return 0;
-  std::istringstream fields(line.substr(4));
-  uint64_t v[8] = {};  // user nice system idle iowait irq softirq steal
-  for (auto& x : v) fields >> x;
-  const long hz = 100;  // USER_HZ of the kernel's statistics
-  const uint64_t ticksPerJiffy = 10000000ull / hz;
-  const uint64_t idleT = (v[3] + v[4]) * ticksPerJiffy;
-  const uint64_t userT = (v[0] + v[1]) * ticksPerJiffy;
-  const uint64_t kernelT = (v[2] + v[5] + v[6] + v[7]) * ticksPerJiffy + idleT;
+  uint64_t idleT = 0, kernelT = 0, userT = 0;
+  if (!KwQueryCpuTimes(idleT, kernelT, userT)) return 0;
   if (idle) *idle = FILETIME::FromTicks(idleT);
   if (kernel) *kernel = FILETIME::FromTicks(kernelT);
   if (user) *user = FILETIME::FromTicks(userT);
   return 1;
 }
 
-int KwWinApi::SetFileSecurity(const char16_t*, uint32_t, void*) { return 0; }
-int KwWinApi::GetFileSecurity(const char16_t*, uint32_t, void*, uint32_t, uint32_t*) { return 0; }
-int KwWinApi::AddAccessAllowedAceEx(void*, uint32_t, uint32_t, uint32_t, void*) { return 0; }
-void* KwWinApi::ImmGetContext(void*) { return nullptr; }
-int KwWinApi::ImmReleaseContext(void*, void*) { return 0; }
-int KwWinApi::ImmGetOpenStatus(void*) { return 0; }
-int KwWinApi::ImmSetOpenStatus(void*, int) { return 0; }
-int KwWinApi::DwmGetWindowAttribute(void*, uint32_t, void*, uint32_t) { return 0; }
-int KwWinApi::ChangeWindowMessageFilterEx(void*, uint32_t, uint32_t, void*) { return 0; }
+int KwWinApi::SetFileSecurity(const char16_t* path, uint32_t information, void* descriptor) {
+  return KwWindowSystem::SetFileSecurity(path, information, descriptor);
+}
+int KwWinApi::GetFileSecurity(const char16_t* path, uint32_t information, void* descriptor, uint32_t size,
+                              uint32_t* needed) {
+  return KwWindowSystem::GetFileSecurity(path, information, descriptor, size, needed);
+}
+int KwWinApi::AddAccessAllowedAceEx(void* list, uint32_t revision, uint32_t flags, uint32_t mask, void* sid) {
+  return KwWindowSystem::AddAccessAllowedAceEx(list, revision, flags, mask, sid);
+}
+void* KwWinApi::ImmGetContext(void* window) { return KwWindowSystem::ImmGetContext(window); }
+int KwWinApi::ImmReleaseContext(void* window, void* context) { return KwWindowSystem::ImmReleaseContext(window, context); }
+int KwWinApi::ImmGetOpenStatus(void* context) { return KwWindowSystem::ImmGetOpenStatus(context); }
+int KwWinApi::ImmSetOpenStatus(void* context, int open) { return KwWindowSystem::ImmSetOpenStatus(context, open); }
+int KwWinApi::DwmGetWindowAttribute(void* window, uint32_t attribute, void* buffer, uint32_t size) {
+  return KwWindowSystem::DwmGetWindowAttribute(window, attribute, buffer, size);
+}
+int KwWinApi::ChangeWindowMessageFilterEx(void* window, uint32_t message, uint32_t action, void* information) {
+  return KwWindowSystem::ChangeWindowMessageFilterEx(window, message, action, information);
+}
 
 int KwWinApi::SetProcessDPIAware() {
   KwRefreshDpi();
   return 0;
 }
 
+// Without DPI awareness the request does nothing and the question has no answer.
 HRESULT KwWinApi::SetDpiAwareness(int) { return 0; }
 
 HRESULT KwWinApi::GetProcessDpiAwareness(int*) { return kENotImpl; }
@@ -100,8 +105,8 @@ HRESULT KwVarDecAdd(const DECIMAL* a, const DECIMAL* b, DECIMAL* out) { return B
 HRESULT KwVarDecDiv(const DECIMAL* a, const DECIMAL* b, DECIMAL* out) { return Bound() ? kwdec::Div(*a, *b, out) : kUnbound; }
 HRESULT KwVarDecCmp(const DECIMAL* a, const DECIMAL* b) { return Bound() ? kwdec::Cmp(*a, *b) : kUnbound; }
 
-void KwSetScreenLogPixels(int dpi) { g_screenLogPixels = dpi > 0 ? dpi : 96; }
-void KwGetSystemDpi() { g_screenDpi = g_screenLogPixels.load(); }
+void KwSetScreenLogPixels(int dpi) { KwWindowSystem::SetScreenLogPixels(dpi); }
+void KwGetSystemDpi() { g_screenDpi = KwWindowSystem::ScreenLogPixels(); }
 void KwRefreshDpi() {
   KwGetSystemDpi();
   g_currentDpi = g_screenDpi.load();

@@ -90,9 +90,9 @@ TEST(KwWinApi, WindowSystemExtrasReportAbsent) {
   EXPECT_EQ(KwWinApi::ImmGetContext(nullptr), nullptr);
   EXPECT_EQ(KwGetDpi(), 96);
   FILETIME idle, kernel, user;
-  if (KwWinApi::GetSystemTimes(&idle, &kernel, &user)) {
-    EXPECT_GE(kernel.Ticks(), idle.Ticks());
-  }
+  ASSERT_EQ(KwWinApi::GetSystemTimes(&idle, &kernel, &user), 1);
+  EXPECT_GE(kernel.Ticks(), idle.Ticks());
+  EXPECT_EQ(KwWinApi::GetSystemTimes(nullptr, nullptr, nullptr), 1) << "any out may be null";
 }
 
 TEST(KwWinApi, ScaleByDpiRoundsAndTruncatesTowardZero) {

@@ -42,6 +42,18 @@ CommaLocale::CommaLocale() {
 
 CommaLocale::~CommaLocale() { std::setlocale(LC_ALL, m_previous.c_str()); }
 
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+  const char* old = std::getenv(name);
+  m_had = old != nullptr;
+  if (old) m_old = old;
+  setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
+  else unsetenv(m_name.c_str());
+}
+
 std::string ReadFileBytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

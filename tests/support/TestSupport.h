@@ -36,6 +36,20 @@ class CommaLocale {
   bool m_active = false;
 };
 
+// Sets an environment variable for the object's lifetime; the previous value (or its
+// absence) comes back on destruction.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string m_name, m_old;
+  bool m_had = false;
+};
+
 // Reads a whole file as bytes (tests only).
 std::string ReadFileBytes(const std::filesystem::path& p);
 // Writes bytes to a file, replacing it (tests only).
