@@ -79,8 +79,8 @@ void Run(benchmark::State& state, int alignMode) {
       for (int i = 0; i < kLabels; ++i) {
         // Spread over the view with clusters, so that many labels overlap.
         const POINT at{(i * 197) % (kSize - 150), ((i * 131) % (kSize - 40)) / 2 + (i % 7) * 100};
-        painter.DrawLabel(dc, at, texts[i], lf, 0, 0, 0, 0, 0, 0, i % 4 == 0 ? &box : nullptr, nullptr, 1.0, 0, 0, 0,
-                          0, 1.0, 0, 0, 0, 0, nullptr);
+        painter.DrawLabel(dc, at, texts[i], lf, 0, 0, 0, 0, 0, 0, i % 4 == 0 ? &box : nullptr, nullptr, 1.0, 0, 0, 0, 0,
+                          1.0, 0, 0, 0, 0, nullptr);
       }
     });
     flushSeconds = bench_peer::SecondsOf([&] { painter.FlushDeferredLabels(dc, 1); });

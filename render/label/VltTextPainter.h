@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "foundation/KwTypes.h"
+#include "graphics/style/StyleRecords.h"
 #include "model/base/VltTextHeap.h"
 #include "platform/KwRecords.h"
 #include "platform/KwString.h"
-#include "graphics/style/StyleRecords.h"
 #include "platform/gfx/CancelPoller.h"
 #include "platform/gfx/DC.h"
 #include "platform/gfx/FontResolver.h"
@@ -200,12 +200,11 @@ class VltTextPainter {
   int DrawHtmlBlock(gfx::DC& dc, POINT anchor, KwStringView text, const LOGFONTW& font, double angle, int32_t align,
                     int32_t draw, POINT quad[4], int32_t htmlMode, const double* heightOverride);
   // A record of this call's label with the quad's bounding box, queued as drawn or deferred.
-  void RecordLabel(gfx::DC& dc, POINT anchor, KwStringView text, const LOGFONTW& font, double advance,
-                   double advanceB, int32_t perGlyph, int32_t fixedAdvance, double angle, int32_t align,
-                   const LabelBoxStyle* box, const RenderParams* params, double boxScale, double boxAngle,
-                   uint32_t effects, uint8_t noMove, double lineWidthScale, int32_t ignoreAntiAliasSetting,
-                   int32_t htmlMode, double lineSpacing, int32_t textAlpha, const double* heightOverride,
-                   const POINT quad[4], bool drawn);
+  void RecordLabel(gfx::DC& dc, POINT anchor, KwStringView text, const LOGFONTW& font, double advance, double advanceB,
+                   int32_t perGlyph, int32_t fixedAdvance, double angle, int32_t align, const LabelBoxStyle* box,
+                   const RenderParams* params, double boxScale, double boxAngle, uint32_t effects, uint8_t noMove,
+                   double lineWidthScale, int32_t ignoreAntiAliasSetting, int32_t htmlMode, double lineSpacing,
+                   int32_t textAlpha, const double* heightOverride, const POINT quad[4], bool drawn);
   // The leader of a framed label from the frame (quad from its bottom-left corner, closed)
   // to the anchor, with its arrow or symbol.
   void DrawLeader(gfx::DC& dc, POINT anchor, const LabelBoxStyle& box, const RenderParams* params, double boxScale,

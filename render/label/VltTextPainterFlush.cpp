@@ -22,8 +22,8 @@ bool ChangesLeader(const LabelBoxStyle& box) {
 }  // namespace
 
 struct VltTextPainter::FlushFont {
-  LOGFONTW last;                   // all zero until the first record
-  std::optional<gfx::Font> mine;   // the font the flush selected
+  LOGFONTW last;                     // all zero until the first record
+  std::optional<gfx::Font> mine;     // the font the flush selected
   std::optional<gfx::Font> earlier;  // the font it replaced
 };
 
@@ -64,8 +64,7 @@ bool VltTextPainter::DrawDeferredPass(gfx::DC& dc, int32_t pollEsc, bool solver,
     }
     // A copy of the box: drawing appends to the box list, and the change lasts one draw.
     std::optional<LabelBoxStyle> box;
-    if (rec.boxIndex >= 1 && static_cast<size_t>(rec.boxIndex) <= labelBoxes.size())
-      box = labelBoxes[rec.boxIndex - 1];
+    if (rec.boxIndex >= 1 && static_cast<size_t>(rec.boxIndex) <= labelBoxes.size()) box = labelBoxes[rec.boxIndex - 1];
     if (box && ChangesLeader(*box)) {
       auto mm = [&](int32_t v) {
         const double m = 25.4 * v / res;

@@ -107,15 +107,32 @@ int VltTextPainter::DrawHtmlBlock(gfx::DC& dc, POINT anchor, KwStringView text, 
     int mx = 0, my = 0;
     bool tail = true;
     switch (align & 0xFFF) {
-      case 0: mx = tl, my = tl; break;
-      case 1: my = tl; break;
-      case 2: mx = -tl, my = tl; break;
-      case 4: mx = tl; break;
-      case 6: mx = -tl; break;
-      case 8: mx = tl, my = -tl; break;
-      case 9: my = -tl; break;
-      case 10: mx = -tl, my = -tl; break;
-      default: tail = false;
+      case 0:
+        mx = tl, my = tl;
+        break;
+      case 1:
+        my = tl;
+        break;
+      case 2:
+        mx = -tl, my = tl;
+        break;
+      case 4:
+        mx = tl;
+        break;
+      case 6:
+        mx = -tl;
+        break;
+      case 8:
+        mx = tl, my = -tl;
+        break;
+      case 9:
+        my = -tl;
+        break;
+      case 10:
+        mx = -tl, my = -tl;
+        break;
+      default:
+        tail = false;
     }
     if (tail) {
       r.left += mx;
@@ -125,14 +142,30 @@ int VltTextPainter::DrawHtmlBlock(gfx::DC& dc, POINT anchor, KwStringView text, 
       const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
       POINT b1, b2;
       switch (align & 0xFFF) {
-        case 0: b1 = {r.left, r.top}, b2 = {r.left + tw, r.top}; break;
-        case 1: b1 = {cx - tw / 2, r.top}, b2 = {cx + tw / 2, r.top}; break;
-        case 2: b1 = {r.right - 1, r.top}, b2 = {r.right - tw - 1, r.top}; break;
-        case 4: b1 = {r.left, cy - tw / 2}, b2 = {r.left, cy + tw / 2}; break;
-        case 6: b1 = {r.right - 1, cy - tw / 2}, b2 = {r.right - 1, cy + tw / 2}; break;
-        case 8: b1 = {r.left, r.bottom - 1}, b2 = {r.left + tw, r.bottom - 1}; break;
-        case 9: b1 = {cx - tw / 2, r.bottom - 1}, b2 = {cx + tw / 2, r.bottom - 1}; break;
-        default: b1 = {r.right - 1, r.bottom - 1}, b2 = {r.right - tw - 1, r.bottom - 1}; break;
+        case 0:
+          b1 = {r.left, r.top}, b2 = {r.left + tw, r.top};
+          break;
+        case 1:
+          b1 = {cx - tw / 2, r.top}, b2 = {cx + tw / 2, r.top};
+          break;
+        case 2:
+          b1 = {r.right - 1, r.top}, b2 = {r.right - tw - 1, r.top};
+          break;
+        case 4:
+          b1 = {r.left, cy - tw / 2}, b2 = {r.left, cy + tw / 2};
+          break;
+        case 6:
+          b1 = {r.right - 1, cy - tw / 2}, b2 = {r.right - 1, cy + tw / 2};
+          break;
+        case 8:
+          b1 = {r.left, r.bottom - 1}, b2 = {r.left + tw, r.bottom - 1};
+          break;
+        case 9:
+          b1 = {cx - tw / 2, r.bottom - 1}, b2 = {cx + tw / 2, r.bottom - 1};
+          break;
+        default:
+          b1 = {r.right - 1, r.bottom - 1}, b2 = {r.right - tw - 1, r.bottom - 1};
+          break;
       }
       const POINT pts[4] = {tip, b1, b2, tip};
       const uint32_t fill = TailColour(text);

@@ -49,16 +49,26 @@ POINT AttachPoint(const POINT q[4], int32_t align) {
   // q: bottom-left, top-left, top-right, bottom-right.
   auto mid = [](POINT a, POINT b) { return POINT{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
   switch (align & 0xF) {
-    case 0: return q[1];
-    case 1: return mid(q[1], q[2]);
-    case 2: return q[2];
-    case 4: return mid(q[0], q[1]);
-    case 5: return mid(q[0], q[2]);
-    case 6: return mid(q[2], q[3]);
-    case 8: return q[0];
-    case 9: return mid(q[0], q[3]);
-    case 10: return q[3];
-    default: return q[0];
+    case 0:
+      return q[1];
+    case 1:
+      return mid(q[1], q[2]);
+    case 2:
+      return q[2];
+    case 4:
+      return mid(q[0], q[1]);
+    case 5:
+      return mid(q[0], q[2]);
+    case 6:
+      return mid(q[2], q[3]);
+    case 8:
+      return q[0];
+    case 9:
+      return mid(q[0], q[3]);
+    case 10:
+      return q[3];
+    default:
+      return q[0];
   }
 }
 
@@ -126,8 +136,7 @@ void DrawLeaderSymbol(gfx::DC& dc, KwGdiContext* gdiContext, int deviceDpi, cons
 }
 
 void VltTextPainter::DrawLeader(gfx::DC& dc, POINT anchor, const LabelBoxStyle& box, const RenderParams* params,
-                                double boxScale, double boxAngle, int32_t align, double lineWidthScale,
-                                POINT quad[5]) {
+                                double boxScale, double boxAngle, int32_t align, double lineWidthScale, POINT quad[5]) {
   const double s = std::sin(boxAngle * kPi / 180), c = std::cos(boxAngle * kPi / 180);
   const double ws = TextBoxLineWidthScaleMode() == 1 ? lineWidthScale : box.fixedSize ? 1 : boxScale;
   const double boxFactor = box.fixedSize ? 1 : boxScale;
@@ -305,8 +314,8 @@ void VltTextPainter::DrawLabel(gfx::DC& dc, POINT anchor, KwStringView text, con
 
 void VltTextPainter::RecordLabel(gfx::DC& dc, POINT anchor, KwStringView text, const LOGFONTW& font, double advance,
                                  double advanceB, int32_t perGlyph, int32_t fixedAdvance, double angle, int32_t align,
-                                 const LabelBoxStyle* box, const RenderParams* params, double boxScale,
-                                 double boxAngle, uint32_t effects, uint8_t noMove, double lineWidthScale,
+                                 const LabelBoxStyle* box, const RenderParams* params, double boxScale, double boxAngle,
+                                 uint32_t effects, uint8_t noMove, double lineWidthScale,
                                  int32_t ignoreAntiAliasSetting, int32_t htmlMode, double lineSpacing,
                                  int32_t textAlpha, const double* heightOverride, const POINT quad[4], bool drawn) {
   VltLabelRecord r;

@@ -35,8 +35,8 @@ class FramedLabel : public ::testing::Test {
  protected:
   void SetUp() override { painter.measurer = &fake; }
   void Label(const LabelBoxStyle* box, int drawNow = 1, int align = 0, const char16_t* text = u"AB") {
-    painter.DrawLabel(dc, POINT{100, 200}, text, Font(), 0, 0, 0, 0, 0, align, box, nullptr, 1.0, drawNow, 0, 0, 0,
-                      1.0, 0, 0, 0, 0, nullptr);
+    painter.DrawLabel(dc, POINT{100, 200}, text, Font(), 0, 0, 0, 0, 0, align, box, nullptr, 1.0, drawNow, 0, 0, 0, 1.0,
+                      0, 0, 0, 0, nullptr);
   }
   std::string Leader() const {
     const auto calls = dc.Calls("Polyline");

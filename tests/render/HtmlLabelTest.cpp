@@ -59,8 +59,8 @@ class HtmlLabel : public ::testing::Test {
   }
   void TearDown() override { HtmlLabelDrawer::SetFactory({}); }
   void Draw(KwStringView text, int htmlMode, int align = 0, double angle = 0, double* height = nullptr) {
-    painter.DrawTextBlock(dc, POINT{200, 300}, text, Font(20), 0, 0, 0, 0, angle, align, 1, nullptr, 0, 0, htmlMode,
-                          0, 0, height);
+    painter.DrawTextBlock(dc, POINT{200, 300}, text, Font(20), 0, 0, 0, 0, angle, align, 1, nullptr, 0, 0, htmlMode, 0,
+                          0, height);
   }
   std::vector<gfx::RecordedCall> Tails() const { return dc.Calls("Polygon"); }
   StubLog log;
@@ -130,9 +130,9 @@ TEST_F(HtmlLabel, TablesGetATailOnlyInModeTwo) {
     int mode;
     bool tail;
   };
-  for (const Case& c : {Case{u"<table><tr><td>a</td></tr></table>", 1, false},
-                        Case{u"<table><tr><td>a</td></tr></table>", 2, true},
-                        Case{u"<TABLE><TR><TD>a</TD></TR></TABLE>", 2, false}, Case{u"plain", 2, false}}) {
+  for (const Case& c :
+       {Case{u"<table><tr><td>a</td></tr></table>", 1, false}, Case{u"<table><tr><td>a</td></tr></table>", 2, true},
+        Case{u"<TABLE><TR><TD>a</TD></TR></TABLE>", 2, false}, Case{u"plain", 2, false}}) {
     dc.Clear();
     log.calls.clear();
     Draw(c.text, c.mode);
@@ -203,12 +203,13 @@ TEST_F(HtmlLabel, TailAt192DpiAndTheCalloutAnchor) {
   };
   painter.dpi = 96;
   painter.SetCallout(0, POINT{});
-  for (const Case& c : {Case{2, "(200,300) (183,316) (159,316) (200,300)"},
-                        Case{9, "(200,300) (188,283) (212,283) (200,300)"},
-                        Case{6, "(200,300) (183,288) (183,312) (200,300)"}}) {
+  for (const Case& c :
+       {Case{2, "(200,300) (183,316) (159,316) (200,300)"}, Case{9, "(200,300) (188,283) (212,283) (200,300)"},
+        Case{6, "(200,300) (183,288) (183,312) (200,300)"}}) {
     dc.Clear();
-    const int align = c.align == 2 ? kLabelAlignRight : c.align == 9 ? (kLabelAlignCenter | kLabelAlignBottom)
-                                                                     : (kLabelAlignRight | kLabelAlignMiddle);
+    const int align = c.align == 2   ? kLabelAlignRight
+                      : c.align == 9 ? (kLabelAlignCenter | kLabelAlignBottom)
+                                     : (kLabelAlignRight | kLabelAlignMiddle);
     Draw(u"<table>", 2, align);
     ASSERT_EQ(Tails().size(), 1u);
     EXPECT_EQ(Tails()[0].args, c.args) << c.align;
