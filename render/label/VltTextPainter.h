@@ -8,13 +8,16 @@
 // between its calls (the edge width override, the dpi, the context and TateFontMode).
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "foundation/KwTypes.h"
+#include "graphics/style/StyleRecords.h"
 #include "model/base/VltTextHeap.h"
 #include "platform/KwRecords.h"
 #include "platform/KwString.h"
+#include "platform/gfx/CancelPoller.h"
 #include "platform/gfx/DC.h"
 #include "platform/gfx/FontResolver.h"
 #include "render/engine/VltLabelFrame.h"
@@ -118,6 +121,12 @@ class VltTextPainter {
   void SortDeferredByTop();
   void SortDeferredByOrder();
 
+  // The arrow record of a code in a rendering-parameter set (by code, any scale), or null.
+  // The render library installs the lookup at start-up; until then only the built-in
+  // arrow styles are drawn on leaders.
+  using ArcArrowLookup = std::function<const ArcArrowStyle*(const RenderParams* params, int32_t code)>;
+  static void SetArcArrowLookup(ArcArrowLookup lookup);
+
   // Process-wide values written by every construction: the vertical placement factors,
   // the leader colour mode and the box line width mode.
   static double Fwx() { return s_fwx.load(); }
@@ -169,6 +178,9 @@ class VltTextPainter {
   // Measures label texts (not owned); null measures on the device context with the
   // label font selected.
   const gfx::TextMeasurer* measurer = nullptr;
+  // Asked whether the user pressed Escape while deferred labels are drawn (not owned);
+  // null never stops.
+  gfx::CancelPoller* cancelPoller = nullptr;
 
  private:
   SIZE Extent(gfx::DC& dc, const LOGFONTW& font, KwStringView text) const;
@@ -184,12 +196,45 @@ class VltTextPainter {
   // The device-context text of a glyph or line with the block's effects.
   void GdiText(Block& b, KwStringView text, POINT g, bool& parenState, bool lineWise);
   void AddBox(const _FPOINT& origin, double c, double s, double w, double h);
+  // The HTML branch of DrawTextBlock.
+  int DrawHtmlBlock(gfx::DC& dc, POINT anchor, KwStringView text, const LOGFONTW& font, double angle, int32_t align,
+                    int32_t draw, POINT quad[4], int32_t htmlMode, const double* heightOverride);
+  // A record of this call's label with the quad's bounding box, queued as drawn or deferred.
+  void RecordLabel(gfx::DC& dc, POINT anchor, KwStringView text, const LOGFONTW& font, double advance, double advanceB,
+                   int32_t perGlyph, int32_t fixedAdvance, double angle, int32_t align, const LabelBoxStyle* box,
+                   const RenderParams* params, double boxScale, double boxAngle, uint32_t effects, uint8_t noMove,
+                   double lineWidthScale, int32_t ignoreAntiAliasSetting, int32_t htmlMode, double lineSpacing,
+                   int32_t textAlpha, const double* heightOverride, const POINT quad[4], bool drawn);
+  // The leader of a framed label from the frame (quad from its bottom-left corner, closed)
+  // to the anchor, with its arrow or symbol.
+  void DrawLeader(gfx::DC& dc, POINT anchor, const LabelBoxStyle& box, const RenderParams* params, double boxScale,
+                  double boxAngle, int32_t align, double lineWidthScale, POINT quad[5]);
+  // The font the flush keeps selected while the records' fonts do not change.
+  struct FlushFont;
+  // One pass over the deferred queue; false when Escape ended it.
+  bool DrawDeferredPass(gfx::DC& dc, int32_t pollEsc, bool solver, FlushFont& font);
+  bool EscapeDown();
 
   static std::atomic<double> s_fwx;
   static std::atomic<double> s_fwy;
   static std::atomic<int32_t> s_arcArrowOrgColor;
   static std::atomic<int32_t> s_textBoxLineWidthScaleMode;
 };
+
+// Geometry of framed labels. The quad is bottom-left, top-left, top-right, bottom-right.
+// Scaled about the mean of its corners, each corner rounded.
+void ScaleQuad(const POINT quad[4], double factor, POINT out[4]);
+// Grown by d on every side in its own frame.
+void ExpandQuad(const POINT quad[4], double d, POINT out[4]);
+// Moves the point d toward the target (truncated) when they are more than 1 apart.
+void MovePointToward(POINT target, POINT& point, double d);
+// A leader's vector symbol at the tip (moved back toward `from`), turned along the leader;
+// in the leader colour unless the symbol keeps its own colours.
+void DrawLeaderSymbol(gfx::DC& dc, KwGdiContext* gdiContext, int deviceDpi, const ArcArrowStyle& arrowRecord,
+                      double widthMm, double back, POINT tip, POINT from, COLORREF colour, double lineWidthMm,
+                      double factor);
+// Number of vertical shift passes of the deferred flush for an "AlignLevel" value.
+int DeferredAlignPasses(int32_t level, size_t labels);
 
 // _FRECT from _LRECT (each coordinate as a double) and back (each rounded half away from zero).
 _FRECT& FRectFromLRect(_FRECT& out, const _LRECT& in);

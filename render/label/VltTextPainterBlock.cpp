@@ -49,8 +49,8 @@ int VltTextPainter::DrawTextBlock(gfx::DC& dc, POINT anchor, KwStringView text, 
                                   double advanceB, int32_t perGlyph, int32_t fixedAdvance, double angle, int32_t align,
                                   int32_t draw, POINT quad[4], uint32_t effects, int32_t ignoreAntiAliasSetting,
                                   int32_t htmlMode, double lineSpacing, int32_t textAlpha, double* heightOverride) {
-  (void)heightOverride;         // used by HTML labels only
-  if (htmlMode != 0) return 0;  // HTML labels are laid out by their own drawer
+  // HTML labels are laid out by their own drawer (the height override serves them alone).
+  if (htmlMode != 0) return DrawHtmlBlock(dc, anchor, text, font, angle, align, draw, quad, htmlMode, heightOverride);
   const double f = lineSpacing != 0 ? lineSpacing : 1.1;
 
   // The work buffer: at most 4095 characters are used (a pair is not split at the cut).
