@@ -56,9 +56,9 @@ std::string BypassList(const KwString& bypass) {
 }
 
 struct Transfer {
-  KwHttpSink* sink;
-  CURL* curl;
-  size_t pieceSize;
+  KwHttpSink* sink = nullptr;
+  CURL* curl = nullptr;
+  size_t pieceSize = 1;
   std::vector<uint8_t> buffer;
   bool begun = false;
   bool skipping = false;
@@ -69,7 +69,7 @@ struct Transfer {
   int64_t received = 0;
   int64_t sizeLimit = 0;
   bool hasDeadline = false;
-  std::chrono::steady_clock::time_point deadline;
+  std::chrono::steady_clock::time_point deadline{};
   bool overSize = false;
   bool overTime = false;
 
@@ -272,7 +272,10 @@ KwHttpTransferResult KwHttpPerform(const KwHttpTransferSetup& setup, KwHttpSink&
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
   }
 
-  Transfer transfer{&sink, h, std::max<size_t>(1, setup.pieceSize), {}};
+  Transfer transfer;
+  transfer.sink = &sink;
+  transfer.curl = h;
+  transfer.pieceSize = std::max<size_t>(1, setup.pieceSize);
   transfer.sizeLimit = setup.sizeLimit > 0 ? setup.sizeLimit : SettingMiB(kKwHttpSizeLimitKey, kKwHttpSizeLimitDefault);
   const int64_t timeLimitMs = setup.timeLimitMs != 0
                                   ? setup.timeLimitMs
