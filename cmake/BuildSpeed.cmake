@@ -31,3 +31,7 @@ if(TRH_DEBUG_INFO STREQUAL "line")
     string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
   endforeach()
 endif()
+
+# wxWidgets compiles its users with 64-bit file offsets; every target does the same (no
+# change on 64-bit Linux), so one precompiled header suits every test executable.
+add_compile_definitions(_FILE_OFFSET_BITS=64)

@@ -29,8 +29,9 @@ function(trh_test name)
   add_executable(${name}_tests ${srcs})
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} trh_testsupport GTest::gtest GTest::gmock)
-  # GoogleTest's headers are most of a small test file's compile time: parse them once.
-  target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # GoogleTest's headers are most of a small test file's compile time: every test
+  # executable uses the one precompiled header of the test support library.
+  target_precompile_headers(${name}_tests REUSE_FROM trh_testsupport)
   include(GoogleTest)
   # No compile definition names a folder of the clone (such as the source folder): the
   # objects stay the same in every clone, so the compiler cache serves them all.
