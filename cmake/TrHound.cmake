@@ -29,9 +29,12 @@ function(trh_test name)
   add_executable(${name}_tests ${srcs})
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} trh_testsupport GTest::gtest GTest::gmock)
-  target_compile_definitions(${name}_tests PRIVATE
-    TRH_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TRH_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  # GoogleTest's headers are most of a small test file's compile time: every test
+  # executable uses the one precompiled header of the test support library.
+  target_precompile_headers(${name}_tests REUSE_FROM trh_testsupport)
   include(GoogleTest)
+  # No compile definition names a folder of the clone (such as the source folder): the
+  # objects stay the same in every clone, so the compiler cache serves them all.
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "TRH_TEST=1")
 endfunction()
@@ -53,12 +56,13 @@ function(trh_bench name)
 endfunction()
 
 # trh_add_child_folders(): adds every child folder of the calling folder that has a
-# CMakeLists.txt, in name order (tests/<folder>, bench/<folder>).
+# CMakeLists.txt, in name order (tests/<folder>, bench/<folder>). tests/fuzz is left to the
+# top level: it is built only for fuzzing, with another compiler.
 function(trh_add_child_folders)
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child IN LISTS children)
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND NOT child STREQUAL "fuzz"
        AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
       add_subdirectory(${child})
     endif()

@@ -192,7 +192,10 @@ int KwStrCopy(char16_t* destination, const char16_t* source, int size) {
   if (size <= 0 || !destination) return 0;
   if (source && *source && size > 1) {
     const KwStringView src(source);
-    if (KwStringView(destination) == src) return 0;
+    // The destination is read only within its size: it may hold no text yet.
+    size_t held = 0;
+    while (held < static_cast<size_t>(size) && destination[held]) ++held;
+    if (held < static_cast<size_t>(size) && KwStringView(destination, held) == src) return 0;
     const size_t n = src.size() < static_cast<size_t>(size) ? src.size() : static_cast<size_t>(size - 1);
     std::memmove(destination, source, n * sizeof(char16_t));
     destination[n] = 0;
