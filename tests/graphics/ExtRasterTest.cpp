@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::filesystem::path kImages = std::filesystem::path(TRH_TEST_DATA) / "images";
+const std::filesystem::path kImages = trh_test::TestDataDir() / "images";
 
 // Puts the slots back as first bound when a test ends.
 struct SlotGuard {

@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::filesystem::path kImages = std::filesystem::path(TRH_TEST_DATA) / "images";
+const std::filesystem::path kImages = trh_test::TestDataDir() / "images";
 
 std::vector<uint8_t> Bytes(const std::filesystem::path& p) {
   const std::string s = trh_test::ReadFileBytes(p);

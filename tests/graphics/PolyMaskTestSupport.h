@@ -16,6 +16,7 @@
 #include "geometry/core/PointInPolygon.h"
 #include "graphics/mask/PolyEdge.h"
 #include "platform/KwRecords.h"
+#include "support/TestSupport.h"
 
 namespace polymask_test {
 
@@ -106,7 +107,7 @@ struct ReferenceCase {
 
 inline std::vector<ReferenceCase> LoadReference() {
   std::vector<ReferenceCase> cases;
-  std::ifstream in(std::string(TRH_TEST_DATA) + "/graphics/polymask_reference.txt");
+  std::ifstream in(trh_test::TestDataDir() / "graphics" / "polymask_reference.txt");
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream s(line);

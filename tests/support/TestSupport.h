@@ -7,6 +7,9 @@
 
 namespace trh_test {
 
+// tests/data of the checkout the tests were built from (small fixtures kept in the tree).
+std::filesystem::path TestDataDir();
+
 // A fresh private folder under the system temporary folder, removed with its contents
 // when the object goes away.
 class TempDir {
