@@ -10,6 +10,7 @@
 #include "geometry/projection/TmProjection.h"
 #include "platform/CFile.h"
 #include "platform/KwBinary.h"
+#include "platform/KwNumText.h"
 #include "xml/COXParser.h"
 #include "xml/KwXmlValue.h"
 #include "xml/KwXmlWrite.h"
@@ -102,7 +103,8 @@ void WriteFrameElement(KwXmlWrite& writer, int depth, const char16_t* name, cons
   KwString list;
   for (int i = 0; i < 4; ++i) {
     if (i) list += u",";
-    list += Num(c[i].x) + u"," + Num(c[i].y);
+    // Shortest exact texts: the frame must come back bit for bit.
+    list += KwUtf8ToUtf16(KwDoubleToText(c[i].x)) + u"," + KwUtf8ToUtf16(KwDoubleToText(c[i].y));
   }
   writer.PrintLine(depth, u"<%s Mode=\"%d\" FreeCorners=\"%d\">%s</%s>", KwString(name), mode, freeCorners, list,
                    KwString(name));
