@@ -1,5 +1,7 @@
 #include "model/base/CoordConvert.h"
 
+#include <GeographicLib/Geodesic.hpp>
+
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -120,6 +122,7 @@ double EllipsoidDistance(double lat1, double lon1, double lat2, double lon2, int
   const double L = (lon2 - lon1) * kDeg;
   double lambda = L;
   double sinSigma = 0, cosSigma = 0, sigma = 0, cos2Alpha = 0, cos2SigmaM = 0;
+  bool converged = false;
   for (int round = 0; round < 1000; ++round) {
     const double sinL = std::sin(lambda), cosL = std::cos(lambda);
     const double t1 = cu2 * sinL, t2 = cu1 * su2 - su1 * cu2 * cosL;
@@ -134,7 +137,17 @@ double EllipsoidDistance(double lat1, double lon1, double lat2, double lon2, int
     const double previous = lambda;
     lambda = L + (1 - C) * f * sinAlpha *
                      (sigma + C * sinSigma * (cos2SigmaM + C * cosSigma * (-1 + 2 * cos2SigmaM * cos2SigmaM)));
-    if (std::fabs(lambda - previous) <= 5e-12) break;
+    if (std::fabs(lambda - previous) <= 5e-12) {
+      converged = true;
+      break;
+    }
+  }
+  // Near the antipode the longitude iteration wanders or oscillates and its last values
+  // are kilometres off; the geodesic is then solved the robust way.
+  if (!converged || std::fabs(lambda) > std::numbers::pi) {
+    double distance = 0;
+    GeographicLib::Geodesic(a, f).Inverse(lat1, lon1, lat2, lon2, distance);
+    return distance;
   }
   const double u2 = cos2Alpha * (a * a - b * b) / (b * b);
   const double A = 1 + u2 / 16384 * (4096 + u2 * (-768 + u2 * (320 - 175 * u2)));
