@@ -7,7 +7,8 @@ namespace {
 
 // Pairs the records of each key in id order into segment ends; an odd record left at
 // the end of a key has no partner and is dropped.
-std::vector<std::pair<_FPOINT, const _BPOS*>> PairLineEnds(const std::multimap<double, std::pair<int, const _BPOS*>>& set) {
+std::vector<std::pair<_FPOINT, const _BPOS*>> PairLineEnds(
+    const std::multimap<double, std::pair<int, const _BPOS*>>& set) {
   std::vector<std::pair<_FPOINT, const _BPOS*>> ends;
   for (auto it = set.begin(); it != set.end();) {
     auto next = std::next(it);
@@ -65,9 +66,12 @@ intptr_t BuildControlPointCrossings(const KwArray<_BPOS>& points, KwArray<_BPOS>
     const _BPOS& p = points[i];
     if (p.status != 1) continue;
     const int id = int(i + 1);
-    if (p.coordType == kPlacementKnownY) knownY.emplace(p.ref.y, std::make_pair(id, &p));
-    else if (p.coordType == kPlacementKnownX) knownX.emplace(p.ref.x, std::make_pair(id, &p));
-    else result.Add(p);
+    if (p.coordType == kPlacementKnownY)
+      knownY.emplace(p.ref.y, std::make_pair(id, &p));
+    else if (p.coordType == kPlacementKnownX)
+      knownX.emplace(p.ref.x, std::make_pair(id, &p));
+    else
+      result.Add(p);
   }
   const auto yEnds = PairLineEnds(knownY);
   const auto xEnds = PairLineEnds(knownX);

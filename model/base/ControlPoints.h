@@ -14,8 +14,8 @@ enum : uint8_t { kPlacementBoth = 1, kPlacementKnownY = 4, kPlacementKnownX = 5 
 // Fits a similarity transform from each point's position (its weight carried as z) to
 // its target; flags as KwTransform2D::FitHelmert. Without a transform a local one is
 // used. False, with nothing written, below two points.
-bool FitHelmertToControlPoints(const KwArray<_BPOS>& points, KwTransform2D* transform,
-                               KwArray<_FPOINT>* residuals, int flags);
+bool FitHelmertToControlPoints(const KwArray<_BPOS>& points, KwTransform2D* transform, KwArray<_FPOINT>* residuals,
+                               int flags);
 
 // 1 and the crossing when the closed segments p1-p2 and q1-q2 cross; a shared first end
 // point q1, parallel and degenerate segments give 0.
@@ -26,5 +26,4 @@ int SegmentsCross(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& q1, const
 // every crossing of a known-Y line with a known-X line; `lineEnds`, when given, receives
 // the known-Y segment ends followed by the known-X ones (z = the point's id). Returns
 // the size of the result.
-intptr_t BuildControlPointCrossings(const KwArray<_BPOS>& points, KwArray<_BPOS>& result,
-                                    KwArray<_FPOINT>* lineEnds);
+intptr_t BuildControlPointCrossings(const KwArray<_BPOS>& points, KwArray<_BPOS>& result, KwArray<_FPOINT>* lineEnds);

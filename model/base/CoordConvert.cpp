@@ -1,7 +1,6 @@
 #include "model/base/CoordConvert.h"
 
 #include <GeographicLib/Geodesic.hpp>
-
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -155,8 +154,8 @@ double EllipsoidDistance(double lat1, double lon1, double lat2, double lon2, int
   const double c2 = cos2SigmaM * cos2SigmaM;
   const double deltaSigma =
       B * sinSigma *
-      (cos2SigmaM + B / 4 *
-                        (cosSigma * (-1 + 2 * c2) - B / 6 * cos2SigmaM * (-3 + 4 * sinSigma * sinSigma) * (-3 + 4 * c2)));
+      (cos2SigmaM +
+       B / 4 * (cosSigma * (-1 + 2 * c2) - B / 6 * cos2SigmaM * (-3 + 4 * sinSigma * sinSigma) * (-3 + 4 * c2)));
   return b * A * (sigma - deltaSigma);
 }
 

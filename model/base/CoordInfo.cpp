@@ -80,8 +80,10 @@ double ParseHemisphereAngle(KwStringView text) {
   double sign = 1;
   if (i < text.size()) {
     const char16_t c = text[i];
-    if (c == u'E' || c == u'N' || c == u'e' || c == u'n') ++i;
-    else if (c == u'W' || c == u'S' || c == u'w' || c == u's') ++i, sign = -1;
+    if (c == u'E' || c == u'N' || c == u'e' || c == u'n')
+      ++i;
+    else if (c == u'W' || c == u'S' || c == u'w' || c == u's')
+      ++i, sign = -1;
   }
   const KwString rest(text.substr(i));
   return sign * KwParseDegrees(rest.c_str());
@@ -573,7 +575,8 @@ int CoordInfo::ReadXml(const COXParserElement* element) {
     } else if (name == u"DegResolution") {
       d.HorizontalPixel = AttrDouble(e, u"HorizontalPixel", d.HorizontalPixel);
       d.VerticalPixel = AttrDouble(e, u"VerticalPixel", d.VerticalPixel);
-      if (const COXAttribute* a = Attr(e, u"HorizontalUnit")) d.HorizontalUnit = KwParseDegrees(KwXmlGetAttr(a).c_str());
+      if (const COXAttribute* a = Attr(e, u"HorizontalUnit"))
+        d.HorizontalUnit = KwParseDegrees(KwXmlGetAttr(a).c_str());
       if (const COXAttribute* a = Attr(e, u"VerticalUnit")) d.VerticalUnit = KwParseDegrees(KwXmlGetAttr(a).c_str());
     } else if (name == u"PaperSize") {
       ReadNumbers(text, {&d.PaperSize[0], &d.PaperSize[1]});

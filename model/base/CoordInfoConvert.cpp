@@ -39,13 +39,17 @@ Kind KindOf(const CoordInfo& c) {
 void ShiftDatum(const _FPOINT& in, _FPOINT& out, bool toJgd) {
   Convert2000* service = Runtime::Current() ? Runtime::Current()->Find<Convert2000>() : nullptr;
   if (service) {
-    if (toJgd) service->TokyoToJgd(in, out, 0);
-    else service->JgdToTokyo(in, out, 0);
+    if (toJgd)
+      service->TokyoToJgd(in, out, 0);
+    else
+      service->JgdToTokyo(in, out, 0);
     return;
   }
   double lat = 0, lon = 0;
-  if (toJgd) TokyoToJgd2000Geodetic(in.y, in.x, lat, lon);
-  else Jgd2000ToTokyoGeodetic(in.y, in.x, lat, lon);
+  if (toJgd)
+    TokyoToJgd2000Geodetic(in.y, in.x, lat, lon);
+  else
+    Jgd2000ToTokyoGeodetic(in.y, in.x, lat, lon);
   out = _FPOINT(lon, lat, in.z);
 }
 
@@ -172,8 +176,10 @@ int CoordInfo::NativeToAutoPlane(const _FPOINT& p, _FPOINT& xy) {
 
 int CoordInfo::UtmForward(double lon, double lat, _FPOINT& u, double cm, bool zoneFromPoint) {
   TmProjection& tm = Tm();
-  if (zoneFromPoint) tm.SetZoneFromLon(lon);
-  else tm.SetZoneFromLon(cm);
+  if (zoneFromPoint)
+    tm.SetZoneFromLon(lon);
+  else
+    tm.SetZoneFromLon(cm);
   if (TmForward(tm, lon, lat, u, IsJgd())) return 1;
   UtmSeries series;
   series.SetCentralMeridianFromLon(zoneFromPoint ? lon : cm);
@@ -338,10 +344,10 @@ int CoordInfo::TransformPoints(const _FPOINT* in, CoordInfo& to, _FPOINT* out, s
   if (from == Kind::kOther || dest == Kind::kOther || dest == Kind::kPaper) return 0;
   const bool shift = IsJgd() != to.IsJgd();
   // The same system on the same datum: nothing to convert.
-  const bool same = (from == Kind::kDegrees && dest == Kind::kDegrees) ||
-                    (from == Kind::kUtm && dest == Kind::kUtm && m_data.UtmZone == to.m_data.UtmZone) ||
-                    (from == Kind::kPlane && dest == Kind::kPlane && m_data.RectKei != 0 &&
-                     m_data.RectKei == to.m_data.RectKei);
+  const bool same =
+      (from == Kind::kDegrees && dest == Kind::kDegrees) ||
+      (from == Kind::kUtm && dest == Kind::kUtm && m_data.UtmZone == to.m_data.UtmZone) ||
+      (from == Kind::kPlane && dest == Kind::kPlane && m_data.RectKei != 0 && m_data.RectKei == to.m_data.RectKei);
   if (same && !shift) {
     std::copy_n(in, n, out);
     return 0;
@@ -350,8 +356,10 @@ int CoordInfo::TransformPoints(const _FPOINT* in, CoordInfo& to, _FPOINT* out, s
   for (size_t i = 0; i < n; ++i) {
     _FPOINT ll = in[i];
     int ok = 1;
-    if (from == Kind::kUtm) ok = LocalTmToLonLat(in[i], ll);
-    else if (from == Kind::kPlane) ok = RectToLonLat(in[i], ll);
+    if (from == Kind::kUtm)
+      ok = LocalTmToLonLat(in[i], ll);
+    else if (from == Kind::kPlane)
+      ok = RectToLonLat(in[i], ll);
     if (!ok) {
       failed = true;
       continue;
@@ -359,15 +367,16 @@ int CoordInfo::TransformPoints(const _FPOINT* in, CoordInfo& to, _FPOINT* out, s
     ll.z = in[i].z;
     if (shift) ShiftDatum(ll, ll, to.IsJgd());
     _FPOINT result = ll;
-    if (dest == Kind::kUtm) ok = to.LonLatToLocalTm(ll, result);
-    else if (dest == Kind::kPlane) ok = to.LonLatToRect(ll, result);
+    if (dest == Kind::kUtm)
+      ok = to.LonLatToLocalTm(ll, result);
+    else if (dest == Kind::kPlane)
+      ok = to.LonLatToRect(ll, result);
     if (!ok) failed = true;
     result.z = in[i].z;
     out[i] = result;
   }
   if (failed) {
-    KwSetLastError(kKwErrBadArgument,
-                   u"座標系の間で変換できない点があります（系番号や原点のない平面直角座標です）。");
+    KwSetLastError(kKwErrBadArgument, u"座標系の間で変換できない点があります（系番号や原点のない平面直角座標です）。");
     return 0;
   }
   return 1;

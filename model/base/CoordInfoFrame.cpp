@@ -56,11 +56,20 @@ int ParseMeshCode(const char16_t* text, _FRECT& rect) {
   while (IsDigit(p[n])) ++n;
   int level = 0;
   switch (n) {
-    case 4: level = 1; break;
-    case 6: level = 2; break;
-    case 7: level = 3; break;
-    case 8: level = 4; break;
-    default: return 0;
+    case 4:
+      level = 1;
+      break;
+    case 6:
+      level = 2;
+      break;
+    case 7:
+      level = 3;
+      break;
+    case 8:
+      level = 4;
+      break;
+    default:
+      return 0;
   }
   if (p[0] < u'3' || p[0] > u'6') return 0;
   int32_t value = 0;
@@ -231,7 +240,8 @@ int CoordInfo::GetLonLatCorners(_FPOINT out[4]) {
   if (!IsCoordType(CoordInfoData::kTypePlane)) return 0;
   int ok = 1;
   _FPOINT ll[4];
-  for (int i = 0; i < 4; ++i) ok &= IsUtm() ? NativeToLonLat(d.RectCorners[i], ll[i]) : RectToLonLat(d.RectCorners[i], ll[i]);
+  for (int i = 0; i < 4; ++i)
+    ok &= IsUtm() ? NativeToLonLat(d.RectCorners[i], ll[i]) : RectToLonLat(d.RectCorners[i], ll[i]);
   if (!ok) return 0;
   std::copy_n(ll, 4, out);
   return 1;

@@ -1,6 +1,6 @@
-#include "model/base/ControlPoints.h"
-
 #include <gtest/gtest.h>
+
+#include "model/base/ControlPoints.h"
 
 namespace {
 
@@ -46,15 +46,15 @@ TEST(ControlPoints, SegmentCrossingCases) {
     int crosses;
     _FPOINT at;
   } cases[] = {
-      {{0, 0}, {10, 0}, {5, -5}, {5, 5}, 1, {5, 0}},     // a plain crossing
-      {{0, 0}, {10, 0}, {5, 5}, {5, 0}, 1, {5, 0}},      // ends on the segment
-      {{0, 0}, {10, 0}, {0, 0}, {0, 5}, 0, {}},          // shares its first end point
-      {{0, 0}, {10, 0}, {0, 5}, {0, 0}, 1, {0, 0}},      // shares only its second end point
-      {{0, 0}, {10, 0}, {2, 0}, {12, 0}, 0, {}},         // collinear overlap
-      {{0, 0}, {10, 0}, {0, 1}, {10, 1}, 0, {}},         // parallel
-      {{0, 0}, {10, 0}, {11, -5}, {12, 5}, 0, {}},       // boxes apart
-      {{0, 0}, {0, 0}, {0, -1}, {0, 1}, 0, {}},          // degenerate
-      {{0, 0}, {10, 10}, {0, 10}, {4, 6}, 0, {}},        // would cross beyond q2
+      {{0, 0}, {10, 0}, {5, -5}, {5, 5}, 1, {5, 0}},  // a plain crossing
+      {{0, 0}, {10, 0}, {5, 5}, {5, 0}, 1, {5, 0}},   // ends on the segment
+      {{0, 0}, {10, 0}, {0, 0}, {0, 5}, 0, {}},       // shares its first end point
+      {{0, 0}, {10, 0}, {0, 5}, {0, 0}, 1, {0, 0}},   // shares only its second end point
+      {{0, 0}, {10, 0}, {2, 0}, {12, 0}, 0, {}},      // collinear overlap
+      {{0, 0}, {10, 0}, {0, 1}, {10, 1}, 0, {}},      // parallel
+      {{0, 0}, {10, 0}, {11, -5}, {12, 5}, 0, {}},    // boxes apart
+      {{0, 0}, {0, 0}, {0, -1}, {0, 1}, 0, {}},       // degenerate
+      {{0, 0}, {10, 10}, {0, 10}, {4, 6}, 0, {}},     // would cross beyond q2
   };
   for (const auto& c : cases) {
     _FPOINT at(-99, -99);
@@ -68,16 +68,16 @@ TEST(ControlPoints, SegmentCrossingCases) {
 
 TEST(ControlPoints, CrossingsOfKnownLinesBecomeControlPoints) {
   KwArray<_BPOS> layer;
-  layer.Add(Point(1, _FPOINT(1, 1), _FPOINT(1000, 2000)));        // id 1: ordinary
-  layer.Add(Point(4, _FPOINT(0, 10), _FPOINT(0, 5000)));          // id 2: known Y 5000
-  layer.Add(Point(5, _FPOINT(20, -5), _FPOINT(7000, 0)));         // id 3: known X 7000
-  layer.Add(Point(4, _FPOINT(40, 10), _FPOINT(0, 5000)));         // id 4: pairs with id 2
-  layer.Add(Point(4, _FPOINT(80, 10), _FPOINT(0, 5000)));         // id 5: third of its key, dropped
-  layer.Add(Point(5, _FPOINT(20, 30), _FPOINT(7000, 0)));         // id 6: pairs with id 3
-  layer.Add(Point(4, _FPOINT(0, -100), _FPOINT(0, 100)));         // id 7: alone on its key
+  layer.Add(Point(1, _FPOINT(1, 1), _FPOINT(1000, 2000)));  // id 1: ordinary
+  layer.Add(Point(4, _FPOINT(0, 10), _FPOINT(0, 5000)));    // id 2: known Y 5000
+  layer.Add(Point(5, _FPOINT(20, -5), _FPOINT(7000, 0)));   // id 3: known X 7000
+  layer.Add(Point(4, _FPOINT(40, 10), _FPOINT(0, 5000)));   // id 4: pairs with id 2
+  layer.Add(Point(4, _FPOINT(80, 10), _FPOINT(0, 5000)));   // id 5: third of its key, dropped
+  layer.Add(Point(5, _FPOINT(20, 30), _FPOINT(7000, 0)));   // id 6: pairs with id 3
+  layer.Add(Point(4, _FPOINT(0, -100), _FPOINT(0, 100)));   // id 7: alone on its key
   _BPOS deleted = Point(1, _FPOINT(), _FPOINT());
   deleted.status = 0;
-  layer.Add(deleted);                                             // id 8: not live
+  layer.Add(deleted);  // id 8: not live
 
   KwArray<_BPOS> result;
   KwArray<_FPOINT> ends;

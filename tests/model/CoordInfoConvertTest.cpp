@@ -1,7 +1,7 @@
-#include <GeographicLib/Geodesic.hpp>
 #include <gtest/gtest.h>
 #include <proj.h>
 
+#include <GeographicLib/Geodesic.hpp>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -82,16 +82,16 @@ TEST(CoordConvert, VincentyDistancesAgreeWithGeographicLib) {
   struct Case {
     double lat1, lon1, lat2, lon2;
   } cases[] = {
-      {35.6812, 139.7671, 34.7025, 135.4959},   // Tokyo - Osaka
-      {43.0687, 141.3508, 26.2124, 127.6809},   // Sapporo - Naha
-      {35.0, 139.0, 35.0000001, 139.0000001},   // a few centimetres
-      {0, 0, 0, 1},                             // along the equator
-      {0, 0, 1, 0},                             // along a meridian
-      {-33.8688, 151.2093, 51.5074, -0.1278},   // Sydney - London
-      {60, -150, -60, 30},                      // antipodal
-      {0, 0, 0.5, 179.7},                       // nearly antipodal
-      {40, 10, -35, 165},                       // long and steep
-      {89.9, 10, -10, -170},                    // from near a pole
+      {35.6812, 139.7671, 34.7025, 135.4959},  // Tokyo - Osaka
+      {43.0687, 141.3508, 26.2124, 127.6809},  // Sapporo - Naha
+      {35.0, 139.0, 35.0000001, 139.0000001},  // a few centimetres
+      {0, 0, 0, 1},                            // along the equator
+      {0, 0, 1, 0},                            // along a meridian
+      {-33.8688, 151.2093, 51.5074, -0.1278},  // Sydney - London
+      {60, -150, -60, 30},                     // antipodal
+      {0, 0, 0.5, 179.7},                      // nearly antipodal
+      {40, 10, -35, 165},                      // long and steep
+      {89.9, 10, -10, -170},                   // from near a pole
   };
   const struct {
     int code;

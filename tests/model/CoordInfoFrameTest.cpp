@@ -103,8 +103,7 @@ TEST(CoordFrame, ConvertToRectChoosesAPowerOfTenResolution) {
     double resolution;
   } cases[] = {{20, 10}, {37, 100}, {0.2, 1}};
   for (const auto& c : cases) {
-    CoordInfo deg = Degrees(_FPOINT(139, 35 + 20.0 / 60), _FPOINT(139.125, 35 + 25.0 / 60),
-                            c.unitsPerMetre * 11350, 1);
+    CoordInfo deg = Degrees(_FPOINT(139, 35 + 20.0 / 60), _FPOINT(139.125, 35 + 25.0 / 60), c.unitsPerMetre * 11350, 1);
     ASSERT_EQ(deg.ConvertToRect(0), 1);
     EXPECT_TRUE(deg.IsCoordType(CoordInfoData::kTypePlane));
     EXPECT_EQ(deg.Data().FreeCorners, 1);

@@ -1,5 +1,3 @@
-#include "model/base/CoordInfo.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 #include "foundation/KwFile.h"
 #include "geometry/projection/TmProjection.h"
 #include "model/ModelTestUtil.h"
+#include "model/base/CoordInfo.h"
 #include "xml/COXParser.h"
 #include "xml/KwXmlWrite.h"
 
