@@ -32,6 +32,13 @@ if(QHULL_R_LIBRARY AND QHULL_INCLUDE_DIR)
   target_include_directories(trh_qhull_r INTERFACE ${QHULL_INCLUDE_DIR})
 endif()
 
+# GeographicLib: geodesics where the iterative ellipsoid formula does not converge.
+find_library(GEOGRAPHICLIB_LIBRARY NAMES Geographic GeographicLib REQUIRED)
+find_path(GEOGRAPHICLIB_INCLUDE_DIR NAMES GeographicLib/Geodesic.hpp REQUIRED)
+add_library(trh_geographiclib INTERFACE)
+target_link_libraries(trh_geographiclib INTERFACE ${GEOGRAPHICLIB_LIBRARY})
+target_include_directories(trh_geographiclib INTERFACE ${GEOGRAPHICLIB_INCLUDE_DIR})
+
 # cpp-httplib: tests use it for an in-process server on 127.0.0.1. Debian ships it
 # compiled, so its header declares what the library defines.
 find_path(HTTPLIB_INCLUDE_DIR NAMES httplib.h)

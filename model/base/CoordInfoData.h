@@ -66,4 +66,13 @@ struct CoordInfoData {
   // Reads kSize bytes; false (record unchanged) when fewer are left.
   bool Read(KwBinaryReader& in);
   bool FromBytes(std::span<const uint8_t> bytes);
+
+  // Zeroes the point fields of a record embedded in another structure, leaving every
+  // other byte as it was.
+  static void InitData(CoordInfoData& data);
+  // A record from the older 420-byte descriptor; z = (offset, factor) when given. The
+  // caller recalculates.
+  static void FromLegacy(CoordInfoData& out, std::span<const uint8_t, kLegacySize> legacy, const double* z);
+  // Same system and frame; a's tolerance decides nearness (flags as CoordInfo::IsSameSystem).
+  static bool IsSame(const CoordInfoData& a, const CoordInfoData& b, int flags);
 };
