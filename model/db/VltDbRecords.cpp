@@ -215,6 +215,7 @@ int VltDb::CopyRecord(int32_t destination, int32_t source, int32_t flags) {
   if (!IsValidRow(destination) || !IsValidRow(source)) return 0;
   if (destination == source) return 1;
   KwString now;
+  std::vector<int32_t> stamps;
   if (flags & 2) {
     const std::time_t t = std::time(nullptr);
     std::tm local{};
@@ -229,9 +230,11 @@ int VltDb::CopyRecord(int32_t destination, int32_t source, int32_t flags) {
     if (flags & 2) {
       const KwString target = GetKey((u"@" + f.Name + u"@Date@").c_str());
       const int32_t stamp = target.empty() ? -1 : FindField(target.c_str());
-      if (stamp >= 0) SetValueText(stamp, destination, now.c_str(), 0);
+      if (stamp >= 0) stamps.push_back(stamp);
     }
   }
+  // Stamped after every copy, so that copying the stamp field itself cannot undo it.
+  for (int32_t stamp : stamps) SetValueText(stamp, destination, now.c_str(), 0);
   if (destination >= 0 && source >= 0) SetChangeMark(destination, GetChangeMark(source));
   return 1;
 }
