@@ -12,6 +12,7 @@ find_package(GIF REQUIRED)
 find_package(GLEW REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark QUIET)
+find_package(SQLite3 QUIET)  # peer of the attribute-table benchmark
 
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-pdf cairo-ft)
 pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pango pangocairo pangoft2)

@@ -574,6 +574,24 @@ uint8_t* VltDbField::FlagAt(int32_t record) const {
   return static_cast<size_t>(index) < array.size() ? array.data() + index : nullptr;
 }
 
+void VltDbField::TakeCells(VltDbField& other) {
+  if (&other == this) return;
+  m_cells = std::move(other.m_cells);
+  m_scratch = std::move(other.m_scratch);
+  m_flags = std::move(other.m_flags);
+  m_scratchFlags = std::move(other.m_scratchFlags);
+  m_rows = other.m_rows;
+  m_textHeap = std::move(other.m_textHeap);
+  m_cellHeap = std::move(other.m_cellHeap);
+  DbLink.IndexArray = std::move(other.DbLink.IndexArray);
+  other.m_cells = {};
+  other.m_scratch = {};
+  other.m_flags = {};
+  other.m_scratchFlags = {};
+  other.m_rows = -1;
+  other.DbLink.IndexArray = {};
+}
+
 uint8_t* VltDbField::GetCellSlot(int32_t record) { return CellAt(record); }
 const uint8_t* VltDbField::GetCellSlot(int32_t record) const { return CellAt(record); }
 

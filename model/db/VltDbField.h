@@ -178,6 +178,9 @@ class VltDbField {
   void SetRecordFlag(int32_t record, uint8_t flag);
   VltTextHeap* GetTextHeap() const { return m_textHeap.get(); }
   VltTextHeap* GetCellHeap() const { return m_cellHeap.get(); }
+  // Takes over the other field's cells, null flags, heaps and link row cache (the other is
+  // left without them), for a definition that replaces the other without converting.
+  void TakeCells(VltDbField& other);
 
   // ---- attached definitions ----
   void SetCalcExpr(const char16_t* text);

@@ -1,0 +1,439 @@
+#pragma once
+// The attribute table of the model: typed columns (VltDbField) and numbered records,
+// stored column by column. A vector layer owns one table per item kind (record number =
+// item id); a project also keeps free-standing tables. This header declares the table,
+// its value references and the interfaces through which it reaches the layer that owns
+// it, the project around it and the field calculator and external links that higher
+// libraries supply.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "model/base/VltBase.h"
+#include "model/db/VltDbField.h"
+#include "model/db/VltNoteDef.h"
+#include "platform/KwRecords.h"
+#include "platform/KwString.h"
+
+class KwMemFile;
+class KwProgress;
+class VltDb;
+
+// ---- what the table needs of its surroundings ---------------------------------------------
+
+// The layer that owns a table (one per item kind). The layer implements it and hands
+// itself over with VltDb::SetLayerLink.
+class VltDbOwnerLayer {
+ public:
+  virtual ~VltDbOwnerLayer() = default;
+  // The layer as a model object: id, name, owner project, access checks, modified state.
+  virtual VltBase& GetLayerBase() = 0;
+  virtual bool IsItemAlive(int32_t kind, int32_t id) const = 0;
+  virtual bool HasItems(int32_t kind) const = 0;
+  // Appends the ids of the live items of the kind, ascending.
+  virtual void ListLiveIdsVec(int32_t kind, std::vector<int32_t>& out) const = 0;
+  // The highest item id of the kind.
+  virtual int32_t GetItemCount(int32_t kind) const = 0;
+  // True while the layer is registered in its family's registry.
+  virtual bool IsRegistered() const = 0;
+  // The table of an item kind (1 arc, 2 node, 3 polygon, 4 point, 5 mesh cell), or null.
+  virtual VltDb* GetItemDb(int32_t kind) const = 0;
+};
+
+// The projects in memory, as the tables need them. The project manager implements it and
+// installs it in VltDbServices at start-up; without it a table has no project around it.
+class VltDbProjectLink {
+ public:
+  virtual ~VltDbProjectLink() = default;
+  // The project under the id as a model object (access checks, modified state), or null.
+  virtual VltBase* GetProjectBase(uint32_t projectId) = 0;
+  // The project's lookups of a table by the text a link names (its own rules), and by name.
+  virtual VltDb* FindDb(uint32_t projectId, KwStringView name) = 0;
+  virtual VltDb* FindDbByName(uint32_t projectId, KwStringView name) = 0;
+  // The item path of a free table in the project's database folder tree, of a layer in its
+  // layer folder tree; empty when the object is not in the tree.
+  virtual KwString GetDbItemPath(uint32_t projectId, const VltDb& db) = 0;
+  virtual KwString GetLayerItemPath(uint32_t projectId, const VltDbOwnerLayer& layer) = 0;
+  // Appends every layer of every project in memory (and, with withWideArea, the loaded
+  // layers of the projects' wide-area vector sets); 0 when the progress object cancels.
+  virtual int ListLayers(std::vector<VltDbOwnerLayer*>& out, bool withWideArea, KwProgress* progress) = 0;
+};
+
+// The field calculator and the external links. The calculation and link library
+// implements it and installs it in VltDbServices; the defaults here stand in until then:
+// expressions give 0, rank values 0, links find no record and bulk links do nothing.
+class VltDbCalculator {
+ public:
+  virtual ~VltDbCalculator() = default;
+  // Evaluates the field's expression for a row: 2 when the result is a text (in `text`),
+  // else the number.
+  virtual int EvalCalc(VltDb& db, int32_t field, int32_t row, double& number, KwString& text);
+  virtual void RunFieldCalc(VltDb& db, int32_t field);
+  virtual void RefreshRankField(VltDb& db, int32_t field);
+  virtual double GetRankValue(VltDb& db, int32_t field, int32_t row, bool& isNull);
+  // The first record of the linked table whose key matches the row's key, 0 when none;
+  // with `end`, also the end (exclusive) of the run of matching records.
+  virtual int32_t FindLinkedRecord(VltDb& db, int32_t field, int32_t row, int32_t* end);
+  // Record operations of a bulk-linked table.
+  virtual int BulkAddRecords(VltDb& db, int32_t n, int32_t templateRow);
+  virtual int BulkInsertRecords(VltDb& db, int32_t position, int32_t n, int32_t templateRow);
+  virtual int BulkDeleteRecords(VltDb& db, int32_t start, int32_t n);
+  virtual int BulkMoveRecords(VltDb& db, int32_t destination, int32_t source, int32_t n);
+  // Rebuilds the view rows (and the selection) from the live bulk state entries.
+  virtual void LiveRecordVec(VltDb& db, std::vector<int32_t>& viewRows, std::vector<int32_t>& selection);
+};
+
+// The tables' process-wide state in the current Runtime: the installed interfaces and the
+// settings read once ("SystemEnvMgr": "DbLinkSearchEx", "DbCalcStrLen", "DbCalcRoundNum").
+class VltDbServices {
+ public:
+  VltDbCalculator* calculator = nullptr;  // not owned; null: the defaults
+  VltDbProjectLink* projects = nullptr;   // not owned
+
+  VltDbCalculator& Calculator();
+  int32_t LinkSearchEx();  // read the first time a table is made
+  void ReadLinkSearchEx();
+  // Length of a calculated text in characters (with its terminator), and ring positions.
+  int32_t CalcSlotLength();
+  int32_t CalcRingSize();
+
+ private:
+  void ReadCalcSettings();
+  std::mutex m_mutex;
+  bool m_linkSearchRead = false;
+  int32_t m_linkSearchEx = 1;
+  bool m_calcRead = false;
+  int32_t m_calcSlotLength = 1024;
+  int32_t m_calcRingSize = 64;
+};
+
+// The services of the current Runtime (made on first use); null without a Runtime.
+VltDbServices* VltDbServicesFind();
+
+// ---- value references ----------------------------------------------------------------------
+
+// Which field's storage finally supplies a value, and the value's bytes. A value the table
+// produces (calculated and rank columns) is held by the reference itself, so it stays
+// valid as long as the reference or a copy of it lives; a value in a column is valid until
+// the column changes or grows.
+struct _DBFIELD_DATA {
+  VltDb* SrcDb = nullptr;
+  VltDbField* SrcField = nullptr;
+  const void* ValuePtr = nullptr;
+  uint8_t IsNull = 0;
+  int32_t SrcRow = 0;
+  int32_t SrcFieldIndex = -1;
+  // Bytes of a BLOB or embedded-table value (0 for the fixed cells).
+  uint32_t ValueLength = 0;
+  std::shared_ptr<const std::vector<uint8_t>> Produced;
+};
+
+// The producer of calculated and rank values. Each value goes into a buffer of its own
+// that the reference then holds (sized for the largest structured record whatever the
+// text length setting is), so no later value can overwrite an earlier one. The lock and
+// the position count are kept: evaluations of one table are serialised.
+class DbCalcRing {
+ public:
+  void Lock() { m_mutex.lock(); }
+  void Unlock() { m_mutex.unlock(); }
+  // Reads the settings (once per Runtime) and opens a fresh slot.
+  void Prepare();
+  void Advance();
+  int32_t GetPos() const { return m_pos; }
+  int32_t GetSlotLength() const { return m_slotLength; }
+
+  // Setters of the current slot.
+  void SetText(KwStringView text);
+  void SetDouble(double value);
+  void SetInt64(int64_t value);
+  void SetInt(int32_t value);
+  void SetDecimal(KwStringView text);
+  // The record area of the current slot (at least kRecordBytes bytes, zeroed).
+  uint8_t* WorkSlot();
+  // Hands the current slot over to a reference.
+  std::shared_ptr<const std::vector<uint8_t>> TakeSlot();
+
+  static constexpr size_t kRecordBytes = 1540;  // the largest cell record
+
+ private:
+  std::mutex m_mutex;
+  int32_t m_pos = 0;
+  int32_t m_size = 64;
+  int32_t m_slotLength = 1024;
+  std::shared_ptr<std::vector<uint8_t>> m_slot;
+};
+
+// ---- the table -------------------------------------------------------------------------
+
+// A DAO or ADO link setting block: a mode word, a second word (ADO only) and six texts.
+// DAO texts: Title, Path, Connect, SQL, TableName, QueryName. ADO texts: Connect, User, a
+// third text, TableName, SQL, ProcName.
+struct DbLinkSettings {
+  int32_t Mode = 0;
+  int32_t Word2 = 0;
+  std::array<KwString, 6> Texts;
+  void InitDao() { *this = DbLinkSettings(); }
+  void InitAdo() { *this = DbLinkSettings(); }
+  void FreeStrings() {
+    for (KwString& t : Texts) t.clear();
+  }
+};
+
+// A named list of record numbers kept with a table.
+struct VltNamedList {
+  KwString Name;
+  std::vector<int32_t> Records;
+};
+
+// One field of a layer table that links to a given table.
+struct DbLinkRef {
+  uint32_t OwnerId = 0;  // the layer's owner project
+  uint32_t LayerId = 0;
+  int32_t ItemKind = 0;
+  int32_t FieldIndex = -1;
+  DataBaseLink Link;
+};
+
+// Field predicates.
+inline bool IsStoredLink(const DataBaseLink& link) { return (link.Mode & 1) == 0; }
+inline bool IsVirtualLink(const DataBaseLink& link) { return (link.Mode & 1) != 0; }
+inline bool IsVirtualColumn(const VltDbField& f) { return f.CalcKind != 0 && f.CalcTrigger == 0; }
+inline bool IsCalcColumn(const VltDbField& f) { return (f.CalcKind == 1 || f.CalcKind == 3) && f.CalcTrigger == 0; }
+inline bool IsStoredCalc(const VltDbField& f) { return (f.CalcKind == 1 || f.CalcKind == 3) && f.CalcTrigger == 1; }
+inline bool IsRankColumn(const VltDbField& f) { return f.CalcKind == 2; }
+inline bool IsKeyType(int32_t type) { return type == 0 || type == 1 || type == 3; }
+// A virtual-link field: values read through the link, no cells of its own.
+inline bool IsVirtualLinkField(const VltDbField& f) { return f.DbLink.Status != 0 && IsVirtualLink(f.DbLink); }
+
+// "RGB(r,g,b)" to a colour word; 0 (colour 0) with fewer than three numbers.
+int VltParseRgbText(const char16_t* text, uint32_t& colour);
+// Text order by the user's collation: -1, 0, 1.
+int KwCompareTextUser(const char16_t* a, const char16_t* b);
+
+class VltDb : public VltBase, public VltFieldIndexLookup {
+ public:
+  // Rows: records 1 .. RecordCount, row 0 never a record, rows -1 .. -16 scratch rows.
+  static constexpr int32_t kScratchRows = 16;
+  static constexpr int32_t kNoRecord = -9999;
+  // Rows beyond the request that every growth adds.
+  static constexpr int32_t kGrowSpare = 257;
+  // The most rows a table can hold (record numbers stay within int32).
+  static constexpr int64_t kMaxRows = 0x7FFFFFF0;
+
+  VltDb();
+  ~VltDb() override;
+
+  static const KwRuntimeClass& ClassVltDb();
+  static std::unique_ptr<KwObject> CreateObject();
+
+  // ---- identity ----
+  static VltDb* FromId(uint32_t id);
+  static size_t ListAll(std::vector<VltDb*>& out);
+  static bool IsRegistered(const VltDb* db);
+  void SetLayerLink(VltDbOwnerLayer* layer, int32_t kind);
+  VltDbOwnerLayer* GetOwnerLayer() const { return OwnerLayer; }
+  int32_t GetItemKind() const { return ItemKind; }
+
+  // ---- overrides of the base object ----
+  const KwRuntimeClass& GetRuntimeClass() const override;
+  void SetId(uint32_t id) override;
+  void SetModified(int32_t flag) override;
+  bool IsAllowedA(uint8_t level) const override;
+  bool IsAllowedB(uint8_t level) const override;
+  bool CheckLevel0(uint8_t level) const override;
+  bool CheckLevel1(uint8_t level) const override;
+  bool CheckLevel2(uint8_t level) const override;
+  bool CheckLevel3(uint8_t level) const override;
+  void SetStatus(int32_t status) override;
+
+  // ---- fields ----
+  int32_t GetFieldCount() const { return static_cast<int32_t>(Fields.size()); }
+  VltDbField* GetField(int32_t index) const;
+  int32_t FindField(const char16_t* name) const;
+  int32_t FindField(KwStringView name) const override;  // for note definitions: exact name
+  bool SetFieldName(int32_t index, const char16_t* name);
+  int GetFieldRef(int32_t index, _DBFIELD_DATA& out, int32_t depth);
+  int32_t GetFieldType(int32_t index, bool storageFlag, int32_t depth);
+  int32_t GetFieldValueType(int32_t index);
+  int32_t GetFieldLinkKind(int32_t index) const;
+  int32_t GetLinkWord(int32_t index) const;
+  int32_t GetLinkStatus(int32_t index) const;
+  bool IsVirtualField(int32_t index) const;
+  bool IsCalcField(int32_t index) const;
+  int32_t ListFields(int32_t purpose, std::vector<int32_t>& out, uint8_t userLevel, int32_t flags);
+
+  // ---- records, view and selection ----
+  int32_t GetCount(int32_t selector);
+  bool IsRecordAlive(int32_t record) const;
+  bool ViewRowToRecord(int32_t row, int32_t& record) const;
+  bool RecordToViewRow(int32_t record, int32_t& row) const;
+  int32_t CountSelected();
+  bool SelRowToRecord(int32_t n, int32_t& record) const;
+  bool IsSelected(int32_t record) const;
+  bool FindSelected(int32_t record, int32_t& position) const;
+  void GetSelection(std::vector<int32_t>& out) const { out = Selection; }
+  void SetSelection(const std::vector<int32_t>& records);
+  bool AddToSelection(int32_t record, bool normalise);
+  bool RemoveFromSelection(int32_t record);
+  void ResetSelection();
+  void NormalizeSelection();
+  int32_t GetSelectionSerial() const { return SelectionSerial; }
+  void ClearMarks();
+  uint8_t GetChangeMark(int32_t row) const;
+  void SetChangeMark(int32_t row, uint8_t mark);
+  bool GetCellColor(int32_t field, int32_t record, int32_t& colour) const;
+  void SetCellColor(int32_t field, int32_t record, int32_t colour);
+  std::vector<int32_t>& GetViewRows() { return ViewRows; }
+
+  // ---- settings and display ----
+  LOGFONTW GetFont() const { return Font; }
+  void SetLockField(int32_t value);
+  int32_t GetLockField() const { return LockField; }
+  void SetDispMode(int32_t value) { DispMode = value; }
+  int32_t GetDispMode() const { return DispMode; }
+  int32_t GetUndoDepth() const { return UndoDepth; }
+  bool IsUndoEnabled() const { return UndoEnabled != 0; }
+  void ClearUndo();
+  void SetTouchHold(int32_t hold) { TouchHold = hold; }
+  int32_t GetTouchCount() const { return TouchCount; }
+  void TouchRecord(int32_t record);
+  std::vector<VltNamedList>& GetNamedLists() { return *NamedLists; }
+  // External and bulk link state.
+  std::array<int32_t, 4>& GetExtLink() { return ExtLink; }
+  void SetBulkLinked(int32_t linked, int32_t mode) {
+    BulkLinked = linked;
+    BulkMode = mode;
+  }
+  bool IsBulkLinked() const { return BulkLinked != 0 || BulkMode != 0; }
+  // Per-record state of a bulk link: entry byte 0 = 1 live.
+  std::vector<std::array<uint8_t, 24>>& GetBulkState() { return BulkState; }
+  void SetCalcRecord(int32_t record) { CalcRecord = record; }
+  int32_t GetCalcRecord() const { return CalcRecord; }
+
+  // ---- rows and records ----
+  int GrowRows(int32_t n);
+  int Reserve(int32_t n);
+  int SetRecordCount(int32_t n);
+  bool IsValidRow(int32_t row) const { return row >= -kScratchRows && row < AllocRows; }
+  int ClearRecord(int32_t row);
+  int InitRecordFrom(int32_t row, int32_t templateRow, bool withAutoNumbers);
+  int CopyRecord(int32_t destination, int32_t source, int32_t flags);
+  int CopyRecordFrom(int32_t destination, int32_t source, VltDb& sourceDb);
+  bool MapFieldsByName(const VltDb& sourceDb, std::vector<int32_t>& map) const;
+  int CopyRecordMapped(int32_t destination, int32_t source, VltDb& sourceDb, const std::vector<int32_t>& map);
+  int AddRecords(int32_t n, int32_t templateRow);
+  int InsertRecords(int32_t position, int32_t n, int32_t templateRow);
+  int32_t MoveRecords(int32_t destination, int32_t source, int32_t n);
+  int DeleteRecords(int32_t start, int32_t n, int32_t flags);
+  int MoveRecordBlock(int32_t destination, int32_t source, int32_t n, int32_t flags);
+  void RenumberAutoFields();
+
+  // ---- cell values (plain setters; conversions through text) ----
+  // The raw value of a cell: a text, a blob's bytes, a cell; for a calculated column the
+  // produced value (held by `out`, which must then be given); null otherwise. With
+  // followKey a virtual-link field answers its key field's raw value.
+  const void* GetText(int32_t field, int32_t row, bool followKey, _DBFIELD_DATA* out = nullptr);
+  int SetValue(int32_t field, int32_t row, const void* value, int32_t flags, uint32_t length = 0);
+  int SetValueText(int32_t field, int32_t row, const char16_t* text, int32_t flags);
+  int SetInt(int32_t field, int32_t row, int32_t value);
+  int SetInt64(int32_t field, int32_t row, int64_t value);
+  int SetDouble(int32_t field, int32_t row, double value);
+  // Copies a cell's null flag between fields and rows (both with the option).
+  void CopyNullFlag(VltDbField& to, int32_t toRow, const VltDbField& from, int32_t fromRow);
+
+  // ---- value references and readers ----
+  int GetValueRef(int32_t field, int32_t row, _DBFIELD_DATA& out, int32_t depth);
+  int GetValueRefEx(int32_t field, int32_t row, std::vector<_DBFIELD_DATA>& list, int32_t depth);
+  int32_t GetInt(int32_t field, int32_t row, int32_t depth = 10);
+  int64_t GetInt64(int32_t field, int32_t row, int32_t depth = 10);
+  double GetDouble(int32_t field, int32_t row, int32_t depth = 10);
+  uint32_t GetColor(int32_t field, int32_t row, int32_t depth = 10);
+  int GetValueText(int32_t field, int32_t row, KwString& out, int32_t length, bool followLinks);
+  int GetValueTextEx(int32_t field, int32_t row, KwString& out, int32_t length, bool followLinks,
+                     const char16_t* separator = nullptr);
+  int GetValueTextJoined(int32_t field, int32_t row, KwString& out, int32_t length, bool followLinks);
+  static int CompareCells(const void* a, const void* b, int32_t storageClass);
+  int CompareRecords(int32_t rowA, int32_t rowB);
+  int CompareRecordsBy(int32_t rowA, int32_t rowB, const std::vector<int32_t>& fields);
+  bool HasAnyValue(int32_t row);
+  int32_t ListDistinctValues(int32_t field, bool allLinked, std::vector<KwString>& out, int32_t maxCount,
+                             KwProgress* progress);
+  void FindLinksInLayer(VltDbOwnerLayer& layer, std::vector<DbLinkRef>& list) const;
+  int FindLinkingFields(std::vector<DbLinkRef>& list, bool withWideArea, KwProgress* progress) const;
+  double GetRankValue(int32_t field, int32_t row, bool& isNull);
+
+  // ---- fields ----
+  int AddField(std::unique_ptr<VltDbField> field);
+  int AddFieldOfType(int32_t type, int32_t align, int32_t charSize);
+  int AddFieldNamed(int32_t type, const char16_t* name, int32_t align, int32_t charSize);
+  int AddFieldDef(const VltFieldDescriptor& definition);
+  int AddFieldFromOldDef(const VltFieldTransferRecord& definition);
+  int AddFieldCopy(const VltDbField* field);
+  int32_t EnsureField(const char16_t* name, int32_t type, int32_t align, int32_t charSize);
+  int ReplaceField(int32_t index, const VltDbField& definition, KwProgress* progress);
+  int RecalcStoredField(int32_t index, KwProgress* progress);
+  int DeleteField(int32_t index, int32_t flags);
+  int DeleteAllFields();
+  int MoveField(int32_t destination, int32_t source, int32_t flags);
+  int DuplicateField(int32_t destination, int32_t source, int32_t flags);
+  void SortFields();
+  int SetFieldWord(int32_t index, int32_t value);
+  void RemapNoteFieldRefs(VltDbField& field, const std::vector<int32_t>& map);
+  void FixupFields(int32_t flags);
+  void RefreshField(int32_t index);
+  int32_t BindLink(VltDb* linkedDb, int32_t index);
+
+ private:
+  void Register();
+  VltBase* OwnerProjectBase() const;
+  bool AskOwners(bool (VltBase::*check)(uint8_t) const, uint8_t level) const;
+  // The cell size of a field at its current definition.
+  static int32_t CellSize(const VltDbField& f) { return f.GetCellSize(); }
+  void ZeroFrom(int32_t firstRow);
+  // Copies one field's raw value and null flag between rows of this table.
+  void CopyCell(VltDbField& f, int32_t field, int32_t destination, int32_t source);
+  void FillAutoNumbers(int32_t row);
+  void RemapAllNoteRefs(const std::vector<int32_t>& map);
+  int ProduceRank(VltDbField& f, int32_t row, _DBFIELD_DATA& out);
+  int ProduceCalc(VltDbField& f, int32_t field, int32_t row, _DBFIELD_DATA& out);
+  void FillOwnRef(int32_t field, int32_t row, _DBFIELD_DATA& out);
+
+  VltDbOwnerLayer* OwnerLayer = nullptr;
+  int32_t ItemKind = 0;
+  std::vector<std::unique_ptr<VltDbField>> Fields;
+  int32_t LockField = 0;
+  int32_t RecordCount = 0;
+  int32_t AllocRows = 1;
+  int32_t ViewState = 0;
+  int32_t DispMode = 0;
+  int32_t FileWord1 = 0;
+  std::array<uint32_t, 4> DisplayColors{0x000000, 0xFFFFFF, 0x800000, 0xFF00FF};
+  LOGFONTW Font;
+  std::array<int32_t, 3> FileWords3{};
+  std::vector<int32_t> Selection;
+  std::vector<int32_t> ViewRows;
+  std::vector<uint8_t> ChangeMarks;
+  std::array<int32_t, 4> ExtLink{};
+  DbLinkSettings DAOLink;
+  DbLinkSettings ADOLink;
+  std::unique_ptr<std::vector<VltNamedList>> NamedLists;
+  mutable int32_t LinkGuard = 0;
+  int32_t UndoDepth = 50;
+  std::array<std::vector<std::vector<uint8_t>>, 4> UndoStore;
+  int32_t UndoEnabled = 1;
+  int32_t FileWord2 = 100;
+  int32_t SelectionSerial = 0;
+  std::map<int64_t, int32_t> CellColors;
+  int32_t CalcRecord = kNoRecord;
+  int32_t TouchHold = 0;
+  int32_t TouchCount = 0;
+  DbCalcRing CalcRing;
+  int32_t BulkLinked = 0;
+  int32_t LinkLocked = 0;
+  std::vector<std::array<uint8_t, 24>> BulkState;
+  int64_t BulkSerial = 0;
+  int32_t BulkMode = 0;
+};
