@@ -89,7 +89,7 @@ bool KwReplaceFile::Finish(bool replace) {
     return false;
   }
   struct stat old {};
-  const mode_t mode = m_hasForcedMode ? static_cast<mode_t>(m_forcedMode & 07777)
+  const mode_t mode = m_hasForcedMode                           ? static_cast<mode_t>(m_forcedMode & 07777)
                       : ::stat(m_targetPath.c_str(), &old) == 0 ? (old.st_mode & 07777)
                                                                 : MaskedMode(m_newMode);
   bool ok = ::fchmod(m_fd, mode) == 0 && ::fsync(m_fd) == 0;
@@ -142,8 +142,7 @@ bool KwReplaceFileWith(const std::string& targetPath, const std::function<bool(K
   return file.Commit();
 }
 
-bool KwReplaceFileContents(const std::string& targetPath, std::string_view bytes, unsigned newMode,
-                           bool followLink) {
+bool KwReplaceFileContents(const std::string& targetPath, std::string_view bytes, unsigned newMode, bool followLink) {
   KwReplaceFile file(targetPath);
   file.SetNewFileMode(newMode);
   if (followLink) file.FollowLink();

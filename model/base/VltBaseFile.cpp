@@ -72,7 +72,7 @@ bool WriteBodyInPlace(VltBase& object, const KwString& path, int32_t* error, KwP
 // from which the disposal mode disposes of it afterwards). Empty when there is no old
 // file or nothing is to be kept.
 struct KeptOld {
-  KwString path;   // the second name made, empty when none
+  KwString path;  // the second name made, empty when none
   bool disposeAfter = false;
 };
 
@@ -312,8 +312,7 @@ bool VltBase::SaveXmlFile(const KwString& path, int32_t* error, KwProgress* prog
   if (Faulted(VltSaveStep::kCreateTemp) || !out.Open()) return VltFail(error, kVltErrCannotCreate);
   KwFile file(KwFile::kBuffered);
   CFileException exception;
-  if (!file.Open(KwUtf8ToUtf16(out.TempPath()), CFile::typeBinary | CFile::modeCreate | CFile::modeWrite,
-                 &exception))
+  if (!file.Open(KwUtf8ToUtf16(out.TempPath()), CFile::typeBinary | CFile::modeCreate | CFile::modeWrite, &exception))
     return VltFail(error, kVltErrCannotCreate);
 
   VltXmlWrite writer;

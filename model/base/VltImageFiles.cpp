@@ -26,9 +26,12 @@ PackedDib ExpandIndexed(const PackedDib& dib) {
     uint8_t* dst = DibRow(out, y);
     for (int x = 0; x < width; ++x) {
       uint32_t index = 0;
-      if (bits == 8) index = src[x];
-      else if (bits == 4) index = (src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
-      else index = (src[x >> 3] >> (7 - (x & 7))) & 1;
+      if (bits == 8)
+        index = src[x];
+      else if (bits == 4)
+        index = (src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+      else
+        index = (src[x >> 3] >> (7 - (x & 7))) & 1;
       const uint8_t* q = index < colors ? table + index * 4 : nullptr;
       dst[x * 3 + 0] = q ? q[0] : 0;
       dst[x * 3 + 1] = q ? q[1] : 0;

@@ -25,9 +25,9 @@ constexpr Word kEndCaps[] = {{u"ROUND", 0}, {u"SQUARE", 256}, {u"FLAT", 512}};
 constexpr Word kJoins[] = {{u"ROUND", 0}, {u"BEVEL", 4096}, {u"MITER", 8192}};
 constexpr Word kPenPatterns[] = {{u"SOLID", 0},     {u"BITMAP", 1},    {u"BDIAGONAL", 2},  {u"CROSS", 3},
                                  {u"DIAGCROSS", 4}, {u"FDIAGONAL", 5}, {u"HORIZONTAL", 6}, {u"VERTICAL", 7}};
-constexpr Word kBrushPatterns[] = {{u"SOLID", 0},      {u"BITMAP", 1},   {u"BDIAGONAL", 2}, {u"CROSS", 3},
-                                   {u"DIAGCROSS", 4},  {u"FDIAGONAL", 5}, {u"HORIZONTAL", 6}, {u"VERTICAL", 7},
-                                   {u"HOLLOW", 8},     {u"SYMBOL", 9},    {u"AURORA", 63}};
+constexpr Word kBrushPatterns[] = {{u"SOLID", 0},     {u"BITMAP", 1},    {u"BDIAGONAL", 2},  {u"CROSS", 3},
+                                   {u"DIAGCROSS", 4}, {u"FDIAGONAL", 5}, {u"HORIZONTAL", 6}, {u"VERTICAL", 7},
+                                   {u"HOLLOW", 8},    {u"SYMBOL", 9},    {u"AURORA", 63}};
 constexpr Word kBrushModes[] = {{u"NONE", 0},
                                 {u"TRANSPARENT", 1},
                                 {u"PATHGRADIENT", 2},
@@ -103,9 +103,40 @@ void ForAttributes(const COXParserElement* element, F f) {
   for (size_t i = 0; i < element->NumAttributes(); ++i) f(element->GetAttribute(i));
 }
 
+// The head every style record shares (caption, code range); true when the attribute was one of it.
+template <class Record>
+bool ReadRecordHead(const char16_t* name, const COXAttribute* a, Record& record) {
+  if (XmlNameIs(name, u"Caption"))
+    record.SetCaption(XmlUnescape(KwXmlGetAttrPtr(a)));
+  else if (XmlNameIs(name, u"Range0"))
+    record.Range0 = KwXmlGetAttrInt(a);
+  else if (XmlNameIs(name, u"Range1"))
+    record.Range1 = KwXmlGetAttrInt(a);
+  else
+    return false;
+  return true;
+}
+
 StyleBlob ToBlob(PackedDib dib) {
   if (dib.empty()) return nullptr;
   return std::make_shared<std::vector<uint8_t>>(std::move(dib));
+}
+
+// The children a fill style and a point symbol share: a picture file or a vector symbol
+// as the attached data (with its byte size), and the scale range.
+void ReadStyleData(const VltBaseParser& parser, const COXParserElement* child, StyleBlob& data, uint32_t& size,
+                   ScaleDispControl& scale) {
+  const char16_t* name = Name(child);
+  if (XmlNameIs(name, u"BitmapFile")) {
+    data = ToBlob(parser.ReadImageRef(child));
+    size = static_cast<uint32_t>(PackedDibSize(BlobBytes(data)));
+  } else if (XmlNameIs(name, u"VSymbol")) {
+    int32_t symbolSize = 0;
+    data = parser.ReadVSymbol(child, symbolSize);
+    size = static_cast<uint32_t>(symbolSize);
+  } else if (XmlNameIs(name, u"ScaleDispControl")) {
+    VltBaseParser::ReadScaleDispControl(child, scale);
+  }
 }
 
 }  // namespace
@@ -140,8 +171,7 @@ void VltXmlWrite::WriteScaleDispControl(int32_t depth, const ScaleDispControl& c
 }
 
 void VltXmlWrite::WriteArcPen(int32_t depth, const ArcPen& pen, int32_t level) {
-  PrintLine(depth, u"<ArcPen Caption=\"%s\" Range0=\"%d\" Range1=\"%d\"", Caption(pen.Caption), pen.Range0,
-            pen.Range1);
+  PrintLine(depth, u"<ArcPen Caption=\"%s\" Range0=\"%d\" Range1=\"%d\"", Caption(pen.Caption), pen.Range0, pen.Range1);
   PrintLine(depth, u"  %s Color=\"%s\" Width=\"%.2f\"", PenStyleAttr(pen.Style, pen.Pattern),
             FormatColorText(pen.Color), static_cast<double>(pen.Width));
   PrintLine(depth, u"  Color2=\"%s\" Alpha2=\"%d\" Gamma=\"%d\" AuroraFlag=\"%d\"", FormatColorText(pen.Color2),
@@ -286,9 +316,9 @@ void VltXmlWrite::WriteFontEx(int32_t depth, const LOGFONTW& font, COLORREF colo
             u"FontPitch=\"%s\"/>",
             XmlEscapeAttr(font.FaceName()), std::fabs(static_cast<double>(font.lfHeight)) * 72 / 96,
             std::fabs(static_cast<double>(font.lfWidth)) * 72 / 96, font.lfEscapement, font.lfOrientation,
-            font.lfWeight, font.lfItalic, font.lfUnderline, colorText,
-            extension.Size == FontExtension::kInUse ? 1 : 0, extension.FontFlag, FormatXmlDouble(extension.FontHeight),
-            FormatXmlDouble(extension.FontWidth), FormatXmlDouble(extension.FontPitch));
+            font.lfWeight, font.lfItalic, font.lfUnderline, colorText, extension.Size == FontExtension::kInUse ? 1 : 0,
+            extension.FontFlag, FormatXmlDouble(extension.FontHeight), FormatXmlDouble(extension.FontWidth),
+            FormatXmlDouble(extension.FontPitch));
 }
 
 // ---- readers ---------------------------------------------------------------------------
@@ -317,25 +347,36 @@ int VltBaseParser::ReadArcPen(const COXParserElement* element, ArcPen& pen) cons
   ForAttributes(element, [&](const COXAttribute* a) {
     const char16_t* name = Name(a);
     const KwString& text = KwXmlGetAttrPtr(a);
-    if (XmlNameIs(name, u"Caption")) pen.SetCaption(XmlUnescape(text));
-    else if (XmlNameIs(name, u"Range0")) pen.Range0 = KwXmlGetAttrInt(a);
-    else if (XmlNameIs(name, u"Range1")) pen.Range1 = KwXmlGetAttrInt(a);
-    else if (XmlNameIs(name, u"Style")) pen.Style |= static_cast<uint32_t>(ValueOf(kPenStyles, text));
+    if (ReadRecordHead(name, a, pen)) return;
+    if (XmlNameIs(name, u"Style"))
+      pen.Style |= static_cast<uint32_t>(ValueOf(kPenStyles, text));
     else if (XmlNameIs(name, u"Geometric")) {
       if (KwXmlGetAttrInt(a) == 1) pen.Style |= 0x10000;
-    } else if (XmlNameIs(name, u"EndCap")) pen.Style |= static_cast<uint32_t>(ValueOf(kEndCaps, text));
-    else if (XmlNameIs(name, u"Join")) pen.Style |= static_cast<uint32_t>(ValueOf(kJoins, text));
-    else if (XmlNameIs(name, u"Pattern")) pen.Pattern = ValueOf(kPenPatterns, text);
+    } else if (XmlNameIs(name, u"EndCap"))
+      pen.Style |= static_cast<uint32_t>(ValueOf(kEndCaps, text));
+    else if (XmlNameIs(name, u"Join"))
+      pen.Style |= static_cast<uint32_t>(ValueOf(kJoins, text));
+    else if (XmlNameIs(name, u"Pattern"))
+      pen.Pattern = ValueOf(kPenPatterns, text);
     // Colours keep a fourth number (the top byte) when one is written.
-    else if (XmlNameIs(name, u"Color")) pen.Color = KwXmlGetAttrColor(a);
-    else if (XmlNameIs(name, u"Color2")) pen.Color2 = KwXmlGetAttrColor(a);
-    else if (XmlNameIs(name, u"Width")) pen.Width = Float(a);
-    else if (XmlNameIs(name, u"Alpha")) pen.Alpha = Byte(a);
-    else if (XmlNameIs(name, u"GdiplusFlag")) pen.GdiplusFlag = Byte(a);
-    else if (XmlNameIs(name, u"AuroraFlag")) pen.AuroraFlag = Byte(a);
-    else if (XmlNameIs(name, u"Alpha2")) pen.Alpha2 = Byte(a);
-    else if (XmlNameIs(name, u"Gamma")) pen.Gamma = Byte(a);
-    else if (XmlNameIs(name, u"Line2D")) pen.Line2D = KwXmlGetAttrInt(a);
+    else if (XmlNameIs(name, u"Color"))
+      pen.Color = KwXmlGetAttrColor(a);
+    else if (XmlNameIs(name, u"Color2"))
+      pen.Color2 = KwXmlGetAttrColor(a);
+    else if (XmlNameIs(name, u"Width"))
+      pen.Width = Float(a);
+    else if (XmlNameIs(name, u"Alpha"))
+      pen.Alpha = Byte(a);
+    else if (XmlNameIs(name, u"GdiplusFlag"))
+      pen.GdiplusFlag = Byte(a);
+    else if (XmlNameIs(name, u"AuroraFlag"))
+      pen.AuroraFlag = Byte(a);
+    else if (XmlNameIs(name, u"Alpha2"))
+      pen.Alpha2 = Byte(a);
+    else if (XmlNameIs(name, u"Gamma"))
+      pen.Gamma = Byte(a);
+    else if (XmlNameIs(name, u"Line2D"))
+      pen.Line2D = KwXmlGetAttrInt(a);
   });
   ForChildren(element, [&](const COXParserElement* child) {
     const char16_t* name = Name(child);
@@ -361,9 +402,12 @@ int VltBaseParser::ReadArcPen(const COXParserElement* element, ArcPen& pen) cons
         const char16_t* attr = Name(a);
         const KwString& text = KwXmlGetAttrPtr(a);
         bool found = false;
-        if (XmlNameIs(attr, u"Factor")) pen.VpatFactor = Float(a);
-        else if (XmlNameIs(attr, u"FixSize")) pen.FixSize = Byte(a);
-        else if (XmlNameIs(attr, u"WidthCtrl")) pen.WidthCtrl = Byte(a);
+        if (XmlNameIs(attr, u"Factor"))
+          pen.VpatFactor = Float(a);
+        else if (XmlNameIs(attr, u"FixSize"))
+          pen.FixSize = Byte(a);
+        else if (XmlNameIs(attr, u"WidthCtrl"))
+          pen.WidthCtrl = Byte(a);
         else if (XmlNameIs(attr, u"EndCap")) {
           pen.VpatBits |= static_cast<uint32_t>(ValueOf(kVpatCaps, text, &found));
           if (found && !geometric) pen.Style |= static_cast<uint32_t>(ValueOf(kEndCaps, text));
@@ -385,36 +429,38 @@ int VltBaseParser::ReadPolBrush(const COXParserElement* element, PolBrush& brush
   ForAttributes(element, [&](const COXAttribute* a) {
     const char16_t* name = Name(a);
     const KwString& text = KwXmlGetAttrPtr(a);
-    if (XmlNameIs(name, u"Caption")) brush.SetCaption(XmlUnescape(text));
-    else if (XmlNameIs(name, u"Range0")) brush.Range0 = KwXmlGetAttrInt(a);
-    else if (XmlNameIs(name, u"Range1")) brush.Range1 = KwXmlGetAttrInt(a);
-    else if (XmlNameIs(name, u"Pattern")) brush.Pattern = static_cast<uint8_t>(ValueOf(kBrushPatterns, text));
-    else if (XmlNameIs(name, u"ExHatch")) brush.Pattern = Byte(a);
-    else if (XmlNameIs(name, u"Mode")) brush.Mode = static_cast<uint8_t>(ValueOf(kBrushModes, text));
-    else if (XmlNameIs(name, u"Color")) brush.Color = KwXmlGetAttrColor(a);
-    else if (XmlNameIs(name, u"ColorTP")) brush.ColorTP = KwXmlGetAttrColor(a);
-    else if (XmlNameIs(name, u"Alpha")) brush.Alpha = Byte(a);
-    else if (XmlNameIs(name, u"Alpha2")) brush.Alpha2 = Byte(a);
-    else if (XmlNameIs(name, u"Gamma")) brush.Gamma = Byte(a);
-    else if (XmlNameIs(name, u"GdiplusFlag")) brush.GdiplusFlag = Byte(a);
-    else if (XmlNameIs(name, u"AuroraFlag")) brush.AuroraFlag = Byte(a);
-    else if (XmlNameIs(name, u"SizeFix")) brush.SizeFix = Byte(a);
-    else if (XmlNameIs(name, u"ExBrush")) brush.ExBrush = KwXmlGetAttrInt(a);
-    else if (XmlNameIs(name, u"Factor")) brush.Factor = Float(a);
-    else if (XmlNameIs(name, u"AuroraWidth")) brush.AuroraWidth = Float(a);
+    if (ReadRecordHead(name, a, brush)) return;
+    if (XmlNameIs(name, u"Pattern"))
+      brush.Pattern = static_cast<uint8_t>(ValueOf(kBrushPatterns, text));
+    else if (XmlNameIs(name, u"ExHatch"))
+      brush.Pattern = Byte(a);
+    else if (XmlNameIs(name, u"Mode"))
+      brush.Mode = static_cast<uint8_t>(ValueOf(kBrushModes, text));
+    else if (XmlNameIs(name, u"Color"))
+      brush.Color = KwXmlGetAttrColor(a);
+    else if (XmlNameIs(name, u"ColorTP"))
+      brush.ColorTP = KwXmlGetAttrColor(a);
+    else if (XmlNameIs(name, u"Alpha"))
+      brush.Alpha = Byte(a);
+    else if (XmlNameIs(name, u"Alpha2"))
+      brush.Alpha2 = Byte(a);
+    else if (XmlNameIs(name, u"Gamma"))
+      brush.Gamma = Byte(a);
+    else if (XmlNameIs(name, u"GdiplusFlag"))
+      brush.GdiplusFlag = Byte(a);
+    else if (XmlNameIs(name, u"AuroraFlag"))
+      brush.AuroraFlag = Byte(a);
+    else if (XmlNameIs(name, u"SizeFix"))
+      brush.SizeFix = Byte(a);
+    else if (XmlNameIs(name, u"ExBrush"))
+      brush.ExBrush = KwXmlGetAttrInt(a);
+    else if (XmlNameIs(name, u"Factor"))
+      brush.Factor = Float(a);
+    else if (XmlNameIs(name, u"AuroraWidth"))
+      brush.AuroraWidth = Float(a);
   });
   ForChildren(element, [&](const COXParserElement* child) {
-    const char16_t* name = Name(child);
-    if (XmlNameIs(name, u"BitmapFile")) {
-      brush.PatternImage = ToBlob(ReadImageRef(child));
-      brush.PatternSize = static_cast<uint32_t>(PackedDibSize(BlobBytes(brush.PatternImage)));
-    } else if (XmlNameIs(name, u"VSymbol")) {
-      int32_t size = 0;
-      brush.PatternImage = ReadVSymbol(child, size);
-      brush.PatternSize = static_cast<uint32_t>(size);
-    } else if (XmlNameIs(name, u"ScaleDispControl")) {
-      ReadScaleDispControl(child, brush.Scale);
-    }
+    ReadStyleData(*this, child, brush.PatternImage, brush.PatternSize, brush.Scale);
   });
   return 1;
 }
@@ -423,33 +469,26 @@ int VltBaseParser::ReadPntPat(const COXParserElement* element, PntPat& pat) cons
   pat = PntPat{};
   ForAttributes(element, [&](const COXAttribute* a) {
     const char16_t* name = Name(a);
-    if (XmlNameIs(name, u"Caption")) pat.SetCaption(XmlUnescape(KwXmlGetAttrPtr(a)));
-    else if (XmlNameIs(name, u"Range0")) pat.Range0 = KwXmlGetAttrInt(a);
-    else if (XmlNameIs(name, u"Range1")) pat.Range1 = KwXmlGetAttrInt(a);
-    else if (XmlNameIs(name, u"tpMode")) pat.tpMode = KwXmlGetAttrInt(a);
-    else if (XmlNameIs(name, u"ExPat")) pat.ExPat = KwXmlGetAttrInt(a);
-    else if (XmlNameIs(name, u"ColorTP")) pat.ColorTP = KwXmlGetAttrColor(a);
+    if (ReadRecordHead(name, a, pat)) return;
+    if (XmlNameIs(name, u"tpMode"))
+      pat.tpMode = KwXmlGetAttrInt(a);
+    else if (XmlNameIs(name, u"ExPat"))
+      pat.ExPat = KwXmlGetAttrInt(a);
+    else if (XmlNameIs(name, u"ColorTP"))
+      pat.ColorTP = KwXmlGetAttrColor(a);
     else if (XmlNameIs(name, u"Spot")) {
       double xy[2] = {0, 0};
       KwXmlGetAttr2Doubles(a, xy);
       pat.Spot = {xy[0], xy[1]};
-    } else if (XmlNameIs(name, u"Alpha")) pat.Alpha = Byte(a);
-    else if (XmlNameIs(name, u"GdiplusFlag")) pat.GdiplusFlag = Byte(a);
-    else if (XmlNameIs(name, u"Factor")) pat.Factor = Float(a);
+    } else if (XmlNameIs(name, u"Alpha"))
+      pat.Alpha = Byte(a);
+    else if (XmlNameIs(name, u"GdiplusFlag"))
+      pat.GdiplusFlag = Byte(a);
+    else if (XmlNameIs(name, u"Factor"))
+      pat.Factor = Float(a);
   });
-  ForChildren(element, [&](const COXParserElement* child) {
-    const char16_t* name = Name(child);
-    if (XmlNameIs(name, u"BitmapFile")) {
-      pat.Image = ToBlob(ReadImageRef(child));
-      pat.ImageSize = static_cast<uint32_t>(PackedDibSize(BlobBytes(pat.Image)));
-    } else if (XmlNameIs(name, u"VSymbol")) {
-      int32_t size = 0;
-      pat.Image = ReadVSymbol(child, size);
-      pat.ImageSize = static_cast<uint32_t>(size);
-    } else if (XmlNameIs(name, u"ScaleDispControl")) {
-      ReadScaleDispControl(child, pat.Scale);
-    }
-  });
+  ForChildren(element,
+              [&](const COXParserElement* child) { ReadStyleData(*this, child, pat.Image, pat.ImageSize, pat.Scale); });
   return 1;
 }
 
@@ -484,8 +523,10 @@ StyleBlob VltBaseParser::ReadVSymbol(const COXParserElement* element, int32_t& s
       const char16_t* name = Name(a);
       if (XmlNameIs(name, u"Type")) {
         const KwString& text = KwXmlGetAttrPtr(a);
-        if (XmlNameIs(text, u"Polyline")) flags |= VPatSegment::kLine;
-        else if (XmlNameIs(text, u"Polygon")) flags |= VPatSegment::kPolygon;
+        if (XmlNameIs(text, u"Polyline"))
+          flags |= VPatSegment::kLine;
+        else if (XmlNameIs(text, u"Polygon"))
+          flags |= VPatSegment::kPolygon;
       } else if (XmlNameIs(name, u"Circle")) {
         if (KwXmlGetAttrInt(a) != 0) flags |= VPatSegment::kCircle;
       }
@@ -569,10 +610,14 @@ int VltBaseParser::ReadLayerDisp(const COXParserElement* element, LayerDisp* dis
     } else if (XmlNameIs(name, u"LDOptions")) {
       ForAttributes(child, [&](const COXAttribute* a) {
         const char16_t* attr = Name(a);
-        if (XmlNameIs(attr, u"Horzontal")) d.Horzontal = Byte(a);
-        else if (XmlNameIs(attr, u"SizeFix")) d.SizeFix = Byte(a);
-        else if (XmlNameIs(attr, u"NoGdiplus")) d.NoGdiplus = Byte(a);
-        else if (XmlNameIs(attr, u"NoMark")) d.NoMark = Byte(a);
+        if (XmlNameIs(attr, u"Horzontal"))
+          d.Horzontal = Byte(a);
+        else if (XmlNameIs(attr, u"SizeFix"))
+          d.SizeFix = Byte(a);
+        else if (XmlNameIs(attr, u"NoGdiplus"))
+          d.NoGdiplus = Byte(a);
+        else if (XmlNameIs(attr, u"NoMark"))
+          d.NoMark = Byte(a);
       });
     } else if (XmlNameIs(name, u"Font")) {
       KwXmlGetFont(child, d.Font, d.FontColor);
@@ -589,16 +634,22 @@ int VltBaseParser::ReadFontEx(const COXParserElement* element, LOGFONTW& font, C
   if (!element) return 1;
   ForAttributes(element, [&](const COXAttribute* a) {
     const char16_t* name = Name(a);
-    if (XmlNameIs(name, u"Name")) font.SetFaceName(XmlUnescape(KwXmlGetAttrPtr(a)));
+    if (XmlNameIs(name, u"Name"))
+      font.SetFaceName(XmlUnescape(KwXmlGetAttrPtr(a)));
     else if (XmlNameIs(name, u"Height"))
       font.lfHeight = -static_cast<int32_t>(std::fabs(KwXmlGetAttrDouble(a)) * 96 / 72);
     else if (XmlNameIs(name, u"Width"))
       font.lfWidth = static_cast<int32_t>(std::fabs(KwXmlGetAttrDouble(a)) * 96 / 72);
-    else if (XmlNameIs(name, u"Escapement")) font.lfEscapement = KwXmlGetAttrInt(a);
-    else if (XmlNameIs(name, u"Orientation")) font.lfOrientation = KwXmlGetAttrInt(a);
-    else if (XmlNameIs(name, u"Weight")) font.lfWeight = KwXmlGetAttrInt(a);
-    else if (XmlNameIs(name, u"Italic")) font.lfItalic = Byte(a);
-    else if (XmlNameIs(name, u"Underline")) font.lfUnderline = Byte(a);
+    else if (XmlNameIs(name, u"Escapement"))
+      font.lfEscapement = KwXmlGetAttrInt(a);
+    else if (XmlNameIs(name, u"Orientation"))
+      font.lfOrientation = KwXmlGetAttrInt(a);
+    else if (XmlNameIs(name, u"Weight"))
+      font.lfWeight = KwXmlGetAttrInt(a);
+    else if (XmlNameIs(name, u"Italic"))
+      font.lfItalic = Byte(a);
+    else if (XmlNameIs(name, u"Underline"))
+      font.lfUnderline = Byte(a);
     else if (XmlNameIs(name, u"Color")) {
       int32_t rgb[3] = {0, 0, 0};
       KwXmlGetAttr3Ints(a, rgb);

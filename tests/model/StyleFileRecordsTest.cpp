@@ -166,9 +166,9 @@ TEST(StyleFileRecords, ScaleVisibility) {
     double denominator;
     bool visible;
   };
-  const Case cases[] = {{&minOnly, 25000, true},  {&minOnly, 24999.9999995, true}, {&minOnly, 25000.6, false},
-                        {&none, 1e9, true},       {&range, 2.46, true},            {&range, 2.44, false},
-                        {&minOnly, 0, true},      {&minOnly, -3, true}};
+  const Case cases[] = {
+      {&minOnly, 25000, true}, {&minOnly, 24999.9999995, true}, {&minOnly, 25000.6, false}, {&none, 1e9, true},
+      {&range, 2.46, true},    {&range, 2.44, false},           {&minOnly, 0, true},        {&minOnly, -3, true}};
   for (const Case& c : cases) EXPECT_EQ(c.control->IsVisibleAt(c.denominator), c.visible) << c.denominator;
 }
 

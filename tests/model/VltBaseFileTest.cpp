@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,7 +78,7 @@ TEST_F(BaseFile, ZipNames) {
     const char16_t* path;
     bool zip;
   };
-  const Case cases[] = {{u"a/town.navzz", true}, {u"town.NAVZZ", true}, {u"x.xzz", true}, {u"x.atav", true},
+  const Case cases[] = {{u"a/town.navzz", true}, {u"town.NAVZZ", true}, {u"x.xzz", true},  {u"x.atav", true},
                         {u"x.ATAV", true},       {u"x.zz", false},      {u"x.nav", false}, {u"navzz", false}};
   for (const Case& c : cases) EXPECT_EQ(VltIsZipName(c.path), c.zip) << KwUtf16ToUtf8(c.path);
 }
@@ -243,7 +242,9 @@ TEST_F(BaseFile, XmlFilesInEachEncodingAreWellFormedAndReadBack) {
     EXPECT_FALSE(object.IsModified());
     const std::string bytes = trh_test::ReadFileBytes(dir / "town.xml");
     EXPECT_EQ(bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE, c.bom);
-    if (!c.bom) EXPECT_NE(bytes.find(c.declaration), std::string::npos);
+    if (!c.bom) {
+      EXPECT_NE(bytes.find(c.declaration), std::string::npos);
+    }
     EXPECT_TRUE(model_xml_test::XmlLintAccepts(dir / "town.xml"));
     TextObject back;
     ASSERT_TRUE(back.ReadXmlFilePath(P("town.xml"), nullptr, nullptr, nullptr));

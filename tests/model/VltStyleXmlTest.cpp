@@ -150,8 +150,11 @@ TEST_F(StyleXml, BrushPatternsAndModes) {
     const char* attribute;  // null: no pattern attribute at all
     uint8_t readBack;
   };
-  const Case cases[] = {{2, "Pattern=\"BDIAGONAL\"", 2}, {40, "ExHatch=\"40\"", 40}, {63, "Pattern=\"AURORA\"", 63},
-                        {64, nullptr, 0},                {8, "Pattern=\"HOLLOW\"", 8}};
+  const Case cases[] = {{2, "Pattern=\"BDIAGONAL\"", 2},
+                        {40, "ExHatch=\"40\"", 40},
+                        {63, "Pattern=\"AURORA\"", 63},
+                        {64, nullptr, 0},
+                        {8, "Pattern=\"HOLLOW\"", 8}};
   for (const Case& c : cases) {
     PolBrush brush;
     brush.Pattern = c.pattern;
@@ -187,8 +190,7 @@ TEST_F(StyleXml, BrushLevelsSymbolsAndNoData) {
 
   BrushRoundTrip(brush, &text, 1);
   EXPECT_EQ(text.find("ScaleDispControl"), std::string::npos);
-  EXPECT_EQ(WriteDoc([&](VltXmlWrite& w) { w.WritePolBrush(1, brush, 4); }),
-            WriteDoc([](VltXmlWrite&) {}));
+  EXPECT_EQ(WriteDoc([&](VltXmlWrite& w) { w.WritePolBrush(1, brush, 4); }), WriteDoc([](VltXmlWrite&) {}));
 
   int32_t size = 0;
   brush.Pattern = PolBrush::kSymbol;

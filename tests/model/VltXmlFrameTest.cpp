@@ -96,17 +96,17 @@ class XmlFrame : public ::testing::Test {
 }  // namespace
 
 TEST_F(XmlFrame, HooksReachTheTargetStackInDocumentOrder) {
-  const std::vector<std::string> expected = {
-      "R.begin:[Root]", "R.begin:Doc",   "R.begin:Sub",  "S.read:X",     "S.begin:Y",      "S.endchild:Y",
-      "S.read:Y",       "S.endobject",   "R.endchild:Sub", "R.read:Sub", "R.read:Empty",   "R.endchild:Doc",
-      "R.read:Doc",     "R.endobject"};
+  const std::vector<std::string> expected = {"R.begin:[Root]", "R.begin:Doc",  "R.begin:Sub",  "S.read:X",
+                                             "S.begin:Y",      "S.endchild:Y", "S.read:Y",     "S.endobject",
+                                             "R.endchild:Sub", "R.read:Sub",   "R.read:Empty", "R.endchild:Doc",
+                                             "R.read:Doc",     "R.endobject"};
   EXPECT_EQ(RunHooks("<Doc><Sub a=\"1\"><X/><Y>t</Y></Sub><Empty/></Doc>"), expected);
 }
 
 TEST_F(XmlFrame, AnEmptyChildGetsNoBeginAndNoSubObject) {
   const std::vector<std::string> log = RunHooks("<Doc><Sub/></Doc>");
-  const std::vector<std::string> expected = {"R.begin:[Root]", "R.begin:Doc", "R.read:Sub", "R.endchild:Doc",
-                                             "R.read:Doc", "R.endobject"};
+  const std::vector<std::string> expected = {"R.begin:[Root]", "R.begin:Doc", "R.read:Sub",
+                                             "R.endchild:Doc", "R.read:Doc",  "R.endobject"};
   EXPECT_EQ(log, expected);
 }
 
@@ -154,7 +154,7 @@ TEST_F(XmlFrame, SideImagesAreNumberedPerNameAndKeepTheImagesBinding) {
   EXPECT_EQ(KwUtf16ToUtf8(a), folder + "Map.png");
   EXPECT_EQ(KwUtf16ToUtf8(b), folder + "Map-2.png");
   EXPECT_EQ(KwUtf16ToUtf8(c), folder + "Mono.tif");
-  EXPECT_EQ(mono.saves.at(0).second, 4);  // one-bit pictures as CCITT group 4
+  EXPECT_EQ(mono.saves.at(0).second, 4);               // one-bit pictures as CCITT group 4
   EXPECT_TRUE(first.object.GetRawPathName().empty());  // the save's rename was undone
   EXPECT_FALSE(first.object.IsModified());
 }
@@ -214,9 +214,9 @@ TEST_F(XmlFrame, AnElementNoSubsystemClaimsIsKeptAndWrittenBack) {
   Project project;
   VltBaseParser parser(1);
   parser.PushTarget(&project);
-  ASSERT_TRUE(parser.ParseString(
-      u"<Proj><VltDispMode Name=\"a&amp;b\" N=\"3\"><Step Kind=\"Grid\">x &lt; 2</Step><!-- note -->"
-      u"<Empty/></VltDispMode></Proj>"));
+  ASSERT_TRUE(
+      parser.ParseString(u"<Proj><VltDispMode Name=\"a&amp;b\" N=\"3\"><Step Kind=\"Grid\">x &lt; 2</Step><!-- note -->"
+                         u"<Empty/></VltDispMode></Proj>"));
   auto* kept = dynamic_cast<VltKeptObject*>(project.mode.get());
   ASSERT_NE(kept, nullptr);
   const std::string text = WriteDoc([&](VltXmlWrite& w) { kept->WriteXmlElement(w, 1, nullptr); });
