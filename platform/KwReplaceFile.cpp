@@ -89,7 +89,7 @@ bool KwReplaceFile::Finish(bool replace) {
     return false;
   }
   struct stat old {};
-  const mode_t mode = m_hasForcedMode ? static_cast<mode_t>(m_forcedMode & 07777)
+  const mode_t mode = m_hasForcedMode                           ? static_cast<mode_t>(m_forcedMode & 07777)
                       : ::stat(m_targetPath.c_str(), &old) == 0 ? (old.st_mode & 07777)
                                                                 : MaskedMode(m_newMode);
   bool ok = ::fchmod(m_fd, mode) == 0 && ::fsync(m_fd) == 0;
@@ -142,16 +142,19 @@ bool KwReplaceFileWith(const std::string& targetPath, const std::function<bool(K
   return file.Commit();
 }
 
-bool KwReplaceFileContents(const std::string& targetPath, std::string_view bytes, unsigned newMode,
-                           bool followLink) {
+bool KwReplaceFileContents(const std::string& targetPath, std::string_view bytes, unsigned newMode, bool followLink) {
   KwReplaceFile file(targetPath);
   file.SetNewFileMode(newMode);
   if (followLink) file.FollowLink();
   return file.Open() && file.Write(bytes) && file.Commit();
 }
 
-bool KwReplaceFileCopy(const std::string& sourcePath, const std::string& targetPath,
-                       const std::function<bool(uint64_t, uint64_t)>& progress, bool* cancelled) {
+namespace {
+
+// Copies a regular file into `out` (opened here, taking the source's mode); false leaves
+// `out` abandoned. See KwReplaceFileCopy for `progress` and `cancelled`.
+bool CopyFileInto(const std::string& sourcePath, KwReplaceFile& out,
+                  const std::function<bool(uint64_t, uint64_t)>& progress, bool* cancelled) {
   if (cancelled) *cancelled = false;
   const int in = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
@@ -164,7 +167,6 @@ bool KwReplaceFileCopy(const std::string& sourcePath, const std::string& targetP
     ::close(in);
     return false;
   }
-  KwReplaceFile out(targetPath);
   out.SetMode(st.st_mode & 07777);
   bool ok = out.Open();
   std::vector<char> buffer(ok ? 65536 : 0);  // progress is told after every piece
@@ -186,9 +188,26 @@ bool KwReplaceFileCopy(const std::string& sourcePath, const std::string& targetP
     }
   }
   ::close(in);
-  if (!ok) {
-    out.Abort();
+  if (!ok) out.Abort();
+  return ok;
+}
+
+}  // namespace
+
+bool KwReplaceFileCopy(const std::string& sourcePath, const std::string& targetPath,
+                       const std::function<bool(uint64_t, uint64_t)>& progress, bool* cancelled) {
+  KwReplaceFile out(targetPath);
+  return CopyFileInto(sourcePath, out, progress, cancelled) && out.Commit();
+}
+
+bool KwKeepFileAs(const std::string& existingPath, const std::string& keepPath) {
+  if (::link(existingPath.c_str(), keepPath.c_str()) == 0) return true;
+  const int err = errno;
+  if (err != EXDEV && err != EPERM && err != ENOTSUP && err != EMLINK) {
+    KwSetLastErrorFromErrno(err, KwUtf8ToUtf16(keepPath));
     return false;
   }
-  return out.Commit();
+  // No links here: a complete copy that appears under its name only when whole.
+  KwReplaceFile out(keepPath);
+  return CopyFileInto(existingPath, out, {}, nullptr) && out.CommitIfAbsent();
 }

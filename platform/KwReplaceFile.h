@@ -86,3 +86,9 @@ bool KwReplaceFileContents(const std::string& targetPath, std::string_view bytes
 bool KwReplaceFileCopy(const std::string& sourcePath, const std::string& targetPath,
                        const std::function<bool(uint64_t done, uint64_t total)>& progress = {},
                        bool* cancelled = nullptr);
+
+// Gives the file at `existingPath` a second name `keepPath` without touching the first
+// (a hard link; a copy where the file system has none). Never replaces a file at
+// `keepPath`. Savers keep an old generation this way before they replace the file, so
+// that the file's own name is never missing, not even for a moment.
+bool KwKeepFileAs(const std::string& existingPath, const std::string& keepPath);

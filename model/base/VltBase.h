@@ -76,6 +76,12 @@ class VltOwnerLookup {
   virtual ~VltOwnerLookup() = default;
   // The project registered under the run-time id, or null.
   virtual VltMgr* FromId(uint32_t id) = 0;
+  // The project's path, else its current file path: the base its objects' relative file
+  // paths resolve against (linked objects); empty when there is none.
+  virtual KwString GetBasePath(uint32_t id) {
+    (void)id;
+    return {};
+  }
 };
 
 // The Runtime service through which the lookup is installed (the model's start-up adds it).

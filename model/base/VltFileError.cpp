@@ -4,6 +4,12 @@
 
 KwString VltFileErrorText(int32_t code) {
   switch (code) {
+    case kVltErrCannotOpen:
+      return u"読み出しのためにファイルをオープンできません。\r\nファイルが他で排他的に使用中でないか、「読み出し」のアクセス権があるか等を確認してください\r\n";
+    case kVltErrCannotCreate:
+      return u"書き込みのためにファイルをオープンできません\r\nファイルが書き込み禁止になっていないか、他で使用中でないか、\r\nディスクの空き容量は十分か、「変更」のアクセス権があるか等を確認してください\r\n";
+    case kVltErrCannotMoveIntoPlace:
+      return u"ファイルの上書きに失敗しました\r\nファイルが書き込み禁止になっていないか、他で使用中でないか、\r\nディスクの空き容量は十分か、「変更」のアクセス権があるか等を確認してください\r\n";
     case kVltErrReadFailed:
       return u"ファイルからの読み込みに失敗しました（データの内容が壊れているかもしれません）\r\n";
     case kVltErrBadLegacyHeader:

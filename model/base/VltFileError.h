@@ -21,8 +21,8 @@ enum VltFileError : int32_t {
   kVltErrSignature = 1015,        // a signed file's digest does not match
 };
 
-// The message for a code of the container frame (102, 1001, 1002, 1003, 1005, 1006) and
-// of signed files (1015); an empty text for other codes.
+// The message for a code of the file lifecycle (100, 101, 111), the container frame (102,
+// 1001, 1002, 1003, 1005, 1006) and signed files (1015); an empty text for other codes.
 KwString VltFileErrorText(int32_t code);
 
 // Stores `code` in the optional output and sets the thread's last error to the code's
