@@ -32,14 +32,12 @@ TEST_F(LayerTest, BoundaryPointsFollowTheBoundaryFlags) {
     int32_t flags;
     int expected;
   } cases[] = {
-      {{0, 0}, 0, 0},             // a vertex, no detection: outside
-      {{0, 0}, 0x1, -1},          // detected
-      {{10, 10}, 0x80000, 1},     // counted inside
-      {{5, 5}, 0, 1},
-      {{11, 5}, 0, 0},
-      {{0, 5}, 0x40000, 0},       // left edge nudged left: outside
-      {{0, 5}, 0x20000, 1},       // nudged right: inside
-      {{10, 5}, 0x40000, 1},      // right edge nudged left: inside
+      {{0, 0}, 0, 0},                                                 // a vertex, no detection: outside
+      {{0, 0}, 0x1, -1},                                              // detected
+      {{10, 10}, 0x80000, 1},                                         // counted inside
+      {{5, 5}, 0, 1},         {{11, 5}, 0, 0}, {{0, 5}, 0x40000, 0},  // left edge nudged left: outside
+      {{0, 5}, 0x20000, 1},                                           // nudged right: inside
+      {{10, 5}, 0x40000, 1},                                          // right edge nudged left: inside
   };
   for (const auto& c : cases)
     EXPECT_EQ(layer.HitPolRingsNudged(c.p, pba, 1, c.flags), c.expected)
