@@ -1,0 +1,365 @@
+#pragma once
+// The vector layer of the model: a topology of nodes, arcs and polygons, free points,
+// normal points, mesh cells and unions, each kind numbered from 1, with one attribute
+// table per item kind (record number = item id), display blocks for the painters, the
+// render names of its kinds, an optional background raster and the curves its arcs were
+// made from. The layer is its own coordinate descriptor. Layers find each other and are
+// found by run-time id through the layer registry.
+//
+// Item records (VltLayerItems.h) live in growable arrays indexed by id. The editing
+// primitives that add, move and delete single items belong to the topology library and
+// are members declared here and defined there.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "foundation/KwArray.h"
+#include "graphics/style/StyleRecords.h"
+#include "model/base/CoordInfo.h"
+#include "model/base/VltBase.h"
+#include "model/db/VltDb.h"
+#include "model/layer/ArcCurveStore.h"
+#include "model/layer/LayerDisp.h"
+#include "model/layer/VltLayerCoverQuad.h"
+#include "model/layer/VltLayerItems.h"
+#include "model/layer/VltLayerServices.h"
+
+class KwProgress;
+
+// One item array: records indexed by id, the highest id in use (count), the slots
+// allocated (capacity, always above count once the array exists) and the count the
+// file information recorded.
+template <class T>
+struct VltItemStore {
+  T* Items = nullptr;
+  int32_t Count = 0;
+  int32_t Capacity = 0;
+  int32_t FileCount = 0;
+};
+
+using KwIntArray = KwArray<int32_t, int32_t>;
+using KwPointArray = KwArray<_FPOINT>;
+
+class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
+ public:
+  VltLayer();
+  ~VltLayer() override;
+  VltLayer(const VltLayer&) = delete;
+  VltLayer& operator=(const VltLayer&) = delete;
+
+  static const KwRuntimeClass& ClassVltLayer();
+  static std::unique_ptr<KwObject> CreateObject();
+
+  // ---- identity ----
+  static VltLayer* FromId(uint32_t id);
+  static bool IsRegistered(const VltLayer* layer);
+  // Sets the process-wide default coordinate block later layers copy (types 1, 2, 3).
+  static void SetDefaultCoordParam(const CoordInfoData& data);
+
+  // ---- overrides of the base object ----
+  const KwRuntimeClass& GetRuntimeClass() const override;
+  void SetOwner(const VltBase* owner) override;
+  void SetId(uint32_t id) override;
+  using VltBase::GetId;
+  void SetName(const char16_t* title) override;
+  bool IsModified() const override;
+  void SetModified(int32_t flag) override;
+  void ClearModified() override;
+  bool IsAllowedA(uint8_t level) const override;
+  bool IsAllowedB(uint8_t level) const override;
+  void SetAllowedA(uint8_t level, int32_t allow) override;
+  void SetAllowedB(uint8_t level, int32_t allow) override;
+  void SetDenyFlags(uint8_t level, int32_t flags) override;
+  bool CheckLevel0(uint8_t level) const override;
+  bool CheckLevel1(uint8_t level) const override;
+  bool CheckLevel2(uint8_t level) const override;
+  bool CheckLevel3(uint8_t level) const override;
+  void SetStatus(int32_t status) override;
+  virtual int64_t GetModifyTimeDeep(bool deep) const;
+
+  // ---- the table owner interface ----
+  VltBase& GetLayerBase() override { return *this; }
+  bool IsItemAlive(int32_t kind, int32_t id) const override { return IsItemAlive(kind, id, 0); }
+  bool HasItems(int32_t kind) const override;
+  void ListLiveIdsVec(int32_t kind, std::vector<int32_t>& out) const override;
+  int32_t GetItemCount(int32_t kind) const override { return GetItemCount(kind, true); }
+  bool IsRegistered() const override { return IsRegistered(this); }
+  VltDb* GetItemDb(int32_t kind) const override { return GetDb(kind); }
+
+  // ---- databases, render names and settings ----
+  VltDb* GetDb(int32_t kind) const;
+  int SetDb(int32_t kind, VltDb* db, int32_t flags);
+  uint8_t IsDbTitleKept(int32_t kind) const;
+  void SetDbTitleKept(int32_t kind, uint8_t keep);
+  const KwString* GetRenderName(int32_t kind) const;
+  void SetRenderName(int32_t kind, const char16_t* text);
+  int32_t GetOrder() const { return m_order; }
+  void SetOrder(int32_t order);
+  void SetNoTextAlign(int32_t value);
+  void SetTextInScreen(int32_t value);
+  int32_t GetNoQDisp(bool bk) const { return bk ? NoQDispBk : NoQDisp; }
+  void SetPackOnLoad(int32_t value) { m_packOnLoad = value; }
+  int32_t GetPackOnLoad() const { return m_packOnLoad; }
+  const ScaleDispControl& GetScaleDispControl() const { return m_scaleDisp; }
+  void SetScaleDispControl(const ScaleDispControl& control);
+  bool IsVisibleAtScale(double denominator) const { return m_scaleDisp.IsVisibleAt(denominator); }
+  ArcCurveStore& GetArcCurves() { return *m_arcCurves; }
+  const ArcCurve* GetArcCurve(int32_t arcId, bool force) const;
+  VltLayerImage* GetImage(int32_t options);
+  void SetImage(std::unique_ptr<VltLayerImage> image, const char16_t* path, int32_t mode);
+  bool HasImage() const;
+  // Pending render parameters an importer leaves for the project.
+  void SetPendingRenderParams(std::unique_ptr<VltBase> params) { m_pendingRender = std::move(params); }
+  std::unique_ptr<VltBase> TakePendingRenderParams() { return std::move(m_pendingRender); }
+  // The second coordinate block the binary layer file keeps and writes back.
+  std::array<uint8_t, CoordInfoData::kSize>& GetSecondCoordParam() { return m_secondCoord; }
+
+  // ---- display blocks ----
+  // Kinds 1..5; any set other than 0 is the BK set.
+  LayerDisp* GetLayerDisp(int32_t kind, int32_t set);
+  int SetLayerDisp(int32_t kind, int32_t set, const LayerDisp& block);
+  LayerBkImage& GetLayerBkImage() { return m_bkImage; }
+
+  // ---- link words ----
+  bool IsFileLinked();
+  bool IsLinked();
+  int32_t GetLinkWordC() const { return LinkWordC; }
+
+  // ---- item access (ids from 1) ----
+  VltNode* GetNode(int32_t id, bool any = false) const { return Slot(m_nodes, id, any); }
+  VltArc* GetArc(int32_t id, bool any = false) const { return Slot(m_arcs, id, any); }
+  VltPol* GetPol(int32_t id, bool any = false) const { return Slot(m_pols, id, any); }
+  VltPnt* GetPnt(int32_t id, bool any = false) const { return Slot(m_pnts, id, any); }
+  VltNrmPnt* GetNrmPnt(int32_t id, bool any = false) const { return Slot(m_nrmPnts, id, any); }
+  VltUnion* GetUnion(int32_t memberKind, int32_t id, bool any = false) const;
+  bool IsItemAlive(int32_t kind, int32_t id, int32_t options) const;
+  bool IsUnionAlive(int32_t memberKind, int32_t id) const;
+  int32_t GetItemCount(int32_t kind, bool highest) const;
+  int32_t CountNodes() const;
+  int32_t CountArcs() const;
+  int32_t CountPols() const;
+  int32_t CountPnts() const;
+  int32_t CountMeshCells() const;
+  int32_t CountNrmPnts() const;
+  int32_t CountUnions(int32_t memberKind) const;
+  int32_t CountArcCurves() const { return m_arcCurves->GetCount(); }
+  bool HasNodes() const;
+  bool HasArcs() const;
+  bool HasPols() const;
+  bool HasPnts() const;
+  bool HasMeshCells() const;
+  bool HasUnions(int32_t memberKind) const;
+  int32_t MaxNodeId() const { return std::max(m_nodes.Count, m_nodes.FileCount); }
+  int32_t MaxArcId() const { return std::max(m_arcs.Count, m_arcs.FileCount); }
+  int32_t MaxPolId() const { return std::max(m_pols.Count, m_pols.FileCount); }
+  int32_t MaxPntId() const { return std::max(m_pnts.Count, m_pnts.FileCount); }
+
+  // The raw stores, for the readers, packing and the topology code.
+  VltItemStore<VltNode>& Nodes() { return m_nodes; }
+  VltItemStore<VltArc>& Arcs() { return m_arcs; }
+  VltItemStore<VltPol>& Pols() { return m_pols; }
+  VltItemStore<VltPnt>& Pnts() { return m_pnts; }
+  VltItemStore<VltNrmPnt>& NrmPnts() { return m_nrmPnts; }
+  // Member kind 1..4; null otherwise.
+  VltItemStore<VltUnion>* Unions(int32_t memberKind);
+
+  // ---- arrays and memory ----
+  int ReserveNodes(int32_t n);
+  int ReserveArcs(int32_t n);
+  int ReservePols(int32_t n);
+  int ReservePnts(int32_t n);
+  int ReserveMeshCells(int32_t n);
+  int ReserveUnions(int32_t memberKind, int32_t n);
+  int ReserveNrmPnts(int32_t n);
+  // Lists are blocks of the C heap, or lie inside the int pool (owned by the pool).
+  void FreeBlock(void* block);
+  void* ReallocBlock(void* block, size_t oldSize, size_t newSize);
+  // Allocates a list block of `bytes` (at least one byte), null on failure.
+  static void* AllocBlock(size_t bytes);
+  // Installs the int pool (taking ownership of a block of the C heap).
+  void SetIntPool(void* pool, size_t bytes);
+  const void* GetIntPool() const { return m_intPool; }
+  size_t GetIntPoolSize() const { return m_intPoolSize; }
+  void FreeItems();
+  void FreeNodes();
+  void FreeArcs();
+  void FreePnts();
+  void FreePols();
+  void FreeUnions(int32_t memberKind);
+  bool HasCoverQuad(int32_t kind) const;
+  VltLayerCoverQuad* GetCoverQuad(int32_t kind) const;
+  // Hands the layer a cover for the slot of its item kind (kinds 1..4).
+  void SetCoverQuad(std::unique_ptr<VltLayerCoverQuad> quad);
+  void DropCoverQuad(int32_t kind);
+
+  // ---- flags ----
+  int SetItemFlags(int32_t kind, int32_t id, uint32_t clear, uint32_t set);
+  int SetUnionFlags(int32_t memberKind, int32_t id, uint32_t clear, uint32_t set);
+  int SetItemRefFlags(const _ITEMID& ref, uint32_t clear, uint32_t set);
+  int SetAllItemFlags(int32_t kind, uint32_t clear, uint32_t set);
+  int SetAllFlags(uint32_t clear, uint32_t set);
+  int SetAllUnionFlags(int32_t memberKind, uint32_t clear, uint32_t set);
+  bool ItemHasFlags(int32_t kind, int32_t id, uint32_t mask) const;
+  bool ItemRefHasFlags(const _ITEMID& ref, uint32_t mask) const { return ItemHasFlags(ref.Kind, ref.ItemId, mask); }
+  int TestItemFlag10(int32_t kind, int32_t id) const { return ItemHasFlags(kind, id, kVltFlagCalcTest) ? 1 : 0; }
+  bool AnyNodeFlagged(uint32_t mask) const;
+  bool AnyArcFlagged(uint32_t mask) const;
+  bool AnyPntFlagged(uint32_t mask) const;
+  bool AnyPolFlagged(uint32_t mask) const;
+  int32_t CountFlagged(int32_t kind, uint32_t mask) const;
+  bool CollectFlagged(int32_t kind, uint32_t mask, KwIntArray& out) const;
+  bool FlagItemsByIds(int32_t kind, uint32_t mask, const int32_t* ids, int32_t n, int32_t options);
+  bool FlagItemsByIdArray(int32_t kind, uint32_t mask, const KwIntArray& ids, int32_t options) {
+    return FlagItemsByIds(kind, mask, ids.GetData(), static_cast<int32_t>(ids.GetSize()), options);
+  }
+  bool FlagUnionsByIds(int32_t memberKind, uint32_t mask, const int32_t* ids, int32_t n, int32_t options);
+  int FlagPolArcs(uint32_t mask);
+  int FlagPolsByArcs(uint32_t mask, bool any);
+  int MarkChildPols(int32_t ignored, bool keep);
+  int MarkParentPols(int32_t ignored, bool keep);
+  int MarkConnected(int32_t nodeId);
+  int SyncDbSelection(int32_t kind);
+
+  // ---- id lists ----
+  void ListLiveIds(int32_t kind, KwIntArray& out) const;
+  int32_t ListLiveIdsVecCount(int32_t kind, std::vector<int32_t>& out) const;
+  int32_t PruneIdList(int32_t kind, KwIntArray& ids) const;
+  int32_t PruneIdVector(int32_t kind, std::vector<int32_t>& ids) const;
+
+  // ---- time stamps (unsigned 32-bit seconds since 1970) ----
+  int SetItemTime(int32_t kind, int32_t id, int64_t time);
+  int SetAllItemTimes(int32_t kind, int64_t time);
+  int SetTimeStamps(int64_t time);
+  int64_t GetItemTime(int32_t kind, int32_t id) const;
+
+  // ---- geometry ----
+  void UpdateArcBounds(VltArc& arc);
+  void UpdatePolBounds(VltPol& pol);
+  void UpdateBounds();
+  int AppendArcPoints(int32_t signedId, KwPointArray& out) const;
+  int AppendArcPointsCont(int32_t signedId, std::vector<_FPOINT>& out) const;
+  int ArcsToPoints(const KwIntArray& ids, KwPointArray& out) const;
+  int ArcIdsToPoints(const std::vector<int32_t>& ids, std::vector<_FPOINT>& out) const;
+  int GetPolRing(int32_t polId, std::vector<_FPOINT>& out, bool reverse);
+  int GetPolPointsEx(int32_t polId, KwPointArray& out, KwIntArray& partEnds, bool withHoles, bool reverse);
+  int GetPolPoints(int32_t polId, KwPointArray& out, bool withHoles, bool reverse);
+  int GetPolPointsParts(int32_t polId, KwPointArray& out, bool withHoles, bool reverse,
+                        KwArray<uint8_t, uint8_t>* markers);
+  int GetPolParts(int32_t polId, KwPointArray* rings, int32_t room);
+  int GetPolRegion(int32_t polId, std::vector<std::vector<_FPOINT>>& out, bool reverse);
+  int WidenByItem(int32_t kind, int32_t id, _FRECT& rect, int32_t& counter) const;
+  int WidenByUnion(int32_t memberKind, int32_t unionId, _FRECT& rect, int32_t& counter) const;
+  int32_t GetExtent(int32_t kind, bool onlyMarked, int32_t counter, _FRECT& rect) const;
+  using CoordInfo::GetExtent;
+
+  // ---- mesh cells ----
+  int32_t GetMeshColumns() const { return m_meshCols; }
+  int32_t GetMeshRows() const { return m_meshRows; }
+  void SetMeshGrid(int32_t columns, int32_t rows);
+  VltMeshCell* GetMeshCell(int32_t index) const;
+  VltItemStore<VltMeshCell>& MeshCells() { return m_meshCells; }
+  int MeshCellFromPoint(const _FPOINT& p, int32_t& column, int32_t& row) const;
+  int MeshCellOfPoint(const _FPOINT& p, int32_t& column, int32_t& row, const _FRECT& extent) const;
+  int MeshCellExtent(const VltMeshCell& cell, _FRECT& out) const;
+  int MeshCellCenter(const VltMeshCell& cell, _FPOINT& out, const _FRECT& extent) const;
+  int32_t FindMeshCell(int32_t column, int32_t row) const;
+  int32_t AddMeshCell(const VltMeshCell* cell = nullptr);
+  void SortMeshCells();
+  int32_t PackMeshCells(KwProgress* progress = nullptr);
+
+  // ---- polygon hit tests ----
+  int32_t HitPol(const _FPOINT& p, int32_t start, int32_t flags);
+  int32_t HitPolTree(const _FPOINT& p, int32_t polId, int32_t flags);
+  int32_t HitPolTreeMasked(const _FPOINT& p, int32_t polId, int32_t flags, const uint8_t* mask);
+  int HitPolBox(const _FPOINT& p, int32_t polId, int32_t flags);
+  int HitPolRingsNudged(const _FPOINT& p, const int32_t* arcs, int32_t count, int32_t flags);
+  int HitPolRings(const _FPOINT& p, const int32_t* arcs, int32_t count, int32_t flags);
+
+  // ---- maintenance ----
+  void FixupItems(int32_t flags);
+  void UpdateArc(int32_t arcId, bool withNeighbours);
+  // Records a polygon in the project's undo store before it changes; 1 when recorded.
+  int UndoSavePol(int32_t polId);
+  int32_t GetUndoRecording() const { return m_undoRecording; }
+  void SetUndoRecording(int32_t on) { m_undoRecording = on; }
+
+  // ---- operations the topology library supplies ----
+  int DeletePol(int32_t polId);
+  int LinkArcsToPols(bool keep);
+  int ChainArcRing(const KwIntArray& set, KwIntArray& chain);
+  int PolRegionFromParts(const std::map<int32_t, int32_t>& counts, std::vector<int32_t>& chain);
+  bool PolLabelPoint(int32_t polId, _FPOINT& out, int32_t a, int32_t b);
+
+  // ---- layer settings (stored by the layer file) ----
+  int32_t PolType = 0;
+  int32_t PolCPosType = 1;
+  int32_t PolFillLevel = 0;
+  int32_t NoTextAlign = 0;
+  int32_t TextInScreen = 0;
+  int32_t NoAttrInq = 0;
+  int32_t OptionWord = 0;
+  int32_t NoQDisp = 0;
+  int32_t NoQDispBk = 0;
+  // Link words and the further link values the layer file keeps.
+  int32_t LinkWordA = 0;
+  int32_t LinkWordB = 0;
+  int32_t LinkWordC = 0;
+  std::array<int32_t, 8> LinkBlock{};
+  // Pick-exclusion state of the hit lists.
+  std::array<int32_t, 4> PickExclusion{};
+  int32_t GetFlagWord() const { return PolType; }
+
+ private:
+  template <class T>
+  static T* Slot(const VltItemStore<T>& s, int32_t id, bool any) {
+    if (!s.Items || id < 0 || id >= s.Capacity) return nullptr;
+    if (any) return &s.Items[id];
+    if (id > s.Count || !s.Items[id].IsLive()) return nullptr;
+    return &s.Items[id];
+  }
+  template <class T>
+  int ReserveStore(VltItemStore<T>& s, int32_t n, int32_t dbKind);
+  template <class T>
+  bool FreeStoreArray(VltItemStore<T>& s);
+  bool IsPolCounted(int32_t id) const;
+  bool InPool(const void* block) const;
+  VltBase* OwnerProjectBase() const;
+  VltLayerProjectHooks* Hooks() const;
+  bool OwnerAllows(bool (VltBase::*check)(uint8_t) const, uint8_t level) const;
+  int AppendPolOutline(int32_t polId, KwPointArray& out, bool reverse);
+  void Build();
+
+  std::array<std::unique_ptr<VltDb>, kVltKindCount> m_dbs;
+  std::array<uint8_t, kVltKindCount> m_titleKept{};
+  std::unique_ptr<VltLayerImage> m_image;
+  VltItemStore<VltNode> m_nodes;
+  VltItemStore<VltArc> m_arcs;
+  VltItemStore<VltPnt> m_pnts;
+  VltItemStore<VltPol> m_pols;
+  std::array<VltItemStore<VltUnion>, 4> m_unions;  // by member storage index
+  VltItemStore<VltNrmPnt> m_nrmPnts;
+  int32_t m_meshCols = 0;
+  int32_t m_meshRows = 0;
+  VltItemStore<VltMeshCell> m_meshCells;
+  std::array<LayerDisp, 2 * kVltKindCount> m_disp;
+  LayerBkImage m_bkImage;
+  std::array<KwString, kVltKindCount> m_renderNames;
+  void* m_intPool = nullptr;
+  size_t m_intPoolSize = 0;
+  int32_t m_undoRecording = 1;
+  int32_t m_packOnLoad = 1;
+  ScaleDispControl m_scaleDisp;
+  std::unique_ptr<ArcCurveStore> m_arcCurves;
+  int32_t m_order = 0;
+  std::array<std::unique_ptr<VltLayerCoverQuad>, 4> m_coverQuads;
+  std::array<uint8_t, CoordInfoData::kSize> m_secondCoord{};
+  std::unique_ptr<VltBase> m_pendingRender;
+};
+
+// Angle-sum test of a point against a ring of signed arcs of the layer: 1 when the angles
+// the ring sweeps around the point add up to a full turn, 0 otherwise (or when an arc is
+// missing).
+int PolRingsWinding(const _FPOINT& p, const int32_t* arcs, int32_t count, const VltLayer& layer);

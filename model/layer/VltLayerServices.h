@@ -1,0 +1,61 @@
+#pragma once
+// What a layer needs of the libraries above it, and the layers' process-wide state. The
+// project manager installs its hooks (current layer, undo recording, its path and
+// modified state) and the raster library its image factory at start-up; until then a
+// layer has no project around it and no background image can be loaded.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "model/base/CoordInfoData.h"
+#include "platform/KwString.h"
+
+class VltBase;
+class VltLayer;
+
+// The project around a layer. Every call names the project by its run-time id.
+class VltLayerProjectHooks {
+ public:
+  virtual ~VltLayerProjectHooks() = default;
+  // The project as a model object (path, modified state, access checks), or null.
+  virtual VltBase* GetProjectBase(uint32_t projectId) = 0;
+  virtual bool IsCurrentLayer(uint32_t projectId, uint32_t layerId) = 0;
+  // Records an item's current record in the project's undo store (kinds as the layer's
+  // item kinds: 1 arc, 2 node, 3 polygon, 4 point, 8 normal point); 1 when recorded.
+  virtual int UndoRecordItem(uint32_t projectId, uint32_t layerId, int32_t kind, int32_t id) = 0;
+};
+
+// The background raster of a layer, as the layer drives it; the raster library's image
+// implements it.
+class VltLayerImage {
+ public:
+  virtual ~VltLayerImage() = default;
+  virtual bool HasDib() const = 0;
+  virtual bool LoadFile(const KwString& path) = 0;
+  virtual void SetCoordParam(const CoordInfoData& data) = 0;
+  virtual bool IsTransparent() const = 0;
+  virtual uint32_t GetTransparentColor() const = 0;
+  virtual void SetTransparentColor(uint32_t colour) = 0;
+  virtual bool IsModified() const = 0;
+  virtual void SetModified(bool modified) = 0;
+};
+
+class VltLayerImageFactory {
+ public:
+  virtual ~VltLayerImageFactory() = default;
+  virtual std::unique_ptr<VltLayerImage> CreateImage() = 0;
+};
+
+// The layers' state in the current Runtime (made on first use).
+class VltLayerServices {
+ public:
+  VltLayerProjectHooks* projects = nullptr;      // not owned
+  VltLayerImageFactory* imageFactory = nullptr;  // not owned
+  // The default coordinate block new layers copy when its type is 1, 2 or 3.
+  bool hasDefaultCoord = false;
+  CoordInfoData defaultCoord;
+  int32_t packOnLoad = 1;
+};
+
+// The services of the current Runtime; null without a Runtime.
+VltLayerServices* VltLayerServicesFind();
