@@ -297,8 +297,8 @@ void VltXmlWrite::WriteLayerDisp(int32_t depth, const LayerDisp* displays) {
 }
 
 void VltXmlWrite::WriteLDShape(int32_t depth, const LayerDisp& d) {
-  const auto& s = d.Shape;
-  const auto& a = d.Attrib;
+  const auto& s = d.LDShape;
+  const auto& a = d.LDAttrib;
   PrintLine(depth, u"<LDShape>%d,%d,%d,%d,%d,%d,%d,%d</LDShape>", s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]);
   PrintLine(depth, u"<LDAttrib>%d,%d,%d,%d,%d,%d,%d,%d</LDAttrib>", a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
   PrintLine(depth, u"<LDOptions Horzontal=\"%d\" SizeFix=\"%d\" NoGdiplus=\"%d\" NoMark=\"%d\"/>", d.Horzontal,
@@ -604,7 +604,7 @@ int VltBaseParser::ReadLayerDisp(const COXParserElement* element, LayerDisp* dis
     if (shape || XmlNameIs(name, u"LDAttrib")) {
       KwIntArray values;
       KwXmlGetTextIntList(child, values);
-      auto& bytes = shape ? d.Shape : d.Attrib;
+      auto& bytes = shape ? d.LDShape : d.LDAttrib;
       const intptr_t n = std::min<intptr_t>(values.GetSize(), 8);
       for (intptr_t i = 0; i < n; ++i) bytes[size_t(i)] = static_cast<uint8_t>(values[i]);
     } else if (XmlNameIs(name, u"LDOptions")) {

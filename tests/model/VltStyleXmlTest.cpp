@@ -273,8 +273,8 @@ TEST_F(StyleXml, VectorSymbolReading) {
 TEST_F(StyleXml, LayerDisplaysRoundTripAndReadTolerantly) {
   LayerDisp displays[kLayerDispCount];
   for (int i = 0; i < kLayerDispXmlCount; ++i) {
-    displays[i].Shape = {uint8_t(i), 1, 2, 3, 4, 5, 6, 7};
-    displays[i].Attrib[7] = uint8_t(100 + i);
+    displays[i].LDShape = {uint8_t(i), 1, 2, 3, 4, 5, 6, 7};
+    displays[i].LDAttrib[7] = uint8_t(100 + i);
     displays[i].NoMark = uint8_t(i & 1);
     displays[i].Font.SetFaceName(u"IPAGothic");
     displays[i].Font.lfHeight = -16;
@@ -292,8 +292,8 @@ TEST_F(StyleXml, LayerDisplaysRoundTripAndReadTolerantly) {
       read += VltBaseParser::ReadLayerDisp(static_cast<const COXParserElement*>(doc->GetObject(i)), back);
   EXPECT_EQ(read, 8);
   for (int i = 0; i < kLayerDispXmlCount; ++i) {
-    EXPECT_EQ(back[i].Shape, displays[i].Shape) << i;
-    EXPECT_EQ(back[i].Attrib, displays[i].Attrib) << i;
+    EXPECT_EQ(back[i].LDShape, displays[i].LDShape) << i;
+    EXPECT_EQ(back[i].LDAttrib, displays[i].LDAttrib) << i;
     EXPECT_EQ(back[i].NoMark, displays[i].NoMark) << i;
     EXPECT_EQ(back[i].Font.lfHeight, -16);
     EXPECT_EQ(back[i].FontColor, displays[i].FontColor);
@@ -303,10 +303,10 @@ TEST_F(StyleXml, LayerDisplaysRoundTripAndReadTolerantly) {
       "<Doc><LayerDisp Type=\"pnt\" BK=\"2\"><LDShape>9,9,9</LDShape></LayerDisp>"
       "<LayerDisp Type=\"LINE\" BK=\"0\"/><LayerDisp BK=\"0\"/></Doc>");
   LayerDisp some[kLayerDispCount];
-  some[7].Shape = {1, 1, 1, 1, 1, 1, 1, 1};
+  some[7].LDShape = {1, 1, 1, 1, 1, 1, 1, 1};
   const COXParserElement* first = odd.Find(u"LayerDisp");
   EXPECT_EQ(VltBaseParser::ReadLayerDisp(first, some), 1);
-  EXPECT_EQ(some[7].Shape, (std::array<uint8_t, 8>{9, 9, 9, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(some[7].LDShape, (std::array<uint8_t, 8>{9, 9, 9, 1, 1, 1, 1, 1}));
   const COXParserElement* docOdd = odd.Find(u"Doc");
   EXPECT_EQ(VltBaseParser::ReadLayerDisp(static_cast<const COXParserElement*>(docOdd->GetObject(1)), some), 0);
   EXPECT_EQ(VltBaseParser::ReadLayerDisp(static_cast<const COXParserElement*>(docOdd->GetObject(2)), some), 0);
