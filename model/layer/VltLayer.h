@@ -394,3 +394,8 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   std::array<uint8_t, CoordInfoData::kSize> m_secondCoord{};
   std::unique_ptr<VltBase> m_pendingRender;
 };
+
+// Angle-sum test of a point against a ring of signed arcs of the layer: 1 when the angles
+// the ring sweeps around the point add up to a full turn, 0 otherwise (or when an arc is
+// missing).
+int PolRingsWinding(const _FPOINT& p, const int32_t* arcs, int32_t count, const VltLayer& layer);

@@ -1,0 +1,176 @@
+// The least forms of the topology operations the layer's own geometry relies on: polygon
+// deletion, the arc-to-polygon links, closing a ring from a set of arcs and a polygon's
+// label point. The topology library supplies the complete operations and takes this file
+// over.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "model/layer/VltLayer.h"
+
+namespace {
+
+// Appends ids to a polygon's child list, growing it as a list block of the layer.
+bool AppendChildren(VltLayer& layer, VltPol& pol, const std::vector<int32_t>& ids) {
+  if (ids.empty()) return true;
+  const size_t oldBytes = size_t(pol.PCHCount) * sizeof(int32_t);
+  const size_t newBytes = oldBytes + ids.size() * sizeof(int32_t);
+  auto* grown = static_cast<int32_t*>(pol.PCH ? layer.ReallocBlock(pol.PCH, oldBytes, newBytes)
+                                              : VltLayer::AllocBlock(newBytes));
+  if (!grown) return false;
+  std::memcpy(grown + pol.PCHCount, ids.data(), ids.size() * sizeof(int32_t));
+  pol.PCH = grown;
+  pol.PCHCount += static_cast<int32_t>(ids.size());
+  return true;
+}
+
+int32_t StartNode(const VltArc& arc, int32_t signedId) { return signedId > 0 ? arc.N1 : arc.N2; }
+int32_t EndNode(const VltArc& arc, int32_t signedId) { return signedId > 0 ? arc.N2 : arc.N1; }
+
+// Orients a closed chain so its ring has non-negative area.
+template <class Chain>
+void Orient(const VltLayer& layer, Chain& chain) {
+  KwPointArray ring;
+  KwIntArray ids;
+  for (int32_t id : chain) ids.Add(id);
+  if (!layer.ArcsToPoints(ids, ring) || KwPolygonArea(ring) >= 0) return;
+  std::reverse(chain.begin(), chain.end());
+  for (auto& id : chain) id = -id;
+}
+
+// Greedy walk from `start` over candidates (signed ids) until the chain returns to its
+// start node; candidates are used at most once.
+bool WalkChain(const VltLayer& layer, int32_t start, const std::vector<int32_t>& candidates,
+               std::vector<int32_t>& chain) {
+  const VltArc* first = layer.GetArc(std::abs(start));
+  if (!first) return false;
+  chain.assign(1, start);
+  const int32_t startNode = StartNode(*first, start);
+  int32_t node = EndNode(*first, start);
+  std::vector<bool> used(candidates.size(), false);
+  for (size_t i = 0; i < candidates.size(); ++i)
+    if (std::abs(candidates[i]) == std::abs(start)) used[i] = true;
+  while (node != startNode) {
+    bool moved = false;
+    for (size_t i = 0; i < candidates.size() && !moved; ++i) {
+      if (used[i]) continue;
+      const VltArc* arc = layer.GetArc(std::abs(candidates[i]));
+      if (!arc || StartNode(*arc, candidates[i]) != node) continue;
+      used[i] = true;
+      chain.push_back(candidates[i]);
+      node = EndNode(*arc, candidates[i]);
+      moved = true;
+    }
+    if (!moved) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int VltLayer::DeletePol(int32_t polId) {
+  VltPol* pol = polId >= 1 && polId <= Pols().Count ? GetPol(polId, true) : nullptr;
+  if (!pol || (pol->State != 1 && pol->State != 2)) return 0;
+  UndoSavePol(polId);
+  pol = GetPol(polId, true);
+  pol->State = 0;
+  const int32_t parentId = pol->PAR >= 0 && pol->PAR <= Pols().Count ? pol->PAR : 0;
+  VltPol& parent = Pols().Items[parentId];
+  for (int32_t i = 0; i < parent.PCHCount; ++i) {
+    if (parent.PCH[i] != polId) continue;
+    std::memmove(parent.PCH + i, parent.PCH + i + 1, size_t(parent.PCHCount - i - 1) * sizeof(int32_t));
+    --parent.PCHCount;
+    break;
+  }
+  const std::vector<int32_t> children(pol->PCH, pol->PCH + pol->PCHCount);
+  AppendChildren(*this, parent, children);
+  for (int32_t c : children)
+    if (c >= 1 && c <= Pols().Count) Pols().Items[c].PAR = parentId;
+  SetArcTime(*pol, 0);
+  FreeBlock(pol->PBA);
+  FreeBlock(pol->PCH);
+  pol->PBA = nullptr;
+  pol->PCH = nullptr;
+  pol->PBACount = 0;
+  pol->PCHCount = 0;
+  SetModified(1);
+  return 1;
+}
+
+int VltLayer::LinkArcsToPols(bool keep) {
+  VltItemStore<VltPol>& pols = Pols();
+  VltItemStore<VltArc>& arcs = Arcs();
+  if (pols.Count <= 0) return 0;
+  if (!keep)
+    for (int32_t a = 1; a <= arcs.Count; ++a) arcs.Items[a].RA = arcs.Items[a].LA = 0;
+  for (int32_t p = 1; p <= pols.Count; ++p) {
+    const VltPol* pol = GetPol(p);
+    if (!pol) continue;
+    for (int32_t i = 0; i < pol->PBACount; ++i) {
+      const int32_t e = pol->PBA[i];
+      const int32_t a = std::abs(e);
+      if (a < 1 || a > arcs.Count) continue;
+      (e > 0 ? arcs.Items[a].RA : arcs.Items[a].LA) = p;
+    }
+  }
+  for (int32_t p = 0; p <= pols.Count; ++p) {
+    const VltPol* pol = p == 0 ? &pols.Items[0] : GetPol(p);
+    if (!pol) continue;
+    for (int32_t k = 0; k < pol->PCHCount; ++k) {
+      const VltPol* child = pol->PCH[k] >= 1 ? GetPol(pol->PCH[k]) : nullptr;
+      if (!child) continue;
+      for (int32_t i = 0; i < child->PBACount; ++i) {
+        const int32_t e = child->PBA[i];
+        const int32_t a = std::abs(e);
+        if (a < 1 || a > arcs.Count) continue;
+        int32_t& side = e < 0 ? arcs.Items[a].RA : arcs.Items[a].LA;
+        if (side == 0) side = p;
+      }
+    }
+  }
+  return 1;
+}
+
+int VltLayer::ChainArcRing(const KwIntArray& set, KwIntArray& chain) {
+  const std::vector<int32_t>& ids = set.Vector();
+  for (int32_t direction : {1, -1}) {
+    std::vector<int32_t> candidates;
+    for (int32_t id : ids) candidates.push_back(id * direction);
+    for (int32_t start : candidates) {
+      std::vector<int32_t> walk;
+      if (!WalkChain(*this, start, candidates, walk)) continue;
+      Orient(*this, walk);
+      chain.Vector() = std::move(walk);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int VltLayer::PolRegionFromParts(const std::map<int32_t, int32_t>& counts, std::vector<int32_t>& chain) {
+  std::vector<int32_t> candidates;
+  for (const auto& [arc, count] : counts)
+    if (count == 1) {
+      candidates.push_back(arc);
+      candidates.push_back(-arc);
+    }
+  if (candidates.empty()) return 0;
+  for (int32_t start : {candidates[0], candidates[1]}) {
+    std::vector<int32_t> walk;
+    if (!WalkChain(*this, start, candidates, walk)) continue;
+    Orient(*this, walk);
+    chain = std::move(walk);
+    return 1;
+  }
+  return 0;
+}
+
+bool VltLayer::PolLabelPoint(int32_t polId, _FPOINT& out, int32_t, int32_t) {
+  const VltPol* pol = GetPol(polId);
+  if (!pol || polId < 1) return false;
+  const _FPOINT centre = pol->Bounds.GetCenter();
+  if (HitPolBox(centre, polId, 0) != 1) return false;
+  out = centre;
+  return true;
+}
