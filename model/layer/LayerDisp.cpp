@@ -55,8 +55,7 @@ void LayerDisp::Assign(const LayerDisp& other) {
 bool LayerDisp::Equals(const LayerDisp& other) const {
   return LDShape == other.LDShape && LDAttrib == other.LDAttrib && Horzontal == other.Horzontal &&
          SizeFix == other.SizeFix && NoGdiplus == other.NoGdiplus && NoMark == other.NoMark &&
-         OptionsA == other.OptionsA && FontColor == other.FontColor && Font == other.Font &&
-         OptionsB == other.OptionsB;
+         OptionsA == other.OptionsA && FontColor == other.FontColor && Font == other.Font && OptionsB == other.OptionsB;
 }
 
 void LayerDisp::Write(CFile& file) const {
@@ -131,8 +130,8 @@ void LayerBkImage::Assign(const LayerBkImage& other) {
 
 namespace {
 
-void FillBkRecord(const LayerBkImage& b, uint8_t (&rec)[LayerBkImage::kRecordSize], int32_t blockSize,
-                  int32_t follows, int64_t offset) {
+void FillBkRecord(const LayerBkImage& b, uint8_t (&rec)[LayerBkImage::kRecordSize], int32_t blockSize, int32_t follows,
+                  int64_t offset) {
   KwBinaryWriter w;
   w.WriteI32(LayerBkImage::kRecordSize);
   w.WriteZeros(12);

@@ -18,8 +18,8 @@ bool SmallStyleRecord::Read(CFile& file, int64_t size) {
   if (size != kBlockSize) return false;
   uint8_t block[kBlockSize];
   if (file.Read(block, kBlockSize) != kBlockSize) return false;
-  const uint32_t stored = uint32_t(block[0]) | uint32_t(block[1]) << 8 | uint32_t(block[2]) << 16 |
-                          uint32_t(block[3]) << 24;
+  const uint32_t stored =
+      uint32_t(block[0]) | uint32_t(block[1]) << 8 | uint32_t(block[2]) << 16 | uint32_t(block[3]) << 24;
   if (stored != uint32_t(kBlockSize)) return false;
   Byte0 = block[16];
   Byte1 = block[17];

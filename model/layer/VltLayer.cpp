@@ -296,8 +296,7 @@ int VltLayer::SetDb(int32_t kind, VltDb* db, int32_t flags) {
     db->SetId(oldId);
     slot->SetId(newId);
   }
-  if (slot && !(flags & 0x1))
-    (void)slot.release();  // the caller owns the old table
+  if (slot && !(flags & 0x1)) (void)slot.release();  // the caller owns the old table
   slot.reset(db);
   db->SetOwnerId(GetOwnerId());
   db->SetLayerLink(this, kind);
@@ -321,8 +320,7 @@ const KwString* VltLayer::GetRenderName(int32_t kind) const {
 
 void VltLayer::SetRenderName(int32_t kind, const char16_t* text) {
   if (kind == 0) {
-    for (int32_t k : {kVltKindNode, kVltKindArc, kVltKindPnt, kVltKindPol, kVltKindMeshCell})
-      SetRenderName(k, text);
+    for (int32_t k : {kVltKindNode, kVltKindArc, kVltKindPnt, kVltKindPol, kVltKindMeshCell}) SetRenderName(k, text);
     return;
   }
   const int32_t index = VltItemTypeToIndex(kind);

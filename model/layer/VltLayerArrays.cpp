@@ -27,11 +27,16 @@ bool VltLayer::IsUnionAlive(int32_t memberKind, int32_t id) const { return id >=
 bool VltLayer::IsItemAlive(int32_t kind, int32_t id, int32_t options) const {
   if (id < 1) return false;
   switch (kind) {
-    case kVltKindArc: return GetArc(id) != nullptr;
-    case kVltKindNode: return GetNode(id) != nullptr;
-    case kVltKindPol: return (options & 0x1) ? IsPolCounted(id) : GetPol(id) != nullptr;
-    case kVltKindPnt: return GetPnt(id) != nullptr;
-    case kVltKindNrmPnt: return GetNrmPnt(id) != nullptr;
+    case kVltKindArc:
+      return GetArc(id) != nullptr;
+    case kVltKindNode:
+      return GetNode(id) != nullptr;
+    case kVltKindPol:
+      return (options & 0x1) ? IsPolCounted(id) : GetPol(id) != nullptr;
+    case kVltKindPnt:
+      return GetPnt(id) != nullptr;
+    case kVltKindNrmPnt:
+      return GetNrmPnt(id) != nullptr;
     case kVltKindMeshCell: {
       const VltMeshCell* cell = GetMeshCell(id);
       return cell && cell->Column >= 0;
@@ -39,8 +44,10 @@ bool VltLayer::IsItemAlive(int32_t kind, int32_t id, int32_t options) const {
     case kVltKindArcUnion:
     case kVltKindNodeUnion:
     case kVltKindPolUnion:
-    case kVltKindPntUnion: return IsUnionAlive(kind - 20, id);
-    default: return false;
+    case kVltKindPntUnion:
+      return IsUnionAlive(kind - 20, id);
+    default:
+      return false;
   }
 }
 
@@ -66,23 +73,31 @@ bool AnyLive(const VltItemStore<T>& s) {
 
 int32_t VltLayer::GetItemCount(int32_t kind, bool highest) const {
   switch (kind) {
-    case kVltKindArc: return highest ? m_arcs.Count : CountLive(m_arcs);
-    case kVltKindNode: return highest ? m_nodes.Count : CountLive(m_nodes);
+    case kVltKindArc:
+      return highest ? m_arcs.Count : CountLive(m_arcs);
+    case kVltKindNode:
+      return highest ? m_nodes.Count : CountLive(m_nodes);
     case kVltKindPol: {
       if (highest) return m_pols.Count;
       int32_t n = 0;
       for (int32_t i = 1; i <= m_pols.Count; ++i) n += IsPolCounted(i) ? 1 : 0;
       return n;
     }
-    case kVltKindPnt: return highest ? m_pnts.Count : CountLive(m_pnts);
-    case kVltKindMeshCell: return highest ? m_meshCells.Count : CountMeshCells();
-    case kVltKindNrmPnt: return highest ? m_nrmPnts.Count : CountLive(m_nrmPnts);
-    case kVltKindArcCurve: return m_arcCurves->GetCount();
+    case kVltKindPnt:
+      return highest ? m_pnts.Count : CountLive(m_pnts);
+    case kVltKindMeshCell:
+      return highest ? m_meshCells.Count : CountMeshCells();
+    case kVltKindNrmPnt:
+      return highest ? m_nrmPnts.Count : CountLive(m_nrmPnts);
+    case kVltKindArcCurve:
+      return m_arcCurves->GetCount();
     case kVltKindArcUnion:
     case kVltKindNodeUnion:
     case kVltKindPolUnion:
-    case kVltKindPntUnion: return CountUnions(kind - 20);
-    default: return 0;
+    case kVltKindPntUnion:
+      return CountUnions(kind - 20);
+    default:
+      return 0;
   }
 }
 
@@ -134,12 +149,18 @@ bool VltLayer::HasUnions(int32_t memberKind) const {
 
 bool VltLayer::HasItems(int32_t kind) const {
   switch (kind) {
-    case kVltKindArc: return HasArcs();
-    case kVltKindNode: return HasNodes();
-    case kVltKindPol: return HasPols();
-    case kVltKindPnt: return HasPnts();
-    case kVltKindMeshCell: return HasMeshCells();
-    default: return GetItemCount(kind, false) > 0;
+    case kVltKindArc:
+      return HasArcs();
+    case kVltKindNode:
+      return HasNodes();
+    case kVltKindPol:
+      return HasPols();
+    case kVltKindPnt:
+      return HasPnts();
+    case kVltKindMeshCell:
+      return HasMeshCells();
+    default:
+      return GetItemCount(kind, false) > 0;
   }
 }
 
@@ -355,16 +376,23 @@ bool LiveFlagged(const VltItemStore<T>& s, int32_t id, uint32_t mask) {
 
 int VltLayer::SetItemFlags(int32_t kind, int32_t id, uint32_t clear, uint32_t set) {
   switch (kind) {
-    case kVltKindArc: return SetFlagsIn(m_arcs, id, clear, set);
-    case kVltKindNode: return SetFlagsIn(m_nodes, id, clear, set);
-    case kVltKindPol: return SetFlagsIn(m_pols, id, clear, set);
-    case kVltKindPnt: return SetFlagsIn(m_pnts, id, clear, set);
-    case kVltKindNrmPnt: return SetFlagsIn(m_nrmPnts, id, clear, set);
+    case kVltKindArc:
+      return SetFlagsIn(m_arcs, id, clear, set);
+    case kVltKindNode:
+      return SetFlagsIn(m_nodes, id, clear, set);
+    case kVltKindPol:
+      return SetFlagsIn(m_pols, id, clear, set);
+    case kVltKindPnt:
+      return SetFlagsIn(m_pnts, id, clear, set);
+    case kVltKindNrmPnt:
+      return SetFlagsIn(m_nrmPnts, id, clear, set);
     case kVltKindArcUnion:
     case kVltKindNodeUnion:
     case kVltKindPolUnion:
-    case kVltKindPntUnion: return SetUnionFlags(kind - 20, id, clear, set);
-    default: return 0;
+    case kVltKindPntUnion:
+      return SetUnionFlags(kind - 20, id, clear, set);
+    default:
+      return 0;
   }
 }
 
@@ -380,17 +408,25 @@ int VltLayer::SetItemRefFlags(const _ITEMID& ref, uint32_t clear, uint32_t set) 
 
 int VltLayer::SetAllItemFlags(int32_t kind, uint32_t clear, uint32_t set) {
   switch (kind) {
-    case 0: return SetAllFlags(clear, set);
-    case kVltKindArc: return SetAllFlagsIn(m_arcs, clear, set);
-    case kVltKindNode: return SetAllFlagsIn(m_nodes, clear, set);
-    case kVltKindPol: return SetAllFlagsIn(m_pols, clear, set);
-    case kVltKindPnt: return SetAllFlagsIn(m_pnts, clear, set);
-    case kVltKindNrmPnt: return SetAllFlagsIn(m_nrmPnts, clear, set);
+    case 0:
+      return SetAllFlags(clear, set);
+    case kVltKindArc:
+      return SetAllFlagsIn(m_arcs, clear, set);
+    case kVltKindNode:
+      return SetAllFlagsIn(m_nodes, clear, set);
+    case kVltKindPol:
+      return SetAllFlagsIn(m_pols, clear, set);
+    case kVltKindPnt:
+      return SetAllFlagsIn(m_pnts, clear, set);
+    case kVltKindNrmPnt:
+      return SetAllFlagsIn(m_nrmPnts, clear, set);
     case kVltKindArcUnion:
     case kVltKindNodeUnion:
     case kVltKindPolUnion:
-    case kVltKindPntUnion: return SetAllUnionFlags(kind - 20, clear, set);
-    default: return 0;
+    case kVltKindPntUnion:
+      return SetAllUnionFlags(kind - 20, clear, set);
+    default:
+      return 0;
   }
 }
 
@@ -413,10 +449,14 @@ int VltLayer::SetAllUnionFlags(int32_t memberKind, uint32_t clear, uint32_t set)
 
 bool VltLayer::ItemHasFlags(int32_t kind, int32_t id, uint32_t mask) const {
   switch (kind) {
-    case kVltKindArc: return LiveFlagged(m_arcs, id, mask);
-    case kVltKindNode: return LiveFlagged(m_nodes, id, mask);
-    case kVltKindPol: return LiveFlagged(m_pols, id, mask);
-    case kVltKindPnt: return LiveFlagged(m_pnts, id, mask);
+    case kVltKindArc:
+      return LiveFlagged(m_arcs, id, mask);
+    case kVltKindNode:
+      return LiveFlagged(m_nodes, id, mask);
+    case kVltKindPol:
+      return LiveFlagged(m_pols, id, mask);
+    case kVltKindPnt:
+      return LiveFlagged(m_pnts, id, mask);
     case kVltKindArcUnion:
     case kVltKindNodeUnion:
     case kVltKindPolUnion:
@@ -424,7 +464,8 @@ bool VltLayer::ItemHasFlags(int32_t kind, int32_t id, uint32_t mask) const {
       const int32_t index = VltItemTypeToIndex(kind - 20);
       return LiveFlagged(m_unions[size_t(index)], id, mask);
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -456,8 +497,7 @@ bool VltLayer::AnyPolFlagged(uint32_t mask) const {
 
 int32_t VltLayer::CountFlagged(int32_t kind, uint32_t mask) const {
   if (!((kind >= 1 && kind <= 4) || (kind >= 21 && kind <= 24))) return 0;
-  const int32_t highest =
-      kind > 20 ? m_unions[size_t(VltItemTypeToIndex(kind - 20))].Count : GetItemCount(kind, true);
+  const int32_t highest = kind > 20 ? m_unions[size_t(VltItemTypeToIndex(kind - 20))].Count : GetItemCount(kind, true);
   int32_t n = 0;
   for (int32_t i = 1; i <= highest; ++i) n += ItemHasFlags(kind, i, mask) ? 1 : 0;
   return n;
@@ -644,11 +684,20 @@ int VltLayer::SyncDbSelection(int32_t kind) {
       if (s.Items[i].Flags & kVltFlagMark) ids.push_back(i);
   };
   switch (kind) {
-    case kVltKindArc: collect(m_arcs); break;
-    case kVltKindNode: collect(m_nodes); break;
-    case kVltKindPol: collect(m_pols); break;
-    case kVltKindPnt: collect(m_pnts); break;
-    default: break;
+    case kVltKindArc:
+      collect(m_arcs);
+      break;
+    case kVltKindNode:
+      collect(m_nodes);
+      break;
+    case kVltKindPol:
+      collect(m_pols);
+      break;
+    case kVltKindPnt:
+      collect(m_pnts);
+      break;
+    default:
+      break;
   }
   db->SetSelection(ids);
   return 1;
@@ -716,11 +765,21 @@ int64_t SlotTime(const VltItemStore<T>& s, int32_t id) {
 int VltLayer::SetItemTime(int32_t kind, int32_t id, int64_t time) {
   if (id < 1) return 0;
   switch (kind) {
-    case kVltKindArc: StampSlot(m_arcs, id, time); return 1;
-    case kVltKindNode: StampSlot(m_nodes, id, time); return 1;
-    case kVltKindPol: StampSlot(m_pols, id, time); return 1;
-    case kVltKindPnt: StampSlot(m_pnts, id, time); return 1;
-    case kVltKindNrmPnt: StampSlot(m_nrmPnts, id, time); return 1;
+    case kVltKindArc:
+      StampSlot(m_arcs, id, time);
+      return 1;
+    case kVltKindNode:
+      StampSlot(m_nodes, id, time);
+      return 1;
+    case kVltKindPol:
+      StampSlot(m_pols, id, time);
+      return 1;
+    case kVltKindPnt:
+      StampSlot(m_pnts, id, time);
+      return 1;
+    case kVltKindNrmPnt:
+      StampSlot(m_nrmPnts, id, time);
+      return 1;
     case kVltKindArcCurve:
       if (ArcCurve* curve = m_arcCurves->Find(id))
         curve->Time = time <= 0 ? VltItemTimeNow() : static_cast<uint32_t>(time);
@@ -728,24 +787,42 @@ int VltLayer::SetItemTime(int32_t kind, int32_t id, int64_t time) {
     case kVltKindArcUnion:
     case kVltKindNodeUnion:
     case kVltKindPolUnion:
-    case kVltKindPntUnion: StampSlot(*Unions(kind - 20), id, time); return 1;
-    default: return 0;
+    case kVltKindPntUnion:
+      StampSlot(*Unions(kind - 20), id, time);
+      return 1;
+    default:
+      return 0;
   }
 }
 
 int VltLayer::SetAllItemTimes(int32_t kind, int64_t time) {
   switch (kind) {
-    case kVltKindArc: StampAll(m_arcs, time); return 1;
-    case kVltKindNode: StampAll(m_nodes, time); return 1;
-    case kVltKindPol: StampAll(m_pols, time); return 1;
-    case kVltKindPnt: StampAll(m_pnts, time); return 1;
-    case kVltKindNrmPnt: StampAll(m_nrmPnts, time); return 1;
-    case kVltKindArcCurve: m_arcCurves->SetAllTimes(time); return 1;
+    case kVltKindArc:
+      StampAll(m_arcs, time);
+      return 1;
+    case kVltKindNode:
+      StampAll(m_nodes, time);
+      return 1;
+    case kVltKindPol:
+      StampAll(m_pols, time);
+      return 1;
+    case kVltKindPnt:
+      StampAll(m_pnts, time);
+      return 1;
+    case kVltKindNrmPnt:
+      StampAll(m_nrmPnts, time);
+      return 1;
+    case kVltKindArcCurve:
+      m_arcCurves->SetAllTimes(time);
+      return 1;
     case kVltKindArcUnion:
     case kVltKindNodeUnion:
     case kVltKindPolUnion:
-    case kVltKindPntUnion: StampAll(*Unions(kind - 20), time); return 1;
-    default: return 0;
+    case kVltKindPntUnion:
+      StampAll(*Unions(kind - 20), time);
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -759,11 +836,16 @@ int VltLayer::SetTimeStamps(int64_t time) {
 
 int64_t VltLayer::GetItemTime(int32_t kind, int32_t id) const {
   switch (kind) {
-    case kVltKindArc: return SlotTime(m_arcs, id);
-    case kVltKindNode: return SlotTime(m_nodes, id);
-    case kVltKindPol: return SlotTime(m_pols, id);
-    case kVltKindPnt: return SlotTime(m_pnts, id);
-    case kVltKindNrmPnt: return SlotTime(m_nrmPnts, id);
+    case kVltKindArc:
+      return SlotTime(m_arcs, id);
+    case kVltKindNode:
+      return SlotTime(m_nodes, id);
+    case kVltKindPol:
+      return SlotTime(m_pols, id);
+    case kVltKindPnt:
+      return SlotTime(m_pnts, id);
+    case kVltKindNrmPnt:
+      return SlotTime(m_nrmPnts, id);
     case kVltKindArcCurve: {
       const ArcCurve* curve = m_arcCurves->Find(id);
       return curve ? int64_t(curve->Time) : 0;
@@ -771,7 +853,9 @@ int64_t VltLayer::GetItemTime(int32_t kind, int32_t id) const {
     case kVltKindArcUnion:
     case kVltKindNodeUnion:
     case kVltKindPolUnion:
-    case kVltKindPntUnion: return SlotTime(m_unions[size_t(VltItemTypeToIndex(kind - 20))], id);
-    default: return 0;
+    case kVltKindPntUnion:
+      return SlotTime(m_unions[size_t(VltItemTypeToIndex(kind - 20))], id);
+    default:
+      return 0;
   }
 }

@@ -154,8 +154,7 @@ int VltLayer::AppendPolOutline(int32_t polId, KwPointArray& out, bool reverse) {
   return 1;
 }
 
-int VltLayer::GetPolPointsEx(int32_t polId, KwPointArray& out, KwIntArray& partEnds, bool withHoles,
-                             bool reverse) {
+int VltLayer::GetPolPointsEx(int32_t polId, KwPointArray& out, KwIntArray& partEnds, bool withHoles, bool reverse) {
   if (!AppendPolOutline(polId, out, reverse)) return 0;
   partEnds.Add(static_cast<int32_t>(out.GetSize()));
   const VltPol* pol = GetPol(polId);
@@ -328,8 +327,10 @@ int VltLayer::WidenByItem(int32_t kind, int32_t id, _FRECT& rect, int32_t& count
     case kVltKindArcUnion:
     case kVltKindNodeUnion:
     case kVltKindPolUnion:
-    case kVltKindPntUnion: return WidenByUnion(kind - 20, id, rect, counter);
-    default: return 1;
+    case kVltKindPntUnion:
+      return WidenByUnion(kind - 20, id, rect, counter);
+    default:
+      return 1;
   }
   Widen(rect, box, counter);
   return 1;
@@ -376,6 +377,7 @@ int32_t VltLayer::GetExtent(int32_t kind, bool onlyMarked, int32_t counter, _FRE
       for (int32_t i = 1; i <= highest; ++i) WidenByUnion(kind - 20, i, rect, counter);
       return counter;
     }
-    default: return counter;
+    default:
+      return counter;
   }
 }

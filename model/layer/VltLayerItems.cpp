@@ -10,12 +10,18 @@
 
 int32_t VltItemTypeToIndex(int32_t kind) {
   switch (kind) {
-    case kVltKindNode: return kVltIndexNode;
-    case kVltKindArc: return kVltIndexArc;
-    case kVltKindPol: return kVltIndexPol;
-    case kVltKindPnt: return kVltIndexPnt;
-    case kVltKindMeshCell: return kVltIndexMeshCell;
-    default: return -1;
+    case kVltKindNode:
+      return kVltIndexNode;
+    case kVltKindArc:
+      return kVltIndexArc;
+    case kVltKindPol:
+      return kVltIndexPol;
+    case kVltKindPnt:
+      return kVltIndexPnt;
+    case kVltKindMeshCell:
+      return kVltIndexMeshCell;
+    default:
+      return -1;
   }
 }
 
@@ -48,8 +54,7 @@ void* GrowItemArray(void* array, int32_t& capacity, int32_t n, size_t recordSize
     grown = std::realloc(array, static_cast<size_t>(m) * recordSize);
     if (!grown) return nullptr;
   }
-  std::memset(static_cast<uint8_t*>(grown) + size_t(capacity) * recordSize, 0,
-              size_t(m - capacity) * recordSize);
+  std::memset(static_cast<uint8_t*>(grown) + size_t(capacity) * recordSize, 0, size_t(m - capacity) * recordSize);
   capacity = static_cast<int32_t>(m);
   return grown;
 }

@@ -85,7 +85,7 @@ struct VltPol : VltItemHead {
   int32_t PBACount = 0;
   int32_t PCHCount = 0;
   _FRECT Bounds;
-  _FPOINT Label;          // z: 0 none, 1 computed automatically, 2 fixed
+  _FPOINT Label;           // z: 0 none, 1 computed automatically, 2 fixed
   int32_t* PBA = nullptr;  // signed boundary arc ids
   int32_t* PCH = nullptr;  // child polygon ids
 };

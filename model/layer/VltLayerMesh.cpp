@@ -65,8 +65,7 @@ int VltLayer::MeshCellCenter(const VltMeshCell& cell, _FPOINT& out, const _FRECT
 
 int32_t VltLayer::FindMeshCell(int32_t column, int32_t row) const {
   const int32_t count = m_meshCells.Count;
-  if (count <= 0 || !m_meshCells.Items || column < 0 || row < 0 || column >= m_meshCols || row >= m_meshRows)
-    return -1;
+  if (count <= 0 || !m_meshCells.Items || column < 0 || row < 0 || column >= m_meshCols || row >= m_meshRows) return -1;
   const VltMeshCell* cells = m_meshCells.Items;
   int32_t m = std::max(1, count / 2);
   int32_t d = count / 2;

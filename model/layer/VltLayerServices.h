@@ -49,7 +49,7 @@ class VltLayerImageFactory {
 // The layers' state in the current Runtime (made on first use).
 class VltLayerServices {
  public:
-  VltLayerProjectHooks* projects = nullptr;     // not owned
+  VltLayerProjectHooks* projects = nullptr;      // not owned
   VltLayerImageFactory* imageFactory = nullptr;  // not owned
   // The default coordinate block new layers copy when its type is 1, 2 or 3.
   bool hasDefaultCoord = false;

@@ -16,8 +16,8 @@ bool AppendChildren(VltLayer& layer, VltPol& pol, const std::vector<int32_t>& id
   if (ids.empty()) return true;
   const size_t oldBytes = size_t(pol.PCHCount) * sizeof(int32_t);
   const size_t newBytes = oldBytes + ids.size() * sizeof(int32_t);
-  auto* grown = static_cast<int32_t*>(pol.PCH ? layer.ReallocBlock(pol.PCH, oldBytes, newBytes)
-                                              : VltLayer::AllocBlock(newBytes));
+  auto* grown =
+      static_cast<int32_t*>(pol.PCH ? layer.ReallocBlock(pol.PCH, oldBytes, newBytes) : VltLayer::AllocBlock(newBytes));
   if (!grown) return false;
   std::memcpy(grown + pol.PCHCount, ids.data(), ids.size() * sizeof(int32_t));
   pol.PCH = grown;

@@ -5,8 +5,6 @@ using namespace layer_test;
 
 namespace {
 
-std::vector<_FPOINT> Pts(const KwPointArray& a) { return a.Vector(); }
-
 ::testing::AssertionResult SamePoints(const std::vector<_FPOINT>& got, const std::vector<_FPOINT>& want) {
   if (got.size() != want.size()) return ::testing::AssertionFailure() << got.size() << " points, want " << want.size();
   for (size_t i = 0; i < got.size(); ++i)
@@ -83,8 +81,7 @@ TEST_F(LayerTest, AdjacentHolesSharingAnArcGiveOneRingAroundBoth) {
   EXPECT_EQ(rings[0].GetSize(), 5);  // the single-arc hole first
   EXPECT_EQ(rings[1].GetSize(), 7);  // six corners around both squares, closed
   EXPECT_DOUBLE_EQ(KwPolygonArea(rings[1]), 200);
-  for (const _FPOINT& pt : rings[1])
-    EXPECT_FALSE(pt.x == 20 && pt.y == 15);  // the shared arc is not in it
+  for (const _FPOINT& pt : rings[1]) EXPECT_FALSE(pt.x == 20 && pt.y == 15);  // the shared arc is not in it
 
   std::vector<std::vector<_FPOINT>> region;
   ASSERT_EQ(layer.GetPolRegion(p, region, false), 2);

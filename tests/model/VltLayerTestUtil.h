@@ -89,8 +89,8 @@ inline int32_t AddPol(VltLayer& layer, std::initializer_list<int32_t> pba, int32
   p.PBA = CopyList(layer, pba);
   layer.UpdatePolBounds(p);
   VltPol& par = layer.Pols().Items[parent];
-  auto* grown = static_cast<int32_t*>(
-      layer.ReallocBlock(par.PCH, size_t(par.PCHCount) * 4, size_t(par.PCHCount + 1) * 4));
+  auto* grown =
+      static_cast<int32_t*>(layer.ReallocBlock(par.PCH, size_t(par.PCHCount) * 4, size_t(par.PCHCount + 1) * 4));
   grown[par.PCHCount++] = id;
   par.PCH = grown;
   return id;
