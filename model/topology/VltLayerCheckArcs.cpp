@@ -111,8 +111,7 @@ int VltLayer::CheckArcs(int32_t flags, ArcCheckStats* stats, KwProgress* progres
           ++s.NodeRefErrors;
           continue;
         }
-        if ((e > 0 ? arc.N1 : arc.N2) != id || !KwIsNear(*this, *topology::ArcEnd(arc, e), node.Pos))
-          ++s.NodeRefErrors;
+        if ((e > 0 ? arc.N1 : arc.N2) != id || !KwIsNear(*this, *topology::ArcEnd(arc, e), node.Pos)) ++s.NodeRefErrors;
       }
     }
   }

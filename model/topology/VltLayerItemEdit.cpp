@@ -10,8 +10,8 @@ namespace {
 
 // How additions and attribute records are named to the project's undo hook, beside the
 // plain item kinds with which items are recorded before they change.
-constexpr int32_t kUndoAddedBase = 100;   // + item kind: the item was added
-constexpr int32_t kUndoRecordBase = 10;   // + item kind: the item's attribute record
+constexpr int32_t kUndoAddedBase = 100;  // + item kind: the item was added
+constexpr int32_t kUndoRecordBase = 10;  // + item kind: the item's attribute record
 
 // Gives the kind's table the new record count and applies the template rule: a template
 // above -999 copies that record (auto numbers renumbered; a record outside the table
@@ -39,9 +39,7 @@ int VltLayer::UndoSavePnt(int32_t id) { return RecordUndo(*this, Hooks(), kVltKi
 int VltLayer::UndoSaveNrmPnt(int32_t id) { return RecordUndo(*this, Hooks(), kVltKindNrmPnt, id); }
 int VltLayer::UndoAddedNode(int32_t id) { return RecordUndo(*this, Hooks(), kUndoAddedBase + kVltKindNode, id); }
 int VltLayer::UndoAddedArc(int32_t id) { return RecordUndo(*this, Hooks(), kUndoAddedBase + kVltKindArc, id); }
-int VltLayer::UndoAddedNrmPnt(int32_t id) {
-  return RecordUndo(*this, Hooks(), kUndoAddedBase + kVltKindNrmPnt, id);
-}
+int VltLayer::UndoAddedNrmPnt(int32_t id) { return RecordUndo(*this, Hooks(), kUndoAddedBase + kVltKindNrmPnt, id); }
 int VltLayer::UndoSaveDbRecord(int32_t kind, int32_t record) {
   return RecordUndo(*this, Hooks(), kUndoRecordBase + kind, record);
 }
