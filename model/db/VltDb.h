@@ -359,6 +359,9 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   int CompareRecords(int32_t rowA, int32_t rowB);
   int CompareRecordsBy(int32_t rowA, int32_t rowB, const std::vector<int32_t>& fields);
   bool HasAnyValue(int32_t row);
+  // Adds the absorbed record's "@@ID履歴" text to the kept record's (defined by the topology
+  // library, which joins arcs); 1 when the kept record changed.
+  int AppendIdHistory(int32_t keepRecord, int32_t absorbedRecord);
   int32_t ListDistinctValues(int32_t field, bool allLinked, std::vector<KwString>& out, int32_t maxCount,
                              KwProgress* progress);
   void FindLinksInLayer(VltDbOwnerLayer& layer, std::vector<DbLinkRef>& list) const;

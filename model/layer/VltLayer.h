@@ -28,6 +28,7 @@
 #include "model/layer/VltLayerServices.h"
 
 class KwProgress;
+struct ArcCheckStats;
 
 // One item array: records indexed by id, the highest id in use (count), the slots
 // allocated (capacity, always above count once the array exists) and the count the
@@ -292,6 +293,41 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   int ChainArcRing(const KwIntArray& set, KwIntArray& chain);
   int PolRegionFromParts(const std::map<int32_t, int32_t>& counts, std::vector<int32_t>& chain);
   bool PolLabelPoint(int32_t polId, _FPOINT& out, int32_t a, int32_t b);
+
+  // ---- item creation, deletion, joining, node building and the topology check ----
+  // (defined by the topology library)
+  int32_t AddNode(uint8_t state, int32_t arcSlots, const _FPOINT* position, int32_t templateRecord);
+  int32_t AddArcRecord(uint8_t state, int32_t pointSlots, int32_t startNode, int32_t endNode,
+                       int32_t templateRecord);
+  int32_t AddPnt(uint8_t state, const _FPOINT* position, int32_t templateRecord);
+  int32_t AddNrmPnt(const _FPOINT* position, const _FPOINT* reference);
+  int MovePnt(int32_t id, const _FPOINT* position);
+  int DeletePnt(int32_t id);
+  int DeleteNrmPnt(int32_t id);
+  int32_t AddArc(const _FPOINT* points, int32_t count, int32_t templateRecord);
+  int32_t AddArcFromArray(const KwPointArray& points, int32_t templateRecord);
+  void DetachArcFromNode(int32_t node, int32_t signedArcId);
+  int DeleteArc(int32_t id);
+  int32_t JoinArcsAtNode(int32_t nodeId, int32_t mode, int32_t removeFromPolygons, const KwIntArray* compareFields,
+                         const KwIntArray* concatFields);
+  int32_t JoinArcsAtNodes(int32_t onlyMarkedArcs, int32_t onlyMarkedNodes, const KwPointArray* region, int32_t mode,
+                          int32_t removeFromPolygons, const KwIntArray* compareFields, const KwIntArray* concatFields,
+                          KwProgress* progress);
+  int32_t MergeNodes(int32_t keepNode, int32_t dropNode, int32_t join, int32_t joinMode);
+  int CheckArcs(int32_t flags, ArcCheckStats* stats, KwProgress* progress);
+  int BuildNodes(int32_t flags, KwProgress* progress);
+  int GetArcCP(int32_t arcId, const _FPOINT& position);
+  int RefreshArcCP(int32_t arcId);
+  // Undo hooks: each records the item (or, for the Added forms, its addition) in the
+  // owner project's undo store; nothing without an owner or with recording off.
+  int UndoSaveNode(int32_t id);
+  int UndoSaveArc(int32_t id);
+  int UndoSavePnt(int32_t id);
+  int UndoSaveNrmPnt(int32_t id);
+  int UndoAddedNode(int32_t id);
+  int UndoAddedArc(int32_t id);
+  int UndoAddedNrmPnt(int32_t id);
+  int UndoSaveDbRecord(int32_t kind, int32_t record);
 
   // ---- layer settings (stored by the layer file) ----
   int32_t PolType = 0;

@@ -1,0 +1,12 @@
+#pragma once
+// What one topology check of a layer found and repaired (VltLayer::CheckArcs): the
+// counters are the check's only report.
+#include <cstdint>
+
+struct ArcCheckStats {
+  int32_t NodeRefErrors = 0;  // node lists naming arcs that do not end at the node
+  int32_t ArcEndErrors = 0;   // arc ends whose node does not list them
+  int32_t ArcsDeleted = 0;
+  int32_t PointsRemoved = 0;
+  int32_t PolsDeleted = 0;
+};

@@ -1,0 +1,87 @@
+#pragma once
+// Helpers of the topology tests: a layer owned by a stand-in project (so undo calls are
+// seen), arcs added through the layer's own primitives, and a full consistency check of
+// nodes against arc ends that is independent of the code under test.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "VltLayerTestUtil.h"
+#include "model/db/VltFieldType.h"
+#include "model/layer/VltLayer.h"
+#include "model/topology/ArcCheckStats.h"
+
+namespace topology_test {
+
+class TopologyTest : public layer_test::LayerTest {
+ protected:
+  void SetUp() override {
+    LayerTest::SetUp();
+    VltLayerServicesFind()->projects = &projects;
+    projects.project.SetId(950);
+  }
+  void TearDown() override { VltLayerServicesFind()->projects = nullptr; }
+  // Makes the layer belong to the stand-in project so that its undo hooks record.
+  void Own(VltLayer& layer) { layer.SetOwner(&projects.project); }
+  bool Recorded(int32_t code, int32_t id) const {
+    for (const auto& [c, i] : projects.undo)
+      if (c == code && i == id) return true;
+    return false;
+  }
+
+  layer_test::FakeProjects projects;
+};
+
+inline int32_t Arc(VltLayer& layer, std::vector<_FPOINT> points) {
+  return layer.AddArc(points.data(), static_cast<int32_t>(points.size()), 0);
+}
+
+inline std::vector<_FPOINT> PointsOf(VltLayer& layer, int32_t arcId) {
+  const VltArc& a = layer.Arcs().Items[arcId];
+  return std::vector<_FPOINT>(a.Points, a.Points + a.PointCount);
+}
+
+inline std::vector<int32_t> ListOf(VltLayer& layer, int32_t nodeId) {
+  const VltNode& n = layer.Nodes().Items[nodeId];
+  return n.Arcs ? std::vector<int32_t>(n.Arcs, n.Arcs + n.ArcCount) : std::vector<int32_t>();
+}
+
+// Empty when every live arc and live node name each other at equal positions, otherwise
+// the first fault found.
+inline std::string TopologyFault(VltLayer& layer) {
+  auto count = [](const VltNode& n, int32_t e) {
+    int32_t k = 0;
+    for (int32_t i = 0; i < n.ArcCount; ++i) k += n.Arcs[i] == e;
+    return k;
+  };
+  for (int32_t id = 1; id <= layer.Arcs().Count; ++id) {
+    const VltArc& a = layer.Arcs().Items[id];
+    if (!a.IsLive()) continue;
+    const std::string name = "arc " + std::to_string(id);
+    if (!a.Points || a.PointCount < 2) return name + " has fewer than two points";
+    for (int32_t end : {id, -id}) {
+      const int32_t nodeId = end > 0 ? a.N1 : a.N2;
+      const VltNode* n = layer.GetNode(nodeId);
+      if (!n || nodeId < 1) return name + " names a dead node " + std::to_string(nodeId);
+      if (count(*n, end) != 1) return name + " is not listed once at node " + std::to_string(nodeId);
+      const _FPOINT& p = end > 0 ? a.Points[0] : a.Points[a.PointCount - 1];
+      if (!KwIsNear(layer, p, n->Pos)) return name + " ends away from node " + std::to_string(nodeId);
+    }
+  }
+  for (int32_t id = 1; id <= layer.Nodes().Count; ++id) {
+    const VltNode& n = layer.Nodes().Items[id];
+    if (!n.IsLive()) continue;
+    const std::string name = "node " + std::to_string(id);
+    if (n.ArcCount < 1 || !n.Arcs) return name + " has no arcs";
+    for (int32_t i = 0; i < n.ArcCount; ++i) {
+      const int32_t e = n.Arcs[i];
+      const VltArc* a = layer.GetArc(e > 0 ? e : -e);
+      if (!a || e == 0) return name + " lists a dead arc " + std::to_string(e);
+      if ((e > 0 ? a->N1 : a->N2) != id) return name + " lists arc end " + std::to_string(e) + " of another node";
+    }
+  }
+  return {};
+}
+
+}  // namespace topology_test
