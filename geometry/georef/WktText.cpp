@@ -120,7 +120,8 @@ int WktTopAuthority(KwStringView text) {
         if (KwAsciiEqualNoCase(text.substr(k, i - k), u"AUTHORITY")) {
           // AUTHORITY["EPSG","4326"]: the name, then the code.
           const size_t close = text.find(u']', i);
-          const KwStringView body = text.substr(i + 1, close == KwStringView::npos ? KwStringView::npos : close - i - 1);
+          const KwStringView body =
+              text.substr(i + 1, close == KwStringView::npos ? KwStringView::npos : close - i - 1);
           const size_t comma = body.find(u',');
           if (comma != KwStringView::npos && WktContains(body.substr(0, comma), u"EPSG"))
             return ParseInt(body.substr(comma + 1));
@@ -136,8 +137,8 @@ int WktTopAuthority(KwStringView text) {
 
 KwString WktTopKeyword(KwStringView text) {
   size_t i = 0;
-  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n' ||
-                             text[i] == 0xFEFF))
+  while (i < text.size() &&
+         (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n' || text[i] == 0xFEFF))
     ++i;
   KwString keyword;
   while (i < text.size() && ((Upper(text[i]) >= u'A' && Upper(text[i]) <= u'Z') || text[i] == u'_' ||

@@ -72,8 +72,7 @@ void RegisterGeoTiffTagTypes() {
 bool ReadGeoTiffTags(KwImageStream& in, GeoTiffTags& out) {
   out.Clear();
   uint8_t sig[4] = {};
-  if (in.Read(sig, 4) != 4 || !((sig[0] == 'I' && sig[1] == 'I') || (sig[0] == 'M' && sig[1] == 'M')) ||
-      !in.Seek(0)) {
+  if (in.Read(sig, 4) != 4 || !((sig[0] == 'I' && sig[1] == 'I') || (sig[0] == 'M' && sig[1] == 'M')) || !in.Seek(0)) {
     KwSetLastError(kKwErrBadFormat, "not a TIFF image");
     return false;
   }

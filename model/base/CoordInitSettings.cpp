@@ -62,8 +62,7 @@ void ReadCoordInitSection(const char16_t* section, CoordInfoData& data) {
   ReadScale(section, u"DegScale", data.DegScaleDenomi);
   ReadDouble(section, u"PaperSizeX", data.PaperSize[0]);
   ReadDouble(section, u"PaperSizeY", data.PaperSize[1]);
-  if (ReadDouble(section, u"PaperReso", data.PaperResolution[0]))
-    data.PaperResolution[1] = data.PaperResolution[0];
+  if (ReadDouble(section, u"PaperReso", data.PaperResolution[0])) data.PaperResolution[1] = data.PaperResolution[0];
   ReadScale(section, u"PaperScale", data.PaperScaleDenomi);
   ReadDouble(section, u"ZOffset", data.ZOffset);
   ReadDouble(section, u"ZFactor", data.ZFactor);

@@ -7,8 +7,8 @@
 #include "foundation/KwCodePage.h"
 #include "geometry/core/VectorAngle.h"
 #include "geometry/georef/GeoKeyDirectory.h"
+#include "geometry/georef/GeoRefProjector.h"
 #include "geometry/georef/PlaneZoneLookup.h"
-#include "geometry/georef/WktText.h"
 #include "geometry/projection/ConformalProjection.h"
 #include "graphics/image/EpsgProjection.h"
 #include "graphics/image/GeoTiffTags.h"
@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kDegPerRad = 57.29577951308232;
 constexpr double kSouthFalseNorthing = 10000000;
 
@@ -56,6 +55,21 @@ void SetFrameCorners(_FPOINT corners[4], double x0, double y0, double x1, double
   corners[1] = {x0, y1, 0};
   corners[2] = {x1, y1, 0};
   corners[3] = {x1, y0, 0};
+}
+
+// The frame of a plane or degree descriptor: the four corners of a rotated frame as they
+// are, else the upright rectangle.
+void PlaceFrame(CoordInfoData& cd, bool degrees, const _FPOINT* rotatedCorners, double x0, double y0, double x1,
+                double y1) {
+  _FPOINT* corners = degrees ? cd.DegCorners : cd.RectCorners;
+  int32_t& mode = degrees ? cd.DegFrameMode : cd.RectFrameMode;
+  if (rotatedCorners) {
+    std::copy(rotatedCorners, rotatedCorners + 4, corners);
+    mode = 1, cd.FreeCorners = 1;
+  } else {
+    mode = 0, cd.FreeCorners = 0;
+    SetFrameCorners(corners, x0, y0, x1, y1);
+  }
 }
 
 }  // namespace
@@ -208,7 +222,9 @@ int GeoTiffInfo::ToCoordInfo(CoordInfo& descriptor, int W, int H) {
     bits |= kFrameKnown;
   } else if (hasTransformation) {
     const double* t = transformation;
-    const auto image = [t](double i, double j) { return _FPOINT{t[0] * i + t[1] * j + t[3], t[4] * i + t[5] * j + t[7], 0}; };
+    const auto image = [t](double i, double j) {
+      return _FPOINT{t[0] * i + t[1] * j + t[3], t[4] * i + t[5] * j + t[7], 0};
+    };
     const _FPOINT origin = image(0, 0), right = image(W, 0), down = image(0, H);
     width = std::hypot(right.x - origin.x, right.y - origin.y);
     height = std::hypot(down.x - origin.x, down.y - origin.y);
@@ -224,7 +240,15 @@ int GeoTiffInfo::ToCoordInfo(CoordInfo& descriptor, int W, int H) {
   // 3. The datum; each rule overrides the earlier ones.
   int d = CoordInfoData::kDatumTokyo;
   switch (ellipsoid) {
-    case 7019: case 7025: case 7030: case 7031: case 7032: case 7033: case 7041: case 7043: case 7049:
+    case 7019:
+    case 7025:
+    case 7030:
+    case 7031:
+    case 7032:
+    case 7033:
+    case 7041:
+    case 7043:
+    case 7049:
       d = 1, bits |= kDatumKnown;
       break;
     default:
@@ -239,6 +263,11 @@ int GeoTiffInfo::ToCoordInfo(CoordInfo& descriptor, int W, int H) {
     x0 -= sx / 2, y0 -= sy / 2;
     width += sx, height += sy;
   }
+  // A frame that overflows (huge tie points or scales) is no frame: the descriptor is
+  // left alone rather than given corners it cannot compute with.
+  bool finite = std::isfinite(x0 + width) && std::isfinite(y0 + height) && std::isfinite(x0) && std::isfinite(y0);
+  for (int i = 0; rotated && i < 4; ++i) finite = finite && std::isfinite(rotatedCorners[i].x + rotatedCorners[i].y);
+  if (!finite) return 0;
   // 5, 6. Datum and Web Mercator from the datum code and the citation.
   if (geodeticDatum == 6612) d = 1;
   if (geodeticDatum == 6668 || geodeticDatum == 1128) d = 2;
@@ -269,8 +298,7 @@ int GeoTiffInfo::ToCoordInfo(CoordInfo& descriptor, int W, int H) {
       lon0 = WebMercatorXToLon(x0), lat0 = WebMercatorYToLat(y0);
       lon1 = WebMercatorXToLon(x0 + width), lat1 = WebMercatorYToLat(y0 + height);
     }
-    cd.DegFrameMode = 0, cd.FreeCorners = 0;
-    SetFrameCorners(cd.DegCorners, lon0, lat0, lon1, lat1);
+    PlaceFrame(cd, true, nullptr, lon0, lat0, lon1, lat1);
     cd.JGD = static_cast<uint8_t>(datumOr4612);
     descriptor.Recalc();
     return bits;
@@ -279,13 +307,7 @@ int GeoTiffInfo::ToCoordInfo(CoordInfo& descriptor, int W, int H) {
   if (modelType == kModelProjected || modelType == kModelProjectedByCode) {
     descriptor.SetCoordType(CoordInfoData::kTypePlane);
     bits |= kCoordTypeSet;
-    if (rotated) {
-      std::copy(rotatedCorners, rotatedCorners + 4, cd.RectCorners);
-      cd.RectFrameMode = 1, cd.FreeCorners = 1;
-    } else {
-      cd.RectFrameMode = 0, cd.FreeCorners = 0;
-      SetFrameCorners(cd.RectCorners, x0, y0, x0 + width, y0 + height);
-    }
+    PlaceFrame(cd, false, rotated ? rotatedCorners : nullptr, x0, y0, x0 + width, y0 + height);
     int south = 0;
     int found = CoordInfoFromEpsg(descriptor, static_cast<int>(projectedCsType), natOriginLong, natOriginLat, d, south);
     if (found == 0)
@@ -318,13 +340,7 @@ int GeoTiffInfo::ToCoordInfo(CoordInfo& descriptor, int W, int H) {
   if (modelType == kModelGeographic) {
     descriptor.SetCoordType(CoordInfoData::kTypeDegrees);
     bits |= kCoordTypeSet;
-    if (rotated) {
-      std::copy(rotatedCorners, rotatedCorners + 4, cd.DegCorners);
-      cd.DegFrameMode = 1, cd.FreeCorners = 1;
-    } else {
-      cd.DegFrameMode = 0, cd.FreeCorners = 0;
-      SetFrameCorners(cd.DegCorners, x0, y0, x0 + width, y0 + height);
-    }
+    PlaceFrame(cd, true, rotated ? rotatedCorners : nullptr, x0, y0, x0 + width, y0 + height);
     if (geodeticDatum == 6612 || projectedCsType == 4612) d = 1;
     if (geodeticDatum == 1128 || projectedCsType == 6668) d = 2;
     cd.JGD = static_cast<uint8_t>(d);
@@ -340,29 +356,17 @@ int GeoTiffInfo::ToCoordInfo(CoordInfo& descriptor, int W, int H) {
 
 void GeoTiffInfo::BuildProjector() {
   projector.reset();
-  if (!(semiMajorAxis > 0) || !std::isfinite(semiMajorAxis)) return;
+  if (!(semiMajorAxis > 0)) return;
   if (invFlattening <= 0 && semiMinorAxis > 0 && semiMajorAxis != semiMinorAxis)
     invFlattening = semiMajorAxis / (semiMajorAxis - semiMinorAxis);
-  auto tm = std::make_unique<TmProjection>();
-  // A projector the engine refuses (no flattening, origin or scale out of range) would
-  // turn every point into nonsense: the file then has none.
-  if (tm->Setup(semiMajorAxis, 1 / invFlattening, natOriginLat / 180 * kPi, natOriginLong / 180 * kPi, falseEasting,
-                falseNorthing, scaleAtNatOrigin) != 0)
-    return;
-  projector = std::move(tm);
-  sourceEllipsoid = EllipsoidParams();
-  sourceEllipsoid.a = semiMajorAxis, sourceEllipsoid.F = invFlattening;
-  sourceEllipsoid.Update();
-  targetEllipsoid = EllipsoidParams();
-  targetEllipsoid.a = 6378137, targetEllipsoid.F = 298.257222101;
-  targetEllipsoid.Update();
+  projector = MakeTmProjector(semiMajorAxis, 1 / invFlattening, natOriginLat, natOriginLong, falseEasting,
+                              falseNorthing, scaleAtNatOrigin);
+  if (!projector) return;
+  sourceEllipsoid = EllipsoidFromAxis(semiMajorAxis, invFlattening);
+  targetEllipsoid = EllipsoidFromAxis(6378137, 298.257222101);
   if (std::fabs(semiMajorAxis - 6378137) > 0.1 && towgs84Count > 2) {
     datumShift = 1;
-    const double arcSecond = kPi / 180 / 3600;
-    shiftParams.tx = towgs84[0], shiftParams.ty = towgs84[1], shiftParams.tz = towgs84[2];
-    shiftParams.rx = towgs84[3] * arcSecond, shiftParams.ry = towgs84[4] * arcSecond;
-    shiftParams.rz = towgs84[5] * arcSecond;
-    shiftParams.scale = 1 + towgs84[6] / 1000000;
+    shiftParams = ShiftFromTowgs84(towgs84);
   }
 }
 

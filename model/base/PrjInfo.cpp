@@ -1,9 +1,11 @@
 #include "model/base/PrjInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
 #include "foundation/KwCodePage.h"
+#include "geometry/georef/GeoRefProjector.h"
 #include "geometry/georef/PlaneZoneLookup.h"
 #include "geometry/georef/WktText.h"
 #include "geometry/projection/PlaneRectProjection.h"
@@ -15,7 +17,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kDegPerRad = 57.29577951308232;
 // A coordinate system in text is a few kilobytes; anything far larger is not one.
 constexpr size_t kMaxPrjBytes = 1 << 20;
@@ -74,8 +75,7 @@ std::string Trimmed(double value, int decimals) {
 
 std::string GeogcsText(const DatumNames& n, const char* angularUnit) {
   return KwFormatA("GEOGCS[\"%s\",DATUM[\"%s\",SPHEROID[\"%s\",%s,%s]],PRIMEM[\"Greenwich\",0.0],UNIT[\"%s\",%s]]",
-                   n.geographic, n.datum, n.spheroid, n.axis, n.inverseFlattening, angularUnit,
-                   "0.0174532925199433");
+                   n.geographic, n.datum, n.spheroid, n.axis, n.inverseFlattening, angularUnit, "0.0174532925199433");
 }
 
 }  // namespace
@@ -253,26 +253,17 @@ int PrjInfo::ReadText(const KwString& wkt, CoordInfo* descriptor) {
 }
 
 void PrjInfo::BuildProjector() {
-  projector.reset();
-  if (!(a > 0) || !std::isfinite(a)) return;
-  auto tm = std::make_unique<TmProjection>();
-  // A projector the engine refuses would give nonsense for every point: none is kept.
-  if (tm->Setup(a, f, latitudeOfOrigin / 180 * kPi, centralMeridian / 180 * kPi, falseEasting, falseNorthing,
-                scaleFactor) != 0)
-    return;
-  projector = std::move(tm);
-  sourceEllipsoid = EllipsoidParams();
-  sourceEllipsoid.a = a, sourceEllipsoid.F = f > 0 ? 1 / f : 0;
-  sourceEllipsoid.Update();
-  destinationEllipsoid = EllipsoidParams();
-  destinationEllipsoid.a = 6378137, destinationEllipsoid.F = 298.257222101;
-  destinationEllipsoid.Update();
+  projector = MakeTmProjector(a, f, latitudeOfOrigin, centralMeridian, falseEasting, falseNorthing, scaleFactor);
+  if (!projector) return;
+  sourceEllipsoid = EllipsoidFromAxis(a, f > 0 ? 1 / f : 0);
+  destinationEllipsoid = EllipsoidFromAxis(6378137, 298.257222101);
   if (towgs84.size() == 3 || towgs84.size() == 7) {
-    shift.tx = towgs84[0], shift.ty = towgs84[1], shift.tz = towgs84[2];
+    double values[7] = {0, 0, 0, 0, 0, 0, 0};
+    std::copy(towgs84.begin(), towgs84.end(), values);
     if (towgs84.size() == 7) {
-      const double arcSecond = kPi / 180 / 3600;
-      shift.rx = towgs84[3] * arcSecond, shift.ry = towgs84[4] * arcSecond, shift.rz = towgs84[5] * arcSecond;
-      shift.scale = 1 + towgs84[6] / 1000000;
+      shift = ShiftFromTowgs84(values);
+    } else {
+      shift.tx = values[0], shift.ty = values[1], shift.tz = values[2];
     }
   }
 }
@@ -318,34 +309,36 @@ std::string PrjTextOf(CoordInfo& descriptor) {
     _FPOINT centre{(extent.minx + extent.maxx) / 2, (extent.miny + extent.maxy) / 2, 0}, ll;
     const bool north = !descriptor.NativeToLonLat(centre, ll) || ll.y >= 0;
     const char* zoneName = jgd == 2 ? "JGD_2011_UTM_Zone" : jgd == 1 ? "JGD_2000_UTM_Zone" : "Tokyo_UTM_Zone";
-    return KwFormatA("PROJCS[\"%s_%d%c\",", zoneName, cd.UtmZone, north ? 'N' : 'S') +
-           GeogcsText(names, "Degree") +
-           KwFormatA(",PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.0],PARAMETER["
-                     "\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",%d.0],PARAMETER[\"Scale_Factor\",0.9996],"
-                     "PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"%s\",%s]]",
-                     6 * cd.UtmZone - 183, "Meter", "1.0");
+    return KwFormatA("PROJCS[\"%s_%d%c\",", zoneName, cd.UtmZone, north ? 'N' : 'S') + GeogcsText(names, "Degree") +
+           KwFormatA(
+               ",PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.0],PARAMETER["
+               "\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",%d.0],PARAMETER[\"Scale_Factor\",0.9996],"
+               "PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"%s\",%s]]",
+               6 * cd.UtmZone - 183, "Meter", "1.0");
   }
   if (descriptor.IsRectKind(1) == 1) {
     double lon = 0, lat = 0;
     if (!PlaneZoneOriginDegrees(cd.RectKei, lon, lat)) return {};
     const char* zoneName = jgd == 2 ? "JGD2011_Japan_Zone" : jgd == 1 ? "JGD2000_Japan_Zone" : "Japan_Zone";
     return KwFormatA("PROJCS[\"%s_%d\",", zoneName, cd.RectKei) + GeogcsText(names, "Degree") +
-           KwFormatA(",PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",0.0],PARAMETER["
-                     "\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",%s],PARAMETER[\"Scale_Factor\",0.9999],"
-                     "PARAMETER[\"Latitude_Of_Origin\",%s],UNIT[\"%s\",%s]]",
-                     Trimmed(lon, 13), Trimmed(lat, 13), "Meter", "1.0");
+           KwFormatA(
+               ",PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",0.0],PARAMETER["
+               "\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",%s],PARAMETER[\"Scale_Factor\",0.9999],"
+               "PARAMETER[\"Latitude_Of_Origin\",%s],UNIT[\"%s\",%s]]",
+               Trimmed(lon, 13), Trimmed(lat, 13), "Meter", "1.0");
   }
   if (descriptor.IsRectKind(1) == 2) {
     // A transverse Mercator on an origin of its own, on the descriptor's datum.
-    const char* systemName = jgd == 2 ? "JGD_2011_Transverse_Mercator"
+    const char* systemName = jgd == 2   ? "JGD_2011_Transverse_Mercator"
                              : jgd == 1 ? "JGD_2000_Transverse_Mercator"
                                         : "Tokyo_Transverse_Mercator";
     return KwFormatA("PROJCS[\"%s\",", systemName) + GeogcsText(names, "Degree") +
-           KwFormatA(",PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",0.0],PARAMETER["
-                     "\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",%s],PARAMETER[\"Scale_Factor\",%s],"
-                     "PARAMETER[\"Latitude_Of_Origin\",%s],UNIT[\"%s\",%s]]",
-                     KwFormatA("%.13f", cd.OrgPos.x), KwFormatA("%.6f", cd.MO), KwFormatA("%.13f", cd.OrgPos.y),
-                     "Meter", "1.0");
+           KwFormatA(
+               ",PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",0.0],PARAMETER["
+               "\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",%s],PARAMETER[\"Scale_Factor\",%s],"
+               "PARAMETER[\"Latitude_Of_Origin\",%s],UNIT[\"%s\",%s]]",
+               KwFormatA("%.13f", cd.OrgPos.x), KwFormatA("%.6f", cd.MO), KwFormatA("%.13f", cd.OrgPos.y), "Meter",
+               "1.0");
   }
   return {};
 }

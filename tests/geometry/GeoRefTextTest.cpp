@@ -42,10 +42,22 @@ TEST(GeoKeyDirectory, BuiltKeysParseBackWithTheirValues) {
 TEST(GeoKeyDirectory, ReferencesOutsideTheArraysAreDropped) {
   // Header claims 9 keys but holds 3: a short, a double beyond the double array, and an
   // ASCII value running past the text.
-  const std::vector<uint16_t> dir = {1, 1, 0, 9,
-                                     kGeoKeyModelType, 0, 1, 1,
-                                     kGeoKeyNatOriginLong, kTagGeoDoubleParams, 2, 1,
-                                     kGeoKeyCitation, kTagGeoAsciiParams, 50, 0};
+  const std::vector<uint16_t> dir = {1,
+                                     1,
+                                     0,
+                                     9,
+                                     kGeoKeyModelType,
+                                     0,
+                                     1,
+                                     1,
+                                     kGeoKeyNatOriginLong,
+                                     kTagGeoDoubleParams,
+                                     2,
+                                     1,
+                                     kGeoKeyCitation,
+                                     kTagGeoAsciiParams,
+                                     50,
+                                     0};
   const std::vector<double> doubles = {1.0, 2.0};
   GeoKeyDirectory keys;
   ASSERT_EQ(keys.Parse(dir, doubles, "short|"), GeoKeyDirectory::kParseOk);
@@ -111,8 +123,9 @@ TEST(WktText, ValuesListsAndAuthorities) {
   EXPECT_TRUE(codes.count(4326) && codes.count(32654) && codes.count(7030));
   // The system's own authority is the outermost one, not the base system's 4326.
   EXPECT_EQ(WktTopAuthority(wkt), 32654);
-  EXPECT_EQ(WktTopAuthority(u"GEOGCS[\"WGS 84\",DATUM[\"x\",AUTHORITY[\"EPSG\",\"6326\"]],AUTHORITY[\"EPSG\",\"4326\"]]"),
-            4326);
+  EXPECT_EQ(
+      WktTopAuthority(u"GEOGCS[\"WGS 84\",DATUM[\"x\",AUTHORITY[\"EPSG\",\"6326\"]],AUTHORITY[\"EPSG\",\"4326\"]]"),
+      4326);
   EXPECT_EQ(WktTopAuthority(u"PROJCS[\"x\",GEOGCS[\"y\",AUTHORITY[\"EPSG\",\"4326\"]]]"), 0);
   EXPECT_EQ(WktTopKeyword(u" geogcs[\"x\"]"), u"GEOGCS");
   EXPECT_EQ(WktTopKeyword(u"nonsense"), u"");

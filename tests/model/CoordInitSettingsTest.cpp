@@ -1,10 +1,9 @@
-#include "model/base/CoordInitSettings.h"
-
 #include <gtest/gtest.h>
 
+#include "GeoRefTestUtil.h"
 #include "foundation/KwProfile.h"
 #include "model/base/CoordInfo.h"
-#include "GeoRefTestUtil.h"
+#include "model/base/CoordInitSettings.h"
 
 namespace {
 

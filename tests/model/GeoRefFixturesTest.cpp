@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "GeoRefTestUtil.h"
 #include "graphics/KwDib.h"
 #include "graphics/image/GeoTiffTags.h"
 #include "graphics/image/KwWIC.h"
@@ -13,7 +14,6 @@
 #include "model/base/GeoTiffInfo.h"
 #include "model/base/GeoTiffKeys.h"
 #include "model/base/PrjInfo.h"
-#include "GeoRefTestUtil.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
-#include "model/base/GeoTiffInfo.h"
-
 #include <gtest/gtest.h>
 
-#include "model/base/CoordInfo.h"
-#include "model/base/GeoTiffKeys.h"
 #include "GeoRefTestUtil.h"
+#include "model/base/CoordInfo.h"
+#include "model/base/GeoTiffInfo.h"
+#include "model/base/GeoTiffKeys.h"
 
 namespace {
 
@@ -63,10 +62,9 @@ TEST(GeoTiffInfo, ProjectedCodesGiveSystemZoneDatumAndHemisphere) {
     uint32_t code;
     int rectKei, utmZone, jgd, southShift;
   } cases[] = {
-      {2451, 9, 0, 1, 0},          {6677, 9, 0, 2, 0},          {30169, 9, 0, 0, 0},
-      {32654, 0, 54, 1, 0},        {32754, 0, 54, 1, 10000000}, {32301, 0, 1, 1, 10000000},
-      {32454, 0, 54, 1, 0},        {3100, 0, 54, 1, 0},         {6691, 0, 54, 2, 0},
-      {3094, 0, 53, 0, 0},
+      {2451, 9, 0, 1, 0},          {6677, 9, 0, 2, 0},         {30169, 9, 0, 0, 0},  {32654, 0, 54, 1, 0},
+      {32754, 0, 54, 1, 10000000}, {32301, 0, 1, 1, 10000000}, {32454, 0, 54, 1, 0}, {3100, 0, 54, 1, 0},
+      {6691, 0, 54, 2, 0},         {3094, 0, 53, 0, 0},
   };
   for (const auto& t : cases) {
     GeoTiffInfo info = ProjectedFile(t.code);
@@ -216,4 +214,14 @@ TEST(GeoTiffInfo, ProjectorCarriesTheDatumShiftOfANonGrs80File) {
   info.BuildProjector();
   EXPECT_EQ(info.GetProjectorKind(), 0);
   EXPECT_EQ(info.ProjToLonLat({0, 0, 0}, ll, 0), 0);
+}
+
+TEST(GeoTiffInfo, OverflowingFrameLeavesTheDescriptorAlone) {
+  GeoTiffInfo info = ProjectedFile(2451);
+  info.modelTie = {1e308, -1e308, 0};
+  info.rasterTie = {-1e308, 1e308, 0};
+  CoordInfo c = FreshDescriptor();
+  const CoordInfoData before = c.Data();
+  EXPECT_EQ(info.ToCoordInfo(c, 2, 2), 0);
+  EXPECT_EQ(c.Data().ToBytes(), before.ToBytes());
 }

@@ -1,12 +1,11 @@
-#include "model/base/GeoTiffKeys.h"
-
 #include <gtest/gtest.h>
 
+#include "GeoRefTestUtil.h"
 #include "geometry/georef/GeoKeyDirectory.h"
 #include "graphics/image/GeoTiffTags.h"
 #include "model/base/CoordInfo.h"
 #include "model/base/GeoTiffInfo.h"
-#include "GeoRefTestUtil.h"
+#include "model/base/GeoTiffKeys.h"
 
 namespace {
 
@@ -144,8 +143,8 @@ TEST_F(GeoRefTest, RotatedFrameIsWrittenAsTransformation) {
   CoordInfo c = Plane(9, 1);
   const double s = 0.5, k = std::sqrt(0.75);
   // 100 x 50 pixels of 1 m turned by 30 degrees, corners in frame order.
-  const _FPOINT corners[4] = {{0, 0, 0}, {-50 * s, 50 * k, 0}, {100 * k - 50 * s, 100 * s + 50 * k, 0},
-                              {100 * k, 100 * s, 0}};
+  const _FPOINT corners[4] = {
+      {0, 0, 0}, {-50 * s, 50 * k, 0}, {100 * k - 50 * s, 100 * s + 50 * k, 0}, {100 * k, 100 * s, 0}};
   c.SetCorners(corners);
   c.Data().RectFrameMode = 1;
   c.Data().FreeCorners = 1;

@@ -1,10 +1,9 @@
-#include "model/base/PrjInfo.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "model/base/CoordInfo.h"
+#include "model/base/PrjInfo.h"
 #include "support/TestSupport.h"
 
 namespace {
