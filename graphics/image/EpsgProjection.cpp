@@ -43,10 +43,10 @@ int32_t EpsgProjection::SetCode(int32_t code) {
   if (code >= 30161 && code <= 30179) {
     RectKei = code - 30160, Datum = kDatumTokyo, Valid = kSupported;
   } else if ((series == 326 || series == 327) && UtmZoneOf(code)) {
-    // WGS 84 / UTM north (326zz) and south (327zz); the record keeps no hemisphere.
+    // WGS 84 / UTM north (326zz) and south (327zz).
     UtmZone = UtmZoneOf(code), Datum = kDatumJgd2000, IsWgs84 = 1, Valid = kSupported;
-  } else if ((series == 322 || series == 323) && UtmZoneOf(code)) {
-    // WGS 72 / UTM north and south.
+  } else if (series >= 322 && series <= 325 && UtmZoneOf(code)) {
+    // WGS 72 (322zz, 323zz) and WGS 72BE (324zz, 325zz) / UTM north and south.
     UtmZone = UtmZoneOf(code), Datum = kDatumJgd2000, IsWgs72 = 1, Valid = kSupported;
   } else if (code >= 20000 && code <= 32799) {
     // Other projected codes of this block are recognised but name no zone we can use; a
@@ -75,6 +75,7 @@ int32_t EpsgProjection::SetCode(int32_t code) {
   } else if (code == 3857 || code == 900913) {
     Datum = kDatumJgd2000, IsGrs80Geographic = 1, IsWebMercator = 1, Valid = kSupported;
   }
+  if (UtmZone > 0 && (series == 323 || series == 325 || series == 327)) South = 1;
   return Valid;
 }
 

@@ -15,6 +15,7 @@ struct EpsgProjection {
   int32_t Code = 0;
   int32_t RectKei = 0;  // plane rectangular zone 1-19, 0 none
   int32_t UtmZone = 0;  // 0 none
+  int32_t South = 0;    // 1 for a southern UTM code (northings with 10000000 m false northing)
   int32_t Datum = kDatumTokyo;
   int32_t IsWgs84 = 0;
   int32_t IsWgs72 = 0;

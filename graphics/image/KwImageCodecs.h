@@ -11,6 +11,9 @@
 #include "graphics/KwDib.h"
 #include "graphics/image/KwImageStream.h"
 
+struct GeoTiffTags;
+struct tiff;
+
 // Codec names, standing in for the imaging component's class ids.
 enum class KwImageCodec { None, Png, Jpeg, Tiff, Gif, Wmp, Heif, Ico, Bmp, Webp };
 
@@ -41,6 +44,12 @@ void SwapRedBlue(uint8_t* row, int width, int bpp);
 // Sets the last error for a malformed or unreadable image and answers `status`.
 int Fail(int status, std::string_view what);
 
+// A libtiff handle on the stream (errors and warnings kept quiet, allocations capped), with
+// the GeoTIFF tags known; null when libtiff refuses the stream.
+struct tiff* OpenTiffStream(KwImageStream& s, const char* mode);
+// Sets the georeference tags that are present (non-empty) on a TIFF being written.
+void WriteGeoTiffTags(struct tiff* tif, const GeoTiffTags& tags);
+
 int DecodePng(KwImageStream& in, KwImageFrame& out);
 int DecodeJpeg(KwImageStream& in, KwImageFrame& out);
 int DecodeTiff(KwImageStream& in, KwImageFrame& out);
@@ -56,6 +65,7 @@ struct EncodeInput {
   std::span<const uint8_t> pixels;
   float quality;  // 0 to 1
   uint32_t stride;
+  const GeoTiffTags* geoTags = nullptr;  // TIFF only: georeference tags to write
   // Start of the picture's row `y` counted from the top.
   const uint8_t* TopRow(int y) const { return pixels.data() + static_cast<size_t>(stride) * (header.biHeight - 1 - y); }
   double DpiX() const { return header.biXPelsPerMeter / 1000.0 * 25.4; }

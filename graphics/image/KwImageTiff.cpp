@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/image/GeoTiffTags.h"
 #include "graphics/image/KwImageCodecs.h"
 #include "graphics/image/KwWIC.h"
 
@@ -33,7 +34,10 @@ int MapProc(thandle_t, tdata_t*, toff_t*) { return 0; }
 void UnmapProc(thandle_t, tdata_t, toff_t) {}
 int QuietHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-TIFF* Open(KwImageStream& s, const char* mode) {
+}  // namespace
+
+TIFF* OpenTiffStream(KwImageStream& s, const char* mode) {
+  RegisterGeoTiffTagTypes();
   TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(opts, QuietHandler, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(opts, QuietHandler, nullptr);
@@ -45,6 +49,8 @@ TIFF* Open(KwImageStream& s, const char* mode) {
   TIFFOpenOptionsFree(opts);
   return tif;
 }
+
+namespace {
 
 struct Layout {
   uint32_t width = 0, height = 0;
@@ -181,7 +187,7 @@ int DecodeTiff(KwImageStream& in, KwImageFrame& out) {
   if (in.Read(sig, 4) != 4 || !((sig[0] == 'I' && sig[1] == 'I') || (sig[0] == 'M' && sig[1] == 'M')))
     return Fail(kWicErrInit, "not a TIFF image");
   in.Seek(0);
-  TIFF* tif = Open(in, "rm");
+  TIFF* tif = OpenTiffStream(in, "rm");
   if (!tif) return Fail(kWicErrInit, "not a TIFF image");
   Layout l;
   int status = kWicOk;
@@ -223,7 +229,7 @@ int DecodeTiff(KwImageStream& in, KwImageFrame& out) {
 }
 
 int EncodeTiff(const EncodeInput& in, KwImageStream& out) {
-  TIFF* tif = Open(out, "w");
+  TIFF* tif = OpenTiffStream(out, "w");
   if (!tif) return kWicErrInit;
   const int spp = in.header.biBitCount / 8;
   const uint32_t w = static_cast<uint32_t>(in.header.biWidth), h = static_cast<uint32_t>(in.header.biHeight);
@@ -240,6 +246,7 @@ int EncodeTiff(const EncodeInput& in, KwImageStream& out) {
     const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
     TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
   }
+  if (in.geoTags) WriteGeoTiffTags(tif, *in.geoTags);
   if (in.DpiX() > 0 && in.DpiY() > 0) {
     TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(in.DpiX()));

@@ -279,7 +279,7 @@ bool KwWIC::Encode(const BITMAPINFOHEADER* header, std::span<const uint8_t> pixe
     return false;
   }
   const float q = static_cast<float>(std::clamp(std::isnan(quality) ? 1.0 : quality, 0.0, 1.0));
-  const kwimage::EncodeInput in{*header, pixels, q, stride};
+  const kwimage::EncodeInput in{*header, pixels, q, stride, m_geoTiffTags};
   const int result = EncodeWith(encoder, in, stream);
   SetStatus(status, result);
   if (result != kWicOk && result != kWicErrCreate) KwSetLastError(kKwErrBadFormat, "the image could not be written");

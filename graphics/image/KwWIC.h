@@ -54,4 +54,6 @@ class KwWIC {
 
   int32_t m_cmyk = 0;        // 1 when the last bitmap still holds CMYK samples
   int32_t m_resolution = 0;  // horizontal dots per inch of the last decode, truncated
+  // Georeference tags that the next TIFF saves carry (borrowed; null for none).
+  const GeoTiffTags* m_geoTiffTags = nullptr;
 };
