@@ -302,6 +302,9 @@ int UtmCentralMeridianOfLon(double lon) {
 }
 
 int UtmZoneOfLon(double lon) {
+  // A longitude that is not a number or infinite has no zone (and would never leave the
+  // wrapping loop or convert to an integer).
+  if (!std::isfinite(lon)) return 0;
   double lat = 0;
   NormalizeLonLat(lon, lat);
   while (lon < 0) lon += 360;

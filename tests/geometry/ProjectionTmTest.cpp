@@ -101,6 +101,8 @@ TEST(TmProjection, ZoneHelpersAndNormalisation) {
   EXPECT_EQ(UtmCentralMeridianOfLon(-1), 357);
   EXPECT_EQ(UtmZoneOfLon(139.7), 54);
   EXPECT_EQ(UtmZoneOfLonAlias(-177), 1);
+  EXPECT_EQ(UtmZoneOfLon(std::nan("")), 0);  // no zone, no endless wrapping
+  EXPECT_EQ(UtmZoneOfLon(-HUGE_VAL), 0);
   EXPECT_EQ(UtmZoneCentralMeridian(54), 141);
   struct Case {
     double lon, lat, wantLon, wantLat;
