@@ -118,6 +118,7 @@ CairoDC::~CairoDC() {
 }
 
 void CairoDC::Attach(cairo_surface_t* surface, int w, int h) {
+  m_layouts.Clear();
   if (m_cr) cairo_destroy(m_cr);
   m_surface = surface;
   m_cr = cairo_create(surface);
@@ -643,7 +644,7 @@ bool CairoDC::TextOut(int x, int y, KwStringView text) {
     y = m_state.current.y;
   }
   Scope s(*this);
-  TextLayout tl(m_cr, m_state.font.Log(), m_dpi, text);
+  const TextLayout& tl = m_layouts.Get(m_cr, m_state.font.Log(), m_dpi, text);
   const SIZE ext = tl.Extent();
   const uint32_t h = m_state.textAlign & TA_CENTER, v = m_state.textAlign & TA_BASELINE;
   const double ox = h == TA_CENTER ? -ext.cx / 2.0 : h == TA_RIGHT ? -ext.cx : 0;
@@ -658,15 +659,17 @@ bool CairoDC::TextOut(int x, int y, KwStringView text) {
   cairo_translate(m_cr, std::floor(ox), oy);
   cairo_scale(m_cr, tl.Font().xScale, 1);
   SetColor(m_state.textColor);
-  pango_cairo_update_layout(m_cr, tl.Get());
+  tl.FollowCairo(m_cr);
   pango_cairo_show_layout(m_cr, tl.Get());
   if ((m_state.textAlign & TA_UPDATECP) != 0 && h == TA_LEFT) m_state.current.x += ext.cx;
   return true;
 }
 
-SIZE CairoDC::GetTextExtent(KwStringView text) const { return TextLayout(nullptr, m_state.font.Log(), m_dpi, text).Extent(); }
+SIZE CairoDC::GetTextExtent(KwStringView text) const {
+  return m_layouts.Get(nullptr, m_state.font.Log(), m_dpi, text).Extent();
+}
 
-TextMetrics CairoDC::GetTextMetrics() const { return TextLayout(nullptr, m_state.font.Log(), m_dpi, u"").Metrics(); }
+TextMetrics CairoDC::GetTextMetrics() const { return m_layouts.Get(nullptr, m_state.font.Log(), m_dpi, u"").Metrics(); }
 
 int CairoDC::DrawText(KwStringView text, RECT& rc, uint32_t format) {
   const bool single = (format & DT_SINGLELINE) != 0;

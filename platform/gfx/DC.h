@@ -217,6 +217,7 @@ class CairoDC : public DC {
   cairo_t* m_cr = nullptr;
   cairo_matrix_t m_base;  // device pixels to surface units
   int m_width = 0, m_height = 0;
+  mutable TextLayoutCache m_layouts;
 };
 
 // A context that prints to a PDF file: each page is a CairoDC at the given resolution

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/gfx/RecordingDC.h"
 
@@ -618,6 +619,30 @@ void GdiPlusContext::PaintImage(const Bitmap& argb, RectF dst, RectF src, double
   cairo_paint_with_alpha(m_cr, alpha);
 }
 
+namespace {
+
+// True when painting the bitmap's own surface gives what painting its ARGB copy would:
+// colour bitmaps are opaque, and an ARGB bitmap whose channels never exceed alpha survives
+// the unpremultiply / premultiply round trip exactly.
+bool PaintsAsItIs(const Bitmap& b) {
+  if (b.Format() == BitmapFormat::Rgb24) return true;
+  if (b.Format() != BitmapFormat::Argb32) return false;
+  const uint8_t* data = b.Data();
+  const int stride = b.Stride();
+  for (int y = 0; y < b.Height(); ++y) {
+    const uint8_t* row = data + static_cast<size_t>(stride) * y;
+    for (int x = 0; x < b.Width(); ++x) {
+      uint32_t v;
+      std::memcpy(&v, row + 4 * x, 4);
+      const uint32_t a = v >> 24;
+      if (((v >> 16) & 255) > a || ((v >> 8) & 255) > a || (v & 255) > a) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool GdiPlusContext::DrawImage(const Bitmap& bitmap, RectF dst, RectF src, uint8_t alpha, uint32_t keyArgb) {
   if (bitmap.IsNull() || dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return false;
   if (!Note("DrawImage",
@@ -626,6 +651,11 @@ bool GdiPlusContext::DrawImage(const Bitmap& bitmap, RectF dst, RectF src, uint8
             "interp=" + std::to_string(m_interpolation)))
     return false;
   if (m_recordOnly) return true;
+  // A bitmap painted onto its own surface still goes through a copy.
+  if (keyArgb == 0 && bitmap.Surface() != cairo_get_target(m_cr) && PaintsAsItIs(bitmap)) {
+    PaintImage(bitmap, dst, src, alpha / 255.0);
+    return true;
+  }
   Bitmap copy(bitmap.Width(), bitmap.Height(), BitmapFormat::Argb32);
   if (copy.IsNull()) return false;
   for (int y = 0; y < bitmap.Height(); ++y)
@@ -674,14 +704,14 @@ bool GdiPlusContext::DrawString(const LOGFONTW& font, const GpBrush& brush, doub
     return false;
   if (m_recordOnly) return true;
   Scope s(*this);
-  TextLayout tl(m_cr, font, m_dpi, text);
+  const TextLayout& tl = m_layouts.Get(m_cr, font, m_dpi, text);
   cairo_translate(m_cr, x, y);
   cairo_rotate(m_cr, -tl.Font().escapementDeg * kPi / 180);
   cairo_scale(m_cr, tl.Font().xScale, 1);
   cairo_pattern_t* p = brush.CreatePattern();
   cairo_set_source(m_cr, p);
   cairo_pattern_destroy(p);
-  pango_cairo_update_layout(m_cr, tl.Get());
+  tl.FollowCairo(m_cr);
   pango_cairo_show_layout(m_cr, tl.Get());
   return true;
 }

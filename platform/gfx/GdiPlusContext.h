@@ -191,6 +191,7 @@ class GdiPlusContext {
   cairo_t* m_cr = nullptr;
   cairo_matrix_t m_base;
   int m_dpi = 96;
+  TextLayoutCache m_layouts;
   int m_smoothing = SmoothingModeNone;
   int m_interpolation = InterpolationModeHighQualityBicubic;
   Xform m_transform;
