@@ -76,14 +76,11 @@ std::vector<double> DashesFor(const LogPen& p, double width, bool cosmetic) {
 class CairoDC::Scope {
  public:
   explicit Scope(CairoDC& dc, bool transform = true) : m_cr(dc.m_cr) {
+    dc.InstallClip();
     cairo_save(m_cr);
     cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
-    if (dc.m_state.clip) {
-      cairo_new_path(m_cr);
-      for (const RECT& r : dc.m_state.clip->Rects()) cairo_rectangle(m_cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
-      cairo_clip(m_cr);
-    }
+    if (dc.m_state.clip) cairo_new_path(m_cr);
     cairo_get_matrix(m_cr, &m_device);
     if (transform && !dc.m_state.transform.IsIdentity()) {
       const Xform& x = dc.m_state.transform;
@@ -100,6 +97,24 @@ class CairoDC::Scope {
   cairo_t* m_cr;
   cairo_matrix_t m_device;
 };
+
+// Setting up a clip of many rectangles costs Cairo more than most primitives drawn inside
+// it, so the clip stays installed in the context's outer state until the selected clip
+// changes; each primitive's own state is saved on top of it.
+void CairoDC::InstallClip() {
+  const std::optional<Region>& want = m_state.clip;
+  if (want.has_value() == m_installedClip.has_value() && (!want || *want == *m_installedClip)) return;
+  cairo_reset_clip(m_cr);
+  if (want) {
+    const cairo_antialias_t aa = cairo_get_antialias(m_cr);
+    cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
+    cairo_new_path(m_cr);
+    for (const RECT& r : want->Rects()) cairo_rectangle(m_cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_clip(m_cr);
+    cairo_set_antialias(m_cr, aa);
+  }
+  m_installedClip = want;
+}
 
 CairoDC::CairoDC(std::shared_ptr<Bitmap> bitmap, int dpi) : DC(dpi) {
   if (!bitmap) bitmap = std::make_shared<Bitmap>(1, 1, BitmapFormat::Mono);
@@ -119,6 +134,7 @@ CairoDC::~CairoDC() {
 
 void CairoDC::Attach(cairo_surface_t* surface, int w, int h) {
   m_layouts.Clear();
+  m_installedClip.reset();
   if (m_cr) cairo_destroy(m_cr);
   m_surface = surface;
   m_cr = cairo_create(surface);

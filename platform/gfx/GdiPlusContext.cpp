@@ -329,6 +329,7 @@ class GdiPlusContext::Scope {
  public:
   explicit Scope(GdiPlusContext& g) : m_cr(g.m_cr) {
     cairo_save(m_cr);
+    cairo_reset_clip(m_cr);  // a device context on the same surface keeps its clip installed
     cairo_set_matrix(m_cr, &g.m_base);
     cairo_new_path(m_cr);
     cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);

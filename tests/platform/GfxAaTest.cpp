@@ -177,3 +177,36 @@ TEST(GfxAa, ImagesWithoutKeyMatchTheConvertedCopy) {
     }
   }
 }
+
+// The device context's clip is kept in its Cairo context between primitives: it must
+// follow every change of the selected clip and never reach the anti-aliased drawing made
+// on the same surface.
+TEST(GfxAa, DeviceClipFollowsSelectionAndStaysOutOfTheAntiAliasedPath) {
+  Canvas c(40, 40);
+  auto g = GdiPlusContext::OnDC(*c.dc);
+  ASSERT_TRUE(g);
+  DC& dc = *c.dc;
+  dc.SelectObject(Stock::NullPen());
+  auto fill = [&](COLORREF colour) {
+    dc.SelectObject(Brush::Solid(colour));
+    dc.Rectangle(0, 0, 41, 41);
+  };
+  const Region left = Region::FromRect(0, 0, 20, 40), bottom = Region::FromRect(0, 20, 40, 40);
+  dc.SelectClipRgn(&left);
+  fill(0);
+  g->FillRectangle(GpBrush::Solid(0xFF00FF00), RectF{20, 0, 20, 10});
+  dc.SaveDC();
+  dc.SelectClipRgn(&bottom);
+  fill(RGB(0, 0, 255));
+  dc.RestoreDC(-1);
+  fill(RGB(255, 0, 0));
+  dc.SelectClipRgn(nullptr);
+  dc.SelectObject(Brush::Solid(RGB(255, 255, 0)));
+  dc.Rectangle(25, 12, 35, 18);
+  EXPECT_EQ(c.At(5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(c.At(5, 30), RGB(255, 0, 0));
+  EXPECT_EQ(c.At(30, 5), RGB(0, 255, 0));
+  EXPECT_EQ(c.At(30, 30), RGB(0, 0, 255));
+  EXPECT_EQ(c.At(30, 15), RGB(255, 255, 0));
+  EXPECT_EQ(c.At(30, 19), 0xFFFFFFu);
+}
