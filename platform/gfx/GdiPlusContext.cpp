@@ -517,7 +517,7 @@ bool GdiPlusContext::DrawLine(const GpPen& pen, double x1, double y1, double x2,
 
 bool GdiPlusContext::DrawLines(const GpPen& pen, const PointF* pts, int count) {
   if (!pts || count < 2) return false;
-  if (!Note("DrawLines", PointsText(pts, count), "pen=" + GpPenText(pen))) return false;
+  if (m_recorder && !Note("DrawLines", PointsText(pts, count), "pen=" + GpPenText(pen))) return false;
   if (m_recordOnly) return true;
   Scope s(*this);
   PolyPath(m_cr, pts, count, false);
@@ -526,7 +526,7 @@ bool GdiPlusContext::DrawLines(const GpPen& pen, const PointF* pts, int count) {
 
 bool GdiPlusContext::DrawPolygon(const GpPen& pen, const PointF* pts, int count) {
   if (!pts || count < 2) return false;
-  if (!Note("DrawPolygon", PointsText(pts, count), "pen=" + GpPenText(pen))) return false;
+  if (m_recorder && !Note("DrawPolygon", PointsText(pts, count), "pen=" + GpPenText(pen))) return false;
   if (m_recordOnly) return true;
   Scope s(*this);
   PolyPath(m_cr, pts, count, true);
@@ -534,7 +534,7 @@ bool GdiPlusContext::DrawPolygon(const GpPen& pen, const PointF* pts, int count)
 }
 
 bool GdiPlusContext::DrawRectangle(const GpPen& pen, RectF r) {
-  if (!Note("DrawRectangle", RectText(r), "pen=" + GpPenText(pen))) return false;
+  if (m_recorder && !Note("DrawRectangle", RectText(r), "pen=" + GpPenText(pen))) return false;
   if (m_recordOnly) return true;
   Scope s(*this);
   cairo_rectangle(m_cr, r.x, r.y, r.w, r.h);
@@ -542,7 +542,7 @@ bool GdiPlusContext::DrawRectangle(const GpPen& pen, RectF r) {
 }
 
 bool GdiPlusContext::DrawEllipse(const GpPen& pen, RectF r) {
-  if (!Note("DrawEllipse", RectText(r), "pen=" + GpPenText(pen))) return false;
+  if (m_recorder && !Note("DrawEllipse", RectText(r), "pen=" + GpPenText(pen))) return false;
   if (m_recordOnly) return true;
   Scope s(*this);
   EllipsePath(m_cr, r);
@@ -550,7 +550,7 @@ bool GdiPlusContext::DrawEllipse(const GpPen& pen, RectF r) {
 }
 
 bool GdiPlusContext::DrawPie(const GpPen& pen, RectF r, double startDeg, double sweepDeg) {
-  if (!Note("DrawPie", RectText(r) + " " + Num(startDeg) + "," + Num(sweepDeg), "pen=" + GpPenText(pen)))
+  if (m_recorder && !Note("DrawPie", RectText(r) + " " + Num(startDeg) + "," + Num(sweepDeg), "pen=" + GpPenText(pen)))
     return false;
   if (m_recordOnly) return true;
   Scope s(*this);
@@ -559,7 +559,7 @@ bool GdiPlusContext::DrawPie(const GpPen& pen, RectF r, double startDeg, double 
 }
 
 bool GdiPlusContext::DrawArc(const GpPen& pen, RectF r, double startDeg, double sweepDeg) {
-  if (!Note("DrawArc", RectText(r) + " " + Num(startDeg) + "," + Num(sweepDeg), "pen=" + GpPenText(pen)))
+  if (m_recorder && !Note("DrawArc", RectText(r) + " " + Num(startDeg) + "," + Num(sweepDeg), "pen=" + GpPenText(pen)))
     return false;
   if (m_recordOnly) return true;
   Scope s(*this);
@@ -569,7 +569,7 @@ bool GdiPlusContext::DrawArc(const GpPen& pen, RectF r, double startDeg, double 
 
 bool GdiPlusContext::FillPolygon(const GpBrush& brush, const PointF* pts, int count, FillMode fill) {
   if (!pts || count < 3) return false;
-  if (!Note("FillPolygon", PointsText(pts, count) + (fill == WINDING ? " winding" : ""),
+  if (m_recorder && !Note("FillPolygon", PointsText(pts, count) + (fill == WINDING ? " winding" : ""),
             "brush=" + GpBrushText(brush)))
     return false;
   if (m_recordOnly) return true;
@@ -579,7 +579,7 @@ bool GdiPlusContext::FillPolygon(const GpBrush& brush, const PointF* pts, int co
 }
 
 bool GdiPlusContext::FillRectangle(const GpBrush& brush, RectF r) {
-  if (!Note("FillRectangle", RectText(r), "brush=" + GpBrushText(brush))) return false;
+  if (m_recorder && !Note("FillRectangle", RectText(r), "brush=" + GpBrushText(brush))) return false;
   if (m_recordOnly) return true;
   Scope s(*this);
   cairo_rectangle(m_cr, r.x, r.y, r.w, r.h);
@@ -587,7 +587,7 @@ bool GdiPlusContext::FillRectangle(const GpBrush& brush, RectF r) {
 }
 
 bool GdiPlusContext::FillEllipse(const GpBrush& brush, RectF r) {
-  if (!Note("FillEllipse", RectText(r), "brush=" + GpBrushText(brush))) return false;
+  if (m_recorder && !Note("FillEllipse", RectText(r), "brush=" + GpBrushText(brush))) return false;
   if (m_recordOnly) return true;
   Scope s(*this);
   EllipsePath(m_cr, r);
@@ -595,7 +595,7 @@ bool GdiPlusContext::FillEllipse(const GpBrush& brush, RectF r) {
 }
 
 bool GdiPlusContext::FillPie(const GpBrush& brush, RectF r, double startDeg, double sweepDeg) {
-  if (!Note("FillPie", RectText(r) + " " + Num(startDeg) + "," + Num(sweepDeg), "brush=" + GpBrushText(brush)))
+  if (m_recorder && !Note("FillPie", RectText(r) + " " + Num(startDeg) + "," + Num(sweepDeg), "brush=" + GpBrushText(brush)))
     return false;
   if (m_recordOnly) return true;
   Scope s(*this);
@@ -646,7 +646,7 @@ bool PaintsAsItIs(const Bitmap& b) {
 
 bool GdiPlusContext::DrawImage(const Bitmap& bitmap, RectF dst, RectF src, uint8_t alpha, uint32_t keyArgb) {
   if (bitmap.IsNull() || dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return false;
-  if (!Note("DrawImage",
+  if (m_recorder && !Note("DrawImage",
             "bmp" + std::to_string(bitmap.Width()) + "x" + std::to_string(bitmap.Height()) + " " + RectText(src) +
                 " -> " + RectText(dst) + " alpha=" + std::to_string(alpha) + (keyArgb ? " key=" + Hex(keyArgb) : ""),
             "interp=" + std::to_string(m_interpolation)))
@@ -670,7 +670,7 @@ bool GdiPlusContext::DrawImage(const Bitmap& bitmap, RectF dst, RectF src, uint8
 
 bool GdiPlusContext::DrawDib(const DibView& dib, RectF dst, RectF src, const ImageAttributes& attributes) {
   if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return false;
-  if (!Note("DrawDib",
+  if (m_recorder && !Note("DrawDib",
             "dib" + std::to_string(dib.Width()) + "x" + std::to_string(dib.Height()) + "x" +
                 std::to_string(dib.BitCount()) + " " + RectText(src) + " -> " + RectText(dst) +
                 AttributesText(attributes),
@@ -701,7 +701,7 @@ bool GdiPlusContext::DrawDib(const DibView& dib, RectF dst, RectF src, const Ima
 }
 
 bool GdiPlusContext::DrawString(const LOGFONTW& font, const GpBrush& brush, double x, double y, KwStringView text) {
-  if (!Note("DrawString", Num(x) + "," + Num(y) + " " + KwUtf16ToUtf8(KwString(text)), "brush=" + GpBrushText(brush)))
+  if (m_recorder && !Note("DrawString", Num(x) + "," + Num(y) + " " + KwUtf16ToUtf8(KwString(text)), "brush=" + GpBrushText(brush)))
     return false;
   if (m_recordOnly) return true;
   Scope s(*this);

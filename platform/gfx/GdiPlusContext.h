@@ -182,6 +182,7 @@ class GdiPlusContext {
   bool Stroke(const GpPen& pen);
   bool Fill(const GpBrush& brush, FillMode fill);
   // Logs a call on the recording context (true without one); false when it is set to fail.
+  // Callers test m_recorder first, so that the texts are only formatted when recording.
   bool Note(const char* name, const std::string& args, const std::string& state = {});
   std::string StateText() const;
   // Paints an ARGB32 image's part src into dst with the interpolation mode and constant alpha.
