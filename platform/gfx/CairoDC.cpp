@@ -76,14 +76,11 @@ std::vector<double> DashesFor(const LogPen& p, double width, bool cosmetic) {
 class CairoDC::Scope {
  public:
   explicit Scope(CairoDC& dc, bool transform = true) : m_cr(dc.m_cr) {
+    dc.InstallClip();
     cairo_save(m_cr);
     cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
-    if (dc.m_state.clip) {
-      cairo_new_path(m_cr);
-      for (const RECT& r : dc.m_state.clip->Rects()) cairo_rectangle(m_cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
-      cairo_clip(m_cr);
-    }
+    if (dc.m_state.clip) cairo_new_path(m_cr);
     cairo_get_matrix(m_cr, &m_device);
     if (transform && !dc.m_state.transform.IsIdentity()) {
       const Xform& x = dc.m_state.transform;
@@ -100,6 +97,24 @@ class CairoDC::Scope {
   cairo_t* m_cr;
   cairo_matrix_t m_device;
 };
+
+// Setting up a clip of many rectangles costs Cairo more than most primitives drawn inside
+// it, so the clip stays installed in the context's outer state until the selected clip
+// changes; each primitive's own state is saved on top of it.
+void CairoDC::InstallClip() {
+  const std::optional<Region>& want = m_state.clip;
+  if (want.has_value() == m_installedClip.has_value() && (!want || *want == *m_installedClip)) return;
+  cairo_reset_clip(m_cr);
+  if (want) {
+    const cairo_antialias_t aa = cairo_get_antialias(m_cr);
+    cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
+    cairo_new_path(m_cr);
+    for (const RECT& r : want->Rects()) cairo_rectangle(m_cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_clip(m_cr);
+    cairo_set_antialias(m_cr, aa);
+  }
+  m_installedClip = want;
+}
 
 CairoDC::CairoDC(std::shared_ptr<Bitmap> bitmap, int dpi) : DC(dpi) {
   if (!bitmap) bitmap = std::make_shared<Bitmap>(1, 1, BitmapFormat::Mono);
@@ -118,6 +133,8 @@ CairoDC::~CairoDC() {
 }
 
 void CairoDC::Attach(cairo_surface_t* surface, int w, int h) {
+  m_layouts.Clear();
+  m_installedClip.reset();
   if (m_cr) cairo_destroy(m_cr);
   m_surface = surface;
   m_cr = cairo_create(surface);
@@ -643,7 +660,7 @@ bool CairoDC::TextOut(int x, int y, KwStringView text) {
     y = m_state.current.y;
   }
   Scope s(*this);
-  TextLayout tl(m_cr, m_state.font.Log(), m_dpi, text);
+  const TextLayout& tl = m_layouts.Get(m_cr, m_state.font.Log(), m_dpi, text);
   const SIZE ext = tl.Extent();
   const uint32_t h = m_state.textAlign & TA_CENTER, v = m_state.textAlign & TA_BASELINE;
   const double ox = h == TA_CENTER ? -ext.cx / 2.0 : h == TA_RIGHT ? -ext.cx : 0;
@@ -658,15 +675,17 @@ bool CairoDC::TextOut(int x, int y, KwStringView text) {
   cairo_translate(m_cr, std::floor(ox), oy);
   cairo_scale(m_cr, tl.Font().xScale, 1);
   SetColor(m_state.textColor);
-  pango_cairo_update_layout(m_cr, tl.Get());
+  tl.FollowCairo(m_cr);
   pango_cairo_show_layout(m_cr, tl.Get());
   if ((m_state.textAlign & TA_UPDATECP) != 0 && h == TA_LEFT) m_state.current.x += ext.cx;
   return true;
 }
 
-SIZE CairoDC::GetTextExtent(KwStringView text) const { return TextLayout(nullptr, m_state.font.Log(), m_dpi, text).Extent(); }
+SIZE CairoDC::GetTextExtent(KwStringView text) const {
+  return m_layouts.Get(nullptr, m_state.font.Log(), m_dpi, text).Extent();
+}
 
-TextMetrics CairoDC::GetTextMetrics() const { return TextLayout(nullptr, m_state.font.Log(), m_dpi, u"").Metrics(); }
+TextMetrics CairoDC::GetTextMetrics() const { return m_layouts.Get(nullptr, m_state.font.Log(), m_dpi, u"").Metrics(); }
 
 int CairoDC::DrawText(KwStringView text, RECT& rc, uint32_t format) {
   const bool single = (format & DT_SINGLELINE) != 0;

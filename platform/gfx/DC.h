@@ -141,7 +141,8 @@ class DC {
   virtual std::shared_ptr<Bitmap> SelectBitmap(std::shared_ptr<Bitmap> bitmap) = 0;
   virtual Bitmap* SelectedBitmap() const = 0;
 
-  // The Cairo context for the anti-aliased drawing path (null when there is none).
+  // The Cairo context for the anti-aliased drawing path (null when there is none). Its
+  // outer state may carry the device context's clip: drawing on it resets the clip.
   virtual cairo_t* Native() { return nullptr; }
 
  protected:
@@ -194,6 +195,7 @@ class CairoDC : public DC {
  private:
   class Scope;
   void Attach(cairo_surface_t* surface, int w, int h);
+  void InstallClip();  // makes the Cairo clip match the selected one
   bool IsMono() const { return m_bitmap && m_bitmap->Format() == BitmapFormat::Mono; }
   void SetColor(COLORREF c);
   bool SetBrushSource(const LogBrush& b);
@@ -217,6 +219,8 @@ class CairoDC : public DC {
   cairo_t* m_cr = nullptr;
   cairo_matrix_t m_base;  // device pixels to surface units
   int m_width = 0, m_height = 0;
+  mutable TextLayoutCache m_layouts;
+  std::optional<Region> m_installedClip;  // the clip in the Cairo context's outer state
 };
 
 // A context that prints to a PDF file: each page is a CairoDC at the given resolution

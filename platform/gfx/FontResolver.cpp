@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace gfx {
 
@@ -83,6 +84,26 @@ void FontResolver::SetSubstitute(KwStringView face, const std::string& family) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_faces[KwAsciiLower(face)] = family;
   m_cellRatio.clear();
+  m_metrics.clear();
+  m_generation.fetch_add(1, std::memory_order_relaxed);
+}
+
+FontResolver::FontMetricsUnits FontResolver::Metrics(const ResolvedFont& f) const {
+  MetricsKey key{f.family, f.emPixels, f.weight, f.italic};
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_metrics.find(key);
+    if (it != m_metrics.end()) return it->second;
+  }
+  PangoFontMetrics* m = LoadMetrics(f);
+  FontMetricsUnits u;
+  u.ascent = pango_font_metrics_get_ascent(m);
+  u.descent = pango_font_metrics_get_descent(m);
+  u.approximateCharWidth = pango_font_metrics_get_approximate_char_width(m);
+  pango_font_metrics_unref(m);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_metrics.emplace(std::move(key), u);
+  return u;
 }
 
 double FontResolver::CellToEmRatio(const std::string& family, int weight, bool italic) const {
@@ -97,9 +118,8 @@ double FontResolver::CellToEmRatio(const std::string& family, int weight, bool i
   f.emPixels = 1000;
   f.weight = weight;
   f.italic = italic;
-  PangoFontMetrics* m = LoadMetrics(f);
-  const double cell = (pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / double(PANGO_SCALE);
-  pango_font_metrics_unref(m);
+  const FontMetricsUnits m = Metrics(f);
+  const double cell = (m.ascent + m.descent) / double(PANGO_SCALE);
   const double ratio = cell > 0 ? 1000.0 / cell : 1.0;
   std::lock_guard<std::mutex> lock(m_mutex);
   m_cellRatio[key] = ratio;
@@ -125,9 +145,7 @@ ResolvedFont FontResolver::Resolve(const LOGFONTW& lf, int dpi) const {
   }
   if (lf.lfQuality == 3 /* NONANTIALIASED_QUALITY */) f.antialias = CAIRO_ANTIALIAS_NONE;
   if (lf.lfWidth > 0) {
-    PangoFontMetrics* m = LoadMetrics(f);
-    const double ave = pango_font_metrics_get_approximate_char_width(m) / double(PANGO_SCALE);
-    pango_font_metrics_unref(m);
+    const double ave = Metrics(f).approximateCharWidth / double(PANGO_SCALE);
     if (ave > 0) f.xScale = lf.lfWidth / ave;
   }
   return f;
@@ -182,16 +200,14 @@ SIZE TextLayout::Extent() const {
 int TextLayout::Baseline() const { return static_cast<int>(std::lround(pango_layout_get_baseline(m_layout) / double(PANGO_SCALE))); }
 
 TextMetrics TextLayout::Metrics() const {
-  PangoFontMetrics* m = LoadMetrics(m_font);
+  const FontResolver::FontMetricsUnits m = FontResolver::Instance().Metrics(m_font);
   TextMetrics t;
-  t.ascent = static_cast<int>(std::lround(pango_font_metrics_get_ascent(m) / double(PANGO_SCALE)));
-  t.descent = static_cast<int>(std::lround(pango_font_metrics_get_descent(m) / double(PANGO_SCALE)));
+  t.ascent = static_cast<int>(std::lround(m.ascent / double(PANGO_SCALE)));
+  t.descent = static_cast<int>(std::lround(m.descent / double(PANGO_SCALE)));
   t.height = t.ascent + t.descent;
   t.internalLeading = std::max(0, t.height - static_cast<int>(std::lround(m_font.emPixels)));
-  t.aveCharWidth =
-      static_cast<int>(std::lround(pango_font_metrics_get_approximate_char_width(m) / double(PANGO_SCALE) * m_font.xScale));
+  t.aveCharWidth = static_cast<int>(std::lround(m.approximateCharWidth / double(PANGO_SCALE) * m_font.xScale));
   t.maxCharWidth = static_cast<int>(std::lround(m_font.emPixels * m_font.xScale));
-  pango_font_metrics_unref(m);
   return t;
 }
 
@@ -205,6 +221,39 @@ void TextLayout::SetWrapWidth(int width) {
 }
 
 void TextLayout::SetAlignment(PangoAlignment a) { pango_layout_set_alignment(m_layout, a); }
+
+void TextLayout::FollowCairo(cairo_t* cr) const {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const PangoMatrix wanted{m.xx, m.xy, m.yx, m.yy, 0, 0};
+  const PangoMatrix* current = pango_context_get_matrix(m_context);
+  if (current && std::memcmp(current, &wanted, sizeof wanted) == 0) return;
+  pango_cairo_update_context(cr, m_context);
+}
+
+TextLayout& TextLayoutCache::Get(cairo_t* cr, const LOGFONTW& lf, int dpi, KwStringView text) {
+  const unsigned generation = FontResolver::Instance().Generation();
+  const bool onCairo = cr != nullptr;
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    Entry& e = m_entries[i];
+    if (e.dpi != dpi || e.onCairo != onCairo || e.generation != generation || e.text != text || !(e.lf == lf))
+      continue;
+    if (i > 0) std::rotate(m_entries.begin(), m_entries.begin() + i, m_entries.begin() + i + 1);
+    TextLayout& layout = *m_entries.front().layout;
+    if (cr) layout.FollowCairo(cr);
+    return layout;
+  }
+  if (m_entries.size() >= kCapacity) m_entries.pop_back();
+  Entry e;
+  e.lf = lf;
+  e.dpi = dpi;
+  e.onCairo = onCairo;
+  e.generation = generation;
+  e.text = KwString(text);
+  e.layout = std::make_unique<TextLayout>(cr, lf, dpi, text);
+  m_entries.insert(m_entries.begin(), std::move(e));
+  return *m_entries.front().layout;
+}
 
 // ---------------------------------------------------------------------------------------
 

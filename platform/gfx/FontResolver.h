@@ -6,10 +6,13 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/KwRecords.h"
 #include "platform/KwString.h"
@@ -51,13 +54,28 @@ class FontResolver {
   void SetSubstitute(KwStringView face, const std::string& family);
   ResolvedFont Resolve(const LOGFONTW& lf, int dpi) const;
 
+  // Ascent, descent and average character width of a resolved font, in Pango units.
+  struct FontMetricsUnits {
+    int ascent = 0, descent = 0, approximateCharWidth = 0;
+  };
+  // Loading metrics makes Pango open the font and shape a sample text, so they are kept
+  // per family, size and style.
+  FontMetricsUnits Metrics(const ResolvedFont& f) const;
+
+  // Goes up whenever the substitution table changes; layouts made before are stale.
+  unsigned Generation() const { return m_generation.load(std::memory_order_relaxed); }
+
  private:
   FontResolver();
   double CellToEmRatio(const std::string& family, int weight, bool italic) const;
 
+  using MetricsKey = std::tuple<std::string, double, int, bool>;  // family, em pixels, weight, italic
+
   mutable std::mutex m_mutex;
   std::map<KwString, std::string> m_faces;                 // lower-cased face -> family
   mutable std::map<std::string, double> m_cellRatio;       // family/style -> em / (ascent + descent)
+  mutable std::map<MetricsKey, FontMetricsUnits> m_metrics;
+  std::atomic<unsigned> m_generation{0};
 };
 
 // A Pango layout of one text in one font, on a Cairo context or for measuring only.
@@ -77,11 +95,40 @@ class TextLayout {
   // Wraps at `width` pixels (word first, then character); -1 turns wrapping off.
   void SetWrapWidth(int width);
   void SetAlignment(PangoAlignment a);
+  // Brings a layout made on a Cairo context up to date with that context's transform.
+  // Pango takes every update as a change and lays the text out again, so the update is
+  // made only when the transform's linear part (all Pango keeps of it) differs.
+  void FollowCairo(cairo_t* cr) const;
 
  private:
   ResolvedFont m_font;
   PangoContext* m_context = nullptr;
   PangoLayout* m_layout = nullptr;
+};
+
+// The layouts of the last few texts a context drew or measured. Edges and shadows draw one
+// text dozens of times at small offsets; keeping its layout means it is resolved and shaped
+// once. A layout made on a Cairo context is brought up to date with that context (its
+// transform and font options) each time it is handed out, as a new one made there would be.
+// One cache serves one Cairo context: Clear it when the context is replaced.
+class TextLayoutCache {
+ public:
+  // The layout of `text` in `lf` at `dpi`, on `cr` (null: for measuring only). Valid until
+  // the next call; the caller must not change its wrapping or alignment.
+  TextLayout& Get(cairo_t* cr, const LOGFONTW& lf, int dpi, KwStringView text);
+  void Clear() { m_entries.clear(); }
+
+ private:
+  struct Entry {
+    LOGFONTW lf;
+    int dpi = 0;
+    bool onCairo = false;
+    unsigned generation = 0;
+    KwString text;
+    std::unique_ptr<TextLayout> layout;
+  };
+  static constexpr size_t kCapacity = 8;
+  std::vector<Entry> m_entries;  // most recently used first
 };
 
 class TextMeasurer {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/gfx/RecordingDC.h"
 
@@ -328,6 +329,7 @@ class GdiPlusContext::Scope {
  public:
   explicit Scope(GdiPlusContext& g) : m_cr(g.m_cr) {
     cairo_save(m_cr);
+    cairo_reset_clip(m_cr);  // a device context on the same surface keeps its clip installed
     cairo_set_matrix(m_cr, &g.m_base);
     cairo_new_path(m_cr);
     cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
@@ -515,7 +517,7 @@ bool GdiPlusContext::DrawLine(const GpPen& pen, double x1, double y1, double x2,
 
 bool GdiPlusContext::DrawLines(const GpPen& pen, const PointF* pts, int count) {
   if (!pts || count < 2) return false;
-  if (!Note("DrawLines", PointsText(pts, count), "pen=" + GpPenText(pen))) return false;
+  if (m_recorder && !Note("DrawLines", PointsText(pts, count), "pen=" + GpPenText(pen))) return false;
   if (m_recordOnly) return true;
   Scope s(*this);
   PolyPath(m_cr, pts, count, false);
@@ -524,7 +526,7 @@ bool GdiPlusContext::DrawLines(const GpPen& pen, const PointF* pts, int count) {
 
 bool GdiPlusContext::DrawPolygon(const GpPen& pen, const PointF* pts, int count) {
   if (!pts || count < 2) return false;
-  if (!Note("DrawPolygon", PointsText(pts, count), "pen=" + GpPenText(pen))) return false;
+  if (m_recorder && !Note("DrawPolygon", PointsText(pts, count), "pen=" + GpPenText(pen))) return false;
   if (m_recordOnly) return true;
   Scope s(*this);
   PolyPath(m_cr, pts, count, true);
@@ -532,7 +534,7 @@ bool GdiPlusContext::DrawPolygon(const GpPen& pen, const PointF* pts, int count)
 }
 
 bool GdiPlusContext::DrawRectangle(const GpPen& pen, RectF r) {
-  if (!Note("DrawRectangle", RectText(r), "pen=" + GpPenText(pen))) return false;
+  if (m_recorder && !Note("DrawRectangle", RectText(r), "pen=" + GpPenText(pen))) return false;
   if (m_recordOnly) return true;
   Scope s(*this);
   cairo_rectangle(m_cr, r.x, r.y, r.w, r.h);
@@ -540,7 +542,7 @@ bool GdiPlusContext::DrawRectangle(const GpPen& pen, RectF r) {
 }
 
 bool GdiPlusContext::DrawEllipse(const GpPen& pen, RectF r) {
-  if (!Note("DrawEllipse", RectText(r), "pen=" + GpPenText(pen))) return false;
+  if (m_recorder && !Note("DrawEllipse", RectText(r), "pen=" + GpPenText(pen))) return false;
   if (m_recordOnly) return true;
   Scope s(*this);
   EllipsePath(m_cr, r);
@@ -548,7 +550,7 @@ bool GdiPlusContext::DrawEllipse(const GpPen& pen, RectF r) {
 }
 
 bool GdiPlusContext::DrawPie(const GpPen& pen, RectF r, double startDeg, double sweepDeg) {
-  if (!Note("DrawPie", RectText(r) + " " + Num(startDeg) + "," + Num(sweepDeg), "pen=" + GpPenText(pen)))
+  if (m_recorder && !Note("DrawPie", RectText(r) + " " + Num(startDeg) + "," + Num(sweepDeg), "pen=" + GpPenText(pen)))
     return false;
   if (m_recordOnly) return true;
   Scope s(*this);
@@ -557,7 +559,7 @@ bool GdiPlusContext::DrawPie(const GpPen& pen, RectF r, double startDeg, double 
 }
 
 bool GdiPlusContext::DrawArc(const GpPen& pen, RectF r, double startDeg, double sweepDeg) {
-  if (!Note("DrawArc", RectText(r) + " " + Num(startDeg) + "," + Num(sweepDeg), "pen=" + GpPenText(pen)))
+  if (m_recorder && !Note("DrawArc", RectText(r) + " " + Num(startDeg) + "," + Num(sweepDeg), "pen=" + GpPenText(pen)))
     return false;
   if (m_recordOnly) return true;
   Scope s(*this);
@@ -567,7 +569,7 @@ bool GdiPlusContext::DrawArc(const GpPen& pen, RectF r, double startDeg, double 
 
 bool GdiPlusContext::FillPolygon(const GpBrush& brush, const PointF* pts, int count, FillMode fill) {
   if (!pts || count < 3) return false;
-  if (!Note("FillPolygon", PointsText(pts, count) + (fill == WINDING ? " winding" : ""),
+  if (m_recorder && !Note("FillPolygon", PointsText(pts, count) + (fill == WINDING ? " winding" : ""),
             "brush=" + GpBrushText(brush)))
     return false;
   if (m_recordOnly) return true;
@@ -577,7 +579,7 @@ bool GdiPlusContext::FillPolygon(const GpBrush& brush, const PointF* pts, int co
 }
 
 bool GdiPlusContext::FillRectangle(const GpBrush& brush, RectF r) {
-  if (!Note("FillRectangle", RectText(r), "brush=" + GpBrushText(brush))) return false;
+  if (m_recorder && !Note("FillRectangle", RectText(r), "brush=" + GpBrushText(brush))) return false;
   if (m_recordOnly) return true;
   Scope s(*this);
   cairo_rectangle(m_cr, r.x, r.y, r.w, r.h);
@@ -585,7 +587,7 @@ bool GdiPlusContext::FillRectangle(const GpBrush& brush, RectF r) {
 }
 
 bool GdiPlusContext::FillEllipse(const GpBrush& brush, RectF r) {
-  if (!Note("FillEllipse", RectText(r), "brush=" + GpBrushText(brush))) return false;
+  if (m_recorder && !Note("FillEllipse", RectText(r), "brush=" + GpBrushText(brush))) return false;
   if (m_recordOnly) return true;
   Scope s(*this);
   EllipsePath(m_cr, r);
@@ -593,7 +595,7 @@ bool GdiPlusContext::FillEllipse(const GpBrush& brush, RectF r) {
 }
 
 bool GdiPlusContext::FillPie(const GpBrush& brush, RectF r, double startDeg, double sweepDeg) {
-  if (!Note("FillPie", RectText(r) + " " + Num(startDeg) + "," + Num(sweepDeg), "brush=" + GpBrushText(brush)))
+  if (m_recorder && !Note("FillPie", RectText(r) + " " + Num(startDeg) + "," + Num(sweepDeg), "brush=" + GpBrushText(brush)))
     return false;
   if (m_recordOnly) return true;
   Scope s(*this);
@@ -618,14 +620,43 @@ void GdiPlusContext::PaintImage(const Bitmap& argb, RectF dst, RectF src, double
   cairo_paint_with_alpha(m_cr, alpha);
 }
 
+namespace {
+
+// True when painting the bitmap's own surface gives what painting its ARGB copy would:
+// colour bitmaps are opaque, and an ARGB bitmap whose channels never exceed alpha survives
+// the unpremultiply / premultiply round trip exactly.
+bool PaintsAsItIs(const Bitmap& b) {
+  if (b.Format() == BitmapFormat::Rgb24) return true;
+  if (b.Format() != BitmapFormat::Argb32) return false;
+  const uint8_t* data = b.Data();
+  const int stride = b.Stride();
+  for (int y = 0; y < b.Height(); ++y) {
+    const uint8_t* row = data + static_cast<size_t>(stride) * y;
+    for (int x = 0; x < b.Width(); ++x) {
+      uint32_t v;
+      std::memcpy(&v, row + 4 * x, 4);
+      const uint32_t a = v >> 24;
+      if (((v >> 16) & 255) > a || ((v >> 8) & 255) > a || (v & 255) > a) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool GdiPlusContext::DrawImage(const Bitmap& bitmap, RectF dst, RectF src, uint8_t alpha, uint32_t keyArgb) {
   if (bitmap.IsNull() || dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return false;
-  if (!Note("DrawImage",
+  if (m_recorder && !Note("DrawImage",
             "bmp" + std::to_string(bitmap.Width()) + "x" + std::to_string(bitmap.Height()) + " " + RectText(src) +
                 " -> " + RectText(dst) + " alpha=" + std::to_string(alpha) + (keyArgb ? " key=" + Hex(keyArgb) : ""),
             "interp=" + std::to_string(m_interpolation)))
     return false;
   if (m_recordOnly) return true;
+  // A bitmap painted onto its own surface still goes through a copy.
+  if (keyArgb == 0 && bitmap.Surface() != cairo_get_target(m_cr) && PaintsAsItIs(bitmap)) {
+    PaintImage(bitmap, dst, src, alpha / 255.0);
+    return true;
+  }
   Bitmap copy(bitmap.Width(), bitmap.Height(), BitmapFormat::Argb32);
   if (copy.IsNull()) return false;
   for (int y = 0; y < bitmap.Height(); ++y)
@@ -639,7 +670,7 @@ bool GdiPlusContext::DrawImage(const Bitmap& bitmap, RectF dst, RectF src, uint8
 
 bool GdiPlusContext::DrawDib(const DibView& dib, RectF dst, RectF src, const ImageAttributes& attributes) {
   if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return false;
-  if (!Note("DrawDib",
+  if (m_recorder && !Note("DrawDib",
             "dib" + std::to_string(dib.Width()) + "x" + std::to_string(dib.Height()) + "x" +
                 std::to_string(dib.BitCount()) + " " + RectText(src) + " -> " + RectText(dst) +
                 AttributesText(attributes),
@@ -670,18 +701,18 @@ bool GdiPlusContext::DrawDib(const DibView& dib, RectF dst, RectF src, const Ima
 }
 
 bool GdiPlusContext::DrawString(const LOGFONTW& font, const GpBrush& brush, double x, double y, KwStringView text) {
-  if (!Note("DrawString", Num(x) + "," + Num(y) + " " + KwUtf16ToUtf8(KwString(text)), "brush=" + GpBrushText(brush)))
+  if (m_recorder && !Note("DrawString", Num(x) + "," + Num(y) + " " + KwUtf16ToUtf8(KwString(text)), "brush=" + GpBrushText(brush)))
     return false;
   if (m_recordOnly) return true;
   Scope s(*this);
-  TextLayout tl(m_cr, font, m_dpi, text);
+  const TextLayout& tl = m_layouts.Get(m_cr, font, m_dpi, text);
   cairo_translate(m_cr, x, y);
   cairo_rotate(m_cr, -tl.Font().escapementDeg * kPi / 180);
   cairo_scale(m_cr, tl.Font().xScale, 1);
   cairo_pattern_t* p = brush.CreatePattern();
   cairo_set_source(m_cr, p);
   cairo_pattern_destroy(p);
-  pango_cairo_update_layout(m_cr, tl.Get());
+  tl.FollowCairo(m_cr);
   pango_cairo_show_layout(m_cr, tl.Get());
   return true;
 }

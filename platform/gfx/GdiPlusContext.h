@@ -182,6 +182,7 @@ class GdiPlusContext {
   bool Stroke(const GpPen& pen);
   bool Fill(const GpBrush& brush, FillMode fill);
   // Logs a call on the recording context (true without one); false when it is set to fail.
+  // Callers test m_recorder first, so that the texts are only formatted when recording.
   bool Note(const char* name, const std::string& args, const std::string& state = {});
   std::string StateText() const;
   // Paints an ARGB32 image's part src into dst with the interpolation mode and constant alpha.
@@ -191,6 +192,7 @@ class GdiPlusContext {
   cairo_t* m_cr = nullptr;
   cairo_matrix_t m_base;
   int m_dpi = 96;
+  TextLayoutCache m_layouts;
   int m_smoothing = SmoothingModeNone;
   int m_interpolation = InterpolationModeHighQualityBicubic;
   Xform m_transform;

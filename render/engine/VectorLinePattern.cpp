@@ -58,10 +58,13 @@ std::vector<PatternPart> DecodeParts(std::span<const uint8_t> symbol, double ySc
   return parts;
 }
 
-// The clip pieces of one segment.
+// The clip pieces of one segment, and the clip they combine to once it has been built:
+// the pieces are the same for every repetition of the segment, so they are combined for
+// its first clipped repetition and the result is set again for the others.
 struct SegmentClip {
   POINT band[5];
   OptRegion startCap, endCap, startJoin, endJoin;
+  std::optional<gfx::Region> combined;
 };
 
 enum class CapAt { Start, EndShort, EndLong };
@@ -108,17 +111,26 @@ OptRegion JoinRegion(uint32_t join, bool atStart, const POINT& v0, const POINT& 
 }
 
 // Clips to the segment's band with its caps and joins, inside the caller's clip.
-void ApplyClip(KwGdiContext* ctx, gfx::DC& dc, const SegmentClip& c, const std::optional<gfx::Region>& callerClip) {
+void ApplyClip(KwGdiContext* ctx, gfx::DC& dc, SegmentClip& c, const std::optional<gfx::Region>& callerClip) {
   if (ctx) {
+    if (c.combined) {
+      ctx->SetClipRegion(&*c.combined, gfx::CombineModeReplace);
+      return;
+    }
     ctx->SetClipPolygon(c.band, 5, gfx::CombineModeReplace);
     if (c.startCap) ctx->SetClipRegion(&*c.startCap, gfx::CombineModeUnion);
     if (c.endCap) ctx->SetClipRegion(&*c.endCap, gfx::CombineModeUnion);
     if (c.startJoin) ctx->SetClipRegion(&*c.startJoin, gfx::CombineModeXor);
     if (c.endJoin) ctx->SetClipRegion(&*c.endJoin, gfx::CombineModeXor);
     if (callerClip) ctx->SetClipRegion(&*callerClip, gfx::CombineModeIntersect);
+    if (ctx->Graphics()) c.combined = ctx->Graphics()->GetClip();
     return;
   }
   if (dc.IsPrintPreview()) return;
+  if (c.combined) {
+    dc.SelectClipRgn(&*c.combined, gfx::RGN_COPY);
+    return;
+  }
   const gfx::Region band = gfx::Region::FromPolygon(c.band, 5, gfx::ALTERNATE);
   dc.SelectClipRgn(&band, gfx::RGN_COPY);
   if (c.startCap) dc.SelectClipRgn(&*c.startCap, gfx::RGN_OR);
@@ -126,6 +138,7 @@ void ApplyClip(KwGdiContext* ctx, gfx::DC& dc, const SegmentClip& c, const std::
   if (c.startJoin) dc.SelectClipRgn(&*c.startJoin, gfx::RGN_XOR);
   if (c.endJoin) dc.SelectClipRgn(&*c.endJoin, gfx::RGN_XOR);
   if (callerClip) dc.SelectClipRgn(&*callerClip, gfx::RGN_AND);
+  c.combined = dc.GetClipRegion();
 }
 
 void RestoreClip(KwGdiContext* ctx, gfx::DC& dc, const std::optional<gfx::Region>& callerClip) {

@@ -152,3 +152,61 @@ TEST(GfxAa, StringsDrawWithABrush) {
   EXPECT_GT(ink.right, 30);
   EXPECT_GT(c.Count(RGB(255, 0, 0), 20), 10);
 }
+
+// Without a key colour an image is painted from its own pixels; that must match the
+// converted copy a key colour absent from the image goes through, for opaque colour
+// bitmaps, premultiplied ARGB and ARGB whose channels exceed alpha.
+TEST(GfxAa, ImagesWithoutKeyMatchTheConvertedCopy) {
+  for (BitmapFormat f : {BitmapFormat::Rgb24, BitmapFormat::Argb32}) {
+    for (bool overRange : {false, true}) {
+      if (overRange && f != BitmapFormat::Argb32) continue;
+      Bitmap img(5, 4, f);
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) img.SetArgb(x, y, (uint32_t(40 + 50 * x) << 24) | (x * 60 << 16) | (y * 80 << 8) | 200);
+      if (overRange) img.SetRawPixel(1, 1, 0x10FF8040);
+      for (int interpolation : {InterpolationModeNearestNeighbor, InterpolationModeHighQualityBicubic}) {
+        Canvas direct(30, 30, RGB(20, 90, 160)), copied(30, 30, RGB(20, 90, 160));
+        for (Canvas* c : {&direct, &copied}) {
+          GdiPlusContext g(c->bitmap);
+          g.SetInterpolationMode(interpolation);
+          g.DrawImage(img, RectF{2, 3, 25, 21}, RectF{0.5, 0, 4, 4}, 200, c == &copied ? 0xFF010203 : 0);
+        }
+        for (int y = 0; y < 30; ++y)
+          for (int x = 0; x < 30; ++x) ASSERT_EQ(direct.At(x, y), copied.At(x, y)) << x << "," << y;
+      }
+    }
+  }
+}
+
+// The device context's clip is kept in its Cairo context between primitives: it must
+// follow every change of the selected clip and never reach the anti-aliased drawing made
+// on the same surface.
+TEST(GfxAa, DeviceClipFollowsSelectionAndStaysOutOfTheAntiAliasedPath) {
+  Canvas c(40, 40);
+  auto g = GdiPlusContext::OnDC(*c.dc);
+  ASSERT_TRUE(g);
+  DC& dc = *c.dc;
+  dc.SelectObject(Stock::NullPen());
+  auto fill = [&](COLORREF colour) {
+    dc.SelectObject(Brush::Solid(colour));
+    dc.Rectangle(0, 0, 41, 41);
+  };
+  const Region left = Region::FromRect(0, 0, 20, 40), bottom = Region::FromRect(0, 20, 40, 40);
+  dc.SelectClipRgn(&left);
+  fill(0);
+  g->FillRectangle(GpBrush::Solid(0xFF00FF00), RectF{20, 0, 20, 10});
+  dc.SaveDC();
+  dc.SelectClipRgn(&bottom);
+  fill(RGB(0, 0, 255));
+  dc.RestoreDC(-1);
+  fill(RGB(255, 0, 0));
+  dc.SelectClipRgn(nullptr);
+  dc.SelectObject(Brush::Solid(RGB(255, 255, 0)));
+  dc.Rectangle(25, 12, 35, 18);
+  EXPECT_EQ(c.At(5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(c.At(5, 30), RGB(255, 0, 0));
+  EXPECT_EQ(c.At(30, 5), RGB(0, 255, 0));
+  EXPECT_EQ(c.At(30, 30), RGB(0, 0, 255));
+  EXPECT_EQ(c.At(30, 15), RGB(255, 255, 0));
+  EXPECT_EQ(c.At(30, 19), 0xFFFFFFu);
+}

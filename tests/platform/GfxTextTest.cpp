@@ -139,3 +139,40 @@ TEST_F(GfxText, VerticalFacesTurnedDownwardRunTopToBottom) {
   EXPECT_GT(ink.bottom - ink.top, 2 * (ink.right - ink.left));
   EXPECT_GE(ink.top, 18);
 }
+
+// A context keeps the layouts of texts it drew; drawing again, turned, in another font or
+// after the face table changed must give exactly what a fresh context draws.
+TEST_F(GfxText, ReusedLayoutsDrawAsFreshOnes) {
+  FontResolver::Instance().SetSubstitute(u"Trh Cache Probe", "DejaVu Sans");
+  struct Step {
+    Font font;
+    int x, y;
+    const char16_t* text;
+    const char* substitute;  // family for the probe face before this step (null: keep)
+  };
+  const Step steps[] = {
+      {MakeFont(u"Trh Cache Probe", -20), 10, 10, u"Map 地図", nullptr},
+      {MakeFont(u"Trh Cache Probe", -20), 13, 40, u"Map 地図", nullptr},
+      {MakeFont(u"Trh Cache Probe", -20, 900), 150, 140, u"Map 地図", nullptr},
+      {MakeFont(u"Trh Cache Probe", -20), 12, 70, u"Map 地図", nullptr},
+      {MakeFont(u"Trh Cache Probe", -26, 0, 20), 12, 100, u"Map 地図", nullptr},
+      {MakeFont(u"Trh Cache Probe", -20), 12, 130, u"Map 地図", "DejaVu Serif"},
+      {MakeFont(u"Trh Cache Probe", -20), 12, 160, u"Other", nullptr},
+  };
+  Canvas reused(200, 200), fresh(200, 200);
+  reused.dc->SetBkMode(TRANSPARENT);
+  for (const Step& s : steps) {
+    if (s.substitute) FontResolver::Instance().SetSubstitute(u"Trh Cache Probe", s.substitute);
+    reused.dc->SelectObject(s.font);
+    const SIZE before = reused.dc->GetTextExtent(s.text);
+    reused.dc->TextOut(s.x, s.y, s.text);
+    CairoDC once(fresh.bitmap);
+    once.SetBkMode(TRANSPARENT);
+    once.SelectObject(s.font);
+    EXPECT_EQ(once.GetTextExtent(s.text), before) << s.y;
+    once.TextOut(s.x, s.y, s.text);
+  }
+  FontResolver::Instance().SetSubstitute(u"Trh Cache Probe", "DejaVu Sans");
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) ASSERT_EQ(reused.At(x, y), fresh.At(x, y)) << x << "," << y;
+}
