@@ -4,12 +4,14 @@
 
 #include "foundation/KwClassRegistry.h"
 #include "model/base/VltBase.h"
+#include "model/db/VltDb.h"
 #include "model/layer/VltLayer.h"
 #include "platform/Runtime.h"
 
 void VltModelStartup(Runtime& runtime) {
   if (KwClassRegistry* classes = runtime.Find<KwClassRegistry>()) {
     classes->Register(VltBase::ClassVltBase());
+    classes->Register(VltDb::ClassVltDb());
     classes->Register(VltLayer::ClassVltLayer());
   }
   // The project manager installs its owner lookup here when it starts; until then every
