@@ -95,8 +95,10 @@ int VltDb::CompactRecords(const uint8_t* keep, int32_t n) {
     if (const int32_t to = newId[size_t(r)]; to && to != r) ChangeMarks[size_t(to)] = ChangeMarks[size_t(r)];
   std::vector<int32_t> selection;
   for (int32_t record : Selection)
-    if (record >= 1 && record <= RecordCount && newId[size_t(record)]) selection.push_back(newId[size_t(record)]);
-    else if (record > RecordCount) selection.push_back(record - (RecordCount - kept));
+    if (record >= 1 && record <= RecordCount && newId[size_t(record)])
+      selection.push_back(newId[size_t(record)]);
+    else if (record > RecordCount)
+      selection.push_back(record - (RecordCount - kept));
   Selection = std::move(selection);
   RecordCount = kept;
   SetModified(1);
@@ -119,8 +121,7 @@ int VltDb::PermuteRecordRange(int32_t first, int32_t last, const int32_t* order)
     std::vector<std::array<uint8_t, 24>> state = BulkState;
     for (int32_t i = 0; i < count; ++i) state[size_t(first + i)] = BulkState[size_t(order[i])];
     BulkState = std::move(state);
-    if (VltDbServices* services = VltDbServicesFind())
-      services->Calculator().LiveRecordVec(*this, ViewRows, Selection);
+    if (VltDbServices* services = VltDbServicesFind()) services->Calculator().LiveRecordVec(*this, ViewRows, Selection);
   }
   SetModified(1);
   return 1;

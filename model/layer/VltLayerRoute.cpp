@@ -197,9 +197,9 @@ bool VltLayer::FindRouteEx(int32_t from, int32_t to, KwIntArray& nodes, double* 
   return true;
 }
 
-bool VltLayer::FindRoute(int32_t from, int32_t to, KwIntArray& nodes, double* cost, int32_t costField,
-                         int32_t costMode, int32_t arcFilter, int32_t nodeFilter, int32_t oneWay, double costLimit,
-                         RouteCostFn callback, void* user, KwProgress* progress) {
+bool VltLayer::FindRoute(int32_t from, int32_t to, KwIntArray& nodes, double* cost, int32_t costField, int32_t costMode,
+                         int32_t arcFilter, int32_t nodeFilter, int32_t oneWay, double costLimit, RouteCostFn callback,
+                         void* user, KwProgress* progress) {
   return FindRouteEx(from, to, nodes, cost, costField, costMode, arcFilter, nodeFilter, oneWay, costLimit, 0, 0,
                      callback, user, progress);
 }

@@ -62,9 +62,9 @@ TEST_F(LayerTest, DegreeLayerMeasuresAgreeWithGeodesics) {
       {139.72, 35.62, 0.02, 4020150.465601921},
   };
   for (const auto& s : squares) {
-    const int32_t a =
-        AddArc(layer, {{s.x0, s.y0}, {s.x0, s.y0 + s.size}, {s.x0 + s.size, s.y0 + s.size}, {s.x0 + s.size, s.y0},
-                       {s.x0, s.y0}});
+    const int32_t a = AddArc(
+        layer,
+        {{s.x0, s.y0}, {s.x0, s.y0 + s.size}, {s.x0 + s.size, s.y0 + s.size}, {s.x0 + s.size, s.y0}, {s.x0, s.y0}});
     const int32_t p = AddPol(layer, {a});
     double area = 0;
     ASSERT_EQ(layer.GetPolGroundArea(p, area, false, -1), 1);

@@ -120,8 +120,8 @@ TEST_F(LayerTest, RoutesAgreeWithDijkstraOnGeneratedNetworks) {
         for (int32_t to = 1; to <= int32_t(net.nodes.size()); ++to) {
           KwIntArray path;
           double cost = -1;
-          const bool found = layer.FindRoute(from, to, path, &cost, v.field, v.mode, 0, 0, v.oneWay, 0, nullptr,
-                                             nullptr, nullptr);
+          const bool found =
+              layer.FindRoute(from, to, path, &cost, v.field, v.mode, 0, 0, v.oneWay, 0, nullptr, nullptr, nullptr);
           ASSERT_EQ(found, std::isfinite(expected[size_t(to)])) << graph << " " << from << "->" << to;
           if (!found) continue;
           EXPECT_NEAR(cost, expected[size_t(to)], 1e-6) << graph << " " << from << "->" << to;
