@@ -48,6 +48,9 @@ class VltDbOwnerLayer {
   virtual bool IsLinkedLayer() { return false; }
   // Drops the undo and redo steps of the project that owns the layer.
   virtual void ClearProjectUndo() {}
+  // The live members of the first union of the kind that holds the item (pilot first),
+  // appended to `out`; their number, 0 when no union holds it.
+  virtual int32_t ListUnionRecords(int32_t, int32_t, std::vector<int32_t>&) const { return 0; }
 };
 
 // The projects in memory, as the tables need them. The project manager implements it and
@@ -119,6 +122,10 @@ class VltDbServices {
 
 // The services of the current Runtime (made on first use); null without a Runtime.
 VltDbServices* VltDbServicesFind();
+
+// \n, \r, \t and \\ in a search text become line feed, carriage return, tab and one
+// backslash; other backslashes stay as they are. Returns the target's text.
+const char16_t* KwUnescapeText(const char16_t* source, KwString& target);
 
 // ---- value references ----------------------------------------------------------------------
 
@@ -345,6 +352,19 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   int SortRecords(const int32_t* keyFields, const int32_t* descending, int32_t keyCount);
   int CompareRecords(int32_t rowA, int32_t rowB, int32_t field);
   bool IsLockedByLink();
+
+  // ---- searching texts and keys ----
+  // Walks from `record` (forward or backward) to the next record whose value in the field
+  // matches; numbers are matched whole. 1 with the record set to the match.
+  int FindText(int32_t& record, int32_t field, bool forward, const char16_t* text, bool matchCase, bool linked,
+               bool selectedOnly, bool exact);
+  // Spreads key=value arguments of a text field into one new text field per key; the
+  // number of distinct keys.
+  int32_t SplitKeyValueField(int32_t source, int32_t flags);
+  // The key's text from this table's keys, else its layer's, else its owner's.
+  int LookupKey(const char16_t* key, KwString& out, int32_t length);
+  // The records of the items that share a union with the item; 0 without a union.
+  int32_t GetUnionRecords(int32_t record, std::vector<int32_t>& out);
   void RenumberAutoFields();
 
   // ---- cell values (plain setters; conversions through text) ----

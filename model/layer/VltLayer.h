@@ -90,6 +90,10 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   VltDb* GetItemDb(int32_t kind) const override { return GetDb(kind); }
   bool IsLinkedLayer() override { return IsLinked(); }
   void ClearProjectUndo() override;
+  int32_t ListUnionRecords(int32_t kind, int32_t item, std::vector<int32_t>& out) const override {
+    const int32_t u = FindUnionOfMember(kind, item, nullptr);
+    return u > 0 ? GetUnionMemberVector(kind, u, out) : 0;
+  }
 
   // ---- databases, render names and settings ----
   VltDb* GetDb(int32_t kind) const;
