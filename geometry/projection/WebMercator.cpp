@@ -42,9 +42,7 @@ double WebMercator::ClampLatitude(double lat) {
   return lat;
 }
 
-double WebMercator::MercatorY(double lat) {
-  return std::log(std::tan(kPi / 4 + (kPi * ClampLatitude(lat) / 180) / 2));
-}
+double WebMercator::MercatorY(double lat) { return std::log(std::tan(kPi / 4 + (kPi * ClampLatitude(lat) / 180) / 2)); }
 
 double WebMercator::SolveLatitude(double m) {
   double lat = 0;
@@ -157,8 +155,7 @@ double WebMercator::FitPass(const _FRECT& request, const _FRECT& d, _FRECT& out,
   return (wd / (s1.x - s0.x)) / (hd / (s1.y - s0.y));
 }
 
-double WebMercator::FitExtentPass(const _FRECT& request, const _FRECT& d, _FRECT& out, int mode,
-                                  double factor) const {
+double WebMercator::FitExtentPass(const _FRECT& request, const _FRECT& d, _FRECT& out, int mode, double factor) const {
   return FitPass(request, d, out, mode, nullptr, factor);
 }
 

@@ -262,9 +262,7 @@ void VltQShape::SetModified(int32_t flag) {
     NotifyModelEvent(7, int32_t(GetId()), int32_t(GetOwnerId()), 1, 0, 0);
 }
 
-bool VltQShape::ReadBody(CFile& file, int32_t*, KwProgress* progress) {
-  return VltReadXmlBody(*this, file, progress);
-}
+bool VltQShape::ReadBody(CFile& file, int32_t*, KwProgress* progress) { return VltReadXmlBody(*this, file, progress); }
 
 bool VltQShape::WriteBody(CFile& file, int32_t*, KwProgress* progress) {
   return VltWriteXmlBody(*this, file, progress);

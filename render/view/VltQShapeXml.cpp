@@ -2,13 +2,13 @@
 // element at a time.
 #include <functional>
 
+#include "foundation/KwNumFormat.h"
 #include "model/base/VltBaseParser.h"
 #include "platform/KwFormat.h"
 #include "render/view/VltQShape.h"
 #include "xml/KwXmlParser.h"
 #include "xml/KwXmlValue.h"
 #include "xml/KwXmlWrite.h"
-#include "foundation/KwNumFormat.h"
 
 namespace {
 
@@ -138,13 +138,20 @@ void ReadPos(const COXAttribute* a, _FPOINT& p) {
 
 // The attributes every element kind shares; true when the name was one of them.
 bool ReadCommon(const KwString& n, const COXAttribute* a, QShapeElm& e) {
-  if (XmlNameIs(n, u"Type")) e.Type = KwXmlGetAttrInt(a);
-  else if (XmlNameIs(n, u"uID")) e.uID = uint64_t(KwXmlGetAttrHex64(a));
-  else if (XmlNameIs(n, u"uTm")) e.uTm = KwXmlGetAttrHex64(a);
-  else if (XmlNameIs(n, u"Fix")) e.Fix = uint8_t(KwXmlGetAttrInt(a));
-  else if (XmlNameIs(n, u"Hide")) e.Hide = uint8_t(KwXmlGetAttrInt(a));
-  else if (XmlNameIs(n, u"Mark")) e.Mark = uint8_t(KwXmlGetAttrInt(a));
-  else return false;
+  if (XmlNameIs(n, u"Type"))
+    e.Type = KwXmlGetAttrInt(a);
+  else if (XmlNameIs(n, u"uID"))
+    e.uID = uint64_t(KwXmlGetAttrHex64(a));
+  else if (XmlNameIs(n, u"uTm"))
+    e.uTm = KwXmlGetAttrHex64(a);
+  else if (XmlNameIs(n, u"Fix"))
+    e.Fix = uint8_t(KwXmlGetAttrInt(a));
+  else if (XmlNameIs(n, u"Hide"))
+    e.Hide = uint8_t(KwXmlGetAttrInt(a));
+  else if (XmlNameIs(n, u"Mark"))
+    e.Mark = uint8_t(KwXmlGetAttrInt(a));
+  else
+    return false;
   return true;
 }
 
@@ -162,17 +169,26 @@ std::unique_ptr<QShapeElm> ReadVector(const COXParserElement* el) {
   ForEachAttribute(el, [&](const KwString& n, const COXAttribute* a) {
     if (ReadCommon(n, a, *e) || ReadColour(n, a, u"color", e->Color) || ReadColour(n, a, u"fillcolor", e->FillColor))
       return;
-    if (XmlNameIs(n, u"LineType")) e->LineType = KwXmlGetAttrInt(a);
-    else if (XmlNameIs(n, u"Width")) e->Width = float(KwXmlGetAttrDouble(a));
-    else if (XmlNameIs(n, u"Arrow")) e->Arrow = float(KwXmlGetAttrDouble(a));
-    else if (XmlNameIs(n, u"ArrowFlag")) e->ArrowFlag = uint32_t(KwXmlGetAttrInt64(a));
-    else if (XmlNameIs(n, u"FillType")) e->FillType = KwXmlGetAttrInt(a);
-    else if (XmlNameIs(n, u"Alpha")) e->Alpha = float(KwXmlGetAttrDouble(a));
-    else if (XmlNameIs(n, u"Points")) KwXmlGetAttrFPoint2List(a, e->points);
+    if (XmlNameIs(n, u"LineType"))
+      e->LineType = KwXmlGetAttrInt(a);
+    else if (XmlNameIs(n, u"Width"))
+      e->Width = float(KwXmlGetAttrDouble(a));
+    else if (XmlNameIs(n, u"Arrow"))
+      e->Arrow = float(KwXmlGetAttrDouble(a));
+    else if (XmlNameIs(n, u"ArrowFlag"))
+      e->ArrowFlag = uint32_t(KwXmlGetAttrInt64(a));
+    else if (XmlNameIs(n, u"FillType"))
+      e->FillType = KwXmlGetAttrInt(a);
+    else if (XmlNameIs(n, u"Alpha"))
+      e->Alpha = float(KwXmlGetAttrDouble(a));
+    else if (XmlNameIs(n, u"Points"))
+      KwXmlGetAttrFPoint2List(a, e->points);
   });
   ForEachChild(el, [&](const COXParserElement* c) {
-    if (XmlNameIs(c->GetName(), u"Pos")) KwXmlGetTextFPoint2List(c, e->points);
-    else ReadMemoChild(c, *e);
+    if (XmlNameIs(c->GetName(), u"Pos"))
+      KwXmlGetTextFPoint2List(c, e->points);
+    else
+      ReadMemoChild(c, *e);
   });
   return e;
 }
@@ -181,9 +197,12 @@ std::unique_ptr<QShapeElm> ReadSymbol(const COXParserElement* el) {
   auto e = std::make_unique<QShapeS>();
   ForEachAttribute(el, [&](const KwString& n, const COXAttribute* a) {
     if (ReadCommon(n, a, *e) || ReadColour(n, a, u"color", e->Color)) return;
-    if (XmlNameIs(n, u"Size")) e->Size = float(KwXmlGetAttrDouble(a));
-    else if (XmlNameIs(n, u"Pos")) ReadPos(a, e->Pos);
-    else if (XmlNameIs(n, u"Open")) e->Open = KwXmlGetAttrInt(a);
+    if (XmlNameIs(n, u"Size"))
+      e->Size = float(KwXmlGetAttrDouble(a));
+    else if (XmlNameIs(n, u"Pos"))
+      ReadPos(a, e->Pos);
+    else if (XmlNameIs(n, u"Open"))
+      e->Open = KwXmlGetAttrInt(a);
   });
   ForEachChild(el, [&](const COXParserElement* c) { ReadMemoChild(c, *e); });
   return e;
@@ -194,16 +213,24 @@ std::unique_ptr<QShapeElm> ReadText(const COXParserElement* el) {
   e->Type = 91;
   ForEachAttribute(el, [&](const KwString& n, const COXAttribute* a) {
     if (ReadCommon(n, a, *e) || ReadColour(n, a, u"color", e->Color)) return;
-    if (XmlNameIs(n, u"Height")) e->Height = float(KwXmlGetAttrDouble(a));
-    else if (XmlNameIs(n, u"ColorBk")) e->ColorBk = KwXmlGetAttrColor(a);
-    else if (XmlNameIs(n, u"BkMode")) e->BkMode = uint8_t(KwXmlGetAttrInt(a));
-    else if (XmlNameIs(n, u"Pos")) ReadPos(a, e->Pos);
-    else if (XmlNameIs(n, u"Text")) e->Text = LfToCrLf(KwXmlGetAttr(a));
-    else if (XmlNameIs(n, u"Align")) e->Align = KwXmlGetAttrInt(a);
+    if (XmlNameIs(n, u"Height"))
+      e->Height = float(KwXmlGetAttrDouble(a));
+    else if (XmlNameIs(n, u"ColorBk"))
+      e->ColorBk = KwXmlGetAttrColor(a);
+    else if (XmlNameIs(n, u"BkMode"))
+      e->BkMode = uint8_t(KwXmlGetAttrInt(a));
+    else if (XmlNameIs(n, u"Pos"))
+      ReadPos(a, e->Pos);
+    else if (XmlNameIs(n, u"Text"))
+      e->Text = LfToCrLf(KwXmlGetAttr(a));
+    else if (XmlNameIs(n, u"Align"))
+      e->Align = KwXmlGetAttrInt(a);
   });
   ForEachChild(el, [&](const COXParserElement* c) {
-    if (XmlNameIs(c->GetName(), u"QShapeText")) e->Text = LfToCrLf(KwXmlGetText(c));
-    else ReadMemoChild(c, *e);
+    if (XmlNameIs(c->GetName(), u"QShapeText"))
+      e->Text = LfToCrLf(KwXmlGetText(c));
+    else
+      ReadMemoChild(c, *e);
   });
   return e;
 }
@@ -213,9 +240,12 @@ std::unique_ptr<QShapeElm> ReadPattern(const COXParserElement* el) {
   e->Type = 81;
   ForEachAttribute(el, [&](const KwString& n, const COXAttribute* a) {
     if (ReadCommon(n, a, *e)) return;
-    if (XmlNameIs(n, u"RenderID")) e->RenderID = KwXmlGetAttrInt(a);
-    else if (XmlNameIs(n, u"Pos")) ReadPos(a, e->Pos);
-    else if (XmlNameIs(n, u"Size")) e->Size = KwXmlGetAttrDouble(a);
+    if (XmlNameIs(n, u"RenderID"))
+      e->RenderID = KwXmlGetAttrInt(a);
+    else if (XmlNameIs(n, u"Pos"))
+      ReadPos(a, e->Pos);
+    else if (XmlNameIs(n, u"Size"))
+      e->Size = KwXmlGetAttrDouble(a);
   });
   ForEachChild(el, [&](const COXParserElement* c) { ReadMemoChild(c, *e); });
   return e;
@@ -230,10 +260,14 @@ bool VltQShape::WriteXmlElement(KwXmlWrite& w, int32_t d, KwProgress*) {
   for (int32_t i = 1; i <= GetCount(); ++i) {
     const QShapeElm* e = GetElement(i);
     if (!e) continue;
-    if (e->IsVector()) WriteVector(w, d, static_cast<const QShapeV&>(*e));
-    else if (e->IsSymbol()) WriteSymbol(w, d, static_cast<const QShapeS&>(*e));
-    else if (e->IsText()) WriteText(w, d, static_cast<const QShapeT&>(*e));
-    else if (e->IsPattern()) WritePattern(w, d, static_cast<const QShapePat&>(*e));
+    if (e->IsVector())
+      WriteVector(w, d, static_cast<const QShapeV&>(*e));
+    else if (e->IsSymbol())
+      WriteSymbol(w, d, static_cast<const QShapeS&>(*e));
+    else if (e->IsText())
+      WriteText(w, d, static_cast<const QShapeT&>(*e));
+    else if (e->IsPattern())
+      WritePattern(w, d, static_cast<const QShapePat&>(*e));
   }
   w.PrintLine(d, u"</VltQShape>");
   return true;
@@ -248,10 +282,14 @@ int32_t VltQShape::ReadXmlElement(const COXParserElement* el, VltBaseParser* par
     SetName(KwXmlGetText(el).c_str());
   } else if (XmlNameIs(name, u"Coord")) {
     ForEachAttribute(el, [&](const KwString& n, const COXAttribute* a) {
-      if (XmlNameIs(n, u"Std")) Std = KwXmlGetAttrInt(a);
-      else if (XmlNameIs(n, u"Type")) Type = KwXmlGetAttrInt(a);
-      else if (XmlNameIs(n, u"Kei")) Kei = KwXmlGetAttrInt(a);
-      else if (XmlNameIs(n, u"Zone")) Zone = KwXmlGetAttrInt(a);
+      if (XmlNameIs(n, u"Std"))
+        Std = KwXmlGetAttrInt(a);
+      else if (XmlNameIs(n, u"Type"))
+        Type = KwXmlGetAttrInt(a);
+      else if (XmlNameIs(n, u"Kei"))
+        Kei = KwXmlGetAttrInt(a);
+      else if (XmlNameIs(n, u"Zone"))
+        Zone = KwXmlGetAttrInt(a);
     });
   } else if (XmlNameIs(name, u"QShapeV")) {
     AppendRead(ReadVector(el));

@@ -1,11 +1,10 @@
-#include "geometry/projection/WebMercator.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
 #include "ProjectionOracle.h"
+#include "geometry/projection/WebMercator.h"
 
 namespace {
 
