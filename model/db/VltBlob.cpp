@@ -335,8 +335,6 @@ int VltBlob::MediaToFile(uint32_t type, KwString& name, SYSTEMTIME& time, int32_
   if (type == kTypeSound) {
     const KwString ext = VltCellI32(m_block, 56) == 1 ? u".wav" : u".wma";
     if (!folder.empty()) {
-      KwString dir = folder;
-      KwAddBackslash(dir);
       const KwString file = KwFormat(u"vlt%04d%02d%02d-%02d%02d%02d-%03d", int(time.wYear), int(time.wMonth),
                                      int(time.wDay), int(time.wHour), int(time.wMinute), int(time.wSecond), word);
       target = FreeTarget(folder, file + ext);
