@@ -506,15 +506,3 @@ void VltDb::SetLockField(int32_t value) {
   SetModified(1);
 }
 
-void VltDb::ClearUndo() {
-  for (auto& v : UndoStore) v.clear();
-}
-
-void VltDb::TouchRecord(int32_t record) {
-  if (TouchHold) return;
-  ++TouchCount;
-  const int32_t touches = TouchCount;
-  SetModified(1);  // resets the count; the touch itself still counts
-  TouchCount = touches;
-  if (record >= 0 && size_t(record) < ChangeMarks.size()) ChangeMarks[size_t(record)] |= 1;
-}

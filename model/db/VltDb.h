@@ -51,6 +51,10 @@ class VltDbOwnerLayer {
   // The live members of the first union of the kind that holds the item (pilot first),
   // appended to `out`; their number, 0 when no union holds it.
   virtual int32_t ListUnionRecords(int32_t, int32_t, std::vector<int32_t>&) const { return 0; }
+  // Time stamps the item (and an arc's curve) as changed now; the layer's link words decide
+  // whether the "@TimeStamp@" column is written too.
+  virtual void StampItem(int32_t kind, int32_t id) { (void)kind, (void)id; }
+  virtual bool IsFileLinkedOrWordC() { return false; }
 };
 
 // The projects in memory, as the tables need them. The project manager implements it and
@@ -130,6 +134,9 @@ class VltDbServices {
   VltDbCalculator* calculator = nullptr;  // not owned; null: the defaults
   VltDbProjectLink* projects = nullptr;   // not owned
   VltDbLinkConnector* links = nullptr;    // not owned; null: no links, no imports
+  // "NoTimeStampDb" and "NoTimeStampDbEx" ("VltSystem"), read by the first record touch.
+  int32_t noTimeStampDb = -1;
+  int32_t noTimeStampDbEx = -1;
 
   VltDbCalculator& Calculator();
   int32_t LinkSearchEx();  // read the first time a table is made
@@ -339,6 +346,52 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   int32_t GetUndoDepth() const { return UndoDepth; }
   bool IsUndoEnabled() const { return UndoEnabled != 0; }
   void ClearUndo();
+
+  // ---- the table's own undo store (VltDbUndo.cpp) ----
+  // A captured value: 1 a text (with its terminating zero), 2 raw bytes.
+  struct UndoValue {
+    int32_t Kind = 0;
+    std::vector<uint8_t> Bytes;
+  };
+  struct UndoEntry {
+    int32_t Kind = 0;
+    int32_t A = 0, B = 0, C = 0;
+    KwString Description;
+    std::vector<UndoValue> Values;
+  };
+  // One side: entries in recording order and the index of each group's first entry.
+  struct UndoSide {
+    std::vector<UndoEntry> Entries;
+    std::vector<int32_t> Groups;
+  };
+  // Entry kinds.
+  static constexpr int32_t kUndoCell = 1, kUndoRecord = 11, kUndoRecordDeleted = 12, kUndoRecordInserted = 13,
+                           kUndoRecordMoved = 14, kUndoFieldDeleted = 22, kUndoFieldInserted = 23, kUndoFieldMoved = 24,
+                           kUndoSnapshot = 99;
+  // Flags of RecordUndo.
+  static constexpr int32_t kUndoToRedo = 0x1, kUndoJoin = 0x10, kUndoKeepRedo = 0x100;
+  void RecordUndo(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t flags, const char16_t* description);
+  void RecordUndoEx(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t flags, const char16_t* description) {
+    RecordUndo(kind, a, b, c, flags, description);
+  }
+  int Undo(int doIt, int redo, int32_t* kind, int32_t* record, int32_t* field, KwString* description);
+  int UndoSimple(int doIt, int32_t* kind, int32_t* record, int32_t* field, KwString* description) {
+    return Undo(doIt, 0, kind, record, field, description);
+  }
+  int RedoSimple(int doIt, int32_t* kind, int32_t* record, int32_t* field, KwString* description) {
+    return Undo(doIt, 1, kind, record, field, description);
+  }
+  void DropLastUndo();
+  const std::vector<UndoEntry>& GetUndoList() const { return UndoSides[0].Entries; }
+  const std::vector<UndoEntry>& GetRedoList() const { return UndoSides[1].Entries; }
+  const UndoSide& GetUndoSide(int redo) const { return UndoSides[redo ? 1 : 0]; }
+  // The extra-record block of a record (magic 6221): null when the record is out of range
+  // or no listed field holds data.
+  static constexpr int32_t kExtRecordMagic = 6221;
+  std::unique_ptr<std::vector<uint8_t>> GetExtRecordList(int32_t record, const std::vector<int32_t>* fields);
+  int ApplyExtRecords(int32_t record, const uint8_t* block, size_t size);
+  // The records of the live members of the union that holds the record's item; empty for
+  // a table without a layer or an item in no union.
   void SetTouchHold(int32_t hold) { TouchHold = hold; }
   int32_t GetTouchCount() const { return TouchCount; }
   void TouchRecord(int32_t record);
@@ -405,6 +458,11 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   int SetInt(int32_t field, int32_t row, int32_t value);
   int SetInt64(int32_t field, int32_t row, int64_t value);
   int SetDouble(int32_t field, int32_t row, double value);
+  int SetBlob(int32_t field, int32_t row, const void* bytes, uint32_t length, int32_t flags);
+  int SetBlobObject(int32_t field, int32_t row, const class VltBlob* blob, int32_t flags);
+  // Rebuilds a text column's heap with only the texts its cells still refer to; 0 when no
+  // temporary file could be had (the heap is left as it was).
+  int CompactTextHeap(int32_t field);
   // Copies a cell's null flag between fields and rows (both with the option).
   void CopyNullFlag(VltDbField& to, int32_t toRow, const VltDbField& from, int32_t fromRow);
 
@@ -529,6 +587,13 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   int ProduceRank(VltDbField& f, int32_t row, _DBFIELD_DATA& out);
   int ProduceCalc(VltDbField& f, int32_t field, int32_t row, _DBFIELD_DATA& out);
   void FillOwnRef(int32_t field, int32_t row, _DBFIELD_DATA& out);
+  bool CaptureCell(int32_t field, int32_t row, UndoValue& out) const;
+  void RestoreCell(int32_t field, int32_t row, const UndoValue& value);
+  bool CaptureUndo(UndoEntry& entry);
+  void ApplyUndo(const UndoEntry& entry, int redo);
+  int SetValueOne(int32_t field, int32_t row, const void* value, int32_t flags, uint32_t length);
+  int SetValueTextOne(int32_t field, int32_t row, const char16_t* text, int32_t flags);
+  int StoreText(VltDbField& f, int32_t field, int32_t row, const char16_t* text);
 
   VltDbOwnerLayer* OwnerLayer = nullptr;
   int32_t ItemKind = 0;
@@ -551,7 +616,7 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   std::unique_ptr<std::vector<VltNamedList>> NamedLists;
   mutable int32_t LinkGuard = 0;
   int32_t UndoDepth = 50;
-  std::array<std::vector<std::vector<uint8_t>>, 4> UndoStore;
+  std::array<UndoSide, 2> UndoSides;
   int32_t UndoEnabled = 1;
   int32_t FileWord2 = 100;
   int32_t SelectionSerial = 0;

@@ -482,8 +482,3 @@ void VltLayer::UpdateArc(int32_t arcId, bool withNeighbours) {
   }
 }
 
-int VltLayer::UndoSavePol(int32_t polId) {
-  if (!m_undoRecording || GetOwnerId() == 0) return 0;
-  VltLayerProjectHooks* hooks = Hooks();
-  return hooks ? hooks->UndoRecordItem(GetOwnerId(), GetId(), kVltKindPol, polId) : 0;
-}

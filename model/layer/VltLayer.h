@@ -288,8 +288,24 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   // ---- maintenance ----
   void FixupItems(int32_t flags);
   void UpdateArc(int32_t arcId, bool withNeighbours);
-  // Records a polygon in the project's undo store before it changes; 1 when recorded.
+  // ---- undo hooks (VltLayerUndo.cpp) ----
+  // Report an item's state to the owner project's undo store before it changes, or an
+  // item just made; 1 when the store recorded it. A layer without an owner, or with undo
+  // recording off, records nothing.
+  int UndoSaveNode(int32_t id);
+  int UndoSaveArc(int32_t id);
+  int UndoSavePnt(int32_t id);
+  int UndoSaveNrmPnt(int32_t id);
   int UndoSavePol(int32_t polId);
+  int UndoSaveUnion(int32_t memberKind, int32_t unionId);
+  int UndoSaveDbRecord(int32_t itemKind, int32_t record, const std::vector<int32_t>* fields = nullptr);
+  int UndoAddedNode(int32_t id);
+  int UndoAddedArc(int32_t id);
+  int UndoAddedNrmPnt(int32_t id);
+  int UndoAddedUnion(int32_t memberKind, int32_t unionId);
+  // What the attribute tables ask of their layer for group edits and record touches.
+  void StampItem(int32_t kind, int32_t id) override;
+  bool IsFileLinkedOrWordC() override;
   int32_t GetUndoRecording() const { return m_undoRecording; }
   void SetUndoRecording(int32_t on) { m_undoRecording = on; }
 
@@ -324,16 +340,6 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   int BuildNodes(int32_t flags, KwProgress* progress);
   int GetArcCP(int32_t arcId, const _FPOINT& position);
   int RefreshArcCP(int32_t arcId);
-  // Undo hooks: each records the item (or, for the Added forms, its addition) in the
-  // owner project's undo store; nothing without an owner or with recording off.
-  int UndoSaveNode(int32_t id);
-  int UndoSaveArc(int32_t id);
-  int UndoSavePnt(int32_t id);
-  int UndoSaveNrmPnt(int32_t id);
-  int UndoAddedNode(int32_t id);
-  int UndoAddedArc(int32_t id);
-  int UndoAddedNrmPnt(int32_t id);
-  int UndoSaveDbRecord(int32_t kind, int32_t record);
 
   // ---- lengths and areas ----
   double GetArcMapLength(int32_t arcId) const;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "model/base/CoordInfoData.h"
 #include "platform/KwString.h"
@@ -25,6 +26,40 @@ class VltLayerProjectHooks {
   virtual int UndoRecordItem(uint32_t projectId, uint32_t layerId, int32_t kind, int32_t id) = 0;
   // Drops the project's undo and redo steps (after a reordering that they cannot follow).
   virtual void ClearUndo(uint32_t /*projectId*/) {}
+
+  // The project's undo store, one operation per entry kind. Each returns 1 when it
+  // recorded the entry, 0 when not (its undo off or full, an argument it rejects). The
+  // layer calls them before an item changes (the store captures the item's state: the
+  // record, and while it is live its lists, an arc's points and curve block, a union's
+  // members; a polygon id 0 is the root polygon's child list; a union id 0 is every union
+  // record of the member kind without member lists; a record's cells as the table's
+  // extra-record block, leaving out cells without data and nothing at all when none has
+  // data) or right after an item was made (the store keeps only the ids, and removes the
+  // item when it replays). The item forms default to UndoRecordItem.
+  virtual int UndoRecordNode(uint32_t projectId, uint32_t layerId, int32_t id) {
+    return UndoRecordItem(projectId, layerId, 2, id);
+  }
+  virtual int UndoRecordArc(uint32_t projectId, uint32_t layerId, int32_t id) {
+    return UndoRecordItem(projectId, layerId, 1, id);
+  }
+  virtual int UndoRecordPnt(uint32_t projectId, uint32_t layerId, int32_t id) {
+    return UndoRecordItem(projectId, layerId, 4, id);
+  }
+  virtual int UndoRecordNrmPnt(uint32_t projectId, uint32_t layerId, int32_t id) {
+    return UndoRecordItem(projectId, layerId, 8, id);
+  }
+  virtual int UndoRecordPol(uint32_t projectId, uint32_t layerId, int32_t id) {
+    return UndoRecordItem(projectId, layerId, 3, id);
+  }
+  virtual int UndoRecordUnion(uint32_t, uint32_t, int32_t /*memberKind*/, int32_t /*unionId*/) { return 0; }
+  virtual int UndoRecordDbCells(uint32_t, uint32_t, int32_t /*itemKind*/, int32_t /*record*/,
+                                const std::vector<int32_t>* /*fields*/) {
+    return 0;
+  }
+  virtual int UndoRecordNodeAdded(uint32_t, uint32_t, int32_t) { return 0; }
+  virtual int UndoRecordArcAdded(uint32_t, uint32_t, int32_t) { return 0; }
+  virtual int UndoRecordNrmPntAdded(uint32_t, uint32_t, int32_t) { return 0; }
+  virtual int UndoRecordUnionAdded(uint32_t, uint32_t, int32_t /*memberKind*/, int32_t /*unionId*/) { return 0; }
 };
 
 // The background raster of a layer, as the layer drives it; the raster library's image

@@ -24,26 +24,6 @@ void InitItemRecord(VltDb* db, int32_t id, int32_t templateRecord) {
 
 }  // namespace
 
-// ---- undo hooks ----------------------------------------------------------------------------
-
-namespace {
-int RecordUndo(VltLayer& layer, VltLayerProjectHooks* hooks, int32_t code, int32_t id) {
-  if (!layer.GetUndoRecording() || layer.GetOwnerId() == 0 || !hooks) return 0;
-  return hooks->UndoRecordItem(layer.GetOwnerId(), layer.GetId(), code, id);
-}
-}  // namespace
-
-int VltLayer::UndoSaveNode(int32_t id) { return RecordUndo(*this, Hooks(), kVltKindNode, id); }
-int VltLayer::UndoSaveArc(int32_t id) { return RecordUndo(*this, Hooks(), kVltKindArc, id); }
-int VltLayer::UndoSavePnt(int32_t id) { return RecordUndo(*this, Hooks(), kVltKindPnt, id); }
-int VltLayer::UndoSaveNrmPnt(int32_t id) { return RecordUndo(*this, Hooks(), kVltKindNrmPnt, id); }
-int VltLayer::UndoAddedNode(int32_t id) { return RecordUndo(*this, Hooks(), kUndoAddedBase + kVltKindNode, id); }
-int VltLayer::UndoAddedArc(int32_t id) { return RecordUndo(*this, Hooks(), kUndoAddedBase + kVltKindArc, id); }
-int VltLayer::UndoAddedNrmPnt(int32_t id) { return RecordUndo(*this, Hooks(), kUndoAddedBase + kVltKindNrmPnt, id); }
-int VltLayer::UndoSaveDbRecord(int32_t kind, int32_t record) {
-  return RecordUndo(*this, Hooks(), kUndoRecordBase + kind, record);
-}
-
 // ---- creation ------------------------------------------------------------------------------
 
 int32_t VltLayer::AddNode(uint8_t state, int32_t arcSlots, const _FPOINT* position, int32_t templateRecord) {

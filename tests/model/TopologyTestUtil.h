@@ -14,6 +14,25 @@
 
 namespace topology_test {
 
+// The project hooks of the layer tests, also logging additions (100 + the item kind) and
+// attribute records (10 + the kind), which the topology edits record.
+class TopologyProjects : public layer_test::FakeProjects {
+ public:
+  int UndoRecordNodeAdded(uint32_t, uint32_t, int32_t id) override { return Log(kAdded + 2, id); }
+  int UndoRecordArcAdded(uint32_t, uint32_t, int32_t id) override { return Log(kAdded + 1, id); }
+  int UndoRecordNrmPntAdded(uint32_t, uint32_t, int32_t id) override { return Log(kAdded + 8, id); }
+  int UndoRecordDbCells(uint32_t, uint32_t, int32_t kind, int32_t record, const std::vector<int32_t>*) override {
+    return Log(10 + kind, record);
+  }
+
+ private:
+  static constexpr int32_t kAdded = 100;
+  int Log(int32_t code, int32_t id) {
+    undo.push_back({code, id});
+    return 1;
+  }
+};
+
 class TopologyTest : public layer_test::LayerTest {
  protected:
   void SetUp() override {
@@ -30,7 +49,7 @@ class TopologyTest : public layer_test::LayerTest {
     return false;
   }
 
-  layer_test::FakeProjects projects;
+  TopologyProjects projects;
 };
 
 inline int32_t Arc(VltLayer& layer, std::vector<_FPOINT> points) {
