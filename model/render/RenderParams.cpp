@@ -404,9 +404,7 @@ void RenderParams::SortWithIds(std::vector<StyleEntry<Record>>& table, uint32_t 
 }
 
 void RenderParams::SortArcPens(int ascending) { SortWithIds(ArcPens, PaletteId::kPen, ascending, PenLess); }
-void RenderParams::SortPolBrushes(int ascending) {
-  SortWithIds(PolBrushes, PaletteId::kBrush, ascending, BrushLess);
-}
+void RenderParams::SortPolBrushes(int ascending) { SortWithIds(PolBrushes, PaletteId::kBrush, ascending, BrushLess); }
 void RenderParams::SortPntPats(int ascending) { SortWithIds(PntPats, PaletteId::kPntPat, ascending, PointLess); }
 void RenderParams::SortArcArrows(int ascending) { SortInPlace(ArcArrows, ascending, PointLess); }
 void RenderParams::SortTextBoxes(int ascending) { SortInPlace(TexBoxes, ascending, PointLess); }

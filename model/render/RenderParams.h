@@ -76,13 +76,12 @@ struct PaletteStyleRef {
   uint32_t kind = 0;
   const void* record = nullptr;
   const ArcPen* Pen() const { return kind == PaletteId::kPen ? static_cast<const ArcPen*>(record) : nullptr; }
-  const PolBrush* Brush() const {
-    return kind == PaletteId::kBrush ? static_cast<const PolBrush*>(record) : nullptr;
-  }
+  const PolBrush* Brush() const { return kind == PaletteId::kBrush ? static_cast<const PolBrush*>(record) : nullptr; }
   // PntPat, ArcArrowStyle and TextBox share the layout.
   const PntPat* Point() const {
-    return (kind & (PaletteId::kPntPat | PaletteId::kArcArrow | PaletteId::kTextBox)) ? static_cast<const PntPat*>(record)
-                                                                                       : nullptr;
+    return (kind & (PaletteId::kPntPat | PaletteId::kArcArrow | PaletteId::kTextBox))
+               ? static_cast<const PntPat*>(record)
+               : nullptr;
   }
 };
 

@@ -16,8 +16,8 @@ constexpr int32_t kHeaderSize = 1040;
 constexpr int32_t kVersion = 7;
 constexpr int kDirectoryAt = 16;
 constexpr int kEntries = 32;
-constexpr int kEntryName = 0, kEntryCoord = 10, kEntryPalette = 11, kEntryExtra = 12, kEntryTexts = 13,
-              kEntryXml = 14, kEntryKeys = 15;
+constexpr int kEntryName = 0, kEntryCoord = 10, kEntryPalette = 11, kEntryExtra = 12, kEntryTexts = 13, kEntryXml = 14,
+              kEntryKeys = 15;
 constexpr int32_t kExtraSize = 64;
 constexpr size_t kOffsetEntrySize = 16;
 
@@ -211,9 +211,8 @@ int RenderParams::ReadBinary(CFile& file, int32_t* error, KwProgress* progress, 
     SortArcPens(1);
   }
   if ((mask & kMaskPolBrushes) && dir[2].count > 0) {
-    ReadTable(file, PolBrushes, dir[2], base, [extension](CFile& f, PolBrush& b) {
-      return extension ? ReadPolBrush(f, b) : ReadPolBrushCore(f, b);
-    });
+    ReadTable(file, PolBrushes, dir[2], base,
+              [extension](CFile& f, PolBrush& b) { return extension ? ReadPolBrush(f, b) : ReadPolBrushCore(f, b); });
     SortPolBrushes(1);
   }
   const auto readPoint = [extension](CFile& f, PntPat& p) {

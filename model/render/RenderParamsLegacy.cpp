@@ -68,8 +68,8 @@ std::array<uint8_t, PaletteWindowBlock::kSize> From520(const uint8_t* old) {
   KwBinaryWriter fontOut;
   fontW.Write(fontOut);
   std::memcpy(&b[144], fontOut.Buffer().data(), LOGFONTW::kSize);
-  const std::pair<int, int> moves[] = {{204, 236}, {208, 240}, {212, 244}, {216, 248}, {220, 252},
-                                       {240, 272}, {244, 276}, {248, 280}, {252, 284}, {256, 288}, {260, 292}};
+  const std::pair<int, int> moves[] = {{204, 236}, {208, 240}, {212, 244}, {216, 248}, {220, 252}, {240, 272},
+                                       {244, 276}, {248, 280}, {252, 284}, {256, 288}, {260, 292}};
   for (const auto& [from, to] : moves) std::memcpy(&b[size_t(to)], old + from, 4);
   std::memcpy(&b[256], old + 224, 16);
   std::memcpy(&b[296], old + 264, 3);
@@ -151,7 +151,8 @@ int RenderParams::ReadBinaryV6(CFile& file, int32_t* error, KwProgress* progress
   VltInfoBlockV6 block;
   int32_t code = 0;
   const bool read = block.Read(&file, &code) != 0;
-  if (!read || block.GetKind() != VltInfoBlock::kKindRenderParams || block.GetFormat() < VltInfoBlock::kMinOlderFormat) {
+  if (!read || block.GetKind() != VltInfoBlock::kKindRenderParams ||
+      block.GetFormat() < VltInfoBlock::kMinOlderFormat) {
     // A code already set by a newer reader stays when this one has none of its own.
     if (read) code = kErrKind;
     if (error && code != 0) *error = code;
@@ -288,8 +289,7 @@ int RenderParams::ReadBinaryV5(CFile& file, int readName, int sortTables) {
   uint8_t header[kHeaderSizeV5];
   if (!VltReadExact(file, header, sizeof header) || I32At(header) != kHeaderSizeV5 || I32At(header + 4) != 5) return 0;
   std::array<std::pair<int32_t, int64_t>, 128> dir{};
-  for (size_t i = 0; i < dir.size(); ++i)
-    dir[i] = {I32At(header + 16 + 8 * i), base + I32At(header + 20 + 8 * i)};
+  for (size_t i = 0; i < dir.size(); ++i) dir[i] = {I32At(header + 16 + 8 * i), base + I32At(header + 20 + 8 * i)};
 
   if (readName) {
     KwString name;

@@ -331,7 +331,8 @@ StyleBlob VSymbolFromV6(std::span<const uint8_t> blob, int32_t* size) {
     w.WriteI32(kind);
     w.WriteI32(n);
     const bool line = (kind & 0xF) == VPatSegment::kLine;
-    WriteSegmentPayload(w, line, line ? PenFromV6(payload) : SegmentPen{}, line ? SegmentBrush{} : BrushFromV6(payload));
+    WriteSegmentPayload(w, line, line ? PenFromV6(payload) : SegmentPen{},
+                        line ? SegmentBrush{} : BrushFromV6(payload));
     w.WriteBytes(blob.data() + at + kV6SegmentHead, VPatSegment::kPointSize * size_t(n));
     at += kV6SegmentHead + VPatSegment::kPointSize * size_t(n);
   }
@@ -510,9 +511,7 @@ PntPatV5 PntPatV5::Unpack(std::span<const uint8_t> record, bool wide) {
 
 int32_t PntPatV5::ImageSize() const { return I32At(bytes, 108); }
 int32_t PntPatV5::ExPat() const { return I32At(bytes, 112); }
-bool PntPatV5::HasImage() const {
-  return I32At(bytes, 116) != 0 || (wide && I32At(bytes, 120) != 0);
-}
+bool PntPatV5::HasImage() const { return I32At(bytes, 116) != 0 || (wide && I32At(bytes, 120) != 0); }
 
 void PntPatV5::ToPntPat(PntPat& out) const {
   out = PntPat{};

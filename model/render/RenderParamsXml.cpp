@@ -91,10 +91,11 @@ void ReadPaletteWindow(RenderParams& set, const COXParserElement* element) {
       for (const KwString& t : Tokens(KwXmlGetText(child))) set.ColumnWidths.push_back(LeadingInt(t));
     } else if (XmlNameIs(name, u"Mode")) {
       const std::pair<const char16_t*, int32_t*> ints[] = {
-          {u"ArcPen", &b.ModeArcPen},   {u"PolBrush", &b.ModePolBrush}, {u"PntPat", &b.ModePntPat},
-          {u"ArcArrow", &b.ModeArcArrow}, {u"TextBox", &b.ModeTextBox}, {u"Caption", &b.ModeCaption},
-          {u"Range", &b.ModeRange},     {u"Dan", &b.ModeDan},           {u"Retsu", &b.ModeRetsu},
-          {u"StretchText", &b.ModeStretchText}};
+          {u"ArcPen", &b.ModeArcPen},   {u"PolBrush", &b.ModePolBrush},
+          {u"PntPat", &b.ModePntPat},   {u"ArcArrow", &b.ModeArcArrow},
+          {u"TextBox", &b.ModeTextBox}, {u"Caption", &b.ModeCaption},
+          {u"Range", &b.ModeRange},     {u"Dan", &b.ModeDan},
+          {u"Retsu", &b.ModeRetsu},     {u"StretchText", &b.ModeStretchText}};
       const std::pair<const char16_t*, uint8_t*> bytes[] = {
           {u"HideNullPen", &b.HideNullPen}, {u"HideNullBrush", &b.HideNullBrush}, {u"HideNullPat", &b.HideNullPat},
           {u"HideDefPen", &b.HideDefPen},   {u"HideDefBrush", &b.HideDefBrush},   {u"HideDefPat", &b.HideDefPat}};
@@ -115,9 +116,9 @@ void ReadPaletteWindow(RenderParams& set, const COXParserElement* element) {
         if (XmlNameIs(attr, u"PolFrameWidth")) b.FramePolFrameWidth = KwXmlGetAttrDouble(a);
       });
     } else if (XmlNameIs(name, u"Window")) {
-      const std::pair<const char16_t*, int32_t*> ints[] = {{u"NoFrame", &b.WindowNoFrame}, {u"X", &b.WindowX},
-                                                           {u"Y", &b.WindowY},             {u"Width", &b.WindowWidth},
-                                                           {u"Height", &b.WindowHeight},   {u"Zoom", &b.WindowZoom}};
+      const std::pair<const char16_t*, int32_t*> ints[] = {
+          {u"NoFrame", &b.WindowNoFrame}, {u"X", &b.WindowX},           {u"Y", &b.WindowY},
+          {u"Width", &b.WindowWidth},     {u"Height", &b.WindowHeight}, {u"Zoom", &b.WindowZoom}};
       ForAttributes(child, [&](const char16_t* attr, const COXAttribute* a) {
         for (const auto& [key, field] : ints)
           if (XmlNameIs(attr, key)) *field = KwXmlGetAttrInt(a);
@@ -154,7 +155,7 @@ int32_t RenderParams::ReadXmlElement(const COXParserElement* element, VltBasePar
     return 1;
   }
   if (XmlNameIs(name, u"PntPat")) {
-    PointTable* table = inside(u"PntPats") ? &PntPats
+    PointTable* table = inside(u"PntPats")     ? &PntPats
                         : inside(u"ArcArrows") ? &ArcArrows
                         : inside(u"TextBoxes") ? &TexBoxes
                                                : nullptr;
@@ -242,7 +243,8 @@ bool RenderParams::WriteXmlElement(KwXmlWrite& writer, int32_t depth, KwProgress
     writer.PrintLine(L + 2, u"      HideDefPen=\"%d\" HideDefBrush=\"%d\" HideDefPat=\"%d\" />", b.HideDefPen,
                      b.HideDefBrush, b.HideDefPat);
     writer.WriteFont(L + 2, b.Font, b.FontColor);
-    writer.PrintLine(L + 2, u"<Frame Title=\"%d\" Frame=\"%d\" PolFrame=\"%d\" FrameWidth=\"%s\" PolFrameWidth=\"%s\" />",
+    writer.PrintLine(L + 2,
+                     u"<Frame Title=\"%d\" Frame=\"%d\" PolFrame=\"%d\" FrameWidth=\"%s\" PolFrameWidth=\"%s\" />",
                      b.FrameTitle, b.FrameFrame, b.FramePolFrame, FormatXmlDouble(b.FrameWidth),
                      FormatXmlDouble(b.FramePolFrameWidth));
     writer.PrintLine(L + 2, u"<Window NoFrame=\"%d\" X=\"%d\" Y=\"%d\" Width=\"%d\" Height=\"%d\" Zoom=\"%d\" />",

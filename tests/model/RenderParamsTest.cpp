@@ -126,7 +126,8 @@ TEST_F(RenderParamsTest, SortKeepsPaletteListOnTheSameStyles) {
   EXPECT_EQ(set.GetArcPen(0, 0, nullptr)->Range0, 10);
   EXPECT_EQ(set.GetArcPen(1, 0, nullptr)->Range0, 20);
   EXPECT_EQ(set.GetArcPen(2, 0, nullptr)->Range0, 30);
-  EXPECT_EQ(set.PaletteIds, (std::vector<uint32_t>{PaletteId::MakePen(1), PaletteId::MakePen(2), PaletteId::MakePen(0)}));
+  EXPECT_EQ(set.PaletteIds,
+            (std::vector<uint32_t>{PaletteId::MakePen(1), PaletteId::MakePen(2), PaletteId::MakePen(0)}));
   EXPECT_EQ(set.GetPaletteStyle(0).Pen()->Range0, 20);  // the list still starts with the old pen 2
 
   // A list naming only some pens: the pens sort in place, the list stays.
@@ -208,10 +209,10 @@ TEST_F(RenderParamsTest, LayoutGroupsRowsAndCells) {
     int subColumns, rows;
   };
   const Case cases[] = {
-      {7, 1, 1, 2, 1, 3, 9, 3},    // down, three rows
-      {7, 1, 0, 1, 3, 1, 6, 3},    // across, three groups
-      {4, 0, 0, 1, 10, 1, 4, 1},   // more groups than entries
-      {0, 1, 1, 1, 3, 1, 3, 1},    // nothing listed
+      {7, 1, 1, 2, 1, 3, 9, 3},   // down, three rows
+      {7, 1, 0, 1, 3, 1, 6, 3},   // across, three groups
+      {4, 0, 0, 1, 10, 1, 4, 1},  // more groups than entries
+      {0, 1, 1, 1, 3, 1, 3, 1},   // nothing listed
   };
   for (const Case& c : cases) {
     auto set = PaletteSet(c.count, c.caption, c.range, c.order, c.dan, c.retsu);
