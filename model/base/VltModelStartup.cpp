@@ -6,6 +6,7 @@
 #include "model/base/VltBase.h"
 #include "model/db/VltDb.h"
 #include "model/layer/VltLayer.h"
+#include "model/render/RenderParams.h"
 #include "platform/Runtime.h"
 
 void VltModelStartup(Runtime& runtime) {
@@ -13,7 +14,10 @@ void VltModelStartup(Runtime& runtime) {
     classes->Register(VltBase::ClassVltBase());
     classes->Register(VltDb::ClassVltDb());
     classes->Register(VltLayer::ClassVltLayer());
+    classes->Register(RenderParams::ClassRenderParams());
   }
+  // Line styles are looked up by the code search from here on (before any document opens).
+  SetFastPenLookup(1);
   // The project manager installs its owner lookup here when it starts; until then every
   // owner lookup answers none.
   runtime.Add(std::make_unique<VltOwnerLookups>());
