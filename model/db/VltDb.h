@@ -41,6 +41,16 @@ class VltDbOwnerLayer {
   virtual bool IsRegistered() const = 0;
   // The table of an item kind (1 arc, 2 node, 3 polygon, 4 point, 5 mesh cell), or null.
   virtual VltDb* GetItemDb(int32_t kind) const = 0;
+  // Moves the items of a kind first..last into the order given (order[i] is the old id
+  // that becomes first + i) together with their records; 0 when refused.
+  virtual int ReorderItemRange(int32_t, int32_t, int32_t, const int32_t*) { return 0; }
+  // True while the layer's data is linked to outside data (then its tables keep their order).
+  virtual bool IsLinkedLayer() { return false; }
+  // Drops the undo and redo steps of the project that owns the layer.
+  virtual void ClearProjectUndo() {}
+  // The live members of the first union of the kind that holds the item (pilot first),
+  // appended to `out`; their number, 0 when no union holds it.
+  virtual int32_t ListUnionRecords(int32_t, int32_t, std::vector<int32_t>&) const { return 0; }
 };
 
 // The projects in memory, as the tables need them. The project manager implements it and
@@ -112,6 +122,10 @@ class VltDbServices {
 
 // The services of the current Runtime (made on first use); null without a Runtime.
 VltDbServices* VltDbServicesFind();
+
+// \n, \r, \t and \\ in a search text become line feed, carriage return, tab and one
+// backslash; other backslashes stay as they are. Returns the target's text.
+const char16_t* KwUnescapeText(const char16_t* source, KwString& target);
 
 // ---- value references ----------------------------------------------------------------------
 
@@ -329,6 +343,28 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   int32_t MoveRecords(int32_t destination, int32_t source, int32_t n);
   int DeleteRecords(int32_t start, int32_t n, int32_t flags);
   int MoveRecordBlock(int32_t destination, int32_t source, int32_t n, int32_t flags);
+  // Keeps the records whose flag (indexed by record id 1..n) is 1, closing the gaps.
+  int CompactRecords(const uint8_t* keep, int32_t n);
+  // order[i], i = 0..last - first, is the old record that becomes record first + i.
+  int PermuteRecordRange(int32_t first, int32_t last, const int32_t* order);
+  int PermuteRecords(int32_t first, int32_t last, const int32_t* order);
+  // Sorts all records by up to 20 keys (count in the low 24 bits of keyCount).
+  int SortRecords(const int32_t* keyFields, const int32_t* descending, int32_t keyCount);
+  int CompareRecords(int32_t rowA, int32_t rowB, int32_t field);
+  bool IsLockedByLink();
+
+  // ---- searching texts and keys ----
+  // Walks from `record` (forward or backward) to the next record whose value in the field
+  // matches; numbers are matched whole. 1 with the record set to the match.
+  int FindText(int32_t& record, int32_t field, bool forward, const char16_t* text, bool matchCase, bool linked,
+               bool selectedOnly, bool exact);
+  // Spreads key=value arguments of a text field into one new text field per key; the
+  // number of distinct keys.
+  int32_t SplitKeyValueField(int32_t source, int32_t flags);
+  // The key's text from this table's keys, else its layer's, else its owner's.
+  int LookupKey(const char16_t* key, KwString& out, int32_t length);
+  // The records of the items that share a union with the item; 0 without a union.
+  int32_t GetUnionRecords(int32_t record, std::vector<int32_t>& out);
   void RenumberAutoFields();
 
   // ---- cell values (plain setters; conversions through text) ----
