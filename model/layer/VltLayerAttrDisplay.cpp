@@ -203,8 +203,8 @@ KwString& VltLayer::FormatCoord(KwString& out, const _FPOINT& p, int32_t kind, i
   const double a = kind == 1 ? p.y : p.x, b = kind == 1 ? p.x : p.y;
   if (trim) {
     KwString sa, sb;
-    KwFormatDoubleStr(sa, a, decimals);
-    KwFormatDoubleStr(sb, b, decimals);
+    KwFormatDouble(sa, a, decimals);
+    KwFormatDouble(sb, b, decimals);
     return out = sa + u" " + sb;
   }
   const KwString format = KwFormat(u"%%.%df %%.%df", decimals, decimals);
@@ -215,7 +215,7 @@ KwString& VltLayer::FormatZ(KwString& out, double z, int32_t unit, bool trim) {
   VltLayerRenderHooks* hooks = VltLayerRenderHooksFind();
   if (GetOwnerId() != 0 && hooks) return out = hooks->FormatHeight(GetOwnerId(), z, (unit ? 1 : 0) + (trim ? 2 : 0));
   if (trim)
-    KwFormatDoubleStr(out, z, 3);
+    KwFormatDouble(out, z, 3);
   else
     out = KwFormat(u"%.3f", z);
   if (unit) out += u"(m)";
