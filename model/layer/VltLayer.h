@@ -32,8 +32,6 @@ struct ArcCheckStats;
 struct _ITEMIDEx;
 struct AttrFieldSlots;
 class RenderParams;
-class DispMode;
-class VltHitListSink;
 class VltLayerRenderHooks;
 
 // One item array: records indexed by id, the highest id in use (count), the slots
@@ -317,9 +315,6 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   int32_t PickArcsBySegment(const _FPOINT& q, int32_t options, double tx, double ty, KwIntArray& arcs,
                             std::vector<double>& distances, std::vector<_FPOINT>& points);
   int32_t ListArcsInTile(int32_t column, int32_t row, int32_t n, int32_t* out, bool onlyMarked) const;
-  int32_t FindNearest(const _FPOINT& q, int32_t kind, VltHitListSink& hits, uint32_t options, double scale,
-                      const DispMode* mode = nullptr);
-  int32_t FindNearestSimple(const _FPOINT& q, int32_t kind, VltHitListSink& hits);
   // The axis factor at q for the length tx: ground length along y over that along x.
   double PickAxisFactor(const _FPOINT& q, double tx);
 

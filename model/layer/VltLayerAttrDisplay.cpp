@@ -120,7 +120,18 @@ KwString FormatHtmlCell(const KwString& text, int32_t widthMm, int32_t& counter,
 namespace {
 bool IsValueType(int32_t type) {
   switch (type) {
-    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 23: case 32:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 23:
+    case 32:
       return true;
     default:
       return false;
@@ -129,27 +140,43 @@ bool IsValueType(int32_t type) {
 
 int32_t SingleSlotOf(int32_t type) {
   switch (type) {
-    case 11: return AttrFieldSlots::kFont;
-    case 13: return AttrFieldSlots::kTextSize;
-    case 16: return AttrFieldSlots::kAngle;
-    case 14: return AttrFieldSlots::kMask;
-    case 15: return AttrFieldSlots::kAlign;
-    case 12: return AttrFieldSlots::kColour;
-    case 18: return AttrFieldSlots::kArrow;
-    case 22: return AttrFieldSlots::kTextBox;
-    case 26: return AttrFieldSlots::kChart;
-    case 24: return AttrFieldSlots::kScaleControl;
-    default: return -1;
+    case 11:
+      return AttrFieldSlots::kFont;
+    case 13:
+      return AttrFieldSlots::kTextSize;
+    case 16:
+      return AttrFieldSlots::kAngle;
+    case 14:
+      return AttrFieldSlots::kMask;
+    case 15:
+      return AttrFieldSlots::kAlign;
+    case 12:
+      return AttrFieldSlots::kColour;
+    case 18:
+      return AttrFieldSlots::kArrow;
+    case 22:
+      return AttrFieldSlots::kTextBox;
+    case 26:
+      return AttrFieldSlots::kChart;
+    case 24:
+      return AttrFieldSlots::kScaleControl;
+    default:
+      return -1;
   }
 }
 
 bool PassesKeyFilter(const VltDbField& f, int32_t filter) {
   switch (filter) {
-    case 0: return f.DispKeyF != 0;
-    case 1: return f.DispKeyB != 0;
-    case 2: return f.Qdisp != 0;
-    case 3: return f.DispKeyF != 0 || f.DispKeyB != 0;
-    default: return false;
+    case 0:
+      return f.DispKeyF != 0;
+    case 1:
+      return f.DispKeyB != 0;
+    case 2:
+      return f.Qdisp != 0;
+    case 3:
+      return f.DispKeyF != 0 || f.DispKeyB != 0;
+    default:
+      return false;
   }
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // What picking, snapping and attribute display ask of the libraries above the layer: the
-// rendering-parameter sets and display modes of the project (and of the system project),
-// the project's settings and number formats, and the hit list the view collects picks
-// in. The rendering and project libraries implement these and register them at start-up
-// (VltLayerServices::render); without them no style filter applies, no display gate
-// closes and numbers are formatted by the layer itself.
+// rendering-parameter sets of the project (and of the system project) and the project's
+// settings and number formats. The rendering and project libraries implement these and
+// register them at start-up (VltLayerServices::render); without them no style filter
+// applies and numbers are formatted by the layer itself.
 #include <cstdint>
 
 #include "foundation/KwTypes.h"
@@ -12,27 +11,6 @@
 #include "platform/KwString.h"
 
 class RenderParams;  // a rendering-parameter set; opaque to the layer
-class DispMode;      // a display mode; opaque to the layer
-
-// The display switches of one set of a display mode that decide whether a kind is drawn.
-struct VltDispSwitches {
-  bool ArcLine = true, ArcVertex = true, ArcArrow = true, ArcAttrib = true;
-  bool TNode = true, JNode = true, NodeAttrib = true;
-  bool Pnt = true, PntAttrib = true;
-};
-
-// The view's hit list as the layer fills it.
-class VltHitListSink {
- public:
-  virtual ~VltHitListSink() = default;
-  virtual double GetToleranceX() const = 0;
-  virtual double GetToleranceY() const = 0;
-  // Adds a hit whatever its distance.
-  virtual void AddHit(int32_t kind, int32_t layerId, int32_t itemId, double distance, const _FPOINT& at) = 0;
-  // Adds a hit keeping only the nearest ones.
-  virtual void AddNearest(int32_t kind, int32_t layerId, int32_t itemId, double distance, const _FPOINT& at) = 0;
-  virtual int32_t GetHitCount() const = 0;
-};
 
 class VltLayerRenderHooks {
  public:
@@ -43,12 +21,8 @@ class VltLayerRenderHooks {
   // `code`; the number written.
   virtual int32_t FindArcPens(const RenderParams& params, int32_t code, ScaleDispControl* out, int32_t room) = 0;
   virtual int32_t FindPntPats(const RenderParams& params, int32_t code, ScaleDispControl* out, int32_t room) = 0;
-  // The project's settings: aperture mode (1 = round) and the decimals of lengths.
-  virtual int32_t GetApertureMode(uint32_t projectId) = 0;
+  // The decimals of lengths in the project's settings.
   virtual int32_t GetLengthDecimals(uint32_t projectId) = 0;
-  // The project's display mode, or null; the switches of one set (0 foreground, 1 background).
-  virtual const DispMode* GetDispMode(uint32_t projectId) = 0;
-  virtual bool GetDispSwitches(const DispMode& mode, int32_t set, VltDispSwitches& out) = 0;
   // The project's formats of areas, lengths (flags 3: unit text, trimmed), coordinates and
   // heights (flags 1 unit, 2 trimmed).
   virtual KwString FormatArea(uint32_t projectId, double area, int32_t flags) = 0;

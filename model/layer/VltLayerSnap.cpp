@@ -54,8 +54,8 @@ void ArcCrossings(const VltArc& a, const VltArc& b, bool same, std::vector<_FPOI
 }
 }  // namespace
 
-int32_t VltLayer::FindSnapPoint(uint32_t kinds, const _FPOINT& q, double tx, double ty, bool round,
-                                _FPOINT* outPoint, double* outDistance, _ITEMID* exclusion, double scale) {
+int32_t VltLayer::FindSnapPoint(uint32_t kinds, const _FPOINT& q, double tx, double ty, bool round, _FPOINT* outPoint,
+                                double* outDistance, _ITEMID* exclusion, double scale) {
   const VltPickBox pick(q, tx, ty, round, PickAxisFactor(q, tx));
   const bool excl = exclusion && exclusion->LayerId == kSnapExclusionTag;
   const int32_t exKind = excl ? exclusion->Kind : 0;

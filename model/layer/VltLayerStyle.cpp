@@ -85,8 +85,7 @@ int VltLayer::GetRenderKeyFields(int32_t kind, int32_t out[4]) const {
 namespace {
 constexpr int32_t kMaxStyleEntries = 100;
 
-int StyleVisibleAt(VltDb& db, int32_t record, int32_t keyField, const RenderParams* params, double scale,
-                   bool arcs) {
+int StyleVisibleAt(VltDb& db, int32_t record, int32_t keyField, const RenderParams* params, double scale, bool arcs) {
   if (scale <= 0 || !params || keyField < 0) return 1;
   VltLayerRenderHooks* hooks = VltLayerRenderHooksFind();
   if (!hooks) return 1;

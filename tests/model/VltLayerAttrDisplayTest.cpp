@@ -63,14 +63,14 @@ TEST_F(LayerTest, HtmlTableTakesPictureLimitWidthAndBackgroundFromTheSeparator) 
             u"<tr><td>Name</td><td>abc</td></tr>\r\n"
             u"</table>");
   layer.HtmlAttrTable(t.id, {}, false, false, false, nullptr, nullptr, &t.db, fields, nullptr, u"@HtmlTable", 0, out);
-  EXPECT_EQ(out, u"<table border=\"1\" cellpadding=\"3\" width=\"60mm\">\r\n<tr><td>Name</td><td>abc</td></tr>\r\n</table>");
+  EXPECT_EQ(out,
+            u"<table border=\"1\" cellpadding=\"3\" width=\"60mm\">\r\n<tr><td>Name</td><td>abc</td></tr>\r\n</table>");
 }
 
 TEST_F(LayerTest, ValuesAndNamesAreEscapedUnlessTheFieldHoldsHtml) {
   VltLayer layer;
   PointTable t(layer);
-  const int32_t fields[] = {t.Text(u"<b>Name</b>", u"<script>alert('x')</script>"), t.Text(u"Rich", u"<i>ok</i>"),
-                            -1};
+  const int32_t fields[] = {t.Text(u"<b>Name</b>", u"<script>alert('x')</script>"), t.Text(u"Rich", u"<i>ok</i>"), -1};
   t.db.GetField(fields[1])->Html = 1;
   KwString out;
   int32_t flags = 0;
@@ -84,8 +84,9 @@ TEST_F(LayerTest, ValuesAndNamesAreEscapedUnlessTheFieldHoldsHtml) {
 
 TEST_F(LayerTest, OnlyWebAndFileAddressesBecomeLinksAndTheirTargetsAreEscaped) {
   int32_t counter = 0;
-  EXPECT_EQ(FormatHtmlCell(u"http://example.org/a?b=1&c=\"2\"", 48, counter, 1),
-            u"<a href=\"http://example.org/a?b=1&amp;c=&quot;2&quot;\">http://example.org/a?b=1&amp;c=&quot;2&quot;</a>");
+  EXPECT_EQ(
+      FormatHtmlCell(u"http://example.org/a?b=1&c=\"2\"", 48, counter, 1),
+      u"<a href=\"http://example.org/a?b=1&amp;c=&quot;2&quot;\">http://example.org/a?b=1&amp;c=&quot;2&quot;</a>");
   EXPECT_EQ(counter, 0);  // a web link does not use up the picture limit
   // "http" without a scheme the link accepts stays text.
   EXPECT_EQ(FormatHtmlCell(u"httpjavascript:alert(1)", 48, counter, 1), u"httpjavascript:alert(1)");
@@ -151,10 +152,7 @@ class FakeRender : public VltLayerRenderHooks {
     return 1;
   }
   int32_t FindPntPats(const RenderParams&, int32_t, ScaleDispControl*, int32_t) override { return 0; }
-  int32_t GetApertureMode(uint32_t) override { return 0; }
   int32_t GetLengthDecimals(uint32_t) override { return 2; }
-  const DispMode* GetDispMode(uint32_t) override { return nullptr; }
-  bool GetDispSwitches(const DispMode&, int32_t, VltDispSwitches&) override { return false; }
   KwString FormatArea(uint32_t, double, int32_t) override { return {}; }
   KwString FormatLength(uint32_t, double, int32_t) override { return {}; }
   KwString FormatCoord(uint32_t, const _FPOINT&, int32_t, int32_t, int32_t, bool) override { return {}; }
