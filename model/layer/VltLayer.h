@@ -29,6 +29,10 @@
 
 class KwProgress;
 struct ArcCheckStats;
+struct _ITEMIDEx;
+struct AttrFieldSlots;
+class RenderParams;
+class VltLayerRenderHooks;
 
 // One item array: records indexed by id, the highest id in use (count), the slots
 // allocated (capacity, always above count once the array exists) and the count the
@@ -285,6 +289,56 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   int HitPolRingsNudged(const _FPOINT& p, const int32_t* arcs, int32_t count, int32_t flags);
   int HitPolRings(const _FPOINT& p, const int32_t* arcs, int32_t count, int32_t flags);
 
+  // ---- render style lookups ----
+  const RenderParams* GetRenderParams(int32_t kind) const;
+  int GetRenderKeyFields(int32_t kind, int32_t out[4]) const;
+
+  // ---- picking and nearest search (tolerance: tx, ty and a tie margin in z) ----
+  int PickItems(const _FPOINT& q, uint32_t flags, const _FPOINT& tolerance, std::vector<_ITEMIDEx>& out, bool round,
+                bool useExclusion, bool useVertexExclusion, int32_t headFilter, bool onlyMarked, double scale);
+  int PickItemIds(const _FPOINT& q, uint32_t flags, const _FPOINT& tolerance, std::vector<_ITEMID>& out, bool round,
+                  bool useExclusion, bool useVertexExclusion, int32_t headFilter, bool onlyMarked, double scale,
+                  _FPOINT* firstPoint = nullptr, double* firstDistance = nullptr);
+  int PickItem(const _FPOINT& q, uint32_t flags, const _FPOINT& tolerance, int32_t& arcId, int32_t& index, bool round,
+               bool useExclusion, bool useVertexExclusion, int32_t headFilter, bool onlyMarked,
+               _FPOINT* firstPoint = nullptr, double* firstDistance = nullptr);
+  void SetPickExclusion(int32_t mode, int32_t arcId, int32_t vertex, int32_t nodeId);
+  void SetPickVertex(int32_t arcId, int32_t vertex);
+  int IsPickExcluded(int32_t arcId, int32_t vertex, int32_t test) const;
+  int IsPickVertexExcluded(int32_t arcId, int32_t vertex, int32_t test) const;
+  int32_t NearestNode(const _FPOINT& q, double tx, double ty, bool round, bool onlyMarked, double* distance = nullptr);
+  int32_t NearestPnt(const _FPOINT& q, double tx, double ty, bool round, bool onlyMarked, double* distance = nullptr);
+  int32_t PickNodes(const _FPOINT& q, double tx, double ty, KwIntArray& out, bool round, bool onlyMarked,
+                    double* distance, double scale);
+  int32_t PickPntsInRect(const _FPOINT& q, double tx, double ty, KwIntArray& out, bool round, bool onlyMarked,
+                         double* distance, double scale);
+  int32_t PickArcsBySegment(const _FPOINT& q, int32_t options, double tx, double ty, KwIntArray& arcs,
+                            std::vector<double>& distances, std::vector<_FPOINT>& points);
+  int32_t ListArcsInTile(int32_t column, int32_t row, int32_t n, int32_t* out, bool onlyMarked) const;
+  // The axis factor at q for the length tx: ground length along y over that along x.
+  double PickAxisFactor(const _FPOINT& q, double tx);
+
+  // ---- snapping ----
+  int32_t FindSnapPoint(uint32_t kinds, const _FPOINT& q, double tx, double ty, bool round, _FPOINT* outPoint,
+                        double* outDistance, _ITEMID* exclusion, double scale);
+
+  // ---- related-item selection ----
+  int32_t SelectRelated(uint32_t mask, int32_t code, const double* tolerance, int32_t add, int32_t sync);
+  int32_t SelectRelated(uint32_t mask, int32_t code, int32_t add, int32_t sync) {
+    return SelectRelated(mask, code, nullptr, add, sync);
+  }
+
+  // ---- attribute display ----
+  int32_t SelectAttrFields(int32_t kind, AttrFieldSlots& slots, int32_t* list, int32_t room, int32_t filter,
+                           const uint8_t* choice, int32_t context, int32_t level);
+  int HtmlAttrTable(int32_t id, const _FPOINT& at, bool showId, bool showXY, bool showZ, const double* area,
+                    const double* length, VltDb* db, const int32_t* fields, int32_t* outFlags,
+                    const char16_t* separator, int32_t context, KwString& out);
+  int MeshCellAttrText(int32_t cellId, const _FPOINT& at, bool showId, bool showXY, const int32_t* fields,
+                       int32_t* outFlags, const char16_t* separator, KwString& out);
+  KwString& FormatCoord(KwString& out, const _FPOINT& p, int32_t kind, int32_t decimals, int32_t unit, bool trim);
+  KwString& FormatZ(KwString& out, double z, int32_t unit, bool trim);
+
   // ---- maintenance ----
   void FixupItems(int32_t flags);
   void UpdateArc(int32_t arcId, bool withNeighbours);
@@ -402,6 +456,8 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   std::array<int32_t, 8> LinkBlock{};
   // Pick-exclusion state of the hit lists.
   std::array<int32_t, 4> PickExclusion{};
+  // Arc, vertex and node set by SetPickVertex.
+  std::array<int32_t, 3> PickVertex{};
   int32_t GetFlagWord() const { return PolType; }
 
  private:

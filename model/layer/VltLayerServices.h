@@ -13,6 +13,7 @@
 
 class VltBase;
 class VltLayer;
+class VltLayerRenderHooks;
 
 // The project around a layer. Every call names the project by its run-time id.
 class VltLayerProjectHooks {
@@ -88,6 +89,7 @@ class VltLayerServices {
  public:
   VltLayerProjectHooks* projects = nullptr;      // not owned
   VltLayerImageFactory* imageFactory = nullptr;  // not owned
+  VltLayerRenderHooks* render = nullptr;         // not owned
   // The default coordinate block new layers copy when its type is 1, 2 or 3.
   bool hasDefaultCoord = false;
   CoordInfoData defaultCoord;
