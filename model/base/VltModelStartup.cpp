@@ -5,13 +5,17 @@
 #include "foundation/KwClassRegistry.h"
 #include "model/base/VltBase.h"
 #include "model/layer/VltLayer.h"
+#include "model/render/RenderParams.h"
 #include "platform/Runtime.h"
 
 void VltModelStartup(Runtime& runtime) {
   if (KwClassRegistry* classes = runtime.Find<KwClassRegistry>()) {
     classes->Register(VltBase::ClassVltBase());
     classes->Register(VltLayer::ClassVltLayer());
+    classes->Register(RenderParams::ClassRenderParams());
   }
+  // Line styles are looked up by the code search from here on (before any document opens).
+  SetFastPenLookup(1);
   // The project manager installs its owner lookup here when it starts; until then every
   // owner lookup answers none.
   runtime.Add(std::make_unique<VltOwnerLookups>());
