@@ -22,19 +22,18 @@ KwIdRegistry* Registry() {
 }
 
 constexpr std::array<uint16_t, kDefaultDrawOrderCount> kDefaultCodes = {
-    41,   42,   43,   44,   45,   31,   21,   511,  1511, 61,   33,   51,   901,  899,  301,  1301, 22,   512,
-    1512, 902,  311,  111,  211,  411,  1311, 1111, 1211, 1411, 2,    1,    1001, 821,  101,  1101, 201,  401,
-    1201, 1401, 32,   302,  1302, 903,  313,  113,  213,  413,  1313, 1113, 1213, 1413, 601,  604,  34,   801,
-    523,  321,  121,  221,  421,  1523, 1321, 1121, 1221, 1421, 303,  1303, 9001, 9999, 304,  1304, 312,  1312,
-    904,  8001, 8201, 702,  701,  703,  704,  1702, 1701, 1703, 1704, 1991, 1992, 603,  602,  8101, 8103, 8102};
+    41,   42,   43,   44,  45,   31,   21,   511,  1511, 61,   33,   51,   901,  899,  301, 1301, 22,   512,
+    1512, 902,  311,  111, 211,  411,  1311, 1111, 1211, 1411, 2,    1,    1001, 821,  101, 1101, 201,  401,
+    1201, 1401, 32,   302, 1302, 903,  313,  113,  213,  413,  1313, 1113, 1213, 1413, 601, 604,  34,   801,
+    523,  321,  121,  221, 421,  1523, 1321, 1121, 1221, 1421, 303,  1303, 9001, 9999, 304, 1304, 312,  1312,
+    904,  8001, 8201, 702, 701,  703,  704,  1702, 1701, 1703, 1704, 1991, 1992, 603,  602, 8101, 8103, 8102};
 
 // Set 0 of the grid parameters: grid-set byte -> block offset (one byte each).
-constexpr std::pair<int, int> kGridBytes[] = {{0, DispModeBlockAt::Grid},     {1, DispModeBlockAt::GridCross},
-                                              {2, DispModeBlockAt::GridCoord}, {3, DispModeBlockAt::GridAuto},
-                                              {4, DispModeBlockAt::GridType},  {5, DispModeBlockAt::GridTypeUsed},
-                                              {8, DispModeBlockAt::GridExtra}, {9, DispModeBlockAt::GridExtra + 1},
-                                              {10, DispModeBlockAt::GridExtra + 2},
-                                              {11, DispModeBlockAt::GridExtra + 3}};
+constexpr std::pair<int, int> kGridBytes[] = {
+    {0, DispModeBlockAt::Grid},          {1, DispModeBlockAt::GridCross},     {2, DispModeBlockAt::GridCoord},
+    {3, DispModeBlockAt::GridAuto},      {4, DispModeBlockAt::GridType},      {5, DispModeBlockAt::GridTypeUsed},
+    {8, DispModeBlockAt::GridExtra},     {9, DispModeBlockAt::GridExtra + 1}, {10, DispModeBlockAt::GridExtra + 2},
+    {11, DispModeBlockAt::GridExtra + 3}};
 constexpr int kGridSpaceAt = 16, kGridSpaceUsedAt = 40, kPointBytes = 24;
 
 }  // namespace
@@ -194,8 +193,8 @@ const LayerDispMode* VltDispMode::FindLayerDispMode(const char16_t* name) const 
     if (!e.LayerTitle.empty() && KwStringView(e.LayerTitle).substr(1) == wanted) return &e;
   for (const LayerDispMode& e : m_entries) {
     const size_t slash = e.LayerTitle.rfind(u'\\');
-    const KwStringView tail = slash == KwString::npos ? KwStringView(e.LayerTitle)
-                                                      : KwStringView(e.LayerTitle).substr(slash + 1);
+    const KwStringView tail =
+        slash == KwString::npos ? KwStringView(e.LayerTitle) : KwStringView(e.LayerTitle).substr(slash + 1);
     if (tail == wanted) return &e;
   }
   return nullptr;
@@ -221,8 +220,7 @@ int VltDispMode::SetGridParams(int set, const GridParams& in) {
   }
   for (auto [from, to] : kGridBytes) m_block[to] = in.Bytes[size_t(from)];
   std::copy_n(in.Bytes.begin() + kGridSpaceAt, kPointBytes, m_block.Bytes.begin() + DispModeBlockAt::GridSpace);
-  std::copy_n(in.Bytes.begin() + kGridSpaceUsedAt, kPointBytes,
-              m_block.Bytes.begin() + DispModeBlockAt::GridSpaceUsed);
+  std::copy_n(in.Bytes.begin() + kGridSpaceUsedAt, kPointBytes, m_block.Bytes.begin() + DispModeBlockAt::GridSpaceUsed);
   return 1;
 }
 
@@ -238,8 +236,7 @@ void VltDispModeStartup(Runtime& runtime) {
 
 // ---- the painter's reading ------------------------------------------------------------------
 
-std::map<uint32_t, int32_t> BuildLayerVisibilityOverrides(const VltDispMode* mode,
-                                                          const VltDispModeProject* project) {
+std::map<uint32_t, int32_t> BuildLayerVisibilityOverrides(const VltDispMode* mode, const VltDispModeProject* project) {
   std::map<uint32_t, int32_t> overrides;
   if (!mode || !project) return overrides;
   if (KwGetProfileInt(u"SystemEnvMgr", u"NoLayerDispMode", 0) != 0) return overrides;

@@ -47,12 +47,12 @@ void CompleteDrawOrder(DrawOrderCodes& order);
 // Byte offsets of the 520-byte block; the binary form stores it byte for byte.
 namespace DispModeBlockAt {
 inline constexpr int Size = 0, Version = 4, Grid = 16, GridCross = 17, BkColor = 18, IndirectDraw = 19, Wai = 20,
-                     WaLine = 21, BkPicture = 22, ChukiAlign = 23, GridCoord = 24, GridAuto = 25,
-                     AgencyTileMode = 26, SemiCoordConv = 27, HideBpos = 29, Union = 30, ItemOptionBits = 31,
-                     InScreenText = 32, QuickShape = 33, BackProject = 34, ScaleBar2 = 35, GridType = 36,
-                     GridTypeUsed = 37, HMeshText = 38, EShapes = 39, GridSpace = 48, GridSpaceUsed = 72,
-                     Foreground = 96, Background = 180, DrawLayerMode = 264, OverlayFlags = 265, GridExtra = 266,
-                     ShapeFlags = 270, GridParams2 = 272;
+                     WaLine = 21, BkPicture = 22, ChukiAlign = 23, GridCoord = 24, GridAuto = 25, AgencyTileMode = 26,
+                     SemiCoordConv = 27, HideBpos = 29, Union = 30, ItemOptionBits = 31, InScreenText = 32,
+                     QuickShape = 33, BackProject = 34, ScaleBar2 = 35, GridType = 36, GridTypeUsed = 37,
+                     HMeshText = 38, EShapes = 39, GridSpace = 48, GridSpaceUsed = 72, Foreground = 96,
+                     Background = 180, DrawLayerMode = 264, OverlayFlags = 265, GridExtra = 266, ShapeFlags = 270,
+                     GridParams2 = 272;
 }  // namespace DispModeBlockAt
 
 // Byte indexes inside a DispFlagSet (84 bytes).
@@ -130,7 +130,7 @@ class LayerDispMode : public VltBlockData {
   std::array<LayerDisp, 2 * kDispKindCount> Disps;                 // per kind: normal, background
   LayerBkImage BkImage;                                            // Disp/Level: ImageDisp/ImageDispLevel
   std::array<std::vector<LayerDispField>, kDispKindCount> Fields;  // per kind
-  int32_t LayerStatus = 0;  // 1 shown, 2 hidden, 0 left as it is
+  int32_t LayerStatus = 0;                                         // 1 shown, 2 hidden, 0 left as it is
   int32_t PolFillLevel = 0, NoTextAlign = 0, TextInScreen = 0, NoAttrInq = 0;
   ScaleDispControl Scale;
 
@@ -244,8 +244,7 @@ void VltDispModeStartup(Runtime& runtime);
 // Layer id -> 1 shown, 0 hidden, from the mode's entries whose title finds a layer; of
 // several entries that find one layer the one nearest the end of the list counts. Empty
 // when "NoLayerDispMode" in "SystemEnvMgr" is nonzero or there is no mode or project.
-std::map<uint32_t, int32_t> BuildLayerVisibilityOverrides(const VltDispMode* mode,
-                                                          const VltDispModeProject* project);
+std::map<uint32_t, int32_t> BuildLayerVisibilityOverrides(const VltDispMode* mode, const VltDispModeProject* project);
 // The entry whose blocks the painter draws a layer with: by the layer's name; at the
 // wide-area vector steps, else by the wide-area layer's name, then "_WVEC_".
 const LayerDispMode* FindPaintEntry(const VltDispMode* mode, KwStringView layerName, bool wideAreaStep,

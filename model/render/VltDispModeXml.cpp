@@ -20,13 +20,13 @@ struct Named {
 };
 
 // "Mode" attributes in the order written, in three lines and a last one.
-constexpr Named kModeLine1[] = {{u"Grid", At::Grid},           {u"GridCross", At::GridCross}, {u"GridCoord", At::GridCoord},
-                                {u"WaLine", At::WaLine},       {u"Wai", At::Wai},             {u"BkPicture", At::BkPicture},
-                                {u"ChukiAlign", At::ChukiAlign}};
-constexpr Named kModeLine2[] = {{u"BkColor", At::BkColor},           {u"IndirectDraw", At::IndirectDraw},
-                                {u"Union", At::Union},               {u"SemiCoordConv", At::SemiCoordConv},
-                                {u"HideBpos", At::HideBpos},         {u"InScreenText", At::InScreenText},
-                                {u"QuickShape", At::QuickShape},     {u"BackProject", At::BackProject},
+constexpr Named kModeLine1[] = {
+    {u"Grid", At::Grid}, {u"GridCross", At::GridCross}, {u"GridCoord", At::GridCoord},  {u"WaLine", At::WaLine},
+    {u"Wai", At::Wai},   {u"BkPicture", At::BkPicture}, {u"ChukiAlign", At::ChukiAlign}};
+constexpr Named kModeLine2[] = {{u"BkColor", At::BkColor},       {u"IndirectDraw", At::IndirectDraw},
+                                {u"Union", At::Union},           {u"SemiCoordConv", At::SemiCoordConv},
+                                {u"HideBpos", At::HideBpos},     {u"InScreenText", At::InScreenText},
+                                {u"QuickShape", At::QuickShape}, {u"BackProject", At::BackProject},
                                 {u"ScaleBar2", At::ScaleBar2}};
 constexpr Named kModeLine3[] = {{u"GridAuto", At::GridAuto}, {u"GridType", At::GridType}};
 constexpr Named kModeLast[] = {{u"DrawLayerMode", At::DrawLayerMode}};
@@ -40,12 +40,13 @@ constexpr Named kFlags2[] = {{u"TNode", DispFlagAt::TNode}, {u"JNode", DispFlagA
 constexpr Named kFlags3[] = {{u"PolFill", DispFlagAt::PolFill}, {u"PolAttrib", DispFlagAt::PolAttrib}};
 constexpr Named kFlags4[] = {{u"Pnt", DispFlagAt::Pnt}, {u"PntAttrib", DispFlagAt::PntAttrib}};
 constexpr Named kFlags5[] = {{u"Frame", DispFlagAt::Frame}, {u"Image", DispFlagAt::Image}};
-constexpr Named kFlagsAll[] = {
-    {u"ArcLine", DispFlagAt::ArcLine},     {u"ArcVertex", DispFlagAt::ArcVertex}, {u"ArcArrow", DispFlagAt::ArcArrow},
-    {u"ArcAttrib", DispFlagAt::ArcAttrib}, {u"TNode", DispFlagAt::TNode},         {u"JNode", DispFlagAt::JNode},
-    {u"NodeAttrib", DispFlagAt::NodeAttrib}, {u"PolFill", DispFlagAt::PolFill},   {u"PolAttrib", DispFlagAt::PolAttrib},
-    {u"Pnt", DispFlagAt::Pnt},             {u"PntAttrib", DispFlagAt::PntAttrib}, {u"Frame", DispFlagAt::Frame},
-    {u"Image", DispFlagAt::Image},         {u"ScaleCtrl", DispFlagAt::ScaleCtrl}};
+constexpr Named kFlagsAll[] = {{u"ArcLine", DispFlagAt::ArcLine},       {u"ArcVertex", DispFlagAt::ArcVertex},
+                               {u"ArcArrow", DispFlagAt::ArcArrow},     {u"ArcAttrib", DispFlagAt::ArcAttrib},
+                               {u"TNode", DispFlagAt::TNode},           {u"JNode", DispFlagAt::JNode},
+                               {u"NodeAttrib", DispFlagAt::NodeAttrib}, {u"PolFill", DispFlagAt::PolFill},
+                               {u"PolAttrib", DispFlagAt::PolAttrib},   {u"Pnt", DispFlagAt::Pnt},
+                               {u"PntAttrib", DispFlagAt::PntAttrib},   {u"Frame", DispFlagAt::Frame},
+                               {u"Image", DispFlagAt::Image},           {u"ScaleCtrl", DispFlagAt::ScaleCtrl}};
 
 // Field lists in XML order with their storage index.
 struct FieldList {
@@ -125,13 +126,20 @@ void ReadLayerDispFieldList(const COXParserElement* element, std::vector<LayerDi
     if (!XmlNameIs(name, u"Field")) return;
     LayerDispField f;
     ForAttributes(child, [&](KwStringView attr, const COXAttribute* a) {
-      if (XmlNameIs(attr, u"Name")) f.Name = KwXmlGetAttr(a);
-      else if (XmlNameIs(attr, u"DispKeyF")) f.DispKeyF = uint8_t(KwXmlGetAttrInt(a));
-      else if (XmlNameIs(attr, u"DispKeyB")) f.DispKeyB = uint8_t(KwXmlGetAttrInt(a));
-      else if (XmlNameIs(attr, u"RenderKey")) f.RenderKey = uint8_t(KwXmlGetAttrInt(a));
-      else if (XmlNameIs(attr, u"RenderSubKey")) f.RenderSubKey = uint8_t(KwXmlGetAttrInt(a));
-      else if (XmlNameIs(attr, u"Type")) f.Type = KwXmlGetAttrInt(a);
-      else if (XmlNameIs(attr, u"Order")) f.Order = KwXmlGetAttrInt(a);
+      if (XmlNameIs(attr, u"Name"))
+        f.Name = KwXmlGetAttr(a);
+      else if (XmlNameIs(attr, u"DispKeyF"))
+        f.DispKeyF = uint8_t(KwXmlGetAttrInt(a));
+      else if (XmlNameIs(attr, u"DispKeyB"))
+        f.DispKeyB = uint8_t(KwXmlGetAttrInt(a));
+      else if (XmlNameIs(attr, u"RenderKey"))
+        f.RenderKey = uint8_t(KwXmlGetAttrInt(a));
+      else if (XmlNameIs(attr, u"RenderSubKey"))
+        f.RenderSubKey = uint8_t(KwXmlGetAttrInt(a));
+      else if (XmlNameIs(attr, u"Type"))
+        f.Type = KwXmlGetAttrInt(a);
+      else if (XmlNameIs(attr, u"Order"))
+        f.Order = KwXmlGetAttrInt(a);
     });
     fields.push_back(std::move(f));
   });
@@ -157,11 +165,16 @@ LayerDispMode ReadLayerDispMode(const COXParserElement* element) {
       VltBaseParser::ReadLayerDisp(child, m.Disps.data());
     } else if (XmlNameIs(name, u"Flags")) {
       ForAttributes(child, [&](KwStringView attr, const COXAttribute* a) {
-        if (XmlNameIs(attr, u"ImageDisp")) m.BkImage.Disp = uint8_t(KwXmlGetAttrInt(a));
-        else if (XmlNameIs(attr, u"ImageDispLevel")) m.BkImage.Level = uint8_t(KwXmlGetAttrInt(a));
-        else if (XmlNameIs(attr, u"PolFillLevel")) m.PolFillLevel = KwXmlGetAttrInt(a);
-        else if (XmlNameIs(attr, u"NoTextAlign")) m.NoTextAlign = KwXmlGetAttrInt(a);
-        else if (XmlNameIs(attr, u"TextInScreen")) m.TextInScreen = KwXmlGetAttrInt(a);
+        if (XmlNameIs(attr, u"ImageDisp"))
+          m.BkImage.Disp = uint8_t(KwXmlGetAttrInt(a));
+        else if (XmlNameIs(attr, u"ImageDispLevel"))
+          m.BkImage.Level = uint8_t(KwXmlGetAttrInt(a));
+        else if (XmlNameIs(attr, u"PolFillLevel"))
+          m.PolFillLevel = KwXmlGetAttrInt(a);
+        else if (XmlNameIs(attr, u"NoTextAlign"))
+          m.NoTextAlign = KwXmlGetAttrInt(a);
+        else if (XmlNameIs(attr, u"TextInScreen"))
+          m.TextInScreen = KwXmlGetAttrInt(a);
       });
     } else if (XmlNameIs(name, u"ScaleDispControl")) {
       VltBaseParser::ReadScaleDispControl(child, m.Scale);
@@ -251,8 +264,10 @@ int32_t VltDispMode::ReadXmlElement(const COXParserElement* element, VltBasePars
       if (!XmlNameIs(child, u"DOE")) return;
       _VltPaintDrawOrder entry;
       ForAttributes(doe, [&](KwStringView attr, const COXAttribute* a) {
-        if (XmlNameIs(attr, u"Skip")) entry.skip = uint8_t(KwXmlGetAttrInt(a));
-        else if (XmlNameIs(attr, u"ID")) entry.code = uint16_t(KwXmlGetAttrInt(a));
+        if (XmlNameIs(attr, u"Skip"))
+          entry.skip = uint8_t(KwXmlGetAttrInt(a));
+        else if (XmlNameIs(attr, u"ID"))
+          entry.code = uint16_t(KwXmlGetAttrInt(a));
       });
       m_drawOrder.push_back(entry);
     });

@@ -527,11 +527,10 @@ TEST_F(DispModeTest, XmlRoundTripLosesOnlyWhatItDoesNotCarry) {
   VltDispMode mode;
   mode.SetName(u"全体");
   DispModeBlock& b = mode.Block();
-  for (int at : {At::Grid, At::ChukiAlign, At::HideBpos, At::BackProject, At::DrawLayerMode, At::GridType})
-    b[at] = 2;
+  for (int at : {At::Grid, At::ChukiAlign, At::HideBpos, At::BackProject, At::DrawLayerMode, At::GridType}) b[at] = 2;
   // Not carried:
-  for (int at : {At::AgencyTileMode, At::ItemOptionBits, At::GridTypeUsed, At::HMeshText, At::OverlayFlags,
-                 At::GridParams2 + 3})
+  for (int at :
+       {At::AgencyTileMode, At::ItemOptionBits, At::GridTypeUsed, At::HMeshText, At::OverlayFlags, At::GridParams2 + 3})
     b[at] = 9;
   b.FlagSet(At::Foreground)[DispFlagAt::NodeOption] = 1;
   b.FlagSet(At::Background)[DispFlagAt::NodeAttrib] = 1;
@@ -547,8 +546,8 @@ TEST_F(DispModeTest, XmlRoundTripLosesOnlyWhatItDoesNotCarry) {
   ReadXml(back, text);
   DispModeBlock want = b;
   const DispModeBlock fresh = VltDispMode().Block();
-  for (int at : {At::AgencyTileMode, At::ItemOptionBits, At::GridTypeUsed, At::HMeshText, At::OverlayFlags,
-                 At::GridParams2 + 3})
+  for (int at :
+       {At::AgencyTileMode, At::ItemOptionBits, At::GridTypeUsed, At::HMeshText, At::OverlayFlags, At::GridParams2 + 3})
     want[at] = fresh[at];
   want.FlagSet(At::Foreground)[DispFlagAt::NodeOption] = 0;
   EXPECT_EQ(back.Block(), want);
@@ -676,8 +675,8 @@ TEST_F(DispModeTest, ApplyingChoosesFieldsByTypeThenOrderAndKeepsOneRenderKey) {
   e.Fields[3] = {field(u"名前", base + 1, 0, 1), field(u"名前", 99, 0, 2), field(u"種別", base + 2, 1, 0),
                  field(u"名前", base + 1, 1, 3), field(u"改名", 0, 0, 7)};
   ASSERT_EQ(e.ApplyToLayer(&layer), 1);
-  EXPECT_EQ(db->GetField(base)->DispKeyF, 2);      // order 99 matches neither: the first
-  EXPECT_EQ(db->GetField(base + 1)->DispKeyF, 3);  // by its stored order
+  EXPECT_EQ(db->GetField(base)->DispKeyF, 2);       // order 99 matches neither: the first
+  EXPECT_EQ(db->GetField(base + 1)->DispKeyF, 3);   // by its stored order
   EXPECT_EQ(db->GetField(base + 1)->RenderKey, 1);  // matched last with the key
   EXPECT_EQ(db->GetField(base + 2)->RenderKey, 0);
   EXPECT_EQ(db->GetField(base + 3)->DispKeyF, 0);  // renamed: not matched
