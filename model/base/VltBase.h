@@ -326,6 +326,8 @@ class VltBase : public KwObject, public KwIdObject {
   // The object's own id field, for subclasses that register in their family's registry.
   void RegisterIn(KwIdFamily family);
   void UnregisterFrom(KwIdFamily family);
+  // Takes another object's change serial (a copy made equal to its source).
+  void CopyChangeSerial(const VltBase& source) { m_changeSerial = source.m_changeSerial; }
 
  private:
   struct NameLess {

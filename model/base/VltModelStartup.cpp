@@ -7,6 +7,7 @@
 #include "model/db/VltDb.h"
 #include "model/layer/VltLayer.h"
 #include "model/render/RenderParams.h"
+#include "model/render/VltDispMode.h"
 #include "platform/Runtime.h"
 
 void VltModelStartup(Runtime& runtime) {
@@ -16,6 +17,7 @@ void VltModelStartup(Runtime& runtime) {
     classes->Register(VltLayer::ClassVltLayer());
     classes->Register(RenderParams::ClassRenderParams());
   }
+  VltDispModeStartup(runtime);
   // Line styles are looked up by the code search from here on (before any document opens).
   SetFastPenLookup(1);
   // The project manager installs its owner lookup here when it starts; until then every
