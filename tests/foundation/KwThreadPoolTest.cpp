@@ -175,9 +175,10 @@ TEST(KwWorkerThread, SuspendPausesAnAttachedThreadAtItsSafePoints) {
   ASSERT_TRUE(WaitFor([&] { return steps > 3; }));
   w.Suspend(1);
   EXPECT_EQ(w.GetRunState(), KwWorkerThread::kSuspended);
-  // A safe point reached after the suspension holds the thread there.
-  const int enteredBefore = safePointsEntered;
-  ASSERT_TRUE(WaitFor([&] { return safePointsEntered > enteredBefore && safePointsEntered > safePointsLeft; }));
+  // A safe point reached after the suspension holds the thread there. (The thread may
+  // already be between counting a safe point and reaching it when the suspension comes;
+  // it is held at that one, so no newer safe point need be counted.)
+  ASSERT_TRUE(WaitFor([&] { return safePointsEntered > safePointsLeft; }));
   const int paused = steps;
   EXPECT_EQ(safePointsLeft, safePointsEntered - 1);
   w.Suspend(0);
