@@ -303,7 +303,8 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   // ---- item creation, deletion, joining, node building and the topology check ----
   // (defined by the topology library)
   int32_t AddNode(uint8_t state, int32_t arcSlots, const _FPOINT* position, int32_t templateRecord);
-  int32_t AddArcRecord(uint8_t state, int32_t pointSlots, int32_t startNode, int32_t endNode, int32_t templateRecord);
+  int32_t AddArcRecord(uint8_t state, int32_t pointSlots, int32_t startNode, int32_t endNode,
+                       int32_t templateRecord);
   int32_t AddPnt(uint8_t state, const _FPOINT* position, int32_t templateRecord);
   int32_t AddNrmPnt(const _FPOINT* position, const _FPOINT* reference);
   int MovePnt(int32_t id, const _FPOINT* position);
