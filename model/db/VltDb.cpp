@@ -38,11 +38,10 @@ int VltDbCalculator::EvalCalc(VltDb&, int32_t, int32_t, double& number, KwString
   text.clear();
   return 0;
 }
-void VltDbCalculator::RunFieldCalc(VltDb&, int32_t) {}
-void VltDbCalculator::RefreshRankField(VltDb&, int32_t) {}
-double VltDbCalculator::GetRankValue(VltDb&, int32_t, int32_t, bool& isNull) {
-  isNull = false;
-  return 0;
+bool VltDbCalculator::CompileCalcExpr(VltDb&, const KwString&, bool, std::vector<uint8_t>& items, int32_t& count) {
+  items.clear();
+  count = 0;
+  return false;
 }
 int32_t VltDbCalculator::FindLinkedRecord(VltDb&, int32_t, int32_t, int32_t* end) {
   if (end) *end = 0;

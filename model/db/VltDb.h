@@ -85,9 +85,11 @@ class VltDbCalculator {
   // Evaluates the field's expression for a row: 2 when the result is a text (in `text`),
   // else the number.
   virtual int EvalCalc(VltDb& db, int32_t field, int32_t row, double& number, KwString& text);
-  virtual void RunFieldCalc(VltDb& db, int32_t field);
-  virtual void RefreshRankField(VltDb& db, int32_t field);
-  virtual double GetRankValue(VltDb& db, int32_t field, int32_t row, bool& isNull);
+  // Compiles an expression into reverse-polish items (whole records of the calculator's
+  // own layout, `count` of them in `items`); with calcMode on the calculation mode is on.
+  // True when compiled.
+  virtual bool CompileCalcExpr(VltDb& db, const KwString& text, bool calcMode, std::vector<uint8_t>& items,
+                               int32_t& count);
   // The first record of the linked table whose key matches the row's key, 0 when none;
   // with `end`, also the end (exclusive) of the run of matching records.
   virtual int32_t FindLinkedRecord(VltDb& db, int32_t field, int32_t row, int32_t* end);
@@ -489,6 +491,25 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   void FindLinksInLayer(VltDbOwnerLayer& layer, std::vector<DbLinkRef>& list) const;
   int FindLinkingFields(std::vector<DbLinkRef>& list, bool withWideArea, KwProgress* progress) const;
   double GetRankValue(int32_t field, int32_t row, bool& isNull);
+
+  // ---- calculated and ranked columns, sort values ----
+  // Compiles a calculated column's expression into its calculation block; 1 when compiled,
+  // 0 (and no items) otherwise.
+  int RunFieldCalc(int32_t field);
+  bool CompileCalcExpr(const KwString& text, bool calcMode, std::vector<uint8_t>& items, int32_t& count);
+  // Resolves a ranked column's reference field; true when it names an existing field.
+  bool ResolveRankRef(int32_t field);
+  // The rank of a record's reference value in the column's ranges, 0 when none matches;
+  // emptyOut receives the matching entry's empty mark.
+  int32_t GetRank(int32_t field, int32_t record, int32_t* emptyOut);
+  // The value records are compared by, held by the result itself (never by a shared
+  // buffer): Kind 0 none, 1 the text in Text, 2 the value Ref points to.
+  struct SortValue {
+    int32_t Kind = 0;
+    KwString Text;
+    _DBFIELD_DATA Ref;
+  };
+  SortValue GetSortValue(int32_t field, int32_t record, bool linkedAll);
 
   // ---- fields ----
   int AddField(std::unique_ptr<VltDbField> field);

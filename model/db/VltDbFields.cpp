@@ -199,8 +199,7 @@ int VltDb::ReplaceField(int32_t index, const VltDbField& definition, KwProgress*
 int VltDb::RecalcStoredField(int32_t index, KwProgress* progress) {
   VltDbField* f = GetField(index);
   if (!f || !IsStoredCalc(*f)) return 0;
-  VltDbServices* services = VltDbServicesFind();
-  if (services) services->Calculator().RunFieldCalc(*this, index);
+  RunFieldCalc(index);
   std::unique_ptr<VltDbField> copy = f->Clone();
   copy->CalcTrigger = 0;
   ReplaceField(index, *copy, progress);
@@ -347,9 +346,8 @@ void VltDb::RefreshField(int32_t index) {
   if (!f) return;
   VltDbServices* services = VltDbServicesFind();
   if (IsVirtualColumn(*f)) {
-    if (!services) return;
-    if (f->CalcKind == 1 || f->CalcKind == 3) services->Calculator().RunFieldCalc(*this, index);
-    if (f->CalcKind == 2) services->Calculator().RefreshRankField(*this, index);
+    if (f->CalcKind == 1 || f->CalcKind == 3) RunFieldCalc(index);
+    if (f->CalcKind == 2) ResolveRankRef(index);
     return;
   }
   DataBaseLink& link = f->DbLink;

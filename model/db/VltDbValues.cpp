@@ -113,10 +113,12 @@ void VltDb::FillOwnRef(int32_t field, int32_t row, _DBFIELD_DATA& out) {
 // ---- value references ----
 
 int VltDb::ProduceRank(VltDbField& f, int32_t row, _DBFIELD_DATA& out) {
-  CalcRing.Lock();
-  CalcRing.Prepare();
+  // The source value is read before the ring is taken: it may be a calculated value that
+  // needs the ring itself.
   bool isNull = false;
   const double v = GetRankValue(out.SrcFieldIndex, row, isNull);
+  CalcRing.Lock();
+  CalcRing.Prepare();
   bool produced = true;
   switch (f.GetStorageClass()) {
     case 1:
@@ -300,7 +302,10 @@ double VltDb::GetRankValue(int32_t field, int32_t row, bool& isNull) {
   isNull = false;
   const VltDbField* f = GetField(field);
   if (!f || !IsRankColumn(*f)) return 0;
-  return Calc().GetRankValue(*this, field, row, isNull);
+  int32_t empty = 0;
+  const double rank = GetRank(field, row, &empty);
+  isNull = empty != 0;
+  return rank;
 }
 
 // ---- typed readers ----

@@ -439,6 +439,29 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
                  void* user, KwProgress* progress);
   int NodePathToArcs(const KwIntArray& nodes, KwIntArray& arcs, int32_t arcFilter);
 
+  // ---- arc label positions, unions from attribute keys, curve fitting ----
+  // Angle types: 1 direction in [0, 2pi), 2 direction in [-pi, pi], else an unoriented
+  // line in [-pi/2, pi/2]; segment directions are scaled by the grid scale first.
+  int GetArcLabelPos(int32_t arcId, _FPOINT* point, int32_t* segment, double* angle, int32_t angleType);
+  int GetArcLabelAngle(int32_t arcId, double* angle, int32_t angleType);
+  int ArcMidPoint(int32_t arcId, _FPOINT* point, int32_t* segment, double* angle, int32_t angleType);
+  // 1-based index of the segment nearest the arc's stored label point, 0 when none.
+  int ArcLabelSegment(const VltArc& arc) const;
+  // The painter's label-segment table for one drawing (not owned; LabelSegTableSize int32
+  // values): first value = arc count: value i is arc i's segment; arc count + 999: the
+  // second value is every arc's segment; arc count + 1999: after two int32 values one
+  // double angle per arc.
+  const int32_t* LabelSegTable = nullptr;
+  int32_t LabelSegTableSize = 0;
+  int BuildUnionsByKeys(int32_t options, const KwIntArray& keyFields, bool skipSingle, const KwIntArray& valueFields,
+                        int32_t apportionMode, int32_t weightField, KwProgress* progress);
+  // Operations: 0 fillet, 1 hull, 2 hull then fillet, 3 drop short segments, 4 simplify,
+  // 5 drop short segments and delete a collapsed arc; curve kind 1 keeps the spline.
+  int FitArcCurve(int32_t arcId, int32_t operation, double tolerance, double angleGuard, int32_t curveKind);
+  int FitArcCurves(int32_t operation, double tolerance, double angleGuard, int32_t curveKind, int32_t options,
+                   KwProgress* progress);
+  int FitArcCurveSimple(int32_t arcId, int32_t operation, double tolerance, int32_t curveKind);
+
   // ---- layer settings (stored by the layer file) ----
   int32_t PolType = 0;
   int32_t PolCPosType = 1;

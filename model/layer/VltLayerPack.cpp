@@ -109,18 +109,24 @@ int VltLayer::PackItems() {
   CompactDb(kVltKindNode, keepNodes, m_nodes.Count);
   CompactDb(kVltKindArc, keepArcs, m_arcs.Count);
 
+  // References outside the id ranges are left as they are; the arc check repairs them at
+  // the end.
+  bool badReference = false;
   const int32_t oldNodes = m_nodes.Count, oldArcs = m_arcs.Count;
   for (int32_t id = 1; id <= oldNodes; ++id) {
     VltNode& node = m_nodes.Items[id];
     if (!node.IsLive()) continue;
     for (int32_t i = 0; i < node.ArcCount; ++i)
-      MapSigned(node.Arcs[i], arcMap, oldArcs);  // other values are left as they are
+      if (!MapSigned(node.Arcs[i], arcMap, oldArcs)) badReference = true;
   }
   for (int32_t id = 1; id <= oldArcs; ++id) {
     VltArc& arc = m_arcs.Items[id];
     if (!arc.IsLive()) continue;
     for (int32_t* n : {&arc.N1, &arc.N2})
-      if (*n >= 1 && *n <= oldNodes) *n = nodeMap[size_t(*n)];
+      if (*n >= 1 && *n <= oldNodes)
+        *n = nodeMap[size_t(*n)];
+      else
+        badReference = true;
   }
 
   // Polygon boundaries: a polygon naming a dead or missing arc drops out.
@@ -190,6 +196,7 @@ int VltLayer::PackItems() {
   for (const auto& [kind, has] : empties)
     if (!has)
       if (VltDb* db = GetDb(kind)) db->SetRecordCount(0);
+  if (badReference) CheckArcs(-1, nullptr, nullptr);
   SetModified(1);
   return 1;
 }

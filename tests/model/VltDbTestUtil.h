@@ -113,7 +113,19 @@ class FakeCalculator : public VltDbCalculator {
     if (end) *end = it->second.second;
     return it->second.first;
   }
+  // Compiles a non-empty text into one item per character unless the text is "bad".
+  bool CompileCalcExpr(VltDb&, const KwString& text, bool calcMode, std::vector<uint8_t>& items,
+                       int32_t& count) override {
+    lastMode = calcMode;
+    items.clear();
+    count = 0;
+    if (text.empty() || text == u"bad") return false;
+    items.assign(text.size() * 4, uint8_t(text.size()));
+    count = static_cast<int32_t>(text.size());
+    return true;
+  }
   std::function<int(int32_t row, double& number, KwString& text)> eval;
+  bool lastMode = false;
   std::map<int32_t, std::pair<int32_t, int32_t>> matches;  // row -> [first, end)
   int evaluations = 0;
 };
