@@ -114,8 +114,6 @@ TEST_F(DeferredFlush, LeadersFirstThenFramesAndTexts) {
 TEST_F(DeferredFlush, OverlappingLabelsAreShiftedApart) {
   Queue(POINT{100, 300});
   Queue(POINT{105, 305});
-  VltLabelRecord fixed = painter.deferred[0];
-  fixed.noMove = 1;
   painter.FlushDeferredLabels(dc, 1);
   const auto texts = dc.Calls("TextOut");
   ASSERT_EQ(texts.size(), 2u);

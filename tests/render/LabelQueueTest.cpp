@@ -110,8 +110,11 @@ TEST(LabelRectList, SettledRectanglesOverlapNothingOnRandomSets) {
     std::set<int> labels;
     for (int p : settled) {
       ASSERT_TRUE(l[p].movable) << "a fixed rectangle never settles";
-      for (int q = 0; q < l.GetCount(); ++q)
-        if (q != p) ASSERT_FALSE(Overlap(l[p], l[q])) << "round " << round << " positions " << p << ", " << q;
+      for (int q = 0; q < l.GetCount(); ++q) {
+        if (q != p) {
+          ASSERT_FALSE(Overlap(l[p], l[q])) << "round " << round << " positions " << p << ", " << q;
+        }
+      }
       labels.insert(l[p].labelIndex);
     }
     EXPECT_EQ(labels.size(), settled.size());
