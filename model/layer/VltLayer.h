@@ -32,6 +32,8 @@ struct ArcCheckStats;
 struct _ITEMIDEx;
 struct AttrFieldSlots;
 class RenderParams;
+class VltDispMode;
+class VltHitSink;
 class VltLayerRenderHooks;
 
 // One item array: records indexed by id, the highest id in use (count), the slots
@@ -317,6 +319,13 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   int32_t ListArcsInTile(int32_t column, int32_t row, int32_t n, int32_t* out, bool onlyMarked) const;
   // The axis factor at q for the length tx: ground length along y over that along x.
   double PickAxisFactor(const _FPOINT& q, double tx);
+
+  // ---- the view's hit list: items of one kind (1-5) near q, as the display shows them ----
+  // The list's count, or 0 when the kind is not shown or a polygon search finds no polygons.
+  // Without a mode the project's display mode applies (none without a project).
+  int32_t FindNearest(const _FPOINT& q, int32_t kind, VltHitSink& hits, uint32_t options, double scale,
+                      const VltDispMode* mode = nullptr);
+  int32_t FindNearestSimple(const _FPOINT& q, int32_t kind, VltHitSink& hits);
 
   // ---- snapping ----
   int32_t FindSnapPoint(uint32_t kinds, const _FPOINT& q, double tx, double ty, bool round, _FPOINT* outPoint,

@@ -12,6 +12,7 @@
 #include "platform/KwString.h"
 
 class VltBase;
+class VltDispMode;
 class VltLayer;
 class VltLayerRenderHooks;
 
@@ -22,6 +23,10 @@ class VltLayerProjectHooks {
   // The project as a model object (path, modified state, access checks), or null.
   virtual VltBase* GetProjectBase(uint32_t projectId) = 0;
   virtual bool IsCurrentLayer(uint32_t projectId, uint32_t layerId) = 0;
+  // The project's current display mode, or null.
+  virtual const VltDispMode* GetDispMode(uint32_t /*projectId*/) { return nullptr; }
+  // The pick aperture of the project's system environment: 1 round, otherwise square.
+  virtual int32_t GetApertureMode(uint32_t /*projectId*/) { return 0; }
   // Records an item's current record in the project's undo store (kinds as the layer's
   // item kinds: 1 arc, 2 node, 3 polygon, 4 point, 8 normal point); 1 when recorded.
   virtual int UndoRecordItem(uint32_t projectId, uint32_t layerId, int32_t kind, int32_t id) = 0;
