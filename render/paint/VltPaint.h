@@ -271,8 +271,7 @@ class VltPaint {
   int32_t BuildLayerDrawList(VltPaintProject* project, std::vector<VltPaintLayerEntry>& list,
                              const std::map<uint32_t, int32_t>& overrides);
   void DrawStep(std::vector<VltPaintLayerEntry>& list, VltPaintCells* polygonCells, VltPaintCells* wideAreaCells);
-  void DrawLayerSteps(std::vector<VltPaintLayerEntry>& list, VltPaintCells* polygonCells,
-                      VltPaintCells* wideAreaCells);
+  void DrawLayerSteps(std::vector<VltPaintLayerEntry>& list, VltPaintCells* polygonCells, VltPaintCells* wideAreaCells);
   // Fills `out` (room for 100) with the pens of the context's item; returns their number.
   int32_t GetItemPens(ArcPen* out, LayerPaintFields& context, int32_t flags);
 

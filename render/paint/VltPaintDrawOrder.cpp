@@ -47,23 +47,43 @@ namespace {
 
 const char16_t* OverPrintKey(int32_t kind) {
   switch (kind % 10) {
-    case kOverPrintText: return u"TextOverPrintMode";
-    case kOverPrintSymbol: return u"SymOverPrintMode";
-    case kOverPrintArc: return u"ArcOverPrintMode";
-    case kOverPrintPolygon: return u"PolOverPrintMode";
-    case kOverPrintBkPicture: return u"BkPicOverPrintMode";
+    case kOverPrintText:
+      return u"TextOverPrintMode";
+    case kOverPrintSymbol:
+      return u"SymOverPrintMode";
+    case kOverPrintArc:
+      return u"ArcOverPrintMode";
+    case kOverPrintPolygon:
+      return u"PolOverPrintMode";
+    case kOverPrintBkPicture:
+      return u"BkPicOverPrintMode";
     case kOverPrintImage:
       switch (kind / 10 % 10) {
-        case 1: return u"WImageOverPrintMode";
-        case 2: return u"HMeshOverPrintMode";
-        case 3: return u"WMSOverPrintMode";
-        case 4: return u"AuxImagePrintMode";
-        case 5: return u"CJImagePrintMode";
-        case 6: return u"UrlImagePrintMode";
-        default: return u"BkImageOverPrintMode";
+        case 1:
+          return u"WImageOverPrintMode";
+        case 2:
+          return u"HMeshOverPrintMode";
+        case 3:
+          return u"WMSOverPrintMode";
+        case 4:
+          return u"AuxImagePrintMode";
+        case 5:
+          return u"CJImagePrintMode";
+        case 6:
+          return u"UrlImagePrintMode";
+        default:
+          return u"BkImageOverPrintMode";
       }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
+}
+
+// The line-symbol renderer keeps the painter's view; it must see the grown or restored one.
+void RebindLineSymbols(VltPaint& paint) {
+  VltPaintHooks& hooks = PaintHooks();
+  if (hooks.lineSymbolAvailable && hooks.lineSymbolAvailable() && hooks.lineSymbolBeginPaint)
+    hooks.lineSymbolBeginPaint(paint);
 }
 
 }  // namespace
@@ -114,9 +134,7 @@ void VltPaint::SetupOverPrint(VltLayer* object, int32_t kind, int32_t mode) {
     ResetClip();
   else
     ClipToView(1);
-  VltPaintHooks& hooks = PaintHooks();
-  if (hooks.lineSymbolAvailable && hooks.lineSymbolAvailable() && hooks.lineSymbolBeginPaint)
-    hooks.lineSymbolBeginPaint(*this);
+  RebindLineSymbols(*this);
 }
 
 void VltPaint::EndOverPrint(int32_t mode) {
@@ -130,9 +148,7 @@ void VltPaint::EndOverPrint(int32_t mode) {
   m_clipToView = m_savedClipToView;
   m_overPrintActive = 0;
   if (!(mode & 1)) ClipToView(1);
-  VltPaintHooks& hooks = PaintHooks();
-  if (hooks.lineSymbolAvailable && hooks.lineSymbolAvailable() && hooks.lineSymbolBeginPaint)
-    hooks.lineSymbolBeginPaint(*this);
+  RebindLineSymbols(*this);
 }
 
 int32_t VltPaint::SetupOverPrintForLayer(_FRECT& out, VltLayer* layer, int32_t selector) {

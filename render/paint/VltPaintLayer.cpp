@@ -178,8 +178,7 @@ static VltLayer* WideAreaSubstitute(VltPaintProject* project, const KwString& sl
 LayerDisp* VltPaint::GetLayerDisp(VltLayer* layer, int32_t kind, int32_t set) const {
   const int32_t s = VltItemTypeToIndex(kind);
   if (s < 0 || !layer || set < 0 || set > 1) return nullptr;
-  if (const LayerDispMode* e = FindLayerDispMode(layer))
-    return const_cast<LayerDisp*>(&e->Disps[size_t(2 * s + set)]);
+  if (const LayerDispMode* e = FindLayerDispMode(layer)) return const_cast<LayerDisp*>(&e->Disps[size_t(2 * s + set)]);
   if (IsWideAreaStep(m_currentStep) && m_wideAreaSlave)
     if (VltLayer* sub = WideAreaSubstitute(m_project, m_wideAreaTitle))
       if (LayerDisp* d = sub->GetLayerDisp(kind, set)) return d;
@@ -243,8 +242,7 @@ int32_t VltPaint::GetRenderKeyFlags(VltLayer* layer, int32_t kind, std::vector<u
   if (const LayerDispMode* e = FindLayerDispMode(layer)) {
     const auto& fields = e->Fields[size_t(s)];
     if (int32_t(fields.size()) == db->GetFieldCount()) {
-      for (const LayerDispField& f : fields)
-        flags.push_back(uint8_t((f.RenderKey ? 1 : 0) | (f.RenderSubKey ? 2 : 0)));
+      for (const LayerDispField& f : fields) flags.push_back(uint8_t((f.RenderKey ? 1 : 0) | (f.RenderSubKey ? 2 : 0)));
       return int32_t(flags.size());
     }
   }

@@ -120,8 +120,8 @@ int32_t VltPaint::FlushLineBuffer() {
       for (int32_t p = 0; p < n; ++p) {
         const int32_t len = polylines ? lens[p] : count;
         double phase = 0;
-        DrawVectorLinePattern(b.useGdiPlus ? m_gdip : nullptr, *m_dc, std::span<const uint8_t>(b.pattern),
-                              pts + start, len, b.patternScaleX, b.patternScaleY, m_logicalDpi, phase, b.patternBits);
+        DrawVectorLinePattern(b.useGdiPlus ? m_gdip : nullptr, *m_dc, std::span<const uint8_t>(b.pattern), pts + start,
+                              len, b.patternScaleX, b.patternScaleY, m_logicalDpi, phase, b.patternBits);
         start += len;
       }
     } else if (b.useGdiPlus && m_gdip) {

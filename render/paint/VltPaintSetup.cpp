@@ -112,8 +112,8 @@ void VltPaint::ComputeWorldBounds(const _FRECT& clip, _FRECT& world, _FPOINT* po
   for (int i = 0; i < 4; ++i) polygon[i] = {w[i].x, w[i].y, 0};
   polygon[4] = polygon[0];
   auto same = [](double a, double b) { return std::fabs(a - b) <= kCornerEpsilon; };
-  const bool axisAligned = same(w[1].x, world.minx) && same(w[1].y, world.miny) && same(w[3].x, world.maxx) &&
-                           same(w[3].y, world.maxy);
+  const bool axisAligned =
+      same(w[1].x, world.minx) && same(w[1].y, world.miny) && same(w[3].x, world.maxx) && same(w[3].y, world.maxy);
   polygon[0].z = axisAligned ? 0 : 1;
 }
 

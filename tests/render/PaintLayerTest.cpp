@@ -104,8 +104,8 @@ TEST_F(SemiConversionTest, ADegreeCornerOutOfRangeKeepsTheBaseTransform) {
   MakeDegrees(deg);
   VltPaint paint;
   // A view far beyond what a plane zone can reach.
-  paint.Setup(nullptr, &dc, &project, _ROTRECT{4e7, 0, 4e7, 4e7, 0}, _FRECT{0, 0, 1000, 1000},
-              _FRECT{0, 0, 1000, 1000}, 0, 0, 5000);
+  paint.Setup(nullptr, &dc, &project, _ROTRECT{4e7, 0, 4e7, 4e7, 0}, _FRECT{0, 0, 1000, 1000}, _FRECT{0, 0, 1000, 1000},
+              0, 0, 5000);
   paint.UpdateViewTransform();
   const _FPOINT probe{4e7, 0, 0};
   _FPOINT before, after;

@@ -257,14 +257,14 @@ TEST(ClipSegmentToRect, TableOfCases) {
     bool visible;
     double cx1, cy1, cx2, cy2;
   } cases[] = {
-      {1, 1, 9, 9, true, 1, 1, 9, 9},         // inside
-      {-5, 5, 15, 5, true, 0, 5, 10, 5},      // through, left to right
-      {15, 5, -5, 5, true, 10, 5, 0, 5},      // through, right to left (direction kept)
-      {-5, -5, -1, 20, false, 0, 0, 0, 0},    // wholly left
-      {-5, 6, 6, -5, true, 0, 1, 1, 0},       // corner cut
-      {-1, 12, 12, -1, true, 1, 10, 10, 1},   // diagonal across two corners' edges
-      {-2, 0, 0, -2, false, 0, 0, 0, 0},      // touches the corner only: shrinks to a point
-      {5, 5, 5, 20, true, 5, 5, 5, 10},       // vertical out the top
+      {1, 1, 9, 9, true, 1, 1, 9, 9},        // inside
+      {-5, 5, 15, 5, true, 0, 5, 10, 5},     // through, left to right
+      {15, 5, -5, 5, true, 10, 5, 0, 5},     // through, right to left (direction kept)
+      {-5, -5, -1, 20, false, 0, 0, 0, 0},   // wholly left
+      {-5, 6, 6, -5, true, 0, 1, 1, 0},      // corner cut
+      {-1, 12, 12, -1, true, 1, 10, 10, 1},  // diagonal across two corners' edges
+      {-2, 0, 0, -2, false, 0, 0, 0, 0},     // touches the corner only: shrinks to a point
+      {5, 5, 5, 20, true, 5, 5, 5, 10},      // vertical out the top
   };
   for (const Case& c : cases) {
     double x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;

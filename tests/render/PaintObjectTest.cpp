@@ -35,10 +35,10 @@ TEST_F(PaintTest, SymbolColourOverridesOnlyDefaultColoursUnlessForced) {
     uint32_t code;
     COLORREF in, want;
   } cases[] = {
-      {0xFFFFFFFF, 0x00FF0000, 2u << 20, 0x00123456, 0x00123456},  // a real colour stays
-      {0x000000FF, 0xFFFFFFFF, 0, COLORREF(-1), 0x000000FF},         // list 0 takes SymColor
-      {0x000000FF, 0x00FF0000, 2u << 20, 0, 0x00FF0000},             // list 2 replaces whole
-      {0x800000FF, 0xFFFFFFFF, 0, 0x00123456, 0x000000FF},           // top byte 0x80 forces
+      {0xFFFFFFFF, 0x00FF0000, 2u << 20, 0x00123456, 0x00123456},      // a real colour stays
+      {0x000000FF, 0xFFFFFFFF, 0, COLORREF(-1), 0x000000FF},           // list 0 takes SymColor
+      {0x000000FF, 0x00FF0000, 2u << 20, 0, 0x00FF0000},               // list 2 replaces whole
+      {0x800000FF, 0xFFFFFFFF, 0, 0x00123456, 0x000000FF},             // top byte 0x80 forces
       {0xFFFFFFFF, 0xFFFFFFFF, 1u << 20, COLORREF(-2), COLORREF(-2)},  // nothing set
   };
   for (const Case& c : cases) {
@@ -197,9 +197,9 @@ TEST_F(PaintTest, ScaleRangeShowsWithinTheRoundedBounds) {
     const ScaleDispControl* control;
     int32_t control_on, want;
   } cases[] = {
-      {2500, &minOnly, 1, 1}, {2499.6, &minOnly, 1, 1}, {2501, &minOnly, 1, 0},
-      {2501, &minOnly, 0, 1},  // the scale-range test is off until the dispatcher turns it on
-      {90000, &off, 1, 1},     {0, &minOnly, 1, 1},
+      {2500, &minOnly, 1, 1}, {2499.6, &minOnly, 1, 1},
+      {2501, &minOnly, 1, 0}, {2501, &minOnly, 0, 1},  // the scale-range test is off until the dispatcher turns it on
+      {90000, &off, 1, 1},    {0, &minOnly, 1, 1},
   };
   for (const Case& c : cases) {
     VltPaint paint;
