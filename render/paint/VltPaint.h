@@ -1,0 +1,416 @@
+#pragma once
+// The two-dimensional map painter: one object per picture (view, print, export, nested
+// project, elevation view). The caller sets it up for a device context and a view, may set
+// caller modes and a display mode, paints, reads the web failure counts and deletes it.
+// The 3D painter derives from it and replaces some of the virtual drawing operations.
+//
+// The class is declared whole here; its operations are defined in the files of this
+// folder that own them (object and settings, set-up and transforms, draw order and
+// overprint, current layer and lookups, line output, and the drawing passes).
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "foundation/KwTypes.h"
+#include "graphics/style/StyleRecords.h"
+#include "model/render/VltDispMode.h"
+#include "platform/KwRecords.h"
+#include "platform/KwString.h"
+#include "render/paint/VltPaintHooks.h"
+#include "render/paint/VltPaintProject.h"
+
+class KwGdiContext;
+class KwTransform3D;
+class KwWIC;
+class CoordInfo;
+class LayerDisp;
+class LayerPaintFields;
+class PolyMaskBuf;
+class PolyMaskOp;
+class RenderParams;
+class VltLayer;
+class VltScreenOverlay;
+class VltTextPainter;
+class VltViewTransform;
+struct VltPaintCells;
+namespace gfx {
+class CancelPoller;
+class DC;
+}  // namespace gfx
+
+// The settings the painter reads once per pass from "SystemEnvMgr" (and "ScaleBar",
+// "ScaleBar2"). A missing settings store gives these defaults.
+struct VltPaintSettings {
+  int32_t fastPrint = 1, fastPaint = 1, fastPolFill = 1, polCenterPointMode = 0, noMaskBlt = 0;
+  int32_t maxPolChildFill = 30000, fastChildProc = 0, compassGamma = 0, semiCoordConv = 1, nullPenHideArrow = 0;
+  int32_t imageDrawMode = 3;  // "ImageUltraFine": 3 when on, else 0
+  int32_t symFixWidth = 0;
+  double symWidthFactor = 1.0;
+  COLORREF symColor = 0xFFFFFFFF, symColor500 = 0xFFFFFFFF, symColor1000 = 0xFFFFFFFF, symColor2500 = 0xFFFFFFFF;
+  int32_t checkKill = 1, checkPeek = 1, logPointAdj = 0, fixPitchAdj = 1;
+  int32_t textOverPrintMode = 0, symOverPrintMode = 0;  // both from "TextOverPrintMode"
+  int32_t hMeshTextPX = 35, hMeshTextPY = 20;
+  int32_t maxImageSize = 64;  // MiB, at least 4
+  int32_t maxImageLogPixels = 0, maxWMSpx = 900, wmtsGdiP = 0;
+  COLORREF wvecFontColor = 0x80000000;
+  int32_t multiArcId = 0, drawPatRect = 1;
+  double bkPicResoFactor = 1.0;
+  double ccth = 1.5, sfont = 0.8, hMargin = 0.75, vMargin = 0.25, ovMargin1 = 0.1, ovMargin2 = 0.9;
+  int32_t aaNoCut = 0, aaCutMode = 0, aaDebug = 0, textNonAntialiased = 0, moireFix = 0;
+  int32_t lineSymbolGdip = 1, cjbkGp = 2, cjbkDpi = 150, cjBkFixLevel = 0;
+  int32_t scaleBarMode = 0;  // "ScaleBar2"/"Mode", falling back on "ScaleBar"/"Mode"
+  int32_t defaultTextAlign = 0, hatchMag = 1;
+  double hatchRate = 1.0;
+  int32_t lfHeightFloor = 1, polSymMode = 0;
+
+  static VltPaintSettings Read();
+};
+
+// One entry of a layer draw list: the layer (null when the id finds none) and its
+// visibility value (-1 shown by its own status, 0 hidden, 1 or more forced shown).
+struct VltPaintLayerEntry {
+  VltLayer* layer = nullptr;
+  int32_t value = 0;
+};
+
+// The batched polyline buffer of the line output.
+struct VltPaintLineBuffer {
+  static constexpr int kMaxPoints = 8192;
+  static constexpr int kMaxPolylines = 1000;
+  static constexpr int kSegmentPointLimit = 8190;
+  static constexpr double kNoEnd = -1e30;
+  std::array<POINT, kMaxPoints> points{};
+  std::array<int32_t, kMaxPolylines> lengths{};
+  int32_t pointCount = 0;
+  int32_t polylineCount = 0;  // 0: the points are one polyline
+  double lastEndX = kNoEnd, lastEndY = 0;
+  double penX = 0, penY = 0;
+  double minStepX = 0, minStepY = 0;
+  // Pattern lines (set by the arc painter around a flush).
+  int32_t patternOn = 0;
+  std::vector<uint8_t> pattern;  // the vector symbol of the pen's pattern
+  double patternScaleX = 0, patternScaleY = 0;
+  uint32_t patternBits = 0;
+  int32_t useGdiPlus = 0;
+};
+
+// Overprint kinds (kind mod 10) of printed maps.
+enum VltOverPrintKind : int32_t {
+  kOverPrintText = 1,
+  kOverPrintSymbol = 2,
+  kOverPrintArc = 3,
+  kOverPrintPolygon = 4,
+  kOverPrintBkPicture = 5,
+  kOverPrintImage = 6,
+};
+
+class VltPaint {
+ public:
+  VltPaint();
+  virtual ~VltPaint();
+  VltPaint(const VltPaint&) = delete;
+  VltPaint& operator=(const VltPaint&) = delete;
+
+  // ---- virtual operations, in slot order ----
+  virtual void Cancel();
+  virtual int32_t IsCancelled();
+  // Polls Escape every call and lets safe events through at most once per 3000 ms.
+  virtual int32_t CheckCancel();
+  // The paint pass; 1 when it ran to its end.
+  virtual int32_t Paint(int32_t unused = 1);
+  virtual void PaintWideAreaImagesOnly();
+  // Credit text and screen overlays; null means the view's device rectangle.
+  virtual void DrawCredit(const _FRECT* device);
+  virtual void DrawGrid();
+  virtual void DrawAxisLabels();
+  virtual void DrawAxisLabelsXY();
+  virtual void DrawScaleBar(int32_t mode);
+  virtual void DrawQRMap();
+  virtual void DrawLayerOverlay();
+  virtual void DrawFlagMarks();
+  // Item painters of the current drawing layer: the kind's four switch bytes, the drawing
+  // set (0 the project's current layer, 1 the others) and the step code less 1000.
+  virtual void DrawArcs(const uint8_t* flags, int32_t set, int32_t step);
+  virtual void DrawNodes(const uint8_t* flags, int32_t set, int32_t step);
+  virtual void DrawPoints(const uint8_t* flags, int32_t set, int32_t step);
+  virtual void DrawSymbolFrame(KwGdiContext* gdip, gfx::DC& dc, POINT centre, const RECT& rect, double angleDeg);
+  // labelSlot: the polygon label positions of the pass, or null.
+  virtual void DrawPolygons(const uint8_t* flags, int32_t set, int32_t step, std::vector<_FPOINT>** labelSlot);
+  virtual void DrawHMeshes();
+  virtual void ReservedSlot() {}  // does nothing in every painter; keeps the slot order
+  virtual void DrawTins();
+  virtual void DrawLasPointClouds();
+  virtual void DrawPointClouds();
+  virtual COLORREF GetSymbolColor(uint32_t styleCode, COLORREF colour);
+
+  // ---- object, settings and caller modes ----
+  const VltPaintSettings& Settings() const { return m_settings; }
+  void SetLayersOnly(int32_t on) { m_layersOnly = on; }
+  void SetScreenMode(int32_t on) { m_screenMode = on; }
+  void SetBackgroundDone(int32_t on) { m_backgroundDone = on; }
+  void SetPrintOutput(int32_t on) { m_printOutput = on; }
+  void SetNoCredit(int32_t on) { m_noCredit = on; }
+  void SetCheckKill(int32_t on) { m_settings.checkKill = on; }
+  void SetCjBkFixLevel(int32_t level) { m_settings.cjBkFixLevel = level; }
+  void SetCjBkGdiPlusMode(int32_t mode) { m_settings.cjbkGp = mode; }
+  void SetSymbolScale(double scale) { m_symbolScale = scale; }
+  void SetPictureRotation(double degrees) { m_pictureRotation = degrees; }
+  void SetPrinting(int32_t on);
+  void SetNoFastPaint(int32_t on);
+  void UpdateFastPaint();
+  void SetScreenTextRect(const _LRECT& rect);
+  void SuspendGdiContext();
+  void ResumeGdiContext();
+  void AddOverlayItems(const std::vector<VltScreenOverlay*>& items);
+  void CountHttpFailure(int32_t status);
+  int32_t GetHttpFailureCount(int32_t status) const;
+  void SetColorFilterMode(int32_t mode) { m_colorFilterMode = mode; }
+  void SetCurrentLayerId(int32_t id) { m_currentLayerId = id; }
+  int32_t GetCurrentLayerId() const { return m_currentLayerId; }
+  // Lets paint and timer events through during a long fill, never user input; holding
+  // Escape meanwhile does not leave the paint cancelled. Does not nest.
+  void PumpPaintMessages();
+  // True while a painter is pumping events on this thread: the view must not start
+  // another paint from an event it receives then.
+  static bool InPaintPump();
+  // The cancel poller (not owned; null: the hook's, else one that never cancels) and the
+  // millisecond tick source (null: the steady clock).
+  void SetCancelPoller(gfx::CancelPoller* poller) { m_poller = poller; }
+  void SetTickSource(std::function<uint32_t()> ticks) { m_ticks = std::move(ticks); }
+
+  // ---- set-up, view transform and clipping ----
+  void Setup(KwGdiContext* gdip, gfx::DC* dc, VltPaintProject* project, const _ROTRECT& view, const _FRECT& device,
+             const _FRECT& clipDevice, double rotation, int32_t dpi, double scale);
+  void UpdateViewTransform();
+  void ComputeWorldBounds(const _FRECT& clipDevice, _FRECT& world, _FPOINT* polygon);
+  int32_t WorldToDevice(const _FPOINT& world, _FPOINT& device);
+  int32_t WorldToDevicePt(const _FPOINT& world, POINT& device);
+  int32_t DeviceToWorld(const _FPOINT& device, _FPOINT& world);
+  double WorldLengthToDevice(double length, int32_t alongX);
+  double DeviceLengthToWorld(double pixels, int32_t alongX);
+  int32_t SymbolSizeToPixels(double mm);
+  int32_t IsInScaleRange(const ScaleDispControl& control) const;
+  void AddRotation(double radians) { m_rotationDeg -= radians / kPi * 180; }
+  void ResetClip();
+  void GetClipRect(RECT& out) const { out = m_clipRect; }
+  void SetClipRect(const RECT& rect);
+  void ClipToView(int32_t force);
+  int32_t ClipToWorldQuad(const _FPOINT quad[4], int32_t force);
+  int32_t SyncPreviewDC();
+  void SetClipToViewFlag(int32_t on) { m_clipToView = on; }
+  int32_t GetClipToViewFlag() const { return m_clipToView; }
+  void SetScaleRangeControl(int32_t on) { m_scaleRangeControl = on; }
+
+  // ---- display mode and draw order ----
+  void LoadDrawOrderFromProject(VltPaintProject* project);
+  void SetDisplayMode(VltDispMode* mode);
+  VltDispMode* GetDispMode() const { return m_dispMode; }
+  int32_t IsDispModeGiven() const { return m_dispModeGiven; }
+  const DrawOrderCodes& DrawOrder() const { return m_drawOrder; }
+  const std::map<uint32_t, int32_t>& LayerVisibilityOverrides() const { return m_visibilityOverrides; }
+  int32_t SortCodesByDrawOrder(std::vector<int32_t>& codes) const;
+  void SetStepPosition(uint16_t code, int32_t index) { m_stepPositions[code] = index; }
+  void SetCurrentStep(uint16_t code) { m_currentStep = code; }
+  uint16_t GetCurrentStep() const { return m_currentStep; }
+
+  // ---- overprint kinds ----
+  // Flags and margins (mm) of a kind (1-6), copied in by a print caller.
+  void SetOverPrintKind(int32_t kind, int32_t on, double marginMm);
+  void SetupOverPrint(VltLayer* object, int32_t kind, int32_t mode);
+  void EndOverPrint(int32_t mode);
+  double GetOverPrintMargin(int32_t kind) const;
+  int32_t SetupOverPrintForLayer(_FRECT& out, VltLayer* layer, int32_t selector);
+
+  // ---- current layer and semi coordinate conversion ----
+  void SetCurrentLayer(VltLayer* layer);
+  VltLayer* GetCurrentDrawLayer() const { return m_drawLayer; }
+  int32_t BeginLayerCoordConversion(CoordInfo* info, int32_t force, _FPOINT corners[4]);
+  void RestoreViewTransform();
+  int32_t PrepareCoordConversion(CoordInfo* info, _ROTRECT& rect, _FPOINT corners[4]);
+  double GetPixelWorldSize() const { return m_pixelWorldSize; }
+
+  // ---- layer rendering-parameter lookup ----
+  const LayerDispMode* FindLayerDispMode(VltLayer* layer) const;
+  LayerDisp* GetLayerDisp(VltLayer* layer, int32_t kind, int32_t set) const;
+  // The label colour that wide-area labels take at step 801, or -1 for their own.
+  COLORREF GetLayerLabelColorOverride() const;
+  const RenderParams* GetLayerRenderParams(VltLayer* layer, int32_t kind) const;
+  void GetLayerImageFlags(VltLayer* layer, uint8_t& imageDisp, uint8_t& imageDispLevel) const;
+  int32_t GetRenderKeyFlags(VltLayer* layer, int32_t kind, std::vector<uint8_t>& flags) const;
+  // The label switches for the layer's fields of the kind (empty: the database's own).
+  std::vector<uint8_t> SelectItemAttrSwitches(VltLayer* layer, int32_t kind, int32_t set) const;
+  // The wide-area slot being drawn (its title and LayerSlave value).
+  void SetWideAreaSlot(KwStringView title, int32_t layerSlave) {
+    m_wideAreaTitle = KwString(title);
+    m_wideAreaSlave = layerSlave;
+  }
+
+  // ---- batched and clipped line output ----
+  void ClearLineBuffer();
+  int32_t FlushLineBuffer();
+  void AddSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void MoveToBuffered(double x, double y);
+  void LineToBuffered(double x, double y);
+  void ResetCurrentPos() { m_line.lastEndX = VltPaintLineBuffer::kNoEnd; }
+  int32_t ClipLine(double x1, double y1, double x2, double y2, int32_t flags);
+  void SetCurrentPos(const _FPOINT& p) {
+    m_line.penX = p.x;
+    m_line.penY = p.y;
+  }
+  int32_t LineToIfMoved(const _FPOINT& p);
+  int32_t LineToClipped(const _FPOINT& p);
+  void DrawLineClipped(const _FPOINT& a, const _FPOINT& b);
+  int32_t AddClippedDeviceSegment(const _FPOINT& a, const _FPOINT& b, POINT* clipped);
+  int32_t AppendClippedDevicePoints(POINT a, POINT b);
+  VltPaintLineBuffer& LineBuffer() { return m_line; }
+
+  // ---- operations of the drawing passes (defined with their passes) ----
+  int32_t BuildLayerDrawList(VltPaintProject* project, std::vector<VltPaintLayerEntry>& list,
+                             const std::map<uint32_t, int32_t>& overrides);
+  void DrawStep(std::vector<VltPaintLayerEntry>& list, VltPaintCells* polygonCells, VltPaintCells* wideAreaCells);
+  void DrawLayerSteps(std::vector<VltPaintLayerEntry>& list, VltPaintCells* polygonCells, VltPaintCells* wideAreaCells);
+  // Fills `out` (room for 100) with the pens of the context's item; returns their number.
+  int32_t GetItemPens(ArcPen* out, LayerPaintFields& context, int32_t flags);
+
+  // ---- state read by the drawing passes ----
+  gfx::DC* GetDC() const { return m_dc; }
+  KwGdiContext* GetGdiContext() const { return m_gdip; }
+  VltPaintProject* GetProject() const { return m_project; }
+  VltTextPainter& TextPainter() { return *m_textPainter; }
+  VltViewTransform& ViewTransform() { return *m_transform; }
+  int32_t GetLogicalDpi() const { return m_logicalDpi; }
+  int32_t GetDeviceDpi() const { return m_deviceDpi; }
+  double GetDpiRatio() const { return m_dpiRatio; }
+  double GetScale() const { return m_scale; }
+  double GetRoundedScaleUpper() const { return m_scaleUpper; }
+  double GetRoundedScaleLower() const { return m_scaleLower; }
+  double GetSymbolScale() const { return m_symbolScale; }
+  double GetLayerScale() const { return m_layerScale; }
+  double GetRotation() const { return m_rotation; }
+  double GetRotationDeg() const { return m_rotationDeg; }
+  const _ROTRECT& GetViewRect() const { return m_view; }
+  const _FRECT& GetDeviceRect() const { return m_device; }
+  const _FRECT& GetClipDeviceRect() const { return m_clipDevice; }
+  const _FRECT& GetWorldViewRect() const { return m_worldView; }
+  const _FRECT& GetGrownWorldViewRect() const { return m_grownWorldView; }
+  const _FPOINT* GetViewPolygon() const { return m_viewPolygon; }
+  int32_t IsLayersOnly() const { return m_layersOnly; }
+  int32_t IsPrinting() const { return m_printing; }
+  int32_t GetFastPaint() const { return m_fastPaint; }
+  const RenderParams* GetDefaultRenderParams() const { return m_defaultParams; }
+  const RenderParams* GetSystemRenderParams() const { return m_systemParams; }
+  const VltPaintSysEnv& GetSysEnv() const { return m_sysEnv; }
+  double GetHatchRate() const { return m_hatchRate; }
+  int32_t GetTextNonAntialiased() const { return m_textNonAntialiased; }
+
+  static constexpr double kPi = 3.14159265358979323846;
+  // The system rendering parameters ("System" of the system project), looked up by every
+  // new painter; set by the project manager at start-up (null: none).
+  static void SetSystemRenderParams(const RenderParams* params);
+
+ protected:
+  // Loads the display filter of the project (the display filter's own file defines it).
+  void LoadDisplayFilter();
+  // World view rectangle, view polygon and grown rectangle from the clip device rectangle.
+  void UpdateWorldBounds();
+  gfx::CancelPoller& Poller();
+  uint32_t Ticks() const;
+  void GrowForOverPrint(double marginMm, VltLayer* layer);
+
+  VltPaintSettings m_settings;
+
+  // Output
+  gfx::DC* m_dc = nullptr;
+  KwGdiContext* m_gdip = nullptr;
+  KwGdiContext* m_givenGdip = nullptr;
+  std::vector<KwGdiContext*> m_suspendedGdip;
+  int32_t m_logicalDpi = 0;
+  int32_t m_deviceDpi = 0;
+  double m_dpiRatio = 0;
+
+  // View
+  _ROTRECT m_view, m_savedView;
+  _FRECT m_device, m_savedDevice;
+  _FRECT m_clipDevice, m_savedClipDevice;
+  std::unique_ptr<VltViewTransform> m_transform;
+  std::unique_ptr<VltViewTransform> m_baseTransform;
+  KwTransform3D* m_projection3D = nullptr;
+  double m_rotation = 0, m_rotationDeg = 0;
+  double m_scale = 0, m_symbolScale = 0, m_layerScale = 0;
+  double m_scaleUpper = 0, m_scaleLower = 0;
+  int32_t m_scaleRangeControl = 0;
+  _FRECT m_worldView, m_grownWorldView;
+  _FPOINT m_viewPolygon[5];
+  RECT m_clipRect{};
+  int32_t m_clipToView = 0;
+
+  // Model
+  VltPaintProject* m_project = nullptr;
+  VltLayer* m_currentLayer = nullptr;  // the project's current layer
+  VltLayer* m_drawLayer = nullptr;     // the layer being drawn
+  const RenderParams* m_defaultParams = nullptr;
+  const RenderParams* m_systemParams = nullptr;
+  VltPaintSysEnv m_sysEnv;
+  VltDispMode* m_dispMode = nullptr;
+  int32_t m_dispModeGiven = 0;
+  double m_hatchRate = 1.0;
+  int32_t m_textNonAntialiased = 0;
+
+  // Draw order
+  DrawOrderCodes m_drawOrder;
+  std::map<uint16_t, int32_t> m_stepPositions;
+  uint16_t m_currentStep = 0;
+  uint16_t m_layerOrderCode = 0;
+  std::map<uint32_t, int32_t> m_visibilityOverrides;
+  KwString m_wideAreaTitle;
+  int32_t m_wideAreaSlave = 0;
+  int32_t m_currentLayerId = 0;
+
+  // Caller modes
+  int32_t m_layersOnly = 0, m_screenMode = 1, m_backgroundDone = 0, m_printing = 0, m_noFastPaint = 0;
+  int32_t m_printOutput = 0, m_noCredit = 0, m_screenText = 0;
+  _LRECT m_screenTextRect;
+  double m_pictureRotation = 0;
+  int32_t m_fastPaint = 1;
+
+  // Overprint
+  int32_t m_overPrintActive = 0, m_savedClipToView = 0;
+  std::array<int32_t, 6> m_overPrintOn{};
+  std::array<double, 6> m_overPrintMargin{};
+
+  // Cancel
+  int32_t m_cancelled = 0;
+  uint32_t m_lastPeek = 0;
+  gfx::CancelPoller* m_poller = nullptr;
+  std::function<uint32_t()> m_ticks;
+
+  // Text
+  std::unique_ptr<VltTextPainter> m_textPainter;
+  int32_t m_colorFilterMode = 0;
+
+  // Line output
+  VltPaintLineBuffer m_line;
+
+  // Current drawing layer
+  double m_pixelWorldSize = 0;
+
+  // Polygons, masks, images
+  std::unique_ptr<PolyMaskOp> m_maskOp;
+  std::unique_ptr<PolyMaskBuf> m_maskBuf;
+  std::unique_ptr<KwWIC> m_codec;
+
+  // Marked points of the item kinds (two lists per kind)
+  std::array<std::vector<POINT>, 8> m_markPoints;
+
+  // Overlays and web
+  std::vector<VltScreenOverlay*> m_overlayItems;
+  std::map<int32_t, int32_t> m_httpFailures;
+};
+
+// Clips a segment to a rectangle (outcodes, edges moved onto in the order left, right,
+// bottom, top), keeping its direction; false when nothing is visible or it shrank to a
+// point.
+bool ClipSegmentToRect(double& x1, double& y1, double& x2, double& y2, const _FRECT& r);

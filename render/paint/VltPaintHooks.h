@@ -1,0 +1,41 @@
+#pragma once
+// The painter's calls into subsystems that sit beside or above it (web tiles and online
+// services, background layers and decorations, raster images, grid and print layout, line
+// symbols, 3D, rich text, the window's cancel poller). Each is one entry of this table with
+// a safe default: draw nothing, report unavailable. The subsystems that provide them fill
+// the table at start-up; tests install a recording table.
+#include <cstdint>
+#include <functional>
+
+class VltPaint;
+namespace gfx {
+class CancelPoller;
+}
+
+struct VltPaintHooks {
+  // Grid and axis labels (print layout).
+  std::function<void(VltPaint&)> drawGrid;
+  std::function<void(VltPaint&)> drawAxisLabels;
+  std::function<void(VltPaint&)> drawAxisLabelsXY;
+  // Decorations and background layers.
+  std::function<void(VltPaint&, int32_t mode)> drawScaleBar;
+  std::function<void(VltPaint&)> drawQRMap;
+  std::function<void(VltPaint&)> drawLayerOverlay;
+  std::function<void(VltPaint&)> drawFlagMarks;
+  std::function<void(VltPaint&)> drawHMeshes;
+  std::function<void(VltPaint&)> drawTins;
+  std::function<void(VltPaint&)> drawLasPointClouds;
+  // Wide-area point clouds (3D).
+  std::function<void(VltPaint&)> drawPointClouds;
+  // The line-symbol renderer; none present is a supported state.
+  std::function<bool()> lineSymbolAvailable;
+  std::function<void(int32_t useGdiPlus)> lineSymbolSetGdiPlus;
+  std::function<void(VltPaint&)> lineSymbolBeginPaint;
+  // The window's Escape key and safe event pump; null means a poller that never cancels.
+  std::function<gfx::CancelPoller*()> cancelPoller;
+};
+
+// The table in force (defaults until a subsystem fills an entry).
+VltPaintHooks& PaintHooks();
+// Puts every entry back to its default.
+void ResetPaintHooks();

@@ -1,0 +1,38 @@
+#pragma once
+// What the painter needs of a project: its current layer, display mode, rendering
+// parameters, layer tree and system environment. The project manager implements it; tests
+// use a small double. The painter never owns the project.
+#include <cstdint>
+
+#include "platform/KwString.h"
+
+class VltLayer;
+class VltDispMode;
+class VltDispModeProject;
+class RenderParams;
+
+// The few system-environment values the painter copies at set-up.
+struct VltPaintSysEnv {
+  KwString labelSeparator;
+  int32_t rotSymbol = 0;  // symbols turn with the view
+  int32_t rotText = 0;    // texts turn with the view
+};
+
+class VltPaintProject {
+ public:
+  virtual ~VltPaintProject() = default;
+  virtual VltLayer* GetCurrentLayer() const = 0;
+  virtual VltDispMode* GetDispMode() const = 0;
+  virtual const RenderParams* GetDefaultRenderParams() const = 0;
+  // By name in this project, then in the system project; null when neither has it.
+  virtual const RenderParams* FindRenderParams(KwStringView name) const = 0;
+  // The layer tree (counts, lookup by title, refreshing a display mode's entries).
+  virtual VltDispModeProject* GetLayerTree() const = 0;
+  virtual VltPaintSysEnv GetSysEnv() const = 0;
+  // The project's own keys ("@HatchRate", "TEXT_NONANTIALIASED").
+  virtual int32_t GetKeyInt(const char16_t* key, int32_t def) const = 0;
+  virtual double GetKeyDouble(const char16_t* key, double def) const = 0;
+  // The scale and rotation (degrees) of the last set-up, kept for the project's users.
+  virtual void SetPaintScale(double scale) = 0;
+  virtual void SetPaintRotation(double degrees) = 0;
+};
