@@ -61,8 +61,7 @@ int32_t VltLayer::DeleteMarked(int32_t kindBits) {
   if (kindBits & kVltDeleteArcs) deleted += DeleteLive(m_arcs, [this](int32_t id) { return DeleteArc(id); });
   if (kindBits & kVltDeletePols) deleted += DeleteLive(m_pols, [this](int32_t id) { return DeletePol(id); });
   if (kindBits & kVltDeletePnts) deleted += DeleteLive(m_pnts, [this](int32_t id) { return DeletePnt(id); });
-  if (kindBits & kVltDeleteNrmPnts)
-    deleted += DeleteLive(m_nrmPnts, [this](int32_t id) { return DeleteNrmPnt(id); });
+  if (kindBits & kVltDeleteNrmPnts) deleted += DeleteLive(m_nrmPnts, [this](int32_t id) { return DeleteNrmPnt(id); });
   return deleted;
 }
 
@@ -102,8 +101,7 @@ int32_t VltLayer::CopyArcWithNodes(VltLayer* source, int32_t sourceArcId) {
 }
 
 int32_t VltLayer::CopyNodeFrom(int32_t nodeId, VltLayer* source, int32_t sourceNodeId) {
-  if (!source || sourceNodeId < 1 || sourceNodeId > source->m_nodes.Count || !source->GetNode(sourceNodeId))
-    return 0;
+  if (!source || sourceNodeId < 1 || sourceNodeId > source->m_nodes.Count || !source->GetNode(sourceNodeId)) return 0;
   CopyCellsByName(source->GetDb(kVltKindNode), sourceNodeId, GetDb(kVltKindNode), nodeId);
   return nodeId;
 }

@@ -49,9 +49,9 @@ TEST_F(DbTest, BlobsWithoutAReadableTableGiveNone) {
   db->AddRecords(3, -1);
   const std::vector<uint8_t> body = BodyOf(*db);
   const std::vector<std::vector<uint8_t>> payloads = {
-      {},                                                           // head only
-      std::vector<uint8_t>(200, 0x5A),                              // not a table
-      std::vector<uint8_t>(body.begin(), body.begin() + 40),        // cut inside the head
+      {},                                                     // head only
+      std::vector<uint8_t>(200, 0x5A),                        // not a table
+      std::vector<uint8_t>(body.begin(), body.begin() + 40),  // cut inside the head
   };
   for (size_t i = 0; i < payloads.size(); ++i) {
     const std::vector<uint8_t> bytes = Wrap(payloads[i], 31);
