@@ -19,6 +19,8 @@ struct VltBlobEntry {
   int64_t Offset = 0;    // from the start of the blob
 };
 
+class VltDb;
+
 class VltBlob {
  public:
   static constexpr uint32_t kMagic = 0x017E2FA7;
@@ -44,6 +46,11 @@ class VltBlob {
   const uint8_t* GetData() const { return IsValid() ? m_block : nullptr; }
   const uint8_t* GetPayload(uint32_t* size = nullptr) const;
   const uint8_t* GetPayloadPtr(uint32_t* size = nullptr) const { return GetPayload(size); }
+
+  // The attribute table an embedded-table blob carries: its fields and header are read,
+  // its records are not (GetCount(4) answers the stored record count). None for an empty
+  // or unreadable payload.
+  static std::unique_ptr<VltDb> ToDb(const VltBlob& blob);
 
   // A new owning blob of packed files (type 1), or none for an empty list.
   static std::unique_ptr<VltBlob> PackFiles(const std::vector<KwString>& paths);

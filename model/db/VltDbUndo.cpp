@@ -3,6 +3,7 @@
 // that follows every stored change, and the extra-record block that carries one record's
 // cells between tables and the project's undo store.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <ctime>
 
@@ -20,6 +21,18 @@ void PutI32(std::vector<uint8_t>& out, size_t at, int32_t v) { VltPutI32(out.dat
 std::vector<uint8_t> BytesOf(const CMemFile& file) {
   const uint8_t* p = file.GetBuffer();
   return p ? std::vector<uint8_t>(p, p + file.GetLength()) : std::vector<uint8_t>();
+}
+
+// Runs `step` and puts the table's modified flag and change serial back as they were:
+// writing a snapshot is no change of the table, and reading one back restores content the
+// table already had.
+template <class Step>
+void KeepingChangeState(VltDb& db, Step step) {
+  const bool modified = db.IsModified();
+  const uint64_t serial = db.GetChangeSerial();
+  step();
+  db.SetModified(modified ? 1 : 0);
+  db.RestoreChangeSerial(serial);
 }
 
 }  // namespace
@@ -105,16 +118,15 @@ bool VltDb::CaptureUndo(UndoEntry& e) {
       return true;
     }
     case kUndoSnapshot: {
-      // Writing the body must not count as a change of the table.
-      const bool modified = IsModified();
       KwMemFile memory;
       bool ok = false;
-      try {
-        ok = WriteBody(memory, nullptr, nullptr);
-      } catch (const CFileException&) {
-        ok = false;
-      }
-      if (!modified) ClearModified();
+      KeepingChangeState(*this, [&] {
+        try {
+          ok = WriteBody(memory, nullptr, nullptr);
+        } catch (const CFileException&) {
+          ok = false;
+        }
+      });
       if (!ok) return false;
       UndoValue body;
       body.Kind = 2;
@@ -245,19 +257,21 @@ void VltDb::ApplyUndo(const UndoEntry& e, int redo) {
       break;
     case kUndoSnapshot: {
       RecordUndo(kUndoSnapshot, e.A, e.B, e.C, inverseFlags, e.Description.c_str());
-      const bool modified = IsModified();
       std::vector<uint8_t> copy = e.Values[0].Bytes;
       KwMemFile memory(copy.data(), copy.size(), 0, false);
-      try {
-        ReadBody(memory, nullptr, nullptr);
-      } catch (const CFileException&) {
-      }
-      FixupFields(0xFFFF);
-      if (modified) {
-        SetModified(1);
-      } else {
-        ClearModified();
-      }
+      // Reading a body replaces the field list, which would empty the undo store with the
+      // inverse just recorded; the store is kept aside meanwhile. The old fields go first
+      // so that a snapshot of a table without fields also takes effect.
+      std::array<UndoSide, 2> kept = std::move(UndoSides);
+      KeepingChangeState(*this, [&] {
+        DeleteAllFields();
+        try {
+          ReadBody(memory, nullptr, nullptr);
+        } catch (const CFileException&) {
+        }
+        FixupFields(0xFFFF);
+      });
+      UndoSides = std::move(kept);
       break;
     }
     default:

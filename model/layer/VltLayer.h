@@ -372,6 +372,24 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   int32_t GetUndoRecording() const { return m_undoRecording; }
   void SetUndoRecording(int32_t on) { m_undoRecording = on; }
 
+  // ---- bulk edits (VltLayerBulkEdit.cpp) ----
+  // Kind bits of DeleteMarked; 0 deletes the marked arcs and points instead.
+  static constexpr int32_t kVltDeleteArcs = 0x100, kVltDeletePols = 0x400, kVltDeletePnts = 0x800,
+                           kVltDeleteNrmPnts = 0x2000;
+  // Deletes every live item of the kinds whose bits are set, marked or not; the number of
+  // deletions that succeeded.
+  int32_t DeleteMarked(int32_t kindBits);
+  // Delete the live marked arcs (points) and clear their marks, also where the deletion
+  // failed; the ids deleted are appended to the list when one is given.
+  int32_t DeleteMarkedArcs(KwIntArray* deletedIds = nullptr);
+  int32_t DeleteMarkedPnts(KwIntArray* deletedIds = nullptr);
+  // Adds a copy of another layer's live arc with new end nodes, carries the arc's and the
+  // end nodes' cells over by field name and clones its curve; the new arc id, 0 on failure.
+  int32_t CopyArcWithNodes(VltLayer* source, int32_t sourceArcId);
+  // Carries a live source node's cells into this layer's node record by field name; the
+  // node id given, 0 when the source node is not live.
+  int32_t CopyNodeFrom(int32_t nodeId, VltLayer* source, int32_t sourceNodeId);
+
   // ---- operations the topology library supplies ----
   int DeletePol(int32_t polId);
   int LinkArcsToPols(bool keep);

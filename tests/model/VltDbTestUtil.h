@@ -38,6 +38,13 @@ inline std::unique_ptr<VltDb> MakeDb(std::initializer_list<std::pair<const char1
   return db;
 }
 
+// A cell's canonical text.
+inline KwString Cell(VltDb& db, int32_t field, int32_t row) {
+  KwString out;
+  db.GetValueText(field, row, out, 1000, false);
+  return out;
+}
+
 // A layer with a fixed set of live item ids per kind.
 class FakeLayer : public VltDbOwnerLayer {
  public:

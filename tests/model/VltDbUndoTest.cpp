@@ -5,16 +5,6 @@
 
 using namespace db_test;
 
-namespace {
-
-KwString Cell(VltDb& db, int32_t field, int32_t row) {
-  KwString out;
-  db.GetValueText(field, row, out, 1000, false);
-  return out;
-}
-
-}  // namespace
-
 TEST_F(DbTest, UndoLimitKeepsTheNewestGroups) {
   Setting(u"UndoDbNum", 2);
   auto db = MakeDb({{u"I", 1}});
