@@ -1,10 +1,12 @@
 #include "model/base/VltKeptObject.h"
 
 #include <map>
+#include <mutex>
 
 #include "model/base/VltBaseParser.h"
 #include "model/base/VltSection.h"
 #include "platform/KwFormat.h"
+#include "platform/Runtime.h"
 #include "xml/KwXmlValue.h"
 #include "xml/KwXmlWrite.h"
 
@@ -17,24 +19,39 @@ KwString Folded(KwStringView name) {
   return out;
 }
 
-std::map<KwString, VltHandoffFactory>& Factories() {
-  static std::map<KwString, VltHandoffFactory> factories;
-  return factories;
+// The factories registered at start-up: a service of the runtime, so each runtime (the
+// program's, or a test's) starts with none and nothing outlives it.
+struct VltHandoffTable {
+  std::mutex mutex;
+  std::map<KwString, VltHandoffFactory> factories;
+};
+
+VltHandoffTable* Table() {
+  Runtime* runtime = Runtime::Current();
+  return runtime ? &runtime->Get<VltHandoffTable>() : nullptr;
 }
 
 }  // namespace
 
 void VltRegisterHandoff(KwStringView className, VltHandoffFactory factory) {
+  VltHandoffTable* table = Table();
+  if (!table) return;
+  std::lock_guard lock(table->mutex);
   if (factory)
-    Factories()[Folded(className)] = factory;
+    table->factories[Folded(className)] = factory;
   else
-    Factories().erase(Folded(className));
+    table->factories.erase(Folded(className));
 }
 
 std::unique_ptr<VltBase> VltCreateHandoff(KwStringView className) {
-  auto it = Factories().find(Folded(className));
-  if (it != Factories().end())
-    if (std::unique_ptr<VltBase> object = it->second()) return object;
+  VltHandoffFactory factory = nullptr;
+  if (VltHandoffTable* table = Table()) {
+    std::lock_guard lock(table->mutex);
+    auto it = table->factories.find(Folded(className));
+    if (it != table->factories.end()) factory = it->second;
+  }
+  if (factory)
+    if (std::unique_ptr<VltBase> object = factory()) return object;
   return std::make_unique<VltKeptObject>(className);
 }
 
