@@ -224,6 +224,9 @@ class VltBase : public KwObject, public KwIdObject {
   KwString GetMemo() const { return m_memo; }
   void SetMemo(KwStringView memo) { m_memo = KwString(memo); }
   uint32_t GetOwnerId() const { return m_ownerId; }
+  // Puts back a change serial noted before an operation that must leave no trace
+  // (duplication writes the object and restores its modified state).
+  void RestoreChangeSerial(uint64_t serial) { m_changeSerial = serial; }
 
   DATE GetTimeStamp(int index) const { return index >= 0 && index < 4 ? m_timeStamps[size_t(index)] : 0; }
   void SetTimeStamp(int index, DATE date);

@@ -4,6 +4,7 @@
 
 #include "foundation/KwClassRegistry.h"
 #include "model/base/VltBase.h"
+#include "model/db/VltDb.h"
 #include "model/layer/VltLayer.h"
 #include "platform/Runtime.h"
 
@@ -11,6 +12,7 @@ void VltModelStartup(Runtime& runtime) {
   if (KwClassRegistry* classes = runtime.Find<KwClassRegistry>()) {
     classes->Register(VltBase::ClassVltBase());
     classes->Register(VltLayer::ClassVltLayer());
+    classes->Register(VltDb::ClassVltDb());
   }
   // The project manager installs its owner lookup here when it starts; until then every
   // owner lookup answers none.

@@ -86,12 +86,40 @@ class VltDbCalculator {
   virtual void LiveRecordVec(VltDb& db, std::vector<int32_t>& viewRows, std::vector<int32_t>& selection);
 };
 
+// The record a link library reports a failed link with; code 3031: the external database
+// refused the password.
+struct DbErrorInfo {
+  int32_t Code = 0;
+  std::array<KwString, 4> Texts;
+  int32_t Word1 = 0;
+  int32_t Word2 = 0;
+};
+
+// The external links and importers of the calculation and link library. It implements
+// them and installs itself in VltDbServices; until then every link fails and no foreign
+// file imports. Nothing here is called while a table reads a file: a linked table is
+// connected only when the user asks for it (VltDb::RestoreLinks).
+class VltDbLinkConnector {
+ public:
+  virtual ~VltDbLinkConnector() = default;
+  virtual int DaoConnect(VltDb& db, DbErrorInfo& info) = 0;
+  virtual int AdoConnect(VltDb& db, int32_t force, KwProgress* progress, DbErrorInfo& info) = 0;
+  virtual int LinkRefreshBulk(VltDb& db, KwString& message) = 0;
+  virtual int LinkUpdateBulk(VltDb& db, KwString& message) = 0;
+  // A sheet of a workbook as a new table, or null.
+  virtual std::unique_ptr<VltDb> ReadWorkbookSheet(const KwString& path, const KwString& sheet,
+                                                   const KwString& passwordItem) = 0;
+  virtual int ImportCsv(VltDb& db, const KwString& path, int32_t* error, KwProgress* progress) = 0;
+  virtual int ImportDbf(VltDb& db, const KwString& path, int32_t* error, KwProgress* progress) = 0;
+};
+
 // The tables' process-wide state in the current Runtime: the installed interfaces and the
 // settings read once ("SystemEnvMgr": "DbLinkSearchEx", "DbCalcStrLen", "DbCalcRoundNum").
 class VltDbServices {
  public:
   VltDbCalculator* calculator = nullptr;  // not owned; null: the defaults
   VltDbProjectLink* projects = nullptr;   // not owned
+  VltDbLinkConnector* links = nullptr;    // not owned; null: no links, no imports
 
   VltDbCalculator& Calculator();
   int32_t LinkSearchEx();  // read the first time a table is made
@@ -389,6 +417,68 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   void RefreshField(int32_t index);
   int32_t BindLink(VltDb* linkedDb, int32_t index);
 
+  // ---- the binary body (VltDbFile.cpp) ----
+  // Section flags of ReadRaz / WriteRaz.
+  static constexpr int32_t kRazRecords = 1, kRazSelection = 2, kRazRowCaches = 4, kRazSearch = 8, kRazScratch = 16,
+                           kRazBaseSections = 32, kRazScript = 64;
+  bool ReadBody(CFile& file, int32_t* error, KwProgress* progress) override;
+  bool WriteBody(CFile& file, int32_t* error, KwProgress* progress) override;
+  int ReadRaz(CFile& file, int32_t* error, KwProgress* progress, int32_t flags);
+  int WriteRaz(CFile& file, int32_t* error, KwProgress* progress, int32_t flags);
+  // The older body forms; not readable here (error 1002).
+  int ReadRazV6(CFile& file, int32_t* error, KwProgress* progress, int32_t flags);
+  int ReadBodyInfo(CFile& file, int32_t* error);
+  int ReadInfoFromFile(const KwString& path, int32_t* error);
+  int OpenStreamed(const KwString& path, int32_t* error);
+  int LoadStreamRecord(int32_t record);
+  bool IsStreamed() const { return StreamFile != nullptr; }
+  int32_t GetStreamRecord() const { return StreamRecord; }
+  // Connects the external links the table names (DAO, ADO, bulk) and brings their records
+  // in. Called on the user's request only; a read never connects anything.
+  int RestoreLinks(int32_t* error, KwProgress* progress);
+
+  // ---- external link settings ----
+  void SetDaoLink(const DbLinkSettings& settings, int32_t on, int32_t configured);
+  void SetAdoLink(const DbLinkSettings& settings, int32_t on, int32_t configured);
+  const DbLinkSettings& GetDaoLink() const { return DAOLink; }
+  const DbLinkSettings& GetAdoLink() const { return ADOLink; }
+  bool IsDaoLinked() const;
+  bool IsAdoLinked() const;
+  bool IsDaoConfigured() const;
+  bool IsAdoConfigured() const;
+
+  // ---- the XML element (VltDbXml.cpp) ----
+  int32_t ReadXmlElement(const COXParserElement* element, VltBaseParser* parser) override;
+  void XmlEndObject(VltBaseParser* parser) override;
+  bool WriteXmlElement(KwXmlWrite& writer, int32_t depth, KwProgress* progress) override;
+
+  // ---- file operations and duplication (VltDbFileOps.cpp) ----
+  bool LoadFile(const KwString& path, int32_t* error, KwProgress* progress) override;
+  bool SaveFileAs(const KwString& path, int32_t* generation, int32_t flags, int32_t* error,
+                  KwProgress* progress) override;
+  bool LoadLinked(int32_t ignored, KwProgress* progress) override;
+  // Modes: 0 structure only, 1 full copy, 2 live selected records, 3 live items of the layer.
+  static std::unique_ptr<VltDb> Dup(VltDb* db, int32_t mode);
+  std::unique_ptr<VltDb> DupToFile(int32_t mode, CFile* file);
+  int WriteSelectedRecords(CFile& file);
+  // keep[1..n]: 1 keeps the record of that number.
+  void PackRecords(const uint8_t* keep, int32_t n);
+
+  // ---- state the files carry ----
+  int32_t GetRecordCount() const { return RecordCount; }
+  int32_t GetAllocRows() const { return AllocRows; }
+  int32_t GetViewState() const { return ViewState; }
+  void SetFont(const LOGFONTW& font) { Font = font; }
+  std::array<int32_t, 3>& GetFileWords3() { return FileWords3; }
+  int32_t GetFileWord1() const { return FileWord1; }
+  int32_t GetFileWord2() const { return FileWord2; }
+  std::vector<uint8_t>& GetScratchFile() { return ScratchFile; }
+  // The search settings as their own library stores them, carried unchanged.
+  std::vector<uint8_t>& GetSearchSettings() { return SearchSettings; }
+  int32_t GetBulkMode() const { return BulkMode; }
+  std::array<int64_t, 2>& GetBulkPtrs() { return BulkPtrs; }
+  const std::map<int64_t, int32_t>& GetCellColors() const { return CellColors; }
+
  private:
   void Register();
   VltBase* OwnerProjectBase() const;
@@ -439,4 +529,12 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   std::vector<std::array<uint8_t, 24>> BulkState;
   int64_t BulkSerial = 0;
   int32_t BulkMode = 0;
+  std::array<int64_t, 2> BulkPtrs{};
+  std::vector<uint8_t> ScratchFile;
+  std::vector<uint8_t> SearchSettings;
+  std::unique_ptr<CFile> StreamFile;
+  std::vector<uint64_t> StreamOffsets;
+  int32_t StreamRecord = kNoRecord;
+
+  friend class VltDbBody;
 };

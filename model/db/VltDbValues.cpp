@@ -233,6 +233,13 @@ int VltDb::ProduceCalc(VltDbField& f, int32_t field, int32_t row, _DBFIELD_DATA&
 int VltDb::GetValueRef(int32_t field, int32_t row, _DBFIELD_DATA& out, int32_t depth) {
   VltDbField* f = GetField(field);
   if (!f || !IsValidRow(row)) return 0;
+  if (StreamFile && row >= 0) {
+    // One record at a time is held, in row 0.
+    if (!LoadStreamRecord(row)) return 0;
+    FillOwnRef(field, 0, out);
+    out.IsNull = f->GetRecordFlag(row);
+    return 2;
+  }
   FillOwnRef(field, row, out);
   if (IsRankColumn(*f)) return ProduceRank(*f, row, out);
   if (IsCalcColumn(*f)) return ProduceCalc(*f, field, row, out);
