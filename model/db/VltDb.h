@@ -41,6 +41,13 @@ class VltDbOwnerLayer {
   virtual bool IsRegistered() const = 0;
   // The table of an item kind (1 arc, 2 node, 3 polygon, 4 point, 5 mesh cell), or null.
   virtual VltDb* GetItemDb(int32_t kind) const = 0;
+  // Moves the items of a kind first..last into the order given (order[i] is the old id
+  // that becomes first + i) together with their records; 0 when refused.
+  virtual int ReorderItemRange(int32_t, int32_t, int32_t, const int32_t*) { return 0; }
+  // True while the layer's data is linked to outside data (then its tables keep their order).
+  virtual bool IsLinkedLayer() { return false; }
+  // Drops the undo and redo steps of the project that owns the layer.
+  virtual void ClearProjectUndo() {}
 };
 
 // The projects in memory, as the tables need them. The project manager implements it and
@@ -357,6 +364,15 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   int32_t MoveRecords(int32_t destination, int32_t source, int32_t n);
   int DeleteRecords(int32_t start, int32_t n, int32_t flags);
   int MoveRecordBlock(int32_t destination, int32_t source, int32_t n, int32_t flags);
+  // Keeps the records whose flag (indexed by record id 1..n) is 1, closing the gaps.
+  int CompactRecords(const uint8_t* keep, int32_t n);
+  // order[i], i = 0..last - first, is the old record that becomes record first + i.
+  int PermuteRecordRange(int32_t first, int32_t last, const int32_t* order);
+  int PermuteRecords(int32_t first, int32_t last, const int32_t* order);
+  // Sorts all records by up to 20 keys (count in the low 24 bits of keyCount).
+  int SortRecords(const int32_t* keyFields, const int32_t* descending, int32_t keyCount);
+  int CompareRecords(int32_t rowA, int32_t rowB, int32_t field);
+  bool IsLockedByLink();
   void RenumberAutoFields();
 
   // ---- cell values (plain setters; conversions through text) ----

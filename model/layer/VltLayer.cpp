@@ -81,7 +81,7 @@ void VltLayer::Build() {
 
   VltLayerServices* services = VltLayerServicesFind();
   m_packOnLoad = services ? services->packOnLoad : 1;
-  m_arcCurves = std::make_unique<ArcCurveStore>();
+  m_arcCurves = std::make_unique<ArcCurveStore>(this);
 
   const KwString title = KwFormat(u"%s%d", KwIsJapanese() ? u"レイヤー" : u"Layer", int32_t(GetId()));
   SetName(title.c_str());

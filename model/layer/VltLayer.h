@@ -89,6 +89,8 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   int32_t GetItemCount(int32_t kind) const override { return GetItemCount(kind, true); }
   bool IsRegistered() const override { return IsRegistered(this); }
   VltDb* GetItemDb(int32_t kind) const override { return GetDb(kind); }
+  bool IsLinkedLayer() override { return IsLinked(); }
+  void ClearProjectUndo() override;
 
   // ---- databases, render names and settings ----
   VltDb* GetDb(int32_t kind) const;
@@ -329,6 +331,50 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   int UndoAddedNrmPnt(int32_t id);
   int UndoSaveDbRecord(int32_t kind, int32_t record);
 
+  // ---- lengths and areas ----
+  double GetArcMapLength(int32_t arcId) const;
+  int GetArcLength(int32_t arcId, double& length, KwDoubleList* segments = nullptr);
+  int GetPolPerimeter(int32_t polId, double& perimeter);
+  double GetRingArea(const int32_t* arcs, int32_t count, int32_t mode) const;
+  int GetRingAreaEx(const int32_t* arcs, int32_t count, double& area, int32_t mode);
+  double GetPolArea(int32_t polId, bool subtract, int32_t mode) const;
+  int GetPolGroundArea(int32_t polId, double& area, bool subtract, int32_t mode);
+
+  // ---- unions ----
+  int32_t FindUnionOfMember(int32_t memberKind, int32_t itemId, int32_t* isPilot) const;
+  int32_t GetUnionMembers(int32_t memberKind, int32_t unionId, KwIntArray& out) const;
+  int32_t GetUnionMemberVector(int32_t memberKind, int32_t unionId, std::vector<int32_t>& out) const;
+  int32_t AddUnion(int32_t memberKind, uint8_t state, int32_t n, const int32_t* members);
+  int32_t AddUnionFromArray(int32_t memberKind, const KwIntArray& members, int32_t reserved);
+  int SetUnionPilot(int32_t memberKind, int32_t unionId, int32_t value, bool byPosition);
+  void DeleteAllUnions(int32_t memberKind);
+  void PurgeUnionMembers(int32_t memberKind, bool compact);
+  int RemapUnionMembers(int32_t memberKind, const KwIntArray& map);
+  int32_t GroupArcsByConnection(std::vector<int32_t>& arcs, std::vector<std::vector<int32_t>>& groups) const;
+  int32_t GroupPolsByConnection(std::vector<int32_t>& pols, std::vector<std::vector<int32_t>>& groups) const;
+
+  // ---- packing and reordering ----
+  int PackItems();
+  int ReorderNodes(int32_t first, int32_t last, const int32_t* order);
+  int ReorderArcs(int32_t first, int32_t last, const int32_t* order);
+  int ReorderPols(int32_t first, int32_t last, const int32_t* order);
+  int ReorderPnts(int32_t first, int32_t last, const int32_t* order);
+  int ReorderUnions(int32_t memberKind, int32_t first, int32_t last, const int32_t* order);
+  int ReorderItems(int32_t kind, int32_t id, int32_t target);
+  int MovePolInSiblings(int32_t a, int32_t b);
+  int ReorderItemRange(int32_t kind, int32_t first, int32_t last, const int32_t* order) override;
+
+  // ---- route search ----
+  // Cost of travelling a signed arc, replacing the table costs; nonzero when obtained.
+  using RouteCostFn = int (*)(void* user, VltLayer* layer, int32_t signedArc, double* cost);
+  bool FindRouteEx(int32_t from, int32_t to, KwIntArray& nodes, double* cost, int32_t costField, int32_t costMode,
+                   int32_t arcFilter, int32_t nodeFilter, int32_t oneWay, double costLimit, double nodePenalty,
+                   int32_t reserved, RouteCostFn callback, void* user, KwProgress* progress);
+  bool FindRoute(int32_t from, int32_t to, KwIntArray& nodes, double* cost, int32_t costField, int32_t costMode,
+                 int32_t arcFilter, int32_t nodeFilter, int32_t oneWay, double costLimit, RouteCostFn callback,
+                 void* user, KwProgress* progress);
+  int NodePathToArcs(const KwIntArray& nodes, KwIntArray& arcs, int32_t arcFilter);
+
   // ---- layer settings (stored by the layer file) ----
   int32_t PolType = 0;
   int32_t PolCPosType = 1;
@@ -366,6 +412,14 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   VltLayerProjectHooks* Hooks() const;
   bool OwnerAllows(bool (VltBase::*check)(uint8_t) const, uint8_t level) const;
   int AppendPolOutline(int32_t polId, KwPointArray& out, bool reverse);
+  template <class T>
+  bool MoveRange(VltItemStore<T>& s, int32_t first, int32_t last, const int32_t* order, std::vector<int32_t>& map);
+  int ReorderRange(int32_t kind, int32_t first, int32_t last, const int32_t* order);
+  void FollowNodeMap(const std::vector<int32_t>& map);
+  void FollowArcMap(const std::vector<int32_t>& map);
+  void FollowPolMap(const std::vector<int32_t>& map);
+  void CarryCurves(const std::vector<int32_t>& map, int32_t first, int32_t last);
+  int CompactDb(int32_t kind, const std::vector<uint8_t>& keep, int32_t count);
   void Build();
 
   std::array<std::unique_ptr<VltDb>, kVltKindCount> m_dbs;
@@ -394,6 +448,10 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   std::array<uint8_t, CoordInfoData::kSize> m_secondCoord{};
   std::unique_ptr<VltBase> m_pendingRender;
 };
+
+// Signed area in square metres of a ring of (longitude, latitude) points on the Lambert
+// conformal conic plane of the two standard parallels (GRS80); 0 for fewer than 3 points.
+double LccRingArea(std::vector<_FPOINT>& points, double phi1, double phi2);
 
 // Angle-sum test of a point against a ring of signed arcs of the layer: 1 when the angles
 // the ring sweeps around the point add up to a full turn, 0 otherwise (or when an arc is

@@ -23,6 +23,8 @@ class VltLayerProjectHooks {
   // Records an item's current record in the project's undo store (kinds as the layer's
   // item kinds: 1 arc, 2 node, 3 polygon, 4 point, 8 normal point); 1 when recorded.
   virtual int UndoRecordItem(uint32_t projectId, uint32_t layerId, int32_t kind, int32_t id) = 0;
+  // Drops the project's undo and redo steps (after a reordering that they cannot follow).
+  virtual void ClearUndo(uint32_t /*projectId*/) {}
 };
 
 // The background raster of a layer, as the layer drives it; the raster library's image

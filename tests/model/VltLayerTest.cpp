@@ -183,7 +183,10 @@ TEST_F(LayerTest, ExcludedPolygonsAreLeftOutOfLiveCountsButNotTheHighestId) {
   EXPECT_EQ(layer.GetItemCount(kVltKindPol, true), 2);
   EXPECT_TRUE(layer.IsItemAlive(kVltKindPol, excluded, 0));
   EXPECT_FALSE(layer.IsItemAlive(kVltKindPol, excluded, 1));
-  layer.GetArcCurves().Put({3, 0, {}});
+  KwArray<_FPOINT> circle;
+  circle.Add(_FPOINT{0, 0, 0});
+  circle.Add(_FPOINT{1, 0, 0});
+  layer.GetArcCurves().Put(3, circle, 10, 0);
   EXPECT_EQ(layer.GetItemCount(kVltKindArcCurve, false), 1);
   EXPECT_EQ(layer.GetItemCount(kVltKindArcCurve, true), 1);
 }
