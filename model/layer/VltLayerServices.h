@@ -6,8 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "model/base/CoordInfoData.h"
+#include "platform/CFile.h"
 #include "platform/KwString.h"
 
 class VltBase;
@@ -25,6 +27,8 @@ class VltLayerProjectHooks {
   virtual int UndoRecordItem(uint32_t projectId, uint32_t layerId, int32_t kind, int32_t id) = 0;
   // Drops the project's undo and redo steps (after a reordering that they cannot follow).
   virtual void ClearUndo(uint32_t /*projectId*/) {}
+  // The paths of every layer of the project (flat order), for choosing a free path.
+  virtual std::vector<KwString> GetLayerPaths(uint32_t /*projectId*/) { return {}; }
 };
 
 // The background raster of a layer, as the layer drives it; the raster library's image
@@ -40,6 +44,14 @@ class VltLayerImage {
   virtual void SetTransparentColor(uint32_t colour) = 0;
   virtual bool IsModified() const = 0;
   virtual void SetModified(bool modified) = 0;
+  // The image's own file and body forms; an image that has none answers false.
+  virtual bool SaveFile(const KwString& /*path*/) { return false; }
+  // Writes the binary body at the file's position.
+  virtual bool WriteBody(CFile& /*file*/) { return false; }
+  // Reads a binary body of at most `length` bytes at the file's position.
+  virtual bool ReadBody(CFile& /*file*/, int64_t /*length*/) { return false; }
+  // The object that reads and writes the image's XML element, or null.
+  virtual VltBase* GetXmlObject() { return nullptr; }
 };
 
 class VltLayerImageFactory {
