@@ -87,10 +87,8 @@ int VltLayer::GetRingAreaEx(const int32_t* arcs, int32_t count, double& area, in
   for (int32_t i = 0; i < count; ++i) {
     const int32_t a = std::abs(arcs[i]);
     const VltArc* arc = a >= 1 && a <= m_arcs.Count ? GetArc(a) : nullptr;
-    if (arc && arc->Points)
-      valid[size_t(i)] = arc;
-    else
-      skipped = true;
+    if (arc && arc->Points) valid[size_t(i)] = arc;
+    else skipped = true;
   }
   std::vector<_FPOINT> ring;
   for (int32_t i = 0; i < count; ++i)
