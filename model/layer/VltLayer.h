@@ -408,6 +408,9 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   void XmlBeginChild(const COXParserElement* element, VltBaseParser* parser) override;
   void XmlEndChild(const COXParserElement* element, VltBaseParser* parser) override;
   void XmlEndObject(VltBaseParser* parser) override;
+  int PlaceXmlItem(int32_t kind, int32_t id, struct VltLayerXmlItem& item);
+  int32_t ReadXmlItem(const COXParserElement* element, int32_t kind);
+  void DropBadXmlRefs();
 
   // ---- layer settings (stored by the layer file) ----
   int32_t PolType = 0;
@@ -483,6 +486,7 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   std::array<uint8_t, CoordInfoData::kSize> m_secondCoord{};
   std::unique_ptr<VltBase> m_pendingRender;
   bool m_noImageSave = false;
+  std::shared_ptr<struct VltLayerXmlState> m_xmlState;  // while an XML element is read
 
   friend class VltLayerNavReader;
   friend class VltLayerNavWriter;
