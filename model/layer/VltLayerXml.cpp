@@ -381,6 +381,7 @@ int VltLayer::PlaceXmlItem(int32_t kind, int32_t id, VltLayerXmlItem& item) {
       if (id > 0) static_cast<VltItemHead&>(*p) = item.head;
       p->PAR = item.par;
       if (item.hasCp && item.cp.z > 0) p->Label = toNative(item.cp);
+      if (id == 0) item.list1.clear();  // the root has children only
       p->PBACount = static_cast<int32_t>(item.list1.size());
       p->PBA = CopyBlock(item.list1);
       if (!p->PBA) p->PBACount = 0;
@@ -662,6 +663,12 @@ void VltLayer::DropBadXmlRefs() {
     if (a.RA < 0 || a.RA > pols) a.RA = 0;
     if (a.LA < 0 || a.LA > pols) a.LA = 0;
   }
+  if (pols == 0 && m_pols.Items) {
+    // A root without polygons has no children to keep.
+    FreeBlock(m_pols.Items[0].PCH);
+    m_pols.Items[0].PCH = nullptr;
+    m_pols.Items[0].PCHCount = 0;
+  }
   for (int32_t i = 0; i <= pols && m_pols.Items; ++i) {
     VltPol& p = m_pols.Items[i];
     if (p.PAR < 0 || p.PAR > pols) p.PAR = 0;
@@ -695,5 +702,26 @@ void VltLayer::XmlEndObject(VltBaseParser*) {
     if (stats.NodeRefErrors + stats.ArcEndErrors + stats.ArcsDeleted + stats.PointsRemoved + stats.PolsDeleted == 0)
       break;
   }
+  // An item the checks left deleted keeps no list (the layer frees the lists of live items
+  // only).
+  for (int32_t i = 1; i <= m_nodes.Count; ++i)
+    if (VltNode& n = m_nodes.Items[i]; !n.IsLive() && n.Arcs) {
+      FreeBlock(n.Arcs);
+      n.Arcs = nullptr;
+      n.ArcCount = 0;
+    }
+  for (int32_t i = 1; i <= m_arcs.Count; ++i)
+    if (VltArc& a = m_arcs.Items[i]; !a.IsLive() && a.Points) {
+      FreeBlock(a.Points);
+      a.Points = nullptr;
+      a.PointCount = 0;
+    }
+  for (int32_t i = 1; i <= m_pols.Count; ++i)
+    if (VltPol& p = m_pols.Items[i]; !p.IsLive() && (p.PBA || p.PCH)) {
+      FreeBlock(p.PBA);
+      FreeBlock(p.PCH);
+      p.PBA = p.PCH = nullptr;
+      p.PBACount = p.PCHCount = 0;
+    }
   SetModified(0);
 }
