@@ -20,12 +20,21 @@
 
 namespace {
 
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "layer benchmark: %s\n", what);
+  std::abort();
+}
+
 constexpr int32_t kArcs = 1000000;
 constexpr int kPoints = 5;
 
 std::filesystem::path WorkDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "trh-navbench-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) std::abort();
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/trh-navbench-XXXXXX";
+  if (!::mkdtemp(pattern.data())) {
+    std::perror(pattern.c_str());
+    std::abort();
+  }
   return pattern;
 }
 
@@ -84,9 +93,9 @@ bool MakeGeoPackage(const std::filesystem::path& dir) {
 }
 
 void BM_LayerNavWriteRead(benchmark::State& state) {
+  const std::filesystem::path dir = WorkDir();
   Runtime runtime;
   KwFoundationStartup(runtime);
-  const std::filesystem::path dir = WorkDir();
   VltLayer layer;
   layer.SetPackOnLoad(0);
   BuildLayer(layer);
@@ -96,17 +105,22 @@ void BM_LayerNavWriteRead(benchmark::State& state) {
     {
       KwFile out(KwFile::kBuffered);
       CFileException error;
-      if (!out.Open(navPath, CFile::typeBinary | CFile::modeCreate | CFile::modeWrite, &error)) std::abort();
-      if (!layer.WriteNav(out, nullptr, nullptr, 255)) std::abort();
+      if (!out.Open(navPath, CFile::typeBinary | CFile::modeCreate | CFile::modeWrite, &error))
+        Fail("cannot create the layer file");
+      if (!layer.WriteNav(out, nullptr, nullptr, 255)) Fail("the layer was not written");
       bytes = out.GetLength();
       out.Close();
     }
     KwFile in(KwFile::kBuffered);
     CFileException error;
-    if (!in.Open(navPath, CFile::typeBinary | CFile::modeRead, &error)) std::abort();
+    if (!in.Open(navPath, CFile::typeBinary | CFile::modeRead, &error)) Fail("cannot open the layer file");
     VltLayer copy;
     copy.SetPackOnLoad(0);
-    if (!copy.ReadNav(in, nullptr, nullptr, -1) || copy.Arcs().Count != kArcs) std::abort();
+    int32_t code = 0;
+    if (!copy.ReadNav(in, &code, nullptr, -1) || copy.Arcs().Count != kArcs) {
+      std::fprintf(stderr, "read: code %d, arcs %d\n", code, copy.Arcs().Count);
+      Fail("the layer did not read back");
+    }
   };
 
   const bool peerReady = HaveOgr() && MakeGeoPackage(dir);
@@ -119,7 +133,8 @@ void BM_LayerNavWriteRead(benchmark::State& state) {
     const std::string peerCommand = "ogr2ogr -f FlatGeobuf -overwrite '" + (dir / "arcs.fgb").string() + "' '" +
                                     (dir / "arcs.gpkg").string() + "' > /dev/null 2>&1";
     auto peer = [&] {
-      if (std::system(peerCommand.c_str()) != 0) std::abort();
+      std::filesystem::remove(dir / "arcs.fgb");  // FlatGeobuf cannot overwrite its layer
+      if (std::system(peerCommand.c_str()) != 0) Fail("ogr2ogr failed");
     };
     bench_peer::RunInterleaved(state, "layer 1M arcs write+read", 3, ours, peer);
     const double oursMs = state.counters["ours_ms"];
