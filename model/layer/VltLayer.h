@@ -400,8 +400,7 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   // ---- item creation, deletion, joining, node building and the topology check ----
   // (defined by the topology library)
   int32_t AddNode(uint8_t state, int32_t arcSlots, const _FPOINT* position, int32_t templateRecord);
-  int32_t AddArcRecord(uint8_t state, int32_t pointSlots, int32_t startNode, int32_t endNode,
-                       int32_t templateRecord);
+  int32_t AddArcRecord(uint8_t state, int32_t pointSlots, int32_t startNode, int32_t endNode, int32_t templateRecord);
   int32_t AddPnt(uint8_t state, const _FPOINT* position, int32_t templateRecord);
   int32_t AddNrmPnt(const _FPOINT* position, const _FPOINT* reference);
   int MovePnt(int32_t id, const _FPOINT* position);
@@ -489,6 +488,44 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
                    KwProgress* progress);
   int FitArcCurveSimple(int32_t arcId, int32_t operation, double tolerance, int32_t curveKind);
 
+  // ---- the binary layer file (VltLayerNav.cpp) ----
+  // Write options: items, databases, image, arc curves (with items), base sections.
+  static constexpr int32_t kNavItems = 0x01, kNavDbs = 0x02, kNavImage = 0x04, kNavCurves = 0x08,
+                           kNavBaseSections = 0x10;
+  bool ReadBody(CFile& file, int32_t* error, KwProgress* progress) override;
+  bool WriteBody(CFile& file, int32_t* error, KwProgress* progress) override;
+  int ReadNav(CFile& file, int32_t* error, KwProgress* progress, int32_t options);
+  int WriteNav(CFile& file, int32_t* error, KwProgress* progress, int32_t options);
+  // The older binary layouts; not readable in this build (error 1002).
+  int ReadNavV6(CFile& file, int32_t* error, KwProgress* progress, int32_t options);
+  bool LoadFile(const KwString& path, int32_t* error, KwProgress* progress) override;
+  bool SaveFileAs(const KwString& path, int32_t* generation, int32_t flags, int32_t* error,
+                  KwProgress* progress) override;
+  int LoadPath(const KwString& path, int32_t options, int32_t* error);
+  int ReadInfoOnly(CFile& file, int32_t reserved, int32_t* error);
+  bool LoadLinked(int32_t ignored, KwProgress* progress) override;
+  // While set, writing a body never saves the background image to its own file: a
+  // modified image is embedded instead (duplication writes no user file).
+  void SetNoImageSave(bool on) { m_noImageSave = on; }
+  std::unique_ptr<VltLayerImage> TakeImage() { return std::move(m_image); }
+  void PutImage(std::unique_ptr<VltLayerImage> image) { m_image = std::move(image); }
+
+  // ---- duplication (VltLayerDup.cpp) ----
+  // Option word: mode in bits 0x3 (0 empty, 1 and 3 full, 2 marked items), 0x100 carry
+  // polygon labels (mode 2), 0x1000 keep ids, 0x2000 no background image, 0x8000 no suffix.
+  std::unique_ptr<VltLayer> Dup(int32_t options);
+  std::unique_ptr<VltLayer> DupVia(int32_t options, CFile* file);
+
+  // ---- the XML form (VltLayerXml.cpp) ----
+  bool WriteXmlElement(KwXmlWrite& writer, int32_t depth, KwProgress* progress) override;
+  int32_t ReadXmlElement(const COXParserElement* element, VltBaseParser* parser) override;
+  void XmlBeginChild(const COXParserElement* element, VltBaseParser* parser) override;
+  void XmlEndChild(const COXParserElement* element, VltBaseParser* parser) override;
+  void XmlEndObject(VltBaseParser* parser) override;
+  int PlaceXmlItem(int32_t kind, int32_t id, struct VltLayerXmlItem& item);
+  int32_t ReadXmlItem(const COXParserElement* element, int32_t kind);
+  void DropBadXmlRefs();
+
   // ---- layer settings (stored by the layer file) ----
   int32_t PolType = 0;
   int32_t PolCPosType = 1;
@@ -503,7 +540,8 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   int32_t LinkWordA = 0;
   int32_t LinkWordB = 0;
   int32_t LinkWordC = 0;
-  std::array<int32_t, 8> LinkBlock{};
+  // Bytes 16..63 of the link block: four 32-bit, one 16-byte and two 64-bit link values.
+  std::array<uint8_t, 48> LinkValues{};
   // Pick-exclusion state of the hit lists.
   std::array<int32_t, 4> PickExclusion{};
   // Arc, vertex and node set by SetPickVertex.
@@ -563,6 +601,11 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   std::array<std::unique_ptr<VltLayerCoverQuad>, 4> m_coverQuads;
   std::array<uint8_t, CoordInfoData::kSize> m_secondCoord{};
   std::unique_ptr<VltBase> m_pendingRender;
+  bool m_noImageSave = false;
+  std::shared_ptr<struct VltLayerXmlState> m_xmlState;  // while an XML element is read
+
+  friend class VltLayerNavReader;
+  friend class VltLayerNavWriter;
 };
 
 // Signed area in square metres of a ring of (longitude, latitude) points on the Lambert

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/base/CoordInfoData.h"
+#include "platform/CFile.h"
 #include "platform/KwString.h"
 
 class VltBase;
@@ -66,6 +67,8 @@ class VltLayerProjectHooks {
   virtual int UndoRecordArcAdded(uint32_t, uint32_t, int32_t) { return 0; }
   virtual int UndoRecordNrmPntAdded(uint32_t, uint32_t, int32_t) { return 0; }
   virtual int UndoRecordUnionAdded(uint32_t, uint32_t, int32_t /*memberKind*/, int32_t /*unionId*/) { return 0; }
+  // The paths of every layer of the project (flat order), for choosing a free path.
+  virtual std::vector<KwString> GetLayerPaths(uint32_t /*projectId*/) { return {}; }
 };
 
 // The background raster of a layer, as the layer drives it; the raster library's image
@@ -81,6 +84,14 @@ class VltLayerImage {
   virtual void SetTransparentColor(uint32_t colour) = 0;
   virtual bool IsModified() const = 0;
   virtual void SetModified(bool modified) = 0;
+  // The image's own file and body forms; an image that has none answers false.
+  virtual bool SaveFile(const KwString& /*path*/) { return false; }
+  // Writes the binary body at the file's position.
+  virtual bool WriteBody(CFile& /*file*/) { return false; }
+  // Reads a binary body of at most `length` bytes at the file's position.
+  virtual bool ReadBody(CFile& /*file*/, int64_t /*length*/) { return false; }
+  // The object that reads and writes the image's XML element, or null.
+  virtual VltBase* GetXmlObject() { return nullptr; }
 };
 
 class VltLayerImageFactory {

@@ -1,0 +1,23 @@
+// The binary layer body from outside bytes: read with every option, then written back, and
+// read again for information only.
+#include <cstddef>
+#include <cstdint>
+
+#include "FuzzSupport.h"
+#include "foundation/KwFile.h"
+#include "model/layer/VltLayer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  trh_fuzz::Env();
+  trh_fuzz::InputFile input(data, size);
+  VltLayer layer;
+  int32_t error = 0;
+  if (layer.ReadNav(*input.get(), &error, nullptr, -1)) {
+    KwMemFile out;
+    layer.WriteNav(out, &error, nullptr, 255);
+  }
+  trh_fuzz::InputFile again(data, size);
+  VltLayer info;
+  info.ReadInfoOnly(*again.get(), 0, &error);
+  return 0;
+}
