@@ -91,11 +91,18 @@ void ReadCommon(VltDbField& f, const uint8_t* r, size_t keys) {
   f.DateTimeType = k[8];
 }
 
+// Bytes of an inline text cell of `bytes` text bytes with its terminator, rounded down to
+// 4; a width no file can hold (from a damaged record) counts as no cells.
+int32_t TextWidth(int64_t bytes) {
+  const int64_t width = (bytes + 4) & ~int64_t(3);
+  return width < 0 || width > (int64_t(1) << 28) ? 0 : int32_t(width);
+}
+
 }  // namespace
 
 KwString VltOldText(const uint8_t* bytes, size_t size) {
   std::vector<char> buffer(size + 1, 0);
-  std::memcpy(buffer.data(), bytes, size);
+  if (size > 0) std::memcpy(buffer.data(), bytes, size);
   KwString text;
   KwMultiByteToString(text, buffer.data());
   return text;
@@ -211,13 +218,13 @@ int VltDbField::ReadRecordOld(CFile& file) {
 int32_t VltDbField::GetCellSizeV6() const {
   if (CalcKind != 0 || (DbLink.Status != 0 && (DbLink.Mode & 1))) return 0;
   const int32_t kind = GetValueKind();
-  if (kind == 0) return (CharSize * 2 + 4) & ~3;
+  if (kind == 0) return TextWidth(int64_t(CharSize) * 2);
   return VltV6CellSize(kind);
 }
 
 int32_t VltDbField::GetCellSizeOld() const {
   if (CalcKind != 0 || (DbLink.Status != 0 && (DbLink.Mode & 1))) return 0;
   const int32_t kind = GetValueKind();
-  if (kind == 0) return (CharSize + 4) & ~3;
+  if (kind == 0) return TextWidth(CharSize);
   return VltOldCellSize(kind);
 }

@@ -16,7 +16,9 @@
 
 namespace {
 
-void Copy(const uint8_t* old, size_t from, uint8_t* cell, size_t to, size_t n) { std::memcpy(cell + to, old + from, n); }
+void Copy(const uint8_t* old, size_t from, uint8_t* cell, size_t to, size_t n) {
+  std::memcpy(cell + to, old + from, n);
+}
 
 // True (with the new size word written) when the old size word is the expected one.
 bool Head(const uint8_t* old, uint32_t oldSize, uint8_t* cell, uint32_t newSize) {
@@ -107,35 +109,75 @@ void V6BrushPart(const uint8_t* old, uint8_t* p) {
 
 int32_t VltV6CellSize(int32_t kind) {
   switch (kind) {
-    case 1: case 12: case 15: return 4;
-    case 3: case 4: case 16: return 8;
-    case 5: return 1;
-    case 11: return 108;
-    case 13: return 40;
-    case 17: return 1540;
-    case 18: return 140;
-    case 22: case 26: return 104;
-    case 24: return 12;
-    case 25: return 316;
-    case 27: return 0;
-    default: return 16;
+    case 1:
+    case 12:
+    case 15:
+      return 4;
+    case 3:
+    case 4:
+    case 16:
+      return 8;
+    case 5:
+      return 1;
+    case 11:
+      return 108;
+    case 13:
+      return 40;
+    case 17:
+      return 1540;
+    case 18:
+      return 140;
+    case 22:
+    case 26:
+      return 104;
+    case 24:
+      return 12;
+    case 25:
+      return 316;
+    case 27:
+      return 0;
+    default:
+      return 16;
   }
 }
 
 int32_t VltOldCellSize(int32_t kind) {
   switch (kind) {
-    case 1: case 12: case 15: case 19: case 20: return 4;
-    case 3: case 4: case 6: case 16: case 21: case 23: return 8;
-    case 5: case 14: return 1;
-    case 11: return 68;
-    case 13: return 32;
-    case 17: return 328;
-    case 18: return 104;
-    case 22: case 26: return 68;
-    case 24: return 12;
-    case 25: return 232;
-    case 27: return 0;
-    default: return 16;
+    case 1:
+    case 12:
+    case 15:
+    case 19:
+    case 20:
+      return 4;
+    case 3:
+    case 4:
+    case 6:
+    case 16:
+    case 21:
+    case 23:
+      return 8;
+    case 5:
+    case 14:
+      return 1;
+    case 11:
+      return 68;
+    case 13:
+      return 32;
+    case 17:
+      return 328;
+    case 18:
+      return 104;
+    case 22:
+    case 26:
+      return 68;
+    case 24:
+      return 12;
+    case 25:
+      return 232;
+    case 27:
+      return 0;
+    default:
+      return 16;
   }
 }
 
@@ -219,23 +261,50 @@ void V6CircleCellToCurrent(const uint8_t* old, uint8_t* cell) {
 
 void ConvertOldCell(int32_t kind, const uint8_t* old, uint8_t* cell) {
   switch (kind) {
-    case 1: case 2: case 12: case 15: case 19: case 20:
+    case 1:
+    case 2:
+    case 12:
+    case 15:
+    case 19:
+    case 20:
       std::memcpy(cell, old, 4);
       break;
-    case 3: case 4: case 6: case 16: case 21: case 23:
+    case 3:
+    case 4:
+    case 6:
+    case 16:
+    case 21:
+    case 23:
       std::memcpy(cell, old, 8);
       break;
-    case 5: case 14:
+    case 5:
+    case 14:
       cell[0] = old[0];
       break;
-    case 11: OldFontCellToCurrent(old, cell); break;
-    case 13: OldTextSizeCellToCurrent(old, cell); break;
-    case 17: OldCircleCellToCurrent(old, cell); break;
-    case 18: OldArrowCellToCurrent(old, cell); break;
-    case 22: case 26: OldTextBoxCellToCurrent(old, cell); break;
-    case 24: std::memcpy(cell, old, 12); break;
-    case 25: OldNoteCellToCurrent(old, cell); break;
-    default: break;  // 7 to 10 keep the cell as allocated; kinds above 26 write nothing
+    case 11:
+      OldFontCellToCurrent(old, cell);
+      break;
+    case 13:
+      OldTextSizeCellToCurrent(old, cell);
+      break;
+    case 17:
+      OldCircleCellToCurrent(old, cell);
+      break;
+    case 18:
+      OldArrowCellToCurrent(old, cell);
+      break;
+    case 22:
+    case 26:
+      OldTextBoxCellToCurrent(old, cell);
+      break;
+    case 24:
+      std::memcpy(cell, old, 12);
+      break;
+    case 25:
+      OldNoteCellToCurrent(old, cell);
+      break;
+    default:
+      break;  // 7 to 10 keep the cell as allocated; kinds above 26 write nothing
   }
 }
 

@@ -98,11 +98,11 @@ class VltDbOldBody {
 
 bool VltDbOldBody::RowsFit(int64_t n, const std::vector<int32_t>& sizes) const {
   if (n < 0) return false;
-  int64_t smallest = 0;
-  for (int32_t s : sizes)
-    if (s > 0 && (smallest == 0 || s < smallest)) smallest = s;
-  if (smallest == 0) return n < kRowsWithoutCells;
-  return n + 1 <= int64_t(Length() / uint64_t(smallest)) && n < VltDb::kMaxRows;
+  // Every stored row holds one cell of each field: the rows must fit in the file.
+  uint64_t perRow = 0;
+  for (int32_t s : sizes) perRow += uint64_t(std::max(s, 0));
+  if (perRow == 0) return n < kRowsWithoutCells;
+  return uint64_t(n) + 1 <= Length() / perRow && n < VltDb::kMaxRows;
 }
 
 void VltDbOldBody::StoreText(int32_t field, int32_t row, const uint8_t* bytes, size_t size) {
@@ -148,8 +148,7 @@ bool VltDbOldBody::ReadColumnV6(VltDbField& f, int32_t field, int32_t count) {
     }
   } else {
     uint8_t* cells = f.GetCellSlot(0);
-    ok = cells && f.GetCellSlot(count - 1) && f.GetCellSize() == size &&
-         Read(cells, uint64_t(size) * uint64_t(count));
+    ok = cells && f.GetCellSlot(count - 1) && f.GetCellSize() == size && Read(cells, uint64_t(size) * uint64_t(count));
   }
   m_db.TouchHold = hold;
   return ok;
@@ -239,8 +238,9 @@ int VltDbOldBody::ReadV6(int32_t flags) {
     const _FILEPTR_S& pe = dir[17];
     std::vector<uint8_t> raw;
     if (pe.count == fe.count && pe.offset != 0 && ReadAt(m_base + pe.offset, raw, uint64_t(n) * 8)) {
-      for (int32_t i = 0; i < n; ++i) at.push_back(int64_t(VltCellU32(raw.data(), uint32_t(i) * 8)) |
-                                                   int64_t(VltCellU32(raw.data(), uint32_t(i) * 8 + 4)) << 32);
+      for (int32_t i = 0; i < n; ++i)
+        at.push_back(int64_t(VltCellU32(raw.data(), uint32_t(i) * 8)) |
+                     int64_t(VltCellU32(raw.data(), uint32_t(i) * 8 + 4)) << 32);
     }
     Seek(m_base + fe.offset);
     for (int32_t i = 0; i < n; ++i) {
@@ -268,8 +268,8 @@ int VltDbOldBody::ReadV6(int32_t flags) {
     if (!ReadAt(m_base + ce.offset, raw, uint64_t(fields) * 8)) return Fail(kVltErrReadFailed);
     for (int32_t i = 0; i < fields; ++i) {
       VltDbField& f = *m_db.Fields[size_t(i)];
-      const int64_t at = int64_t(VltCellU32(raw.data(), uint32_t(i) * 8)) |
-                         int64_t(VltCellU32(raw.data(), uint32_t(i) * 8 + 4)) << 32;
+      const int64_t at =
+          int64_t(VltCellU32(raw.data(), uint32_t(i) * 8)) | int64_t(VltCellU32(raw.data(), uint32_t(i) * 8 + 4)) << 32;
       if (f.GetCellSizeV6() > 0 && (!Seek(m_base + at) || !ReadColumnV6(f, i, records + 1)))
         return Fail(kVltErrReadFailed);
       if (Cancelled(i + 1, fields)) return Fail(kVltDbErrCancelled);
@@ -435,7 +435,8 @@ int VltDbOldBody::ReadOld(int32_t flags) {
       if (size > 0 && kind == 0) {
         // Text columns follow the previous column wherever the table says they are.
         std::vector<uint8_t> cell(static_cast<size_t>(size));
-        for (int32_t r = 0; r <= records && Read(cell.data(), cell.size()); ++r) StoreText(i, r, cell.data(), cell.size());
+        for (int32_t r = 0; r <= records && Read(cell.data(), cell.size()); ++r)
+          StoreText(i, r, cell.data(), cell.size());
         charSizes[size_t(i)] = size;
       } else if (size > 0 && Seek(m_base + VltCellI32(table.data(), uint32_t(i) * 4))) {
         const uint64_t want = uint64_t(records + 1) * uint64_t(size);
@@ -538,8 +539,7 @@ int VltDbOldBody::ReadOldest() {
   if (!Read(record.data(), record.size())) return Fail(kVltErrReadFailed);
   const uint8_t* rec = record.data();
   const int32_t recordSize = VltCellI32(rec, 272);
-  if (VltCellI32(rec, 0) != kOldestRecordSize || (recordSize != 1820 && recordSize != 1424))
-    return Fail(kVltErrBroken);
+  if (VltCellI32(rec, 0) != kOldestRecordSize || (recordSize != 1820 && recordSize != 1424)) return Fail(kVltErrBroken);
   std::array<OldEntry, kDirEntries> dir{};
   for (int i = 0; i < kDirEntries; ++i) {
     dir[size_t(i)].size = VltCellI32(rec, uint32_t(804 + 8 * i));

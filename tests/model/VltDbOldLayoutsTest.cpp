@@ -143,9 +143,9 @@ KwString Text(VltDb& db, int32_t field, int32_t row) {
 TEST_F(DbTest, OlderCellWidthsFollowTheStorageClassAndCharSize) {
   struct Case {
     int32_t type, charSize, v6, old;
-  } cases[] = {{kVltTypeString, 10, 24, 12}, {kVltTypeInteger, 0, 4, 4},    {kVltTypeReal, 0, 8, 8},
-               {kVltTypeBool, 0, 1, 1},      {kVltTypeFontFace, 0, 108, 68}, {kVltTypeTextSize, 0, 40, 32},
-               {kVltTypeCircle, 0, 1540, 328}, {kVltTypeArcArrow, 0, 140, 104}, {kVltTypeTextBox, 0, 104, 68},
+  } cases[] = {{kVltTypeString, 10, 24, 12},   {kVltTypeInteger, 0, 4, 4},        {kVltTypeReal, 0, 8, 8},
+               {kVltTypeBool, 0, 1, 1},        {kVltTypeFontFace, 0, 108, 68},    {kVltTypeTextSize, 0, 40, 32},
+               {kVltTypeCircle, 0, 1540, 328}, {kVltTypeArcArrow, 0, 140, 104},   {kVltTypeTextBox, 0, 104, 68},
                {kVltTypeScaleCtrl, 0, 12, 12}, {kVltTypeTextAttrib, 0, 316, 232}, {kVltTypeTextAttribB, 0, 0, 0},
                {kVltTypeDecimal, 0, 16, 16}};
   for (const Case& c : cases) {
@@ -432,8 +432,8 @@ std::vector<uint8_t> V6Body(uint32_t format) {
   const size_t circles = img.Zeros(2 * 452);
   img.I32(circles + 452, 452);
   img.Wide(circles + 452 + 4, u"pen");
-  img.I32(circles + 452 + 4 + 144, 0x0000FF);  // colour
-  img.F32(circles + 452 + 4 + 148, 0.25f);     // width
+  img.I32(circles + 452 + 4 + 144, 0x0000FF);    // colour
+  img.F32(circles + 452 + 4 + 148, 0.25f);       // width
   img.I32(circles + 452 + 232 + 132, 0x00FF00);  // brush Range1
   img.I32(circles + 452 + 432, 7);
   img.I64(table + 8, int64_t(circles));
