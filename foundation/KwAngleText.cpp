@@ -1,5 +1,6 @@
 #include "foundation/KwAngleText.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/KwNumFormat.h"
@@ -27,6 +28,9 @@ Dms SplitDms(double x, int decimals) {
   Dms d;
   d.negative = x < 0;
   x = std::fabs(x);
+  // A value read from damaged data: no angle, or more whole degrees than an int holds.
+  if (!std::isfinite(x)) x = 0;
+  x = std::min(x, 2147483000.0);
   d.degrees = static_cast<int>(x + kTiny);
   const double r = (x - d.degrees) * 60;
   d.minutes = static_cast<int>(r + kTiny);

@@ -540,8 +540,12 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   bool WriteBody(CFile& file, int32_t* error, KwProgress* progress) override;
   int ReadRaz(CFile& file, int32_t* error, KwProgress* progress, int32_t flags);
   int WriteRaz(CFile& file, int32_t* error, KwProgress* progress, int32_t flags);
-  // The older body forms; not readable here (error 1002).
+  // The older body forms, each falling back to the next older one from the body start:
+  // v6, old, oldest. 1 on success; 0 with the error code otherwise. None of them connects
+  // an external link: a link read from the body is kept for RestoreLinks.
   int ReadRazV6(CFile& file, int32_t* error, KwProgress* progress, int32_t flags);
+  int ReadRazOld(CFile& file, int32_t* error, KwProgress* progress, int32_t flags);
+  int ReadRazOldest(CFile& file, int32_t* error, KwProgress* progress);
   int ReadBodyInfo(CFile& file, int32_t* error);
   int ReadInfoFromFile(const KwString& path, int32_t* error);
   int OpenStreamed(const KwString& path, int32_t* error);
@@ -659,4 +663,5 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   int32_t StreamRecord = kNoRecord;
 
   friend class VltDbBody;
+  friend class VltDbOldBody;
 };

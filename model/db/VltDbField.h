@@ -145,6 +145,15 @@ class VltDbField {
   int FromBytes(const uint8_t* data, size_t length);
   void FromTransferRecord(const VltFieldTransferRecord& record);
   void FromDescriptor(const VltFieldDescriptor& descriptor);
+  // The field records of the older table layouts at the file's position (3,124 bytes with
+  // UTF-16 texts; 1,764 bytes with multibyte texts), with the blocks they announce. 1, or
+  // 0 when the record is short or its size word (or the expression head's) is foreign.
+  int ReadRecordV6(CFile& file);
+  int ReadRecordOld(CFile& file);
+  // Bytes of one cell of this field in the older column stores; 0 for a field without
+  // stored cells (calculated, or read through its link).
+  int32_t GetCellSizeV6() const;
+  int32_t GetCellSizeOld() const;
 
   // ---- type and kind ----
   static KwStringView GetTypeName(int32_t type) { return VltFieldTypeName(type); }

@@ -1078,12 +1078,6 @@ int VltDb::WriteRaz(CFile& file, int32_t* error, KwProgress* progress, int32_t f
   return VltDbBody(*this, file, error, progress).Write(flags);
 }
 
-int VltDb::ReadRazV6(CFile&, int32_t* error, KwProgress*, int32_t) {
-  KwSetLastError(kKwErrNotAvailable, u"the older attribute table forms cannot be read");
-  if (error) *error = kVltErrOtherKind;
-  return 0;
-}
-
 int VltDb::ReadBodyInfo(CFile& file, int32_t* error) {
   const int result = ReadRaz(file, error, nullptr, -2);
   SetKeyInt(u"@ReadInfo", 1);

@@ -106,6 +106,10 @@ void VltDb::FillOwnRef(int32_t field, int32_t row, _DBFIELD_DATA& out) {
   uint32_t length = 0;
   const void* cell = f->GetCellSize() > 0 ? f->GetCell(row, &length) : nullptr;
   out.ValuePtr = cell ? cell : ZeroBlock();
+  // A code without a row in the type table keeps text cells, which its formatter must not
+  // read beyond: their length goes with them.
+  if (cell && f->GetTextHeap() && VltFieldTypeName(f->Type).empty())
+    length = uint32_t(std::char_traits<char16_t>::length(static_cast<const char16_t*>(cell)) + 1) * 2;
   out.ValueLength = length;
   out.IsNull = f->GetRecordFlag(row);
 }

@@ -207,10 +207,11 @@ TEST_F(DbTest, HeaderAndFrameFaultsAreReported) {
     EXPECT_EQ(error, kVltErrReadFailed);
   }
   {
-    // Not a current table body: the older reader's verdict.
+    // Not a current table body and too short for the older headers: the older readers'
+    // verdict is a short read.
     VltDb back;
     EXPECT_EQ(ReadBack(back, std::string(64, 'x'), &error), 0);
-    EXPECT_EQ(error, kVltErrOtherKind);
+    EXPECT_EQ(error, kVltErrReadFailed);
   }
 }
 
