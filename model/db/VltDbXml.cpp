@@ -369,21 +369,29 @@ int32_t VltDb::ReadXmlElement(const COXParserElement* c, VltBaseParser* parser) 
     if (!SetRecordCount(record)) return 1;
     ClearRecord(record);
     if (AttrInt(c, u"M") != 0) AddToSelection(record, false);
+    // Reading is not an edit: the values taken from the file neither stamp their items
+    // nor mark records changed.
+    const int32_t hold = TouchHold;
+    TouchHold = 1;
     ForChildren(c, [&](const COXParserElement* fd) {
       const int32_t id = AttrInt(fd, u"ID");
       if (NameIs(fd, u"Fd") && id >= 1 && id <= GetFieldCount())
         SetValueText(id - 1, record, KwXmlGetText(fd).c_str(), 0);
     });
+    TouchHold = hold;
     return 1;  // nothing of a record is kept: large tables read in flat memory
   }
   if (NameIs(c, u"ExRec")) {
     const int32_t id = AttrInt(c, u"ID");
     if (id < 0 || id > kScratchRows) return 1;
+    const int32_t hold = TouchHold;
+    TouchHold = 1;
     ForChildren(c, [&](const COXParserElement* fd) {
       const int32_t field = AttrInt(fd, u"ID");
       if (NameIs(fd, u"Fd") && field >= 1 && field <= GetFieldCount())
         SetValueText(field - 1, -id, KwXmlGetText(fd).c_str(), 0);
     });
+    TouchHold = hold;
     return 1;
   }
   if (NameIs(c, u"FieldDef")) {
