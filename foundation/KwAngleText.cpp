@@ -13,7 +13,7 @@ constexpr double kTiny = 1e-30;
 
 struct Dms {
   bool negative = false;
-  int degrees = 0;
+  double degrees = 0;  // whole degrees, kept as a double: angles read from files can be huge
   int minutes = 0;
   double seconds = 0;
   int width = 0;  // field width of the zero-padded seconds
@@ -24,18 +24,23 @@ KwString Seconds(const char16_t* flag, int width, int decimals, double s) {
   return KwFormat(format, s + kTiny);
 }
 
+// The formatter prints no more places than its width cap, so larger counts (read from
+// files, up to INT_MAX) are that cap; the field widths derived from them stay in range.
+int BoundDecimals(int decimals) { return std::min(decimals, kKwFormatMaxWidth); }
+
+// Seconds field width for zero-padded seconds with two integer digits.
+int SecondsWidth(int decimals) { return decimals > 0 ? decimals + 3 : decimals + 2; }
+
+// x is finite. Minutes and seconds come from the fraction, which is always in [0, 1).
 Dms SplitDms(double x, int decimals) {
   Dms d;
   d.negative = x < 0;
   x = std::fabs(x);
-  // A value read from damaged data: no angle, or more whole degrees than an int holds.
-  if (!std::isfinite(x)) x = 0;
-  x = std::min(x, 2147483000.0);
-  d.degrees = static_cast<int>(x + kTiny);
+  d.degrees = std::floor(x + kTiny);
   const double r = (x - d.degrees) * 60;
   d.minutes = static_cast<int>(r + kTiny);
   d.seconds = (r - d.minutes) * 60;
-  d.width = decimals > 0 ? decimals + 3 : decimals + 2;
+  d.width = SecondsWidth(decimals);
   if (d.seconds < 0) d.seconds = 0;
   if (d.seconds > 59 && Seconds(u"0", d.width, decimals, d.seconds).rfind(u"60", 0) == 0) {
     d.seconds = 0;
@@ -74,23 +79,28 @@ bool TakeSign(KwStringView& s, KwStringView negative, KwStringView positive) {
 }
 
 KwString Hemisphere(double value, const char16_t* positive, const char16_t* negative, int decimals) {
+  if (!std::isfinite(value)) return {};
   return (value >= 0 ? positive : negative) + KwFormatDms(std::fabs(value), decimals);
 }
 
 }  // namespace
 
 KwString KwFormatDms(double degrees, int decimals) {
+  if (!std::isfinite(degrees)) return {};
+  decimals = BoundDecimals(decimals);
   const Dms d = SplitDms(degrees, decimals);
-  return KwFormat(u"%s%d:%02d:", d.negative ? u"-" : u"", d.degrees, d.minutes) +
+  return KwFormat(u"%s%.0f:%02d:", d.negative ? u"-" : u"", d.degrees, d.minutes) +
          Seconds(u"0", d.width, decimals, d.seconds);
 }
 
 void KwFormatDmsStr(KwString& out, double degrees, int decimals) { out = KwFormatDms(degrees, decimals); }
 
 void KwFormatDmsParts(double degrees, int decimals, std::vector<KwString>& parts) {
-  const Dms d = SplitDms(std::fabs(degrees), decimals);
   parts.assign(9, KwString());
-  parts[0] = KwFormat(u"%d", d.degrees);
+  if (!std::isfinite(degrees)) return;
+  decimals = BoundDecimals(decimals);
+  const Dms d = SplitDms(std::fabs(degrees), decimals);
+  parts[0] = KwFormat(u"%.0f", d.degrees);
   parts[1] = KwFormat(u"%02d", d.minutes);
   parts[2] = Seconds(u"0", d.width, decimals, d.seconds);
   parts[3] = parts[0];
@@ -98,13 +108,15 @@ void KwFormatDmsParts(double degrees, int decimals, std::vector<KwString>& parts
   parts[5] = Seconds(u"", d.width, decimals, d.seconds);
   parts[6] = parts[0];
   parts[7] = KwFormat(u"%d", d.minutes);
-  parts[8] = Seconds(u"", decimals > 0 ? decimals + 2 : decimals + 1, decimals, d.seconds);
+  parts[8] = Seconds(u"", SecondsWidth(decimals) - 1, decimals, d.seconds);
 }
 
 KwString KwFormatDegMin(double degrees, int decimals) {
+  if (!std::isfinite(degrees)) return {};
+  decimals = BoundDecimals(decimals);
   const bool negative = degrees < 0;
   const double x = std::fabs(degrees);
-  int d = static_cast<int>(x + kTiny);
+  double d = std::floor(x + kTiny);
   const double m = (x - d) * 60;
   int minutes = 0;
   double fraction = 0;
@@ -123,7 +135,7 @@ KwString KwFormatDegMin(double degrees, int decimals) {
   }
   KwString f = KwFormat(KwFormat(u"%%.%df", decimals), fraction);
   if (!f.empty() && f[0] == u'0') f.erase(0, 1);
-  return KwFormat(u"%s%d:%02d%s", negative ? u"-" : u"", d, minutes, f);
+  return KwFormat(u"%s%.0f:%02d%s", negative ? u"-" : u"", d, minutes, f);
 }
 
 KwString KwFormatLonDms(double degrees, int decimals) {

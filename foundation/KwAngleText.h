@@ -9,7 +9,8 @@
 
 // "35:39:28.8": degrees, two-digit minutes, seconds zero-padded to two integer digits
 // with `decimals` places; a minus sign in front of negative values. Seconds that would
-// print as 60 carry into the minutes, and 60 minutes into the degrees.
+// print as 60 carry into the minutes, and 60 minutes into the degrees. A NaN or infinite
+// angle gives empty text (and empty parts) in every form below.
 KwString KwFormatDms(double degrees, int decimals);
 void KwFormatDmsStr(KwString& out, double degrees, int decimals);
 // Nine pieces of the absolute value: D, MM, SS.s (zero-padded); D, " M", " S.s"

@@ -111,7 +111,13 @@ int J2kRead(const char* path, PackedDib* dib, int left, int top, double scale, E
   if (x1 <= x0 || y1 <= y0) return 0;
   int reduce = scale < 1 ? static_cast<int>(std::lround(std::log2(1 / scale))) : 0;
   reduce = std::max(0, reduce);
-  while (reduce > 0 && !opj_set_decoded_resolution_factor(j.codec, static_cast<OPJ_UINT32>(reduce))) --reduce;
+  // openjpeg keeps a factor it refuses (more levels than the image has) and decodes with it
+  // regardless, reading outside its resolution tables; so the last call made must be one it
+  // accepted, down to factor 0 (full resolution) for an image without reduced levels.
+  while (!opj_set_decoded_resolution_factor(j.codec, static_cast<OPJ_UINT32>(reduce))) {
+    if (reduce == 0) return J2kFile::Bad(), 0;
+    --reduce;
+  }
   const uint64_t areaPixels = static_cast<uint64_t>(x1 - x0) * (y1 - y0) >> (2 * reduce);
   if (areaPixels > KwImagePixelLimit()) {
     KwSetLastError(kKwErrTooLarge, "the JPEG 2000 region is larger than the image size limit");

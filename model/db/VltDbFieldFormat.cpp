@@ -1,6 +1,7 @@
 // The canonical and display texts of attribute cells.
 #include "model/db/VltDbFieldFormat.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -161,15 +162,18 @@ void VltDbField::FormatValue(const void* cell, KwString& out, int bufferSize, ui
     case 16: {
       const double v = VltCellF64(c, 0);
       if (!std::isfinite(v)) break;
+      // The record keeps any int32 here; the formatter prints no more places than its
+      // width cap, so counts above it are the cap and the sums below cannot overflow.
+      const int32_t places = std::min(Disp2, kKwFormatMaxWidth);
       if (Flags & kCurrency) {
-        out = KwFormatDoubleBuf(v, Disp2);
+        out = KwFormatDoubleBuf(v, places);
       } else if (Flags & kExponent) {
-        const int32_t p = std::max(Disp2, 15);
+        const int32_t p = std::max(places, 15);
         out = KwFormat(KwFormat(u"%%%d.%dE", std::max(Disp1, p + 4), p), v);
       } else if (Flags & kHEX) {
-        KwFormatDmsStr(out, v, Disp2);
+        KwFormatDmsStr(out, v, places);
       } else {
-        KwFormatDouble(out, v, std::max(Disp2 + 4, 15));
+        KwFormatDouble(out, v, std::max(places + 4, 15));
       }
       break;
     }

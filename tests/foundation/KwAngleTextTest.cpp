@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include "platform/KwFormat.h"
+
 TEST(KwAngleText, DmsTextCarriesRoundedSeconds) {
   struct Case { double degrees; int decimals; const char16_t* text; } cases[] = {
       {35.658, 1, u"35:39:28.8"},   {-0.5, 0, u"-0:30:00"},      {1.9999999, 1, u"2:00:00.0"},
@@ -16,6 +22,42 @@ TEST(KwAngleText, DmsTextCarriesRoundedSeconds) {
   EXPECT_EQ(parts[2], u"00");
   EXPECT_EQ(parts[5], u" 0");
   EXPECT_EQ(parts[8], u"0");
+}
+
+// Angles and place counts straight from files: counts up to INT_MAX print as the
+// formatter's cap, huge angles keep their whole degrees, and NaN or infinity gives no text.
+TEST(KwAngleText, HostileAnglesAndPlaceCounts) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double degrees;
+    int decimals;
+  } cases[] = {
+      {35.5, INT_MAX}, {-35.5, INT_MIN}, {1e300, 3}, {-1e300, INT_MAX}, {3e9, 0},
+      {nan, 3},        {inf, INT_MAX},   {-inf, 1},  {nan, INT_MIN},
+  };
+  std::vector<KwString> parts;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.degrees << " " << c.decimals);
+    const KwString dms = KwFormatDms(c.degrees, c.decimals);
+    const KwString degMin = KwFormatDegMin(c.degrees, c.decimals);
+    KwFormatDmsParts(c.degrees, c.decimals, parts);
+    ASSERT_EQ(parts.size(), 9u);
+    KwFormatLonDms(c.degrees, c.decimals);
+    KwFormatLatDms(c.degrees, c.decimals);
+    if (!std::isfinite(c.degrees)) {
+      EXPECT_TRUE(dms.empty());
+      EXPECT_TRUE(degMin.empty());
+      EXPECT_TRUE(parts[0].empty());
+    } else {
+      EXPECT_EQ(dms.rfind(c.degrees < 0 ? u"-" : u"", 0), 0u);
+      EXPECT_FALSE(parts[0].empty());
+    }
+  }
+  EXPECT_EQ(KwFormatDms(3e9, 0), u"3000000000:00:00");
+  EXPECT_EQ(KwFormatDegMin(-3e9, 1), u"-3000000000:00.0");
+  EXPECT_EQ(KwFormatDms(1e300, 0).size(), 301u + 6);
+  // Beyond the cap the text is the same as at the cap.
+  EXPECT_EQ(KwFormatDms(35.5, INT_MAX), KwFormatDms(35.5, kKwFormatMaxWidth));
 }
 
 TEST(KwAngleText, DegMinAndHemispheres) {

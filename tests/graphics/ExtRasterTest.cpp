@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "graphics/image/EpsgProjection.h"
 #include "graphics/image/ExtRaster.h"
@@ -128,6 +131,46 @@ TEST(ExtRaster, Jpeg2000ReadsThePixelsPilReads) {
   trh_test::WriteFileBytes(dir / "bad.jp2", "not a jpeg 2000 file");
   EXPECT_TRUE(ExtRaster2ReadImage(KwUtf8ToUtf16((dir / "bad.jp2").string()), nullptr, &status, nullptr).empty());
   EXPECT_EQ(status, kExtRaster2InfoFailed);
+}
+
+// The grey 7 x 5 test image with its codestream header claiming no reduced levels, read at
+// half size: openjpeg refuses reduction factor 1 yet keeps it unless a factor it accepts
+// follows, and then decodes outside its resolution tables. Such an image is read at full
+// resolution and scaled; the fuzzer's form of it (also signed samples and 513 layers for
+// the one-layer data) is refused as broken.
+TEST(ExtRaster, Jpeg2000WithoutReducedLevelsReadsAtFullResolution) {
+  constexpr size_t kSigned = 0x7F, kLayers = 0x88, kLevels = 0x8B;  // SIZ Ssiz, COD layers, COD levels
+  const std::string grey = trh_test::ReadFileBytes(kImages / "grey.jp2");
+  ASSERT_EQ(grey.size(), 276u);
+  ASSERT_EQ(grey[kLevels], 2);
+  struct Case {
+    std::vector<std::pair<size_t, char>> patch;
+    bool readable;
+  } cases[] = {
+      {{{kLevels, 0}}, true},
+      {{{kLevels, 0}, {kLayers, 2}, {kSigned, static_cast<char>(0x87)}}, false},
+  };
+  trh_test::TempDir dir;
+  for (const Case& c : cases) {
+    std::string bytes = grey;
+    for (const auto& [at, value] : c.patch) bytes[at] = value;
+    trh_test::WriteFileBytes(dir / "flat.jp2", bytes);
+    const KwString path = KwUtf8ToUtf16((dir / "flat.jp2").string());
+    SCOPED_TRACE(c.readable);
+    int32_t status = 1;
+    KwClearLastError();
+    _LRECT region{0, 0, 6, 4};
+    const PackedDib half = ExtRaster2ReadRegion(path, region, 0.5, &status, nullptr);
+    if (c.readable) {
+      ASSERT_EQ(status, 0) << KwUtf16ToUtf8(KwGetLastError().message);
+      EXPECT_EQ(DibHeader(half).biWidth, 2);
+      EXPECT_EQ(DibHeader(half).biHeight, 1);
+    } else {
+      EXPECT_TRUE(half.empty());
+      EXPECT_EQ(status, kExtRaster2ReadFailed);
+      EXPECT_EQ(KwGetLastError().code, kKwErrBadFormat);
+    }
+  }
 }
 
 struct CoordBlock {  // the fields a coordinate descriptor record takes from a code

@@ -209,6 +209,24 @@ TEST(VltDbFieldFormat, CanonicalSpecialForms) {
   EXPECT_EQ(out.size(), 1u);
 }
 
+// Display counts come from field records as any int32: counts past the formatter's cap
+// give the text of the cap, in every real form, without overflowing on the way.
+TEST(VltDbFieldFormat, HugeDisplayCountsActAsTheCap) {
+  const auto cell = F64Cell(35.5);
+  for (const int32_t flags : {0, VltDbField::kCurrency, VltDbField::kExponent, VltDbField::kHEX}) {
+    SCOPED_TRACE(flags);
+    VltDbField huge(kVltTypeReal), cap(kVltTypeReal);
+    huge.Flags = cap.Flags = flags;
+    huge.Disp1 = huge.Disp2 = INT_MAX;
+    cap.Disp1 = cap.Disp2 = kKwFormatMaxWidth;
+    EXPECT_EQ(Canonical(huge, cell.data()), Canonical(cap, cell.data()));
+    EXPECT_EQ(Display(huge, cell.data()), Display(cap, cell.data()));
+    huge.Disp2 = INT_MIN;
+    Canonical(huge, cell.data());
+    Display(huge, cell.data());
+  }
+}
+
 TEST(VltDbFieldFormat, DisplayTexts) {
   VltDbField real(kVltTypeReal);
   real.Flags = VltDbField::kCurrency;
