@@ -45,14 +45,14 @@ TEST(ArcArrow, FillsUseTheColourWithoutOutlineAndRestoreTheSelection) {
   const Pen pen = Pen::Create(PS_DASH, 1, 0x123456);
   dc.SelectObject(pen);
   ArcArrow(2, 0x0000FF, 3).Draw(&dc, 10, 0, 0, 100, 0, 0, 0);
-  const RecordedCall& poly = dc.Calls("Polygon").at(0);
+  const RecordedCall poly = dc.Calls("Polygon").at(0);  // Calls hands back a copy
   EXPECT_EQ(poly.snapshot.brush.Log().color, 0x0000FFu);
   EXPECT_TRUE(poly.snapshot.pen.IsNull());
   EXPECT_EQ(dc.GetPen(), pen);
   // Open heads stroke with penWidth and the hollow brush.
   RecordingDC dc2;
   ArcArrow(1, 0x00FF00, 2.6).Draw(&dc2, 10, 0, 0, 100, 0, 0, 0);
-  const RecordedCall& lines = dc2.Calls("PolyPolyline").at(0);
+  const RecordedCall lines = dc2.Calls("PolyPolyline").at(0);
   EXPECT_EQ(lines.snapshot.pen.Log().width, 3);
   EXPECT_TRUE(lines.snapshot.brush.IsNull());
 }
