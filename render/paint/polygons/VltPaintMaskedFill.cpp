@@ -1,0 +1,89 @@
+// The fills that need the polygon's coverage: the blended and transparent fills with the
+// rings filled separately (holes stay empty, no bridge lines), and the label point found
+// by the row search inside the drawn area.
+#include <algorithm>
+#include <vector>
+
+#include "graphics/mask/PolyMaskOp.h"
+#include "graphics/style/StyleRecords.h"
+#include "platform/gfx/DC.h"
+#include "render/paint/VltPaint.h"
+
+namespace {
+
+// The rings of a bridged buffer: a ring starts at every vertex tagged 1.
+void SplitRings(const VltPolygonBuffer& buf, std::vector<int32_t>& counts) {
+  counts.clear();
+  for (int32_t i = 0; i < buf.count; ++i) {
+    if (i == 0 || buf.tags[size_t(i)] == 1) counts.push_back(0);
+    ++counts.back();
+  }
+}
+
+}  // namespace
+
+int32_t VltPaint::FillPolygonMasked() {
+  VltPolygonBuffer& buf = m_polBuffer;
+  VltPolygonBuilder& pb = m_polBuilder;
+  const int32_t n = buf.count;
+  if (n < 3) return 0;
+  int32_t result = 0;
+  if (pb.labelFlag) {
+    RECT box{buf.vertices[0].x, buf.vertices[0].y, buf.vertices[0].x, buf.vertices[0].y};
+    double sx = 0, sy = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      const POINT& p = buf.vertices[size_t(i)];
+      box.left = std::min(box.left, p.x);
+      box.top = std::min(box.top, p.y);
+      box.right = std::max(box.right, p.x);
+      box.bottom = std::max(box.bottom, p.y);
+      sx += p.x;
+      sy += p.y;
+    }
+    const RECT clip{int32_t(m_clipDevice.minx), int32_t(m_clipDevice.miny), int32_t(m_clipDevice.maxx),
+                    int32_t(m_clipDevice.maxy)};
+    if (box.left > clip.right || box.right < clip.left || box.top > clip.bottom || box.bottom < clip.top) {
+      pb.labelStatus = -1;
+    } else {
+      _FPOINT point;
+      if (m_maskOp->FindInteriorPointDevice(buf.vertices.data(), buf.tags.data(), n, point, &clip)) {
+        pb.labelPoint = {point.x, point.y, 0};
+        pb.labelStatus = 1;
+        result = 1;
+      } else if (!(m_settings.polCenterPointMode && pb.itemChildCount == 0)) {
+        pb.labelPoint = {sx / n, sy / n, 0};
+        pb.labelStatus = 0;
+        result = 1;
+      } else {
+        pb.labelStatus = -1;
+      }
+    }
+  }
+  const PolBrush* brush = pb.brush;
+  if (!pb.fillFlag || !brush || !m_dc || brush->Pattern == PolBrush::kHollow || !IsInScaleRange(brush->Scale))
+    return result;
+  unsigned flags = brush->Mode == PolBrush::kModeTransparent ? 1u : 0u;
+  if (m_settings.hatchMag >= 1) flags |= 2;
+  if (m_settings.hatchMag >= 2) flags |= 4;
+  std::optional<gfx::Brush> gdiBrush = PolBrush::CreateGdiBrush(brush, flags, m_dpiRatio * m_hatchRate);
+  if (!gdiBrush) return result;
+  std::vector<int32_t> counts;
+  SplitRings(buf, counts);
+  const uint8_t alpha = brush->Alpha ? brush->Alpha : 255;
+  if (FillPolyPolygonAlpha(*gdiBrush, buf.vertices.data(), counts.data(), int32_t(counts.size()), alpha)) result = 1;
+  return result;
+}
+
+int32_t VltPaint::FillPolygonSymbols() {
+  // The symbol grid is not drawn yet: the label point is still found.
+  VltPolygonBuilder& pb = m_polBuilder;
+  const PolBrush* brush = pb.brush;
+  const int32_t fill = pb.fillFlag;
+  pb.fillFlag = 0;
+  const int32_t r = FillPolygonMasked();
+  pb.fillFlag = fill;
+  (void)brush;
+  return r;
+}
+
+int32_t VltPaint::FillPolygonAurora() { return 0; }
