@@ -85,5 +85,3 @@ int32_t VltPaint::FillPolygonSymbols() {
   (void)brush;
   return r;
 }
-
-int32_t VltPaint::FillPolygonAurora() { return 0; }
