@@ -1,6 +1,8 @@
 // Aurora polygon fills and the symbol grid phase.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/gfx/RecordingDC.h"
 #include "platform/gfx/Region.h"
 #include "render/PaintTestSupport.h"
@@ -14,14 +16,16 @@ TEST(SymbolGridPhase, GivesTheGridLineAtOrBeforeTheCorner) {
   struct Case {
     int32_t reference, corner;
     double cell;
-    int32_t phase;
+    double phase;
   } cases[] = {
-      {0, 25, 10, -5}, {0, 20, 10, 0},   {0, -25, 10, -5}, {0, -20, 10, -10},  // exactly on a line before: one further
-      {7, 7, 10.9, 0}, {100, 3, 10, -3}, {0, 25, 0.5, 0},  {-1000000, 1000000, 7, -(2000000 % 7)},
+      {0, 25, 10, -5},   {0, 20, 10, 0},   {0, -25, 10, -5},
+      {0, -20, 10, -10},  // exactly on a line before: one further
+      {7, 7, 10.9, 0},   {0, 20, 7.5, -5}, {0, -20, 7.5, -2.5},
+      {100, 3, 10, -3},  {0, 25, 0, 0},    {-1000000, 1000000, 7, -(2000000 % 7)},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SymbolGridPhase(c.reference, c.corner, c.cell), c.phase) << c.reference << " " << c.corner;
-    if (int32_t(c.cell) > 0) EXPECT_EQ((c.corner + c.phase - c.reference) % int32_t(c.cell), 0);
+    EXPECT_DOUBLE_EQ(SymbolGridPhase(c.reference, c.corner, c.cell), c.phase) << c.reference << " " << c.corner;
+    if (c.cell > 0) EXPECT_NEAR(std::remainder(c.corner + c.phase - c.reference, c.cell), 0, 1e-6);
   }
 }
 

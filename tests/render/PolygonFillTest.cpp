@@ -246,3 +246,53 @@ TEST_F(PolygonFillTest, MaskedFillLeavesTheHoleEmptyAndAgreesWithPointInPolygon)
 }
 
 }  // namespace
+
+namespace {
+
+// A symbol brush: a black square filling the lower-left quarter of a 2 x 2 mm cell.
+PolBrush SymbolBrush() {
+  PolBrush b;
+  b.Pattern = PolBrush::kSymbol;
+  b.PatternImage =
+      engine_test::Symbol({{2, engine_test::BrushPayload(0x000000), {0, 0, 1, 0, 1, 1, 0, 1}}}, 0, 0, 2, 2);
+  b.PatternSize = uint32_t(b.PatternImage->size());
+  return b;
+}
+
+TEST_F(PolygonFillTest, SymbolGridsLineUpAcrossNeighbours) {
+  brush = SymbolBrush();
+  auto fill = [&](Surface& s, std::initializer_list<POINT> pts) {
+    Load(pts);
+    B().brush = &brush;
+    B().fillFlag = 1;
+    B().labelFlag = 0;
+    EXPECT_EQ(paint.FlushPolygon(), 1);
+  };
+  // One polygon, and the same area as two neighbours, one reaching left of the origin.
+  Surface whole(300, 200), split(300, 200);
+  Start(*whole.dc);
+  fill(whole, {{-37, 13}, {251, 13}, {251, 171}, {-37, 171}});
+  ASSERT_GT(paint.GetLogicalDpi(), 0);
+  const int black = whole.Count(0x000000);
+  EXPECT_GT(black, 1000);
+  EXPECT_EQ(whole.At(260, 100), 0xFFFFFFu);  // outside stays untouched
+  paint.Setup(nullptr, split.dc.get(), &project, _ROTRECT{500, 500, 1000, 1000, 0}, _FRECT{0, 0, 1000, 1000},
+              _FRECT{0, 0, 1000, 1000}, 0, 0, 2500);
+  paint.UpdateViewTransform();
+  fill(split, {{-37, 13}, {117, 13}, {117, 171}, {-37, 171}});
+  fill(split, {{117, 13}, {251, 13}, {251, 171}, {117, 171}});
+  int differ = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) differ += whole.At(x, y) != split.At(x, y);
+  EXPECT_LT(differ, 40) << "of " << black;  // only pixels on the shared edge may differ
+
+  // ExBrush: not a plain symbol; with a label request only 1 comes back.
+  brush.ExBrush = 1;
+  B().labelFlag = 1;
+  B().labelStatus = -7;
+  Load({{10, 10}, {100, 10}, {100, 100}});
+  EXPECT_EQ(paint.FlushPolygon(), 1);
+  EXPECT_EQ(B().labelStatus, -7);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 // The offset (0 or less) that, added to `corner`, gives the grid line at or before it on
-// the grid through `reference` with spacing `cell` truncated to an integer; 0 for a cell
-// under one pixel.
-int32_t SymbolGridPhase(int32_t reference, int32_t corner, double cell);
+// the grid through `reference` with spacing `cell` (one cell further out when the corner
+// lies exactly on a line before the reference); 0 for a cell of 0 or less. The exact cell
+// is used, so that cells of fractional size still meet on one grid.
+double SymbolGridPhase(int32_t reference, int32_t corner, double cell);

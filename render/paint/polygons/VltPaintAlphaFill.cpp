@@ -13,12 +13,11 @@
 #include "platform/gfx/DC.h"
 #include "platform/gfx/GdiPlusContext.h"
 #include "render/paint/VltPaint.h"
+#include "render/paint/polygons/CoverageBlend.h"
 
-namespace {
+namespace polygon_fill {
 
-// The box of the vertices limited for drawing; false when nothing of it is visible.
-bool LimitBox(const POINT* pts, int32_t n, const _FRECT& clip, const _FRECT& device, bool printing, bool outerOnPrint,
-              RECT& box) {
+bool VertexBox(const POINT* pts, int32_t n, RECT& box) {
   if (n <= 0) return false;
   box = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
   for (int32_t i = 0; i < n; ++i) {
@@ -27,6 +26,12 @@ bool LimitBox(const POINT* pts, int32_t n, const _FRECT& clip, const _FRECT& dev
     box.right = std::max(box.right, pts[i].x);
     box.bottom = std::max(box.bottom, pts[i].y);
   }
+  return true;
+}
+
+bool LimitBox(const POINT* pts, int32_t n, const _FRECT& clip, const _FRECT& device, bool printing, bool outerOnPrint,
+              RECT& box) {
+  if (!VertexBox(pts, n, box)) return false;
   if (box.left > clip.maxx || box.right < clip.minx || box.top > clip.maxy || box.bottom < clip.miny) return false;
   if (!printing) {
     box.left = std::max(box.left, int32_t(clip.minx));
@@ -44,8 +49,6 @@ bool LimitBox(const POINT* pts, int32_t n, const _FRECT& clip, const _FRECT& dev
   return box.right - box.left > 0 && box.bottom - box.top > 0;
 }
 
-// Draws `paint` (the fill) and `cover` (the same shape in white on black) into bitmaps of
-// the box and blends the covered pixels onto `dc` at `alpha`.
 int32_t BlendCovered(gfx::DC& dc, const RECT& box, uint8_t alpha, const std::function<bool(gfx::DC&)>& paint,
                      const std::function<bool(gfx::DC&)>& cover) {
   const int w = box.right - box.left, h = box.bottom - box.top;
@@ -71,6 +74,13 @@ int32_t BlendCovered(gfx::DC& dc, const RECT& box, uint8_t alpha, const std::fun
   outBmp->MarkDirty();
   return dc.AlphaBlend(box.left, box.top, w, h, *outDc, 0, 0, w, h, 255, true) ? 1 : 0;
 }
+
+}  // namespace polygon_fill
+
+namespace {
+
+using polygon_fill::BlendCovered;
+using polygon_fill::LimitBox;
 
 std::vector<POINT> Shifted(const POINT* pts, int32_t n, const RECT& box) {
   std::vector<POINT> out(static_cast<size_t>(n));

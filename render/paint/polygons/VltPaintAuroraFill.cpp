@@ -18,11 +18,10 @@ namespace {
 constexpr int kGdipReplace = 0, kGdipIntersect = 1;
 }
 
-int32_t SymbolGridPhase(int32_t reference, int32_t corner, double cell) {
-  const int64_t c = int64_t(cell);
-  if (c <= 0) return 0;
-  const int64_t d = std::llabs(int64_t(corner) - int64_t(reference)) % c;
-  return int32_t(corner >= reference ? -d : d - c);
+double SymbolGridPhase(int32_t reference, int32_t corner, double cell) {
+  if (!(cell > 0)) return 0;
+  const double d = std::fmod(std::fabs(double(corner) - double(reference)), cell);
+  return corner >= reference ? -d : d - cell;
 }
 
 int32_t VltPaint::FillPolygonAurora() {

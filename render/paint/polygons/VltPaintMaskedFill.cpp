@@ -73,15 +73,3 @@ int32_t VltPaint::FillPolygonMasked() {
   if (FillPolyPolygonAlpha(*gdiBrush, buf.vertices.data(), counts.data(), int32_t(counts.size()), alpha)) result = 1;
   return result;
 }
-
-int32_t VltPaint::FillPolygonSymbols() {
-  // The symbol grid is not drawn yet: the label point is still found.
-  VltPolygonBuilder& pb = m_polBuilder;
-  const PolBrush* brush = pb.brush;
-  const int32_t fill = pb.fillFlag;
-  pb.fillFlag = 0;
-  const int32_t r = FillPolygonMasked();
-  pb.fillFlag = fill;
-  (void)brush;
-  return r;
-}
