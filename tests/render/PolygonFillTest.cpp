@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/KwDib.h"
 #include "graphics/gdiplus/KwGdiContext.h"
 #include "graphics/gdiplus/KwGdiLib.h"
 #include "platform/gfx/RecordingDC.h"
@@ -293,6 +294,100 @@ TEST_F(PolygonFillTest, SymbolGridsLineUpAcrossNeighbours) {
   Load({{10, 10}, {100, 10}, {100, 100}});
   EXPECT_EQ(paint.FlushPolygon(), 1);
   EXPECT_EQ(B().labelStatus, -7);
+}
+
+}  // namespace
+
+namespace {
+
+// A 2 x 2 checker DIB: black on the diagonal, white elsewhere.
+StyleBlob Checker() {
+  PackedDib dib = NewDib(nullptr, 2, 2, 24, nullptr, 0, 0xFF);
+  uint8_t* rows = DibBits(&dib).data();
+  const uint32_t stride = gfx::DibStride(2 * 24);
+  for (int i = 0; i < 3; ++i) rows[i] = 0, rows[stride + 3 + i] = 0;
+  return std::make_shared<std::vector<uint8_t>>(std::move(dib));
+}
+
+// The run length of equal colours along row y from x, up to `limit`.
+int RunAt(const Surface& s, int x, int y, int limit) {
+  int n = 1;
+  while (n < limit && s.At(x + n, y) == s.At(x, y)) ++n;
+  return n;
+}
+
+TEST_F(PolygonFillTest, BitmapPatternsFollowTheDpiRatioOnlyWhenItMatters) {
+  struct Case {
+    int dpi;
+    int tile;                                 // pixels of the 2 x 2 pattern's width on the device
+  } cases[] = {{0, 2}, {101, 2}, {600, 13}};  // ratios 0 (screen), 1.05, 6.25 (12.5 rounds to 13)
+  for (const Case& c : cases) {
+    Surface s(300, 300);
+    VltLayer& layer = project.Add(u"b");
+    paint.Setup(nullptr, s.dc.get(), &project, _ROTRECT{500, 500, 1000, 1000, 0}, _FRECT{0, 0, 1000, 1000},
+                _FRECT{0, 0, 1000, 1000}, 0, c.dpi, 2500);
+    paint.UpdateViewTransform();
+    paint.SetCurrentLayer(&layer);
+    PolBrush b;
+    b.Pattern = PolBrush::kBitmap;
+    b.PatternImage = Checker();
+    b.PatternSize = uint32_t(b.PatternImage->size());
+    b.Mode = PolBrush::kModeTransparent;
+    b.ColorTP = 0x00FF00;  // not in the pattern: every pixel is drawn
+    Load({{0, 0}, {260, 0}, {260, 260}, {0, 260}});
+    B().brush = &b;
+    B().fillFlag = 1;
+    EXPECT_EQ(paint.FlushPolygon(), 1) << c.dpi;
+    // Tiles are anchored to the device origin: a tile starts at x = 0.
+    const int first = RunAt(s, 0, 5, 60);
+    EXPECT_EQ(first + RunAt(s, first, 5, 60), c.tile) << c.dpi;
+    for (int x = 0; x < 100; ++x) ASSERT_EQ(s.At(x, 5), s.At(x + c.tile, 5)) << c.dpi << " " << x;
+    // A neighbour starting left of and above the origin, and one starting inside, continue
+    // the same tiling.
+    s.bitmap->Fill(0x00FF00);
+    Load({{-9, -7}, {60, -7}, {60, 100}, {-9, 100}});
+    EXPECT_EQ(paint.FlushPolygon(), 1);
+    Load({{60, -7}, {150, -7}, {150, 100}, {60, 100}});
+    EXPECT_EQ(paint.FlushPolygon(), 1);
+    for (int x = 0; x + c.tile < 150; ++x) ASSERT_EQ(s.At(x, 5), s.At(x + c.tile, 5)) << c.dpi << " " << x;
+  }
+}
+
+TEST_F(PolygonFillTest, ScreenedTransparentSolidAndPartialAlphaHatch) {
+  Surface s(300, 300);
+  s.bitmap->Fill(0xFF0000);  // blue map
+  Start(*s.dc);
+  Load({{20, 20}, {200, 20}, {200, 200}, {20, 200}});
+  brush.Color = 0x7F7F7F;  // dithered into black and white; white is the key
+  brush.ColorTP = 0xFFFFFF;
+  brush.Mode = PolBrush::kModeTransparent;
+  B().brush = &brush;
+  B().fillFlag = 1;
+  EXPECT_EQ(paint.FlushPolygon(), 1);
+  int black = 0, blue = 0, other = 0;
+  for (int y = 40; y < 180; ++y)
+    for (int x = 40; x < 180; ++x) (s.At(x, y) == 0 ? black : s.At(x, y) == 0xFF0000 ? blue : other)++;
+  EXPECT_GT(black, 1000);
+  EXPECT_GT(blue, 1000);
+  EXPECT_EQ(other, 0);
+
+  // A hatch at partial alpha without the anti-aliased path: lines and white gaps blended.
+  s.bitmap->Fill(0x000000);
+  PolBrush hatch;
+  hatch.Pattern = 6;  // horizontal
+  hatch.Color = 0x0000FF;
+  hatch.Alpha = 128;
+  B().brush = &hatch;
+  B().fillFlag = 1;
+  EXPECT_EQ(paint.FlushPolygon(), 1);
+  int grey = 0, dark = 0;
+  for (int y = 40; y < 180; ++y) {
+    grey += engine_test::Near(s.At(100, y), 0x808080, 3);
+    dark += s.At(100, y) == 0;
+  }
+  EXPECT_GT(grey, 50);
+  EXPECT_EQ(dark, 0);
+  EXPECT_EQ(s.At(250, 100), 0x000000u);
 }
 
 }  // namespace

@@ -19,9 +19,10 @@ bool LimitBox(const POINT* pts, int32_t n, const _FRECT& clip, const _FRECT& dev
 bool VertexBox(const POINT* pts, int32_t n, RECT& box);
 
 // Draws `paint` (the fill, on a white bitmap of the box) and `cover` (the same shape in
-// white on black) and blends the covered pixels onto `dc` at `alpha` (0: opaque). 1 when
-// blended, 0 when a bitmap failed or nothing could be drawn.
+// white on black) and blends the covered pixels onto `dc` at `alpha` (0: opaque); fill
+// pixels of the key colour (0x00BBGGRR, negative: none) are left out. 1 when blended, 0
+// when a bitmap failed or nothing could be drawn.
 int32_t BlendCovered(gfx::DC& dc, const RECT& box, uint8_t alpha, const std::function<bool(gfx::DC&)>& paint,
-                     const std::function<bool(gfx::DC&)>& cover);
+                     const std::function<bool(gfx::DC&)>& cover, int64_t key = -1);
 
 }  // namespace polygon_fill

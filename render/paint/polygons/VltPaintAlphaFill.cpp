@@ -50,7 +50,7 @@ bool LimitBox(const POINT* pts, int32_t n, const _FRECT& clip, const _FRECT& dev
 }
 
 int32_t BlendCovered(gfx::DC& dc, const RECT& box, uint8_t alpha, const std::function<bool(gfx::DC&)>& paint,
-                     const std::function<bool(gfx::DC&)>& cover) {
+                     const std::function<bool(gfx::DC&)>& cover, int64_t key) {
   const int w = box.right - box.left, h = box.bottom - box.top;
   std::unique_ptr<gfx::DC> fillDc = dc.CreateCompatibleDC();
   std::unique_ptr<gfx::DC> coverDc = dc.CreateCompatibleDC();
@@ -69,6 +69,7 @@ int32_t BlendCovered(gfx::DC& dc, const RECT& box, uint8_t alpha, const std::fun
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       if ((coverBmp->GetPixel(x, y) & 0xFFFFFF) == 0) continue;
+      if (key >= 0 && (fillBmp->GetPixel(x, y) & 0xFFFFFF) == COLORREF(key)) continue;
       outBmp->SetArgb(x, y, (a << 24) | (fillBmp->GetArgb(x, y) & 0xFFFFFF));
     }
   outBmp->MarkDirty();

@@ -2,12 +2,17 @@
 // rings filled separately (holes stay empty, no bridge lines), and the label point found
 // by the row search inside the drawn area.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
+#include "graphics/KwDib.h"
 #include "graphics/mask/PolyMaskOp.h"
 #include "graphics/style/StyleRecords.h"
 #include "platform/gfx/DC.h"
 #include "render/paint/VltPaint.h"
+#include "render/paint/polygons/CoverageBlend.h"
 
 namespace {
 
@@ -65,11 +70,49 @@ int32_t VltPaint::FillPolygonMasked() {
   unsigned flags = brush->Mode == PolBrush::kModeTransparent ? 1u : 0u;
   if (m_settings.hatchMag >= 1) flags |= 2;
   if (m_settings.hatchMag >= 2) flags |= 4;
-  std::optional<gfx::Brush> gdiBrush = PolBrush::CreateGdiBrush(brush, flags, m_dpiRatio * m_hatchRate);
+  // A bitmap pattern is brought to the paint's resolution before the brush is made.
+  double scale = m_dpiRatio;
+  PolBrush resampled;
+  const PolBrush* source = brush;
+  if (brush->Pattern == PolBrush::kBitmap && PolBrush::GetPatternKind(brush) == kImageDib && scale > 0 &&
+      std::fabs(scale - 1) > 0.1) {
+    if (const auto view = ViewDib(brush->PatternImage.get())) {
+      const int w = view->Width(), h = std::abs(view->header.biHeight);
+      PackedDib dib = ResampleDibAreaInt(KwRound(w * scale), KwRound(h * scale), 0, 0, w, h, brush->PatternImage.get());
+      if (!dib.empty()) {
+        resampled = *brush;
+        resampled.PatternImage = std::make_shared<std::vector<uint8_t>>(std::move(dib));
+        resampled.PatternSize = uint32_t(resampled.PatternImage->size());
+        source = &resampled;
+        scale = 1;
+      }
+    }
+  }
+  std::optional<gfx::Brush> gdiBrush = PolBrush::CreateGdiBrush(source, flags, scale * m_hatchRate);
   if (!gdiBrush) return result;
   std::vector<int32_t> counts;
   SplitRings(buf, counts);
-  const uint8_t alpha = brush->Alpha ? brush->Alpha : 255;
-  if (FillPolyPolygonAlpha(*gdiBrush, buf.vertices.data(), counts.data(), int32_t(counts.size()), alpha)) result = 1;
-  return result;
+  RECT box;
+  if (!polygon_fill::LimitBox(buf.vertices.data(), n, m_clipDevice, m_device, m_printing != 0, false, box)) return 0;
+  std::vector<POINT> local(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i)
+    local[size_t(i)] = {buf.vertices[size_t(i)].x - box.left, buf.vertices[size_t(i)].y - box.top};
+  const std::vector<int> ringCounts(counts.begin(), counts.end());
+  auto draw = [&](gfx::DC& mem, const gfx::Brush& b) {
+    mem.SelectObject(b);
+    mem.SelectObject(gfx::Stock::NullPen());
+    return mem.PolyPolygon(local.data(), ringCounts.data(), int(ringCounts.size()));
+  };
+  // Transparent brushes (standard hatches aside) leave out their key colour.
+  const bool standardHatch = brush->Pattern >= 2 && brush->Pattern <= 7;
+  const int64_t key = brush->Mode != 0 && !standardHatch ? int64_t(brush->ColorTP & 0xFFFFFF) : -1;
+  const int32_t drawn = polygon_fill::BlendCovered(
+      *m_dc, box, brush->Alpha,
+      [&](gfx::DC& mem) {
+        // Pattern phases are anchored to the device origin, so neighbouring polygons meet.
+        mem.SetBrushOrg(-box.left, -box.top);
+        return draw(mem, *gdiBrush);
+      },
+      [&](gfx::DC& mem) { return draw(mem, gfx::Brush::Solid(0xFFFFFF)); }, key);
+  return drawn ? 1 : result;
 }
