@@ -138,3 +138,48 @@ TEST_F(PolygonBufferTest, CapacityGrowsInStepsOfTwoThousand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PolygonBufferTest, LabelPointsWhenNoInsideIsFound) {
+  struct Case {
+    std::vector<POINT> pts;
+    int32_t children, centerMode;
+    double status;  // 1: the vertex average
+  } cases[] = {
+      {{{10, 10}, {100, 100}, {40, 40}}, 0, 0, 1},          // no inside, no children
+      {{{10, 10}, {100, 100}, {40, 40}}, 0, 1, 0},          // the setting bars the average
+      {{{10, 10}, {100, 100}, {40, 40}}, 2, 0, 0},          // children: not recomputed
+      {{{50, 10}, {50, 100}, {50, 40}}, 2, 1, 1},           // thin box: the average always
+      {{{10, 10}, {90, 10}, {90, 90}, {10, 90}}, 2, 1, 1},  // found inside
+  };
+  for (const Case& c : cases) {
+    paint.MutableSettings().polCenterPointMode = c.centerMode;
+    paint.ResetPolygonBuffer();
+    for (const POINT& p : c.pts) Add(p.x, 1000.0 - p.y, 1);
+    VltPolygonBuilder& b = paint.PolygonBuilder();
+    b.labelFlag = 1;
+    b.itemChildCount = c.children;
+    b.labelPoint = {-1, -1, 0};
+    paint.FlushPolygon();
+    EXPECT_EQ(b.labelStatus, c.status) << c.pts.size() << " " << c.children << " " << c.centerMode;
+    double ax = 0, ay = 0;
+    for (const POINT& p : c.pts) ax += p.x, ay += p.y;
+    if (c.pts.size() == 3 && c.status == 1) {
+      EXPECT_DOUBLE_EQ(b.labelPoint.x, ax / 3);
+      EXPECT_DOUBLE_EQ(b.labelPoint.y, ay / 3);
+    }
+  }
+  // A polygon far larger than the view: the label point is in device coordinates, in view.
+  paint.ResetPolygonBuffer();
+  for (POINT p : {POINT{-400000, -300000}, POINT{500000, -300000}, POINT{500000, 600000}, POINT{-400000, 600000}})
+    Add(p.x, p.y, 1);
+  paint.FlushPolygon();
+  EXPECT_EQ(paint.PolygonBuilder().labelStatus, 1);
+  EXPECT_GE(paint.PolygonBuilder().labelPoint.x, 0);
+  EXPECT_LE(paint.PolygonBuilder().labelPoint.x, 1000);
+  EXPECT_GE(paint.PolygonBuilder().labelPoint.y, 0);
+  EXPECT_LE(paint.PolygonBuilder().labelPoint.y, 1000);
+}
+
+}  // namespace

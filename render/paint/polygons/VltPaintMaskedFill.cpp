@@ -55,12 +55,15 @@ int32_t VltPaint::FillPolygonMasked() {
         pb.labelPoint = {point.x, point.y, 0};
         pb.labelStatus = 1;
         result = 1;
-      } else if (!(m_settings.polCenterPointMode && pb.itemChildCount == 0)) {
-        pb.labelPoint = {sx / n, sy / n, 0};
-        pb.labelStatus = 0;
-        result = 1;
       } else {
-        pb.labelStatus = -1;
+        // No inside found: the vertex average stands in for a polygon without children
+        // (unless the setting bars it) and for a box at most one pixel wide or high.
+        pb.labelStatus = 0;
+        const bool thin = box.right - box.left <= 1 || box.bottom - box.top <= 1;
+        if ((pb.itemChildCount == 0 && !m_settings.polCenterPointMode) || thin) {
+          pb.labelPoint = {sx / n, sy / n, 0};
+          pb.labelStatus = 1;
+        }
       }
     }
   }
