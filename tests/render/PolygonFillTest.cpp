@@ -391,3 +391,35 @@ TEST_F(PolygonFillTest, ScreenedTransparentSolidAndPartialAlphaHatch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PolygonFillTest, SymbolCellsFollowFactorAndTheMapMagnification) {
+  VltLayer& layer = project.Add(u"s");
+  layer.SetScaleDenominator(25000);
+  // The widest black run along a row inside the polygon.
+  auto run = [&](float factor, uint8_t sizeFix) {
+    Surface s(300, 300);
+    paint.Setup(nullptr, s.dc.get(), &project, _ROTRECT{500, 500, 1000, 1000, 0}, _FRECT{0, 0, 1000, 1000},
+                _FRECT{0, 0, 1000, 1000}, 0, 0, 50000);
+    paint.UpdateViewTransform();
+    paint.SetCurrentLayer(&layer);
+    brush = SymbolBrush();
+    brush.Factor = factor;
+    brush.SizeFix = sizeFix;
+    Load({{0, 0}, {280, 0}, {280, 280}, {0, 280}});
+    B().brush = &brush;
+    B().fillFlag = 1;
+    EXPECT_EQ(paint.FlushPolygon(), 1);
+    int best = 0;
+    for (int y = 0; y < 280; ++y)
+      for (int x = 0, n = 0; x < 280; ++x) best = std::max(best, n = s.At(x, y) == 0 ? n + 1 : 0);
+    return best;
+  };
+  const int natural = run(4, 1), zero = run(0, 1), one = run(1, 1), half = run(4, 0);
+  EXPECT_NEAR(natural, 15, 1);  // a 4 mm square at 96 dpi is 15.1 pixels
+  EXPECT_EQ(zero, one);         // Factor 0 counts as 1
+  EXPECT_NEAR(half, 8, 1);      // 1:25,000 layer drawn at 1:50,000
+}
+
+}  // namespace
