@@ -423,3 +423,36 @@ TEST_F(PolygonFillTest, SymbolCellsFollowFactorAndTheMapMagnification) {
 }
 
 }  // namespace
+
+namespace {
+
+class DirectSymbolPaint : public VltPaint {
+ public:
+  DirectSymbolPaint() { m_settings.polSymMode = 1; }
+};
+
+TEST_F(PolygonFillTest, DirectSymbolModeDrawsThroughAPolygonClipAndGivesTheClipBack) {
+  Surface s(300, 300);
+  DirectSymbolPaint direct;
+  VltLayer& layer = project.Add(u"d");
+  direct.Setup(nullptr, s.dc.get(), &project, _ROTRECT{500, 500, 1000, 1000, 0}, _FRECT{0, 0, 1000, 1000},
+               _FRECT{0, 0, 1000, 1000}, 0, 0, 2500);
+  direct.UpdateViewTransform();
+  direct.SetCurrentLayer(&layer);
+  direct.SetClipRect(RECT{0, 0, 250, 250});
+  brush = SymbolBrush();
+  direct.ResetPolygonBuffer();
+  for (POINT p : {POINT{20, 20}, POINT{200, 20}, POINT{20, 200}})
+    direct.AddPolygonPoint(_FPOINT{double(p.x), 1000.0 - p.y, 0}, 1);
+  direct.PolygonBuilder().brush = &brush;
+  direct.PolygonBuilder().fillFlag = 1;
+  EXPECT_EQ(direct.FlushPolygon(), 1);
+  EXPECT_GT(s.Count(0x000000), 500);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 300; ++x)
+      if (x + y > 222 || x < 19 || y < 19) ASSERT_NE(s.At(x, y), 0x000000u) << x << "," << y;  // only inside
+  ASSERT_TRUE(s.dc->GetClipRegion().has_value());
+  EXPECT_EQ(s.dc->GetClipBox().right, 250);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // map under the polygon's box and composed onto the device where the polygon covers it.
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "graphics/gdiplus/KwGdiContext.h"
@@ -50,6 +51,39 @@ int32_t VltPaint::FillPolygonSymbols() {
   PntPat::SetImage(&pat, brush->PatternImage);
   pat.ImageSize = brush->PatternSize;
   const bool gdipFree = brush->GdiplusFlag & 1;
+
+  if (m_settings.polSymMode == 1) {
+    // Direct drawing through a clip of the polygon; rows and columns start at multiples
+    // of the rounded cell and step by the exact cell.
+    const int32_t isx = KwRound(sx), isy = KwRound(sy);
+    if (isx < 1 || isy < 1) return 0;
+    RECT all;
+    if (!polygon_fill::VertexBox(buf.vertices.data(), n, all)) return 0;
+    const std::optional<gfx::Region> dcClip = m_dc->GetClipRegion();
+    const bool viaGdip = m_gdip && !gdipFree;
+    if (viaGdip) {
+      m_gdip->SetClipPolygon(buf.vertices.data(), n, 0);
+    } else {
+      const gfx::Region region = gfx::Region::FromPolygon(buf.vertices.data(), n, gfx::ALTERNATE);
+      m_dc->SelectClipRgn(&region, gfx::RGN_COPY);
+    }
+    const double startX = double((all.left / isx) * isx), startY = double((all.top / isy) * isy);
+    for (double y = startY;; y += sy) {
+      for (double x = startX;; x += sx) {
+        DrawVSymbol(m_gdip, *m_dc, pat, gfx::PointF{float(x), float(y)}, wMm, 0, nullptr, nullptr, m_logicalDpi, hMm, 0,
+                    1);
+        if (x >= all.right) break;
+      }
+      if (y >= all.bottom) break;
+    }
+    // The clip as it was found.
+    m_dc->SelectClipRgn(dcClip ? &*dcClip : nullptr, gfx::RGN_COPY);
+    if (viaGdip) {
+      m_gdip->ResetClip();
+      if (m_clipRect.right > m_clipRect.left && m_clipRect.bottom > m_clipRect.top) SetClipRect(m_clipRect);
+    }
+    return 1;
+  }
 
   RECT box;
   if (pb.holesFlag) {
