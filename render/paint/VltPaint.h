@@ -37,8 +37,10 @@ class VltTextPainter;
 class VltViewTransform;
 struct VltPaintCells;
 namespace gfx {
+class Brush;
 class CancelPoller;
 class DC;
+class GpBrush;
 }  // namespace gfx
 
 // The settings the painter reads once per pass from "SystemEnvMgr" (and "ScaleBar",
@@ -105,6 +107,37 @@ enum VltOverPrintKind : int32_t {
   kOverPrintPolygon = 4,
   kOverPrintBkPicture = 5,
   kOverPrintImage = 6,
+};
+
+// The polygon drawing state that the polygon buffer and its fills share.
+struct VltPolygonBuilder {
+  int32_t fillFlag = 0;       // a fill is wanted
+  int32_t labelFlag = 0;      // a label point is wanted
+  int32_t labelPassFlag = 0;  // the label pass is collecting points
+  int32_t holesFlag = 0;      // the buffer carries bridged child rings
+  int32_t itemChildCount = 0;
+  const PolBrush* brush = nullptr;  // null: nothing to fill
+  _FPOINT anchor;                   // item anchor (world); z non-zero when valid
+  _FRECT itemBox;                   // world box of the item
+  _FPOINT labelPoint;               // device label point (output)
+  double labelStatus = -1;          // -1 not found, 0 approximate, 1 found
+  int32_t gdipOff = 0;
+  _FPOINT lastPoint;  // the last point appended or folded in (world)
+  int32_t pendingTag = 0;
+};
+
+// The painter's device vertex buffer: one tag byte per vertex (1 a ring starts, 2 a
+// bridge leaves), grown in steps of 2000 and never shrunk.
+struct VltPolygonBuffer {
+  static constexpr int32_t kGrowth = 2000;
+  std::vector<POINT> vertices;
+  std::vector<uint8_t> tags;
+  int32_t count = 0;
+  int32_t capacity = 0;
+  unsigned outcodeBeforeLast = 0;
+  unsigned lastOutcode = 0;
+  // False when the storage cannot be enlarged.
+  bool Reserve(int32_t n);
 };
 
 class VltPaint {
@@ -275,6 +308,22 @@ class VltPaint {
   // Fills `out` (room for 100) with the pens of the context's item; returns their number.
   int32_t GetItemPens(ArcPen* out, LayerPaintFields& context, int32_t flags);
 
+  // ---- polygon buffer and polygon fills ----
+  void ResetPolygonBuffer();
+  void AddPolygonPoint(const _FPOINT& world, int32_t forced);
+  // Fills the buffered polygon by the builder's brush and finds its label point on request.
+  int32_t FlushPolygon();
+  int32_t FillPolygonAlpha(const gfx::Brush& brush, const POINT* points, int32_t n, uint8_t alpha);
+  int32_t FillPolyPolygonAlpha(const gfx::Brush& brush, const POINT* points, const int32_t* counts, int32_t rings,
+                               uint8_t alpha);
+  int32_t FillPolygonAlphaGdip(const gfx::GpBrush* brush, const POINT* points, int32_t n, int32_t winding,
+                               uint8_t alpha);
+  int32_t FillPolygonMasked();
+  int32_t FillPolygonSymbols();
+  int32_t FillPolygonAurora();
+  VltPolygonBuilder& PolygonBuilder() { return m_polBuilder; }
+  const VltPolygonBuffer& PolygonBuffer() const { return m_polBuffer; }
+
   // ---- state read by the drawing passes ----
   gfx::DC* GetDC() const { return m_dc; }
   KwGdiContext* GetGdiContext() const { return m_gdip; }
@@ -398,6 +447,8 @@ class VltPaint {
   double m_pixelWorldSize = 0;
 
   // Polygons, masks, images
+  VltPolygonBuilder m_polBuilder;
+  VltPolygonBuffer m_polBuffer;
   std::unique_ptr<PolyMaskOp> m_maskOp;
   std::unique_ptr<PolyMaskBuf> m_maskBuf;
   std::unique_ptr<KwWIC> m_codec;
