@@ -35,7 +35,6 @@ class VltLayer;
 class VltScreenOverlay;
 class VltTextPainter;
 class VltViewTransform;
-struct VltPaintCells;
 namespace gfx {
 class CancelPoller;
 class DC;
@@ -74,6 +73,23 @@ struct VltPaintSettings {
 struct VltPaintLayerEntry {
   VltLayer* layer = nullptr;
   int32_t value = 0;
+};
+
+// Per-layer cached data of one paint (polygon label positions, wide-area slots): zeroed
+// cells, each freed with the cells.
+struct VltPaintCells {
+  explicit VltPaintCells(size_t n = 0) : cells(n, nullptr) {}
+  ~VltPaintCells() { Clear(); }
+  VltPaintCells(const VltPaintCells&) = delete;
+  VltPaintCells& operator=(const VltPaintCells&) = delete;
+  void Clear() {
+    for (auto*& c : cells) {
+      delete c;
+      c = nullptr;
+    }
+  }
+  std::vector<_FPOINT>** At(size_t i) { return i < cells.size() ? &cells[i] : nullptr; }
+  std::vector<std::vector<_FPOINT>*> cells;
 };
 
 // The batched polyline buffer of the line output.
@@ -275,6 +291,14 @@ class VltPaint {
   // Fills `out` (room for 100) with the pens of the context's item; returns their number.
   int32_t GetItemPens(ArcPen* out, LayerPaintFields& context, int32_t flags);
 
+  // ---- step dispatch and the paint pass ----
+  // The per-layer step code of a layer drawn in its own order (the item painters read it).
+  uint16_t GetLayerStepCode() const { return m_layerOrderCode; }
+  // Draws another project into this view with this painter.
+  void PaintNestedProject(VltPaintProject* project);
+  // The layer's own item order from its "@DrawOrder" key (empty when it has none).
+  static DrawOrderCodes BuildLayerDrawOrder(KwStringView key);
+
   // ---- state read by the drawing passes ----
   gfx::DC* GetDC() const { return m_dc; }
   KwGdiContext* GetGdiContext() const { return m_gdip; }
@@ -319,6 +343,13 @@ class VltPaint {
   gfx::CancelPoller& Poller();
   uint32_t Ticks() const;
   void GrowForOverPrint(double marginMm, VltLayer* layer);
+  // Step dispatch helpers.
+  void FlushQueuedLabels();
+  void RunProjectStep(std::vector<VltPaintLayerEntry>& list, VltPaintCells* polygons, VltPaintCells* wide);
+  void RunLayerPasses(std::vector<VltPaintLayerEntry>& list, uint16_t code, bool filterCodes,
+                      const std::function<void(VltLayer*, const uint8_t*, int32_t, size_t)>& body);
+  void DispatchItemCode(VltLayer* layer, const uint8_t* flags, int32_t set, int32_t code, VltPaintCells* polygonCells,
+                        size_t cell, bool layerMode, bool currentPass);
 
   VltPaintSettings m_settings;
 

@@ -31,6 +31,14 @@ struct VltPaintHooks {
   std::function<bool()> lineSymbolAvailable;
   std::function<void(int32_t useGdiPlus)> lineSymbolSetGdiPlus;
   std::function<void(VltPaint&)> lineSymbolBeginPaint;
+  // The background and decoration steps drawn by neighbours, by their routine name
+  // ("DrawWaiLayers", "DrawWebMapLayers", "DrawRangePolygon", ...) with one argument.
+  std::function<void(VltPaint&, const char* routine, int32_t arg)> drawNeighbourStep;
+  // The project's wide-area vector set: its layer-order flag and number of registered
+  // layers; drawing it goes through drawNeighbourStep ("DrawWideAreaVectors",
+  // "DrawWideAreaVectorsSingle").
+  std::function<int32_t(VltPaint&)> wideAreaLayerOrder;
+  std::function<int32_t(VltPaint&)> wideAreaLayerCount;
   // The window's Escape key and safe event pump; null means a poller that never cancels.
   std::function<gfx::CancelPoller*()> cancelPoller;
 };

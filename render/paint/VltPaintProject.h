@@ -4,6 +4,7 @@
 // use a small double. The painter never owns the project.
 #include <cstdint>
 
+#include "graphics/style/StyleRecords.h"
 #include "platform/KwString.h"
 
 class VltLayer;
@@ -35,4 +36,12 @@ class VltPaintProject {
   // The scale and rotation (degrees) of the last set-up, kept for the project's users.
   virtual void SetPaintScale(double scale) = 0;
   virtual void SetPaintRotation(double degrees) = 0;
+  // Background projects (drawn under or after this one) and what the pass asks of them;
+  // a project without them keeps these defaults.
+  virtual int32_t GetBkProjectCount() const { return 0; }
+  virtual VltPaintProject* GetBkProject(int32_t) const { return nullptr; }
+  virtual int32_t GetStatus() const { return 1; }
+  virtual ScaleDispControl GetScaleControl() const { return {}; }
+  // The project's short credit ("Credit"), drawn in the lower right corner.
+  virtual KwString GetCredit() const { return {}; }
 };
