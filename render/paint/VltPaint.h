@@ -298,6 +298,10 @@ class VltPaint {
   void PaintNestedProject(VltPaintProject* project);
   // The layer's own item order from its "@DrawOrder" key (empty when it has none).
   static DrawOrderCodes BuildLayerDrawOrder(KwStringView key);
+  // The two parts of the credit: screen-fixed overlays, then the credit text (null: the
+  // view's device rectangle).
+  void DrawOverlayItems(const _FRECT* device);
+  void DrawCreditText(const _FRECT* device);
 
   // ---- state read by the drawing passes ----
   gfx::DC* GetDC() const { return m_dc; }
@@ -345,6 +349,7 @@ class VltPaint {
   void GrowForOverPrint(double marginMm, VltLayer* layer);
   // Step dispatch helpers.
   void FlushQueuedLabels();
+  void DrawMapBackground();
   void RunProjectStep(std::vector<VltPaintLayerEntry>& list, VltPaintCells* polygons, VltPaintCells* wide);
   void RunLayerPasses(std::vector<VltPaintLayerEntry>& list, uint16_t code, bool filterCodes,
                       const std::function<void(VltLayer*, const uint8_t*, int32_t, size_t)>& body);

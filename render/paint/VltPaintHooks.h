@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/KwString.h"
+
 class VltPaint;
 namespace gfx {
 class CancelPoller;
@@ -39,6 +41,9 @@ struct VltPaintHooks {
   // "DrawWideAreaVectorsSingle").
   std::function<int32_t(VltPaint&)> wideAreaLayerOrder;
   std::function<int32_t(VltPaint&)> wideAreaLayerCount;
+  // Expands the placeholders of a frame or credit text for the painter's project and scale
+  // (null: the text as it is).
+  std::function<KwString(VltPaint&, KwStringView)> expandFrameText;
   // The window's Escape key and safe event pump; null means a poller that never cancels.
   std::function<gfx::CancelPoller*()> cancelPoller;
 };

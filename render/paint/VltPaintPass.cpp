@@ -2,15 +2,21 @@
 // the background projects interleaved with, at or after the project's own steps, and ends
 // with the credit.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
+#include "graphics/gdiplus/KwGdiLib.h"
 #include "model/layer/VltLayer.h"
+#include "model/render/RenderParams.h"
 #include "platform/gfx/CancelPoller.h"
+#include "platform/gfx/DC.h"
+#include "render/engine/FillRectWithPolBrush.h"
 #include "render/paint/VltPaint.h"
 
 namespace {
 
 constexpr int32_t kEscapePolls = 1000;
+constexpr int32_t kBackgroundBrush = 200, kBrushTransparent = 1;
 
 bool IsExcludedFromBackground(uint16_t code) {
   switch (code) {
@@ -50,6 +56,24 @@ struct ProjectCells {
 
 }  // namespace
 
+void VltPaint::DrawMapBackground() {
+  if (m_layersOnly || m_backgroundDone || !m_defaultParams) return;
+  // The lookup is not const in the parameter store; the pass only reads the record.
+  PolBrush* brush = const_cast<RenderParams*>(m_defaultParams)->GetPolBrush(kBackgroundBrush, 1, nullptr);
+  if (!brush) return;
+  if (brush->Mode == kBrushTransparent) {
+    m_dc->SetBkMode(gfx::TRANSPARENT);
+    m_dc->SetBkColor(0xFFFFFF);
+  } else {
+    m_dc->SetBkMode(gfx::OPAQUE);
+  }
+  KwGdiContext* ctx =
+      m_gdip && KwGdiLib::GetInstance()->UseForPolygons() && !(brush->GdiplusFlag & 1) ? m_gdip : nullptr;
+  const RECT rc{int(std::lround(m_device.minx)) - 1, int(std::lround(m_device.miny)) - 1,
+                int(std::lround(m_device.maxx)) + 2, int(std::lround(m_device.maxy)) + 2};
+  FillRectWithPolBrush(ctx, *m_dc, *brush, rc);
+}
+
 void VltPaint::RunProjectStep(std::vector<VltPaintLayerEntry>& list, VltPaintCells* polygons, VltPaintCells* wide) {
   if (m_dispMode && m_dispMode->Block()[DispModeBlockAt::DrawLayerMode] && !m_layersOnly)
     DrawLayerSteps(list, polygons, wide);
@@ -72,6 +96,8 @@ int32_t VltPaint::Paint(int32_t) {
   SetCurrentLayer(current);
   UpdateViewTransform();
   m_currentLayer = current;
+  DrawMapBackground();
+  m_dc->SetBkMode(gfx::TRANSPARENT);
 
   const DispModeBlock& block = m_dispMode->Block();
   const bool align = block[DispModeBlockAt::ChukiAlign] != 0;

@@ -3,7 +3,6 @@
 // already drawn by the neighbouring subsystems. Each body moves to its pass's file.
 #include "render/paint/VltPaint.h"
 
-void VltPaint::DrawCredit(const _FRECT*) {}
 void VltPaint::DrawArcs(const uint8_t*, int32_t, int32_t) {}
 void VltPaint::DrawNodes(const uint8_t*, int32_t, int32_t) {}
 void VltPaint::DrawPoints(const uint8_t*, int32_t, int32_t) {}
