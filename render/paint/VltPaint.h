@@ -302,6 +302,10 @@ class VltPaint {
   // view's device rectangle).
   void DrawOverlayItems(const _FRECT* device);
   void DrawCreditText(const _FRECT* device);
+  // Wide-area vectors: separate steps (801 labels, 821 items, 899 fills) or each layer
+  // whole at 821.
+  void DrawWideAreaVectors(VltPaintCells* cells);
+  void DrawWideAreaVectorsSingle(VltPaintCells* cells);
 
   // ---- state read by the drawing passes ----
   gfx::DC* GetDC() const { return m_dc; }
@@ -350,6 +354,9 @@ class VltPaint {
   // Step dispatch helpers.
   void FlushQueuedLabels();
   void DrawMapBackground();
+  void DrawWideArea(VltPaintCells* cells, bool single);
+  void DrawWideAreaItem(VltLayer* part, const uint8_t* flags, int32_t code, bool single);
+  void BindLineSymbols();
   void RunProjectStep(std::vector<VltPaintLayerEntry>& list, VltPaintCells* polygons, VltPaintCells* wide);
   void RunLayerPasses(std::vector<VltPaintLayerEntry>& list, uint16_t code, bool filterCodes,
                       const std::function<void(VltLayer*, const uint8_t*, int32_t, size_t)>& body);

@@ -10,6 +10,7 @@
 #include "model/layer/VltLayer.h"
 #include "render/label/VltTextPainter.h"
 #include "render/paint/VltPaint.h"
+#include "render/paint/VltPaintWideArea.h"
 
 namespace {
 
@@ -127,19 +128,23 @@ static bool DrawBackgroundStep(VltPaint& paint, VltDispMode* mode, uint16_t code
 }
 
 // The wide-area vector steps (801-899) of both modes.
-static void DrawWideAreaStep(VltPaint& paint, VltDispMode* mode, uint16_t code, bool layerMode) {
+static void DrawWideAreaStep(VltPaint& paint, VltDispMode* mode, uint16_t code, bool layerMode, VltPaintCells* cells) {
   if (paint.IsLayersOnly() || !mode || !mode->Block()[DispModeBlockAt::WaLine]) return;
   // Vector tiles of a web-tile background come first; the neighbour decides whether its
   // background asks for them.
   Neighbour(paint, "DrawVectorTiles");
-  const bool layerOrder = PaintHooks().wideAreaLayerOrder && PaintHooks().wideAreaLayerOrder(paint);
-  if (layerOrder) {
-    if (code == 821) Neighbour(paint, "DrawWideAreaVectorsSingle", code);
-  } else {
-    Neighbour(paint, "DrawWideAreaVectors", code);
-  }
+  VltPaintWideArea* set = PaintHooks().wideAreaSet ? PaintHooks().wideAreaSet(paint) : nullptr;
+  if (set && set->GetLayerOrderFlag())
+    paint.DrawWideAreaVectorsSingle(cells);
+  else
+    paint.DrawWideAreaVectors(cells);
   if (layerMode && mode->Block()[DispModeBlockAt::ChukiAlign] && paint.GetDC())
     paint.TextPainter().FlushDeferredLabels(*paint.GetDC(), 0);
+}
+
+void VltPaint::BindLineSymbols() {
+  if (PaintHooks().lineSymbolAvailable && PaintHooks().lineSymbolAvailable() && PaintHooks().lineSymbolBeginPaint)
+    PaintHooks().lineSymbolBeginPaint(*this);
 }
 
 void VltPaint::FlushQueuedLabels() {
@@ -187,8 +192,7 @@ void VltPaint::RunLayerPasses(std::vector<VltPaintLayerEntry>& list, uint16_t co
       if (test && !layer->IsVisibleAtScale(m_scale)) continue;
     }
     if ((m_printing || m_printOutput) && layer->GetKeyInt(u"NoPrint", 0) > 0) continue;
-    if (PaintHooks().lineSymbolAvailable && PaintHooks().lineSymbolAvailable() && PaintHooks().lineSymbolBeginPaint)
-      PaintHooks().lineSymbolBeginPaint(*this);
+    BindLineSymbols();
     SetCurrentLayer(layer);
     body(layer, flags, currentPass ? 0 : 1, cell);
   }
@@ -302,7 +306,6 @@ void VltPaint::DispatchItemCode(VltLayer* layer, const uint8_t* flags, int32_t s
 
 void VltPaint::DrawStep(std::vector<VltPaintLayerEntry>& list, VltPaintCells* polygonCells,
                         VltPaintCells* wideAreaCells) {
-  (void)wideAreaCells;
   VltLayer* current = m_project ? m_project->GetCurrentLayer() : nullptr;
   SetCurrentLayer(current);
   if (!SyncPreviewDC() && !m_layersOnly) ClipToView(0);
@@ -312,7 +315,7 @@ void VltPaint::DrawStep(std::vector<VltPaintLayerEntry>& list, VltPaintCells* po
     return;
   }
   if (code >= 801 && code <= 899) {
-    DrawWideAreaStep(*this, m_dispMode, code, false);
+    DrawWideAreaStep(*this, m_dispMode, code, false, wideAreaCells);
     return;
   }
   if (code == 9999) {
@@ -358,12 +361,11 @@ DrawOrderCodes VltPaint::BuildLayerDrawOrder(KwStringView key) {
 
 void VltPaint::DrawLayerSteps(std::vector<VltPaintLayerEntry>& list, VltPaintCells* polygonCells,
                               VltPaintCells* wideAreaCells) {
-  (void)wideAreaCells;
   if (!SyncPreviewDC()) ClipToView(0);
   const uint16_t code = m_currentStep;
   if (DrawBackgroundStep(*this, m_dispMode, code, true)) return;
   if (code >= 801 && code <= 899) {
-    DrawWideAreaStep(*this, m_dispMode, code, true);
+    DrawWideAreaStep(*this, m_dispMode, code, true, wideAreaCells);
     return;
   }
   if (code != 9001) return;

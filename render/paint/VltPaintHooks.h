@@ -10,6 +10,7 @@
 #include "platform/KwString.h"
 
 class VltPaint;
+class VltPaintWideArea;
 namespace gfx {
 class CancelPoller;
 }
@@ -36,11 +37,8 @@ struct VltPaintHooks {
   // The background and decoration steps drawn by neighbours, by their routine name
   // ("DrawWaiLayers", "DrawWebMapLayers", "DrawRangePolygon", ...) with one argument.
   std::function<void(VltPaint&, const char* routine, int32_t arg)> drawNeighbourStep;
-  // The project's wide-area vector set: its layer-order flag and number of registered
-  // layers; drawing it goes through drawNeighbourStep ("DrawWideAreaVectors",
-  // "DrawWideAreaVectorsSingle").
-  std::function<int32_t(VltPaint&)> wideAreaLayerOrder;
-  std::function<int32_t(VltPaint&)> wideAreaLayerCount;
+  // The wide-area vector set of the painter's project (null: none).
+  std::function<VltPaintWideArea*(VltPaint&)> wideAreaSet;
   // Expands the placeholders of a frame or credit text for the painter's project and scale
   // (null: the text as it is).
   std::function<KwString(VltPaint&, KwStringView)> expandFrameText;

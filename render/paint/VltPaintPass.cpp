@@ -12,6 +12,7 @@
 #include "platform/gfx/DC.h"
 #include "render/engine/FillRectWithPolBrush.h"
 #include "render/paint/VltPaint.h"
+#include "render/paint/VltPaintWideArea.h"
 
 namespace {
 
@@ -109,7 +110,8 @@ int32_t VltPaint::Paint(int32_t) {
   auto makeCells = [&](VltPaintProject* p) {
     ProjectCells c;
     c.polygons = std::make_unique<VltPaintCells>(size_t(LayerCount(p)) + 1);
-    const int32_t wa = PaintHooks().wideAreaLayerCount ? PaintHooks().wideAreaLayerCount(*this) : 0;
+    VltPaintWideArea* set = PaintHooks().wideAreaSet ? PaintHooks().wideAreaSet(*this) : nullptr;
+    const int32_t wa = set ? set->CountRegisteredLayers() : 0;
     c.wideArea = std::make_unique<VltPaintCells>(size_t(std::max(0, wa)));
     return c;
   };

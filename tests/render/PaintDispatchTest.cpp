@@ -141,7 +141,7 @@ TEST_F(DispatchTest, LayersOnlyModeKeepsOnlyTheOverlaySteps) {
       {41, {"DrawWebMapLayers 0 A"}},
       {601, {"DrawRangePolygon 0 A"}},
       {901, {"DrawPictures 0 A"}},
-      {811, {"DrawVectorTiles 0 A", "DrawWideAreaVectors 811 A"}},
+      {811, {"DrawVectorTiles 0 A"}},
       {602, {"flagmarks", "DrawNumberedMarks 0 A"}},
       {8001, {"DrawUserShapes 0 A"}},
       {8101, {"scalebar"}},
@@ -176,11 +176,9 @@ TEST_F(DispatchTest, ScaleControlSkipsListLayersOutsideTheirRange) {
   EXPECT_EQ(Step(101), (Log{"101 B s1 h101"}));
 }
 
-TEST_F(DispatchTest, WideAreaStepsFollowTheLayerOrderFlag) {
+TEST_F(DispatchTest, WideAreaStepsNeedTheWaLineSwitch) {
   mode.Block()[DispModeBlockAt::WaLine] = 1;
-  PaintHooks().wideAreaLayerOrder = [](VltPaint&) { return 1; };
-  EXPECT_EQ(Step(801), (Log{"DrawVectorTiles 0 A"}));
-  EXPECT_EQ(Step(821), (Log{"DrawVectorTiles 0 A", "DrawWideAreaVectorsSingle 821 A"}));
+  EXPECT_EQ(Step(821), (Log{"DrawVectorTiles 0 A"}));
   mode.Block()[DispModeBlockAt::WaLine] = 0;
   EXPECT_EQ(Step(821), Log{});
 }
