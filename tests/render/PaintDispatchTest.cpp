@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gfx/RecordingDC.h"
+#include "render/label/VltTextPainter.h"
 #include "tests/render/PaintTestSupport.h"
 
 namespace {
@@ -235,6 +236,44 @@ TEST_F(DispatchTest, ALayerListMissesNoLayerAndTakesTheOverrides) {
   ASSERT_EQ(paint.BuildLayerDrawList(&project, list, {}), 4);
   EXPECT_EQ(list[3].layer, nullptr);
   EXPECT_EQ(list[3].value, 0);
+}
+
+// A label queued for the aligned flush, as an arc painter does with placement on.
+void QueueLabel(VltPaint& paint, gfx::DC& dc) {
+  LOGFONTW font;
+  font.lfHeight = -20;
+  paint.TextPainter().DrawLabel(dc, POINT{100, 100}, u"AB", font, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 1.0, 0, 0, 0, 0,
+                                1.0, 0, 0, 0, 0, nullptr);
+}
+
+TEST_F(DispatchTest, QueuedLabelsAreDrawnAt9999OnlyWithAlignment) {
+  for (int align : {0, 1}) {
+    mode.Block()[DispModeBlockAt::ChukiAlign] = uint8_t(align);
+    QueueLabel(paint, dc);
+    dc.Clear();
+    Step(9999);
+    EXPECT_EQ(!dc.Calls().empty(), align == 1) << align;
+  }
+}
+
+TEST_F(DispatchTest, WithAlignmentEachLayersLabelsComeBeforeTheNextLayer) {
+  mode.Block()[DispModeBlockAt::DrawLayerMode] = 1;
+  for (VltLayer* l : {a, b, c}) l->SetKey(u"@DrawOrder", u"Arc");
+  c->SetStatus(0);
+  // The arc painter queues one label for B; the log shows whether output came before A.
+  size_t before = 0;
+  PaintHooks().drawNeighbourStep = [&](VltPaint& p, const char* routine, int32_t arg) {
+    if (std::string(routine) == "DrawItemCharts" && arg == 113 && p.GetCurrentDrawLayer() == b) QueueLabel(p, dc);
+    if (std::string(routine) == "DrawKeyLinkedLayer" && arg == 511 && p.GetCurrentDrawLayer() == a)
+      before = dc.Calls().size();
+  };
+  for (int align : {0, 1}) {
+    mode.Block()[DispModeBlockAt::ChukiAlign] = uint8_t(align);
+    dc.Clear();
+    before = 0;
+    Step(9001, true);
+    EXPECT_EQ(before > 0, align == 1) << align;
+  }
 }
 
 }  // namespace
