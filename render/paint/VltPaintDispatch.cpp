@@ -84,8 +84,7 @@ static bool DrawBackgroundStep(VltPaint& paint, VltDispMode* mode, uint16_t code
       return true;
     case 61:
       if (layerMode) return true;
-      if (!lo && paint.GetProject() && paint.GetProject()->GetKeyInt(u"@LasDisplayFlag", 0) == 1)
-        paint.DrawLasPointClouds();
+      if (!lo && PaintHooks().lasDisplayFlag && PaintHooks().lasDisplayFlag(paint) == 1) paint.DrawLasPointClouds();
       paint.DrawPointClouds();
       return true;
     case 601:

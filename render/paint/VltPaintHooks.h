@@ -28,6 +28,8 @@ struct VltPaintHooks {
   std::function<void(VltPaint&)> drawHMeshes;
   std::function<void(VltPaint&)> drawTins;
   std::function<void(VltPaint&)> drawLasPointClouds;
+  // The project's LAS display switch (1: its LAS clouds are drawn at step 61).
+  std::function<int32_t(VltPaint&)> lasDisplayFlag;
   // Wide-area point clouds (3D).
   std::function<void(VltPaint&)> drawPointClouds;
   // The line-symbol renderer; none present is a supported state.

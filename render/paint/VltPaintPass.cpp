@@ -18,6 +18,9 @@ namespace {
 
 constexpr int32_t kEscapePolls = 1000;
 constexpr int32_t kBackgroundBrush = 200, kBrushTransparent = 1;
+// A nested project may link back to one that is being drawn; the chain ends here.
+constexpr int32_t kMaxNesting = 8;
+thread_local int32_t t_nesting = 0;
 
 bool IsExcludedFromBackground(uint16_t code) {
   switch (code) {
@@ -240,13 +243,16 @@ void VltPaint::PaintNestedProject(VltPaintProject* project) {
   const DrawOrderCodes savedOrder = m_drawOrder;
   m_scaleRangeControl = 1;
   m_project = project;
-  if (Drawable(project) && IsInScaleRange(project->GetScaleControl()) && project->GetDispMode()) {
+  if (t_nesting < kMaxNesting && Drawable(project) && IsInScaleRange(project->GetScaleControl()) &&
+      project->GetDispMode()) {
     m_dispMode = project->GetDispMode();
     m_dispMode->CopyDrawOrder(m_drawOrder);
     m_dispModeGiven = 0;
     m_backgroundDone = 1;
     m_noCredit = 1;
+    ++t_nesting;
     Paint(1);
+    --t_nesting;
   }
   m_project = savedProject;
   m_currentLayer = savedCurrent;

@@ -71,6 +71,10 @@ class PassTest : public PaintTest {
     mode.DrawOrder() = Order({101, 51, 1101});
     project.bkProjects = {&bk};
   }
+  void TearDown() override {
+    ResetPaintHooks();
+    PaintTest::TearDown();
+  }
   Log Run(int32_t backProject, int32_t* result = nullptr) {
     log.clear();
     mode.Block()[DispModeBlockAt::BackProject] = uint8_t(backProject);
@@ -196,6 +200,23 @@ TEST_F(PassTest, NestedProjectIsDrawnWithItsOwnModeAndNoCredit) {
   EXPECT_EQ(paint.GetDispMode(), &mode);
   EXPECT_EQ(paint.DrawOrder()[0].code, 101);
   EXPECT_EQ(paint.GetCurrentDrawLayer(), project.current);
+}
+
+TEST_F(PassTest, ASelfLinkingNestedProjectEnds) {
+  // A web-map step that draws a nested project which draws the same project again.
+  mode.DrawOrder() = Order({41, 1101});
+  int depth = 0;
+  PaintHooks().drawNeighbourStep = [&](VltPaint& p, const char* routine, int32_t) {
+    if (std::string(routine) != "DrawWebMapLayers") return;
+    ++depth;
+    p.PaintNestedProject(&project);
+  };
+  RecPaint paint(log);
+  SetUpView(paint, &dc);
+  EXPECT_EQ(paint.Paint(1), 1);
+  EXPECT_EQ(depth, 9);
+  EXPECT_EQ(log.size(), 9u);
+  EXPECT_EQ(paint.GetProject(), &project);
 }
 
 // ---- credit text ----
