@@ -35,7 +35,6 @@ class VltLayer;
 class VltScreenOverlay;
 class VltTextPainter;
 class VltViewTransform;
-struct VltPaintCells;
 namespace gfx {
 class Brush;
 class CancelPoller;
@@ -76,6 +75,23 @@ struct VltPaintSettings {
 struct VltPaintLayerEntry {
   VltLayer* layer = nullptr;
   int32_t value = 0;
+};
+
+// Per-layer cached data of one paint (polygon label positions, wide-area slots): zeroed
+// cells, each freed with the cells.
+struct VltPaintCells {
+  explicit VltPaintCells(size_t n = 0) : cells(n, nullptr) {}
+  ~VltPaintCells() { Clear(); }
+  VltPaintCells(const VltPaintCells&) = delete;
+  VltPaintCells& operator=(const VltPaintCells&) = delete;
+  void Clear() {
+    for (auto*& c : cells) {
+      delete c;
+      c = nullptr;
+    }
+  }
+  std::vector<_FPOINT>** At(size_t i) { return i < cells.size() ? &cells[i] : nullptr; }
+  std::vector<std::vector<_FPOINT>*> cells;
 };
 
 // The batched polyline buffer of the line output.
@@ -324,6 +340,22 @@ class VltPaint {
   VltPolygonBuilder& PolygonBuilder() { return m_polBuilder; }
   const VltPolygonBuffer& PolygonBuffer() const { return m_polBuffer; }
 
+  // ---- step dispatch and the paint pass ----
+  // The per-layer step code of a layer drawn in its own order (the item painters read it).
+  uint16_t GetLayerStepCode() const { return m_layerOrderCode; }
+  // Draws another project into this view with this painter.
+  void PaintNestedProject(VltPaintProject* project);
+  // The layer's own item order from its "@DrawOrder" key (empty when it has none).
+  static DrawOrderCodes BuildLayerDrawOrder(KwStringView key);
+  // The two parts of the credit: screen-fixed overlays, then the credit text (null: the
+  // view's device rectangle).
+  void DrawOverlayItems(const _FRECT* device);
+  void DrawCreditText(const _FRECT* device);
+  // Wide-area vectors: separate steps (801 labels, 821 items, 899 fills) or each layer
+  // whole at 821.
+  void DrawWideAreaVectors(VltPaintCells* cells);
+  void DrawWideAreaVectorsSingle(VltPaintCells* cells);
+
   // ---- state read by the drawing passes ----
   gfx::DC* GetDC() const { return m_dc; }
   KwGdiContext* GetGdiContext() const { return m_gdip; }
@@ -368,6 +400,17 @@ class VltPaint {
   gfx::CancelPoller& Poller();
   uint32_t Ticks() const;
   void GrowForOverPrint(double marginMm, VltLayer* layer);
+  // Step dispatch helpers.
+  void FlushQueuedLabels();
+  void DrawMapBackground();
+  void DrawWideArea(VltPaintCells* cells, bool single);
+  void DrawWideAreaItem(VltLayer* part, const uint8_t* flags, int32_t code, bool single);
+  void BindLineSymbols();
+  void RunProjectStep(std::vector<VltPaintLayerEntry>& list, VltPaintCells* polygons, VltPaintCells* wide);
+  void RunLayerPasses(std::vector<VltPaintLayerEntry>& list, uint16_t code, bool filterCodes,
+                      const std::function<void(VltLayer*, const uint8_t*, int32_t, size_t)>& body);
+  void DispatchItemCode(VltLayer* layer, const uint8_t* flags, int32_t set, int32_t code, VltPaintCells* polygonCells,
+                        size_t cell, bool layerMode, bool currentPass);
 
   VltPaintSettings m_settings;
 

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/KwString.h"
+
 class VltPaint;
+class VltPaintWideArea;
 namespace gfx {
 class CancelPoller;
 }
@@ -25,12 +28,22 @@ struct VltPaintHooks {
   std::function<void(VltPaint&)> drawHMeshes;
   std::function<void(VltPaint&)> drawTins;
   std::function<void(VltPaint&)> drawLasPointClouds;
+  // The project's LAS display switch (1: its LAS clouds are drawn at step 61).
+  std::function<int32_t(VltPaint&)> lasDisplayFlag;
   // Wide-area point clouds (3D).
   std::function<void(VltPaint&)> drawPointClouds;
   // The line-symbol renderer; none present is a supported state.
   std::function<bool()> lineSymbolAvailable;
   std::function<void(int32_t useGdiPlus)> lineSymbolSetGdiPlus;
   std::function<void(VltPaint&)> lineSymbolBeginPaint;
+  // The background and decoration steps drawn by neighbours, by their routine name
+  // ("DrawWaiLayers", "DrawWebMapLayers", "DrawRangePolygon", ...) with one argument.
+  std::function<void(VltPaint&, const char* routine, int32_t arg)> drawNeighbourStep;
+  // The wide-area vector set of the painter's project (null: none).
+  std::function<VltPaintWideArea*(VltPaint&)> wideAreaSet;
+  // Expands the placeholders of a frame or credit text for the painter's project and scale
+  // (null: the text as it is).
+  std::function<KwString(VltPaint&, KwStringView)> expandFrameText;
   // The window's Escape key and safe event pump; null means a poller that never cancels.
   std::function<gfx::CancelPoller*()> cancelPoller;
 };

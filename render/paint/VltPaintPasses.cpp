@@ -3,15 +3,6 @@
 // already drawn by the neighbouring subsystems. Each body moves to its pass's file.
 #include "render/paint/VltPaint.h"
 
-int32_t VltPaint::Paint(int32_t) {
-  // Nothing to paint without a target, a display mode or a usable view.
-  if (!m_dc || !m_project || !m_dispMode) return 0;
-  if (m_view.width <= 0 || m_view.height <= 0) return 0;
-  return 0;
-}
-
-void VltPaint::PaintWideAreaImagesOnly() {}
-void VltPaint::DrawCredit(const _FRECT*) {}
 void VltPaint::DrawArcs(const uint8_t*, int32_t, int32_t) {}
 void VltPaint::DrawNodes(const uint8_t*, int32_t, int32_t) {}
 void VltPaint::DrawPoints(const uint8_t*, int32_t, int32_t) {}

@@ -3,19 +3,32 @@
 // parameters, layer tree and system environment. The project manager implements it; tests
 // use a small double. The painter never owns the project.
 #include <cstdint>
+#include <vector>
 
+#include "graphics/style/StyleRecords.h"
+#include "platform/KwRecords.h"
 #include "platform/KwString.h"
 
 class VltLayer;
 class VltDispMode;
 class VltDispModeProject;
 class RenderParams;
+class VltScreenOverlay;
 
 // The few system-environment values the painter copies at set-up.
 struct VltPaintSysEnv {
   KwString labelSeparator;
   int32_t rotSymbol = 0;  // symbols turn with the view
   int32_t rotText = 0;    // texts turn with the view
+  // The credit line of the map: its text (placeholders expanded when drawn), flags (bit 0
+  // shown, 1 filled box, 2 printing only, 3 screen only, 5 halo), position 0-5 (left,
+  // centre, right at the bottom, then at the top), font (heights in pixels at 96 dpi),
+  // text colour and box or halo colour.
+  KwString creditText;
+  int32_t creditFlags = 0;
+  int32_t creditPosition = 0;
+  LOGFONTW creditFont{};
+  COLORREF creditColor = 0, creditBoxColor = 0xFFFFFF;
 };
 
 class VltPaintProject {
@@ -35,4 +48,14 @@ class VltPaintProject {
   // The scale and rotation (degrees) of the last set-up, kept for the project's users.
   virtual void SetPaintScale(double scale) = 0;
   virtual void SetPaintRotation(double degrees) = 0;
+  // Background projects (drawn under or after this one) and what the pass asks of them;
+  // a project without them keeps these defaults.
+  virtual int32_t GetBkProjectCount() const { return 0; }
+  virtual VltPaintProject* GetBkProject(int32_t) const { return nullptr; }
+  virtual int32_t GetStatus() const { return 1; }
+  virtual ScaleDispControl GetScaleControl() const { return {}; }
+  // The project's short credit ("Credit"), drawn in the lower right corner.
+  virtual KwString GetCredit() const { return {}; }
+  // The project's screen-fixed panel items (not owned).
+  virtual std::vector<VltScreenOverlay*> GetPanelItems() const { return {}; }
 };

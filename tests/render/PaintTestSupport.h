@@ -51,24 +51,33 @@ class FakeProject : public VltPaintProject, public VltDispModeProject {
   // VltPaintProject
   VltLayer* GetCurrentLayer() const override { return current; }
   VltDispMode* GetDispMode() const override { return mode; }
-  const RenderParams* GetDefaultRenderParams() const override { return nullptr; }
+  const RenderParams* GetDefaultRenderParams() const override { return defaultParams; }
   const RenderParams* FindRenderParams(KwStringView name) const override {
     for (const auto& [n, p] : renderParams)
       if (n == name) return p;
     return nullptr;
   }
   VltDispModeProject* GetLayerTree() const override { return const_cast<FakeProject*>(this); }
-  VltPaintSysEnv GetSysEnv() const override { return {}; }
+  VltPaintSysEnv GetSysEnv() const override { return sysEnv; }
   int32_t GetKeyInt(const char16_t*, int32_t def) const override { return def; }
   double GetKeyDouble(const char16_t*, double def) const override { return def; }
   void SetPaintScale(double s) override { paintScale = s; }
   void SetPaintRotation(double d) override { paintRotation = d; }
+  int32_t GetBkProjectCount() const override { return int32_t(bkProjects.size()); }
+  VltPaintProject* GetBkProject(int32_t i) const override { return bkProjects.at(size_t(i)); }
+  int32_t GetStatus() const override { return status; }
+  KwString GetCredit() const override { return credit; }
 
   std::vector<std::unique_ptr<VltLayer>> layers;
   VltLayer* current = nullptr;
   VltDispMode* mode = nullptr;
   std::vector<std::pair<KwString, const RenderParams*>> renderParams;
   int32_t extraLayerCount = 0;  // pretends the tree is larger
+  const RenderParams* defaultParams = nullptr;
+  VltPaintSysEnv sysEnv;
+  std::vector<VltPaintProject*> bkProjects;
+  int32_t status = 1;
+  KwString credit;
   double paintScale = 0, paintRotation = 0;
 };
 
