@@ -40,6 +40,7 @@ void VltPaint::Setup(KwGdiContext* gdip, gfx::DC* dc, VltPaintProject* project, 
   m_project = project;
   m_textPainter->gdip = gdip;
   m_deviceDpi = dc ? dc->GetDeviceCaps(gfx::LOGPIXELSX) : 96;
+  m_dpiRatio = 0;  // a set-up without a logical dpi keeps nothing of an earlier one
   if (dpi > 0) {
     m_logicalDpi = dpi;
     if (KwGetProfileInt(u"SystemEnvMgr", u"LogPixelsRate", 1) && m_deviceDpi > 0)
