@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "foundation/KwTypes.h"
@@ -31,6 +32,7 @@ class LayerPaintFields;
 class PolyMaskBuf;
 class PolyMaskOp;
 class RenderParams;
+class VltDb;
 class VltLayer;
 class VltScreenOverlay;
 class VltTextPainter;
@@ -274,6 +276,22 @@ class VltPaint {
   void DrawLayerSteps(std::vector<VltPaintLayerEntry>& list, VltPaintCells* polygonCells, VltPaintCells* wideAreaCells);
   // Fills `out` (room for 100) with the pens of the context's item; returns their number.
   int32_t GetItemPens(ArcPen* out, LayerPaintFields& context, int32_t flags);
+
+  // ---- render keys, render counts and default styles ----
+  // The integer style code of a cell: 1 with `key`, 0 when the cell has no value.
+  int32_t GetRenderKeyValue(VltDb* db, int32_t field, int32_t record, int32_t& key) const;
+  // The brush (pattern) of the item's render key; among several of one code the first
+  // whose own scale range fits the view, else the first.
+  PolBrush* FindItemPolBrush(VltDb* db, int32_t field, int32_t record, const RenderParams* params) const;
+  PntPat* FindItemPntPat(VltDb* db, int32_t field, int32_t record, const RenderParams* params) const;
+  // Adds to the render count of the style of `code` (kind 1 arc, 3 polygon, 4 point);
+  // 0 when the rendering parameters are not found.
+  int32_t AddRenderCount(int32_t kind, int32_t record, uint32_t paramsId, int32_t code, int32_t count, double value);
+  PolBrush* GetDefaultPolBrush(int32_t code) const;
+  // Selects the default pen (brush) of the code into the DC and returns it; without one the
+  // stock black pen (null brush) is selected and nothing returned.
+  std::optional<gfx::Pen> SelectArcPen(int32_t code);
+  std::optional<gfx::Brush> SelectPolBrush(int32_t code, int32_t dither);
 
   // ---- state read by the drawing passes ----
   gfx::DC* GetDC() const { return m_dc; }
