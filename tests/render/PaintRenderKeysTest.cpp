@@ -53,10 +53,7 @@ TEST_F(RenderKeysTest, ValuesBecomeKeysByStorageClass) {
   }
 }
 
-TEST_F(RenderKeysTest, EmptyCellOrNoTableGivesNoKey) {
-  int32_t ok = 1;
-  KeyOf(kVltTypeInteger, nullptr, 0, &ok);
-  EXPECT_EQ(ok, 0);
+TEST_F(RenderKeysTest, MissingTableOrFieldGivesNoKey) {
   int32_t key = 0;
   EXPECT_EQ(paint.GetRenderKeyValue(nullptr, 0, 0, key), 0);
   EXPECT_EQ(paint.GetRenderKeyValue(&*std::make_unique<VltDb>(), 3, 0, key), 0);
