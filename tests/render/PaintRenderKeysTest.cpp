@@ -26,9 +26,9 @@ class RenderKeysTest : public PaintTest {
     db.AddField(std::make_unique<VltDbField>(type));
     if (floor) db.SetKeyInt(u"RenderKeyFloor", floor);
     db.AddRecords(1, -1);
-    if (text) db.SetValueText(0, 0, text, 0);
+    if (text) db.SetValueText(0, 1, text, 0);
     int32_t key = -777;
-    const int32_t r = paint.GetRenderKeyValue(&db, 0, 0, key);
+    const int32_t r = paint.GetRenderKeyValue(&db, 0, 1, key);
     if (ok) *ok = r;
     return key;
   }
@@ -76,8 +76,8 @@ TEST_F(RenderKeysTest, SeveralPatternsOfOneCodeArePickedByScale) {
   VltDb db;
   db.AddField(std::make_unique<VltDbField>(kVltTypeInteger));
   db.AddRecords(2, -1);
-  db.SetInt(0, 0, 5);
-  db.SetInt(0, 1, 6);
+  db.SetInt(0, 1, 5);
+  db.SetInt(0, 2, 6);
   paint.SetScaleRangeControl(1);
   struct Case {
     double scale;
@@ -86,11 +86,11 @@ TEST_F(RenderKeysTest, SeveralPatternsOfOneCodeArePickedByScale) {
   for (const Case& c : cases) {
     SetUpView(paint, &dc, 0, 96, c.scale);
     paint.SetScaleRangeControl(1);
-    const PntPat* p = paint.FindItemPntPat(&db, 0, 0, &params);
+    const PntPat* p = paint.FindItemPntPat(&db, 0, 1, &params);
     ASSERT_NE(p, nullptr) << c.scale;
     EXPECT_EQ(p->Factor, c.width) << c.scale;
   }
-  EXPECT_EQ(paint.FindItemPntPat(&db, 0, 1, &params), nullptr);
+  EXPECT_EQ(paint.FindItemPntPat(&db, 0, 2, &params), nullptr);
   EXPECT_EQ(paint.FindItemPntPat(&db, 0, 0, nullptr), nullptr);
 }
 
@@ -106,19 +106,19 @@ TEST_F(RenderKeysTest, AreaRenderCountTakesTheCountAndValueFields) {
   db->AddField(std::make_unique<VltDbField>(kVltTypeInteger));
   db->AddField(std::make_unique<VltDbField>(kVltTypeReal));
   db->AddRecords(1, -1);
-  db->SetInt(0, 0, 4);
-  db->SetDouble(1, 0, 2.5);
+  db->SetInt(0, 1, 4);
+  db->SetDouble(1, 1, 2.5);
   paint.SetDrawLayer(&layer);
-  EXPECT_EQ(paint.AddRenderCount(3, 0, params->GetId(), 3, 1, 0), 1);  // no count fields yet
+  EXPECT_EQ(paint.AddRenderCount(3, 1, params->GetId(), 3, 1, 0), 1);  // no count fields yet
   db->SetKeyInt(u"@RenderCountField", 1);
   db->SetKeyInt(u"@RenderCountFieldV", 2);
-  EXPECT_EQ(paint.AddRenderCount(3, 0, params->GetId(), 3, 1, 0), 1);
-  EXPECT_EQ(paint.AddRenderCount(3, 0, params->GetId(), 7, 1, 0), 1);
-  EXPECT_EQ(paint.AddRenderCount(2, 0, params->GetId(), 3, 1, 0), 1);  // nodes add nothing
+  EXPECT_EQ(paint.AddRenderCount(3, 1, params->GetId(), 3, 1, 0), 1);
+  EXPECT_EQ(paint.AddRenderCount(3, 1, params->GetId(), 7, 1, 0), 1);
+  EXPECT_EQ(paint.AddRenderCount(2, 1, params->GetId(), 3, 1, 0), 1);  // nodes add nothing
   EXPECT_EQ(params->PolBrushes[1].UsageCount, 5);
   EXPECT_DOUBLE_EQ(params->PolBrushes[1].UsageValue, 2.5);
   EXPECT_EQ(params->PolBrushes[0].UsageCount, 4);
-  EXPECT_EQ(paint.AddRenderCount(3, 0, 0x7FFFFFF, 3, 1, 0), 0);
+  EXPECT_EQ(paint.AddRenderCount(3, 1, 0x7FFFFFF, 3, 1, 0), 0);
 }
 
 TEST_F(RenderKeysTest, DefaultPenAndBrushSelection) {
