@@ -27,6 +27,7 @@ class KwGdiContext;
 class KwTransform3D;
 class KwWIC;
 class CoordInfo;
+class DisplayFilter;
 class LayerDisp;
 class LayerPaintFields;
 class PolyMaskBuf;
@@ -293,6 +294,22 @@ class VltPaint {
   std::optional<gfx::Pen> SelectArcPen(int32_t code);
   std::optional<gfx::Brush> SelectPolBrush(int32_t code, int32_t dither);
 
+  // ---- display filter (replaced or hidden colours, line styles, widths, fills, text) ----
+  // Installs the project's filter (none: everything passes); a positive filter mode
+  // becomes the paint's colour-filter mode.
+  void SetDisplayFilter(std::shared_ptr<const DisplayFilter> filter);
+  int32_t FilterColor(COLORREF& colour) const;
+  int32_t FilterLineWidth(float& width) const;
+  int32_t FilterLineStyle(uint32_t& style) const;
+  int32_t FilterFillStyle(uint8_t& pattern) const;
+  int32_t FilterTextSize(const std::array<uint8_t, 40>* in, std::array<uint8_t, 40>& out) const;
+  int32_t FilterFont(const std::array<uint8_t, 108>* in, std::array<uint8_t, 108>& out) const;
+  int32_t GetColorFilterMode() const { return m_colorFilterMode; }
+
+ protected:
+  std::shared_ptr<const DisplayFilter> m_displayFilter;
+
+ public:
   // ---- state read by the drawing passes ----
   gfx::DC* GetDC() const { return m_dc; }
   KwGdiContext* GetGdiContext() const { return m_gdip; }

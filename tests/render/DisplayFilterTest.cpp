@@ -146,3 +146,22 @@ TEST_F(DisplayFilterTest, FontsMatchOnFaceAndTheEdgeRule) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DisplayFilterTest, PaintAsksItsFilter) {
+  VltPaint paint;
+  COLORREF c = 0x0000FF;
+  EXPECT_EQ(paint.FilterColor(c), 0);  // no filter: everything passes
+  auto f = std::make_shared<DisplayFilter>();
+  f->AddColor(2, 0x0000FF, 0);
+  f->SetMode(1);
+  paint.SetDisplayFilter(f);
+  EXPECT_EQ(paint.GetColorFilterMode(), 1);
+  EXPECT_EQ(paint.FilterColor(c), 1);
+  TextSizeBytes in = SizeRecord(2.0), out{};
+  EXPECT_EQ(paint.FilterTextSize(&in, out), 0);
+  EXPECT_EQ(out, in);
+}
+
+}  // namespace
