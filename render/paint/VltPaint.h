@@ -294,6 +294,11 @@ class VltPaint {
   std::optional<gfx::Pen> SelectArcPen(int32_t code);
   std::optional<gfx::Brush> SelectPolBrush(int32_t code, int32_t dither);
 
+  // The point patterns that draw one item, in drawing order (at most `capacity`); 0 when
+  // none, without rendering parameters or without a render code.
+  int32_t CollectItemPntPats(VltDb* db, int32_t keyField, int32_t record, const RenderParams* params,
+                             PntPat** out, int32_t capacity) const;
+
   // ---- display filter (replaced or hidden colours, line styles, widths, fills, text) ----
   // Installs the project's filter (none: everything passes); a positive filter mode
   // becomes the paint's colour-filter mode.

@@ -1,5 +1,6 @@
 // Render keys (the style code an item's attribute gives), render counts, and the default
 // pens and brushes of the painter's own marks.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -11,6 +12,7 @@
 #include "model/layer/VltLayer.h"
 #include "model/render/RenderParams.h"
 #include "platform/gfx/DC.h"
+#include "render/paint/PointSymbolHelpers.h"
 #include "render/paint/VltPaint.h"
 
 namespace {
@@ -146,4 +148,38 @@ std::optional<gfx::Brush> VltPaint::SelectPolBrush(int32_t code, int32_t dither)
   }
   m_dc->SelectObject(made ? *made : gfx::Stock::NullBrush());
   return made;
+}
+
+int32_t VltPaint::CollectItemPntPats(VltDb* db, int32_t keyField, int32_t record, const RenderParams* params,
+                                     PntPat** out, int32_t capacity) const {
+  int32_t code = 0;
+  if (!params || !out || capacity <= 0 || !GetRenderKeyValue(db, keyField, record, code)) return 0;
+  PntPat* found[kMaxStyleMatches];
+  const int n = const_cast<RenderParams*>(params)->FindPntPats(code, found, kMaxStyleMatches, nullptr);
+  if (n <= 0) return 0;
+  auto usable = [&](const PntPat* p) { return PntPat::GetImageKind(p) != 0 && IsInScaleRange(p->Scale); };
+  if (n == 1) {
+    if (!usable(found[0])) return 0;
+    out[0] = found[0];
+    return 1;
+  }
+  std::vector<PntPat*> kept;
+  for (int i = 0; i < n && int32_t(kept.size()) < capacity; ++i)
+    if (usable(found[i])) kept.push_back(found[i]);
+  PntPat* firstKept = kept.empty() ? nullptr : kept.front();
+  if (kept.size() > 1)
+    std::erase_if(kept, [](const PntPat* p) { return p->Range0 == INT32_MIN && p->Range1 == INT32_MAX; });
+  if (kept.size() > 1) {
+    std::stable_sort(kept.begin(), kept.end(), ComparePntPatOverlay);
+    std::vector<PntPat*> layered{kept.front()};
+    for (size_t i = 1; i < kept.size(); ++i)
+      if (kept[i]->OverlayOrder != 0) layered.push_back(kept[i]);
+    kept.swap(layered);
+  }
+  if (kept.empty()) {
+    out[0] = firstKept ? firstKept : found[0];
+    return 1;
+  }
+  for (size_t i = 0; i < kept.size(); ++i) out[i] = kept[i];
+  return int32_t(kept.size());
 }
