@@ -296,9 +296,47 @@ class VltPaint {
 
   // The point patterns that draw one item, in drawing order (at most `capacity`); 0 when
   // none, without rendering parameters or without a render code.
-  int32_t CollectItemPntPats(VltDb* db, int32_t keyField, int32_t record, const RenderParams* params,
-                             PntPat** out, int32_t capacity) const;
+  int32_t CollectItemPntPats(VltDb* db, int32_t keyField, int32_t record, const RenderParams* params, PntPat** out,
+                             int32_t capacity) const;
 
+  // ---- text drawing ----
+  // One label: the text and how it looks. `sizeRecord` and `pixelOffset` may be null.
+  struct LabelDrawArgs {
+    KwStringView text;
+    const RenderParams* params = nullptr;
+    LOGFONTW font;
+    uint32_t edgeWord = 0;
+    int32_t alpha = 0;
+    const std::array<uint8_t, 40>* sizeRecord = nullptr;
+    int32_t sizeFix = 0, noViewRotation = 0;
+    double angle = 0;
+    int32_t align = 0;
+    COLORREF color = 0;
+    double anchor[3] = {0, 0, 0};  // world x, y, z, or device x, y with deviceAnchor
+    int32_t deviceAnchor = 0, noTextAlign = 0, noGdiplus = 0, textKind = 0;
+    double lineSpacing = 0;
+    const POINT* pixelOffset = nullptr;
+  };
+  // 0 nothing drawn, 1 drawn (also for a symbol text), -1 the user cancelled the paint.
+  int32_t DrawLabelText(const LabelDrawArgs& a);
+  // The project's text height limits (mm) and whether texts beyond them are resized
+  // (otherwise they are not drawn).
+  void SetTextSizeLimits(double minMm, double maxMm, int32_t minFix, int32_t maxFix);
+  // How many label fonts the font cache has made (a new one per change of font).
+  int32_t GetLabelFontsMade() const { return m_labelFontsMade; }
+
+ protected:
+  // The patterns of a symbol text drawn; kept by the symbol-text path for its callers.
+  int32_t DrawSymbolText(KwStringView text, const LOGFONTW& font, double height, double angle, double viewAngle,
+                         COLORREF color, POINT anchor, int32_t noViewRotation);
+  double m_minTextPixels = 0, m_maxTextPixels = 0;
+  double m_minTextMm = 0, m_maxTextMm = 0;
+  int32_t m_minTextFix = 0, m_maxTextFix = 0;
+  LOGFONTW m_labelFontLog{};
+  std::optional<gfx::Font> m_labelFont;
+  int32_t m_labelFontsMade = 0;
+
+ public:
   // ---- display filter (replaced or hidden colours, line styles, widths, fills, text) ----
   // Installs the project's filter (none: everything passes); a positive filter mode
   // becomes the paint's colour-filter mode.
