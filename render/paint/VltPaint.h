@@ -26,6 +26,7 @@
 class KwGdiContext;
 class KwTransform3D;
 class KwWIC;
+struct AttrFieldSlots;
 class CoordInfo;
 class DisplayFilter;
 class LayerDisp;
@@ -288,6 +289,11 @@ class VltPaint {
   // Adds to the render count of the style of `code` (kind 1 arc, 3 polygon, 4 point);
   // 0 when the rendering parameters are not found.
   int32_t AddRenderCount(int32_t kind, int32_t record, uint32_t paramsId, int32_t code, int32_t count, double value);
+  // Bits: 1 the item has a scale field with a control, 2 it allows the current scale; 4
+  // (no scale field) `number` exceeds the label field count; 16 a label field holds a
+  // label with its own scale control, 32 that control allows the current scale.
+  int32_t GetItemScaleFlags(VltDb* db, const AttrFieldSlots& selection, int32_t record, int32_t number,
+                            int32_t withLabels) const;
   PolBrush* GetDefaultPolBrush(int32_t code) const;
   // Selects the default pen (brush) of the code into the DC and returns it; without one the
   // stock black pen (null brush) is selected and nothing returned.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/KwDecimalRound.h"
 #include "foundation/KwTypes.h"
@@ -10,6 +11,7 @@
 #include "model/db/VltDb.h"
 #include "model/db/VltDbField.h"
 #include "model/layer/VltLayer.h"
+#include "model/layer/VltLayerAttrDisplay.h"
 #include "model/render/RenderParams.h"
 #include "platform/gfx/DC.h"
 #include "render/paint/PointSymbolHelpers.h"
@@ -182,4 +184,58 @@ int32_t VltPaint::CollectItemPntPats(VltDb* db, int32_t keyField, int32_t record
   }
   for (size_t i = 0; i < kept.size(); ++i) out[i] = kept[i];
   return int32_t(kept.size());
+}
+
+namespace {
+
+// A stored scale-display control at `at` of a cell of `length` bytes (0: fixed size).
+bool ReadScaleControl(const _DBFIELD_DATA& ref, size_t at, size_t need, ScaleDispControl& out) {
+  if (ref.IsNull || !ref.ValuePtr || (ref.ValueLength != 0 && ref.ValueLength < need)) return false;
+  const auto* cell = static_cast<const uint8_t*>(ref.ValuePtr);
+  out.Ctrl = VltCellI32(cell, uint32_t(at));
+  float f;
+  std::memcpy(&f, cell + at + 4, 4);
+  out.MinDenomi = f;
+  std::memcpy(&f, cell + at + 8, 4);
+  out.MaxDenomi = f;
+  return true;
+}
+
+constexpr int32_t kLabelValueKind = 316;
+constexpr size_t kLabelScaleAt = 272;
+constexpr int32_t kMaxLabelFields = 16;
+
+}  // namespace
+
+int32_t VltPaint::GetItemScaleFlags(VltDb* db, const AttrFieldSlots& sel, int32_t record, int32_t number,
+                                    int32_t withLabels) const {
+  if (!db) return 0;
+  int32_t bits = 0;
+  const int32_t scaleField = sel.v[AttrFieldSlots::kScaleControl];
+  if (scaleField >= 0) {
+    _DBFIELD_DATA ref;
+    ScaleDispControl c;
+    if (db->GetValueRef(scaleField, record, ref, 10) && ReadScaleControl(ref, 0, ScaleDispControl::kSize, c) &&
+        c.Ctrl != 0) {
+      bits |= 1;
+      if (IsInScaleRange(c)) bits |= 2;
+    }
+  } else if (number > sel.v[AttrFieldSlots::kNoteCount]) {
+    bits |= 4;
+  }
+  if (!withLabels) return bits;
+  const int32_t count = std::clamp(sel.v[AttrFieldSlots::kNoteCount], 0, kMaxLabelFields);
+  for (int32_t i = 0; i < count; ++i) {
+    _DBFIELD_DATA ref;
+    if (!db->GetValueRef(sel.v[AttrFieldSlots::kNoteFirst + i], record, ref, 10) || ref.IsNull || !ref.ValuePtr)
+      continue;
+    if (ref.ValueLength != 0 && ref.ValueLength < uint32_t(kLabelValueKind)) continue;
+    if (VltCellI32(static_cast<const uint8_t*>(ref.ValuePtr), 0) != kLabelValueKind) continue;
+    ScaleDispControl c;
+    if (!ReadScaleControl(ref, kLabelScaleAt, kLabelValueKind, c)) continue;
+    if (c.Ctrl == 0) break;
+    bits |= 16;
+    if (IsInScaleRange(c)) bits |= 32;
+  }
+  return bits;
 }

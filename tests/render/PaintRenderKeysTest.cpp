@@ -2,8 +2,11 @@
 // counts and the default pens and brushes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "model/db/VltDbField.h"
 #include "model/db/VltFieldType.h"
+#include "model/layer/VltLayerAttrDisplay.h"
 #include "model/render/RenderParams.h"
 #include "platform/gfx/RecordingDC.h"
 #include "tests/render/PaintTestSupport.h"
@@ -146,6 +149,37 @@ TEST_F(RenderKeysTest, DefaultPenAndBrushSelection) {
   EXPECT_EQ(paint.GetDefaultPolBrush(202)->Color, COLORREF(0x00FF00));
   paint.SetDefaults(nullptr);
   EXPECT_EQ(paint.GetDefaultPolBrush(202), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderKeysTest, ItemScaleFlags) {
+  VltDb db;
+  db.AddField(std::make_unique<VltDbField>(kVltTypeScaleCtrl));
+  db.AddRecords(2, -1);
+  uint8_t cell[12] = {};
+  const int32_t ctrl = 1;
+  const float minD = 50000, maxD = 5000;  // shown from 1:5000 to 1:50000
+  std::memcpy(cell, &ctrl, 4);
+  std::memcpy(cell + 4, &minD, 4);
+  std::memcpy(cell + 8, &maxD, 4);
+  ASSERT_EQ(db.SetValue(0, 1, cell, 0, 12), 1);
+  AttrFieldSlots sel;
+  std::fill(std::begin(sel.v), std::end(sel.v), -1);
+  sel.v[AttrFieldSlots::kNoteCount] = 0;
+  sel.v[AttrFieldSlots::kScaleControl] = 0;
+  SetUpView(paint, &dc, 0, 96, 10000);
+  paint.SetScaleRangeControl(1);
+  EXPECT_EQ(paint.GetItemScaleFlags(&db, sel, 1, 0, 0), 3);
+  SetUpView(paint, &dc, 0, 96, 100000);
+  paint.SetScaleRangeControl(1);
+  EXPECT_EQ(paint.GetItemScaleFlags(&db, sel, 1, 0, 0), 1);
+  EXPECT_EQ(paint.GetItemScaleFlags(&db, sel, 2, 0, 0), 0);  // no control in the cell
+  sel.v[AttrFieldSlots::kScaleControl] = -1;
+  EXPECT_EQ(paint.GetItemScaleFlags(&db, sel, 1, 1, 0), 4);
+  EXPECT_EQ(paint.GetItemScaleFlags(&db, sel, 1, 0, 0), 0);
 }
 
 }  // namespace
