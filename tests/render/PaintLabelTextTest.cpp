@@ -91,3 +91,41 @@ TEST_F(LabelPaintTest, IdenticalFontsAreMadeOnce) {
 }
 
 }  // namespace
+
+#include "model/render/RenderParams.h"
+#include "render/EngineTestSupport.h"
+
+namespace {
+
+TEST_F(LabelPaintTest, SymbolTextDrawsTheFirstPatternInScale) {
+  RenderParams set;
+  PntPat p;
+  p.Range0 = p.Range1 = 12;
+  p.Image = engine_test::Symbol({{2, engine_test::BrushPayload(0x0000FF), {0, 0, 5, 0, 5, 5, 0, 5}}}, 0, 0, 5, 5);
+  p.ImageSize = uint32_t(p.Image->size());
+  p.Factor = 1;
+  set.AddPntPats(&p, 1, 0);
+  PntPat hidden = p;
+  hidden.Scale.Ctrl = 1;
+  hidden.Scale.MaxDenomi = 1;
+  hidden.Scale.MinDenomi = 10;    // only at 1:1 to 1:10
+  set.AddPntPats(&hidden, 1, 0);  // stands last: met first, but out of range
+  project.renderParams.push_back({u"set", &set});
+  paint.SetScaleRangeControl(1);
+  EXPECT_EQ(paint.DrawLabelText(Label(u"@@set@@12@R", 12)), 1);
+  EXPECT_FALSE(dc.Calls("Polygon").empty() && dc.Calls("PolyPolygon").empty()) << dc.Dump();
+  EXPECT_TRUE(Texts().empty());
+  dc.Clear();
+  EXPECT_EQ(paint.DrawLabelText(Label(u"@@set@@12", 12)), 1);  // without the letter: nothing, counts 1
+  EXPECT_TRUE(dc.Calls("Polygon").empty() && dc.Calls("PolyPolygon").empty());
+  dc.Clear();
+  EXPECT_EQ(paint.DrawLabelText(Label(u"@@set@@13@R", 12)), 1);
+  EXPECT_TRUE(dc.Calls("Polygon").empty() && dc.Calls("PolyPolygon").empty());
+  RenderParams off;
+  off.AddPntPats(&hidden, 1, 0);
+  project.renderParams.push_back({u"off", &off});
+  EXPECT_EQ(paint.DrawLabelText(Label(u"@@off@@12@R", 12)), 1);  // only out of range: nothing
+  EXPECT_TRUE(dc.Calls("Polygon").empty() && dc.Calls("PolyPolygon").empty());
+}
+
+}  // namespace
