@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "model/render/RenderParams.h"
 #include "platform/gfx/FontResolver.h"
 #include "platform/gfx/RecordingDC.h"
+#include "render/EngineTestSupport.h"
 #include "render/label/VltTextPainter.h"
 #include "tests/render/PaintTestSupport.h"
 
@@ -91,9 +93,6 @@ TEST_F(LabelPaintTest, IdenticalFontsAreMadeOnce) {
 }
 
 }  // namespace
-
-#include "model/render/RenderParams.h"
-#include "render/EngineTestSupport.h"
 
 namespace {
 
