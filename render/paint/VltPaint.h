@@ -27,6 +27,7 @@ class KwGdiContext;
 class KwTransform3D;
 class KwWIC;
 struct AttrFieldSlots;
+struct UnionLabelPos;
 class CoordInfo;
 class DisplayFilter;
 class LayerDisp;
@@ -328,6 +329,10 @@ class VltPaint {
   // The project's text height limits (mm) and whether texts beyond them are resized
   // (otherwise they are not drawn).
   void SetTextSizeLimits(double minMm, double maxMm, int32_t minFix, int32_t maxFix);
+  // The union member that carries the union's label, or -1.
+  static int32_t PickLabelAnchor(const UnionLabelPos* members, int32_t count, int32_t anchorMode);
+  // Whether a layer's default label would be large enough to draw at all.
+  bool IsLabelSizeDrawable(const AttrFieldSlots& table, int32_t sizeFix, const LOGFONTW& font) const;
   // How many label fonts the font cache has made (a new one per change of font).
   int32_t GetLabelFontsMade() const { return m_labelFontsMade; }
 

@@ -4,11 +4,13 @@
 
 #include <cstring>
 
+#include "model/layer/VltLayerAttrDisplay.h"
 #include "model/render/RenderParams.h"
 #include "platform/gfx/FontResolver.h"
 #include "platform/gfx/RecordingDC.h"
 #include "render/EngineTestSupport.h"
 #include "render/label/VltTextPainter.h"
+#include "render/paint/text/VltLabelText.h"
 #include "tests/render/PaintTestSupport.h"
 
 using namespace paint_test;
@@ -125,6 +127,30 @@ TEST_F(LabelPaintTest, SymbolTextDrawsTheFirstPatternInScale) {
   project.renderParams.push_back({u"off", &off});
   EXPECT_EQ(paint.DrawLabelText(Label(u"@@off@@12@R", 12)), 1);  // only out of range: nothing
   EXPECT_TRUE(dc.Calls("Polygon").empty() && dc.Calls("PolyPolygon").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LabelPaintTest, DefaultLabelSizeTest) {
+  AttrFieldSlots t;
+  std::fill(std::begin(t.v), std::end(t.v), -1);
+  t.v[AttrFieldSlots::kNoteCount] = 0;
+  t.v[AttrFieldSlots::kNoteBCount] = 0;
+  LOGFONTW lf;
+  lf.lfHeight = 2;
+  EXPECT_FALSE(paint.IsLabelSizeDrawable(t, 1, lf));
+  paint.SetTextSizeLimits(1, 0, 1, 0);
+  EXPECT_TRUE(paint.IsLabelSizeDrawable(t, 1, lf));  // grown to the minimum
+  paint.SetTextSizeLimits(0, 2, 0, 0);               // 7.6 px at most
+  lf.lfHeight = 12;
+  EXPECT_FALSE(paint.IsLabelSizeDrawable(t, 1, lf));
+  t.v[AttrFieldSlots::kTextSize] = 3;  // a size field decides per item
+  EXPECT_TRUE(paint.IsLabelSizeDrawable(t, 1, lf));
+  UnionLabelPos m[2];
+  m[1].pilot = 1;
+  EXPECT_EQ(VltPaint::PickLabelAnchor(m, 2, 1), 1);
 }
 
 }  // namespace

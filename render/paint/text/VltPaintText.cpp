@@ -7,6 +7,7 @@
 #include "foundation/KwTypes.h"
 #include "graphics/style/StyleRecords.h"
 #include "model/layer/VltLayer.h"
+#include "model/layer/VltLayerAttrDisplay.h"
 #include "model/render/RenderParams.h"
 #include "platform/gfx/DC.h"
 #include "render/engine/PntPatDraw.h"
@@ -203,4 +204,21 @@ int32_t VltPaint::DrawSymbolText(KwStringView text, const LOGFONTW&, double heig
   copy.Factor = 1;
   DrawPntPat(gdip, *m_dc, copy, anchor, h / 25.4 * dpi / 96, int(dpi), 0, 1.0, kNoOverrideColor, angle + viewAngle);
   return 1;
+}
+
+int32_t VltPaint::PickLabelAnchor(const UnionLabelPos* members, int32_t count, int32_t anchorMode) {
+  return PickUnionLabelMember(members, count, anchorMode);
+}
+
+bool VltPaint::IsLabelSizeDrawable(const AttrFieldSlots& t, int32_t sizeFix, const LOGFONTW& font) const {
+  if (t.v[AttrFieldSlots::kFont] >= 0 || t.v[AttrFieldSlots::kTextSize] >= 0 || t.v[AttrFieldSlots::kNoteCount] > 0 ||
+      t.v[AttrFieldSlots::kNoteBCount] > 0)
+    return true;
+  const int32_t dpi = m_logicalDpi > 0 ? m_logicalDpi : 96;
+  double h = double(font.lfHeight * dpi / 96);
+  if (!sizeFix && m_scale > 0) h = KwRound(h * m_layerScale / m_scale);
+  const double a = std::abs(h), m = m_minTextMm * dpi / 25.4, M = m_maxTextMm * dpi / 25.4;
+  if (!m_minTextFix && (m > a || a < 3)) return false;
+  if (!m_maxTextFix && M > 0 && a > M) return false;
+  return true;
 }
