@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "foundation/KwTypes.h"
@@ -25,12 +26,16 @@
 class KwGdiContext;
 class KwTransform3D;
 class KwWIC;
+struct AttrFieldSlots;
+struct UnionLabelPos;
 class CoordInfo;
+class DisplayFilter;
 class LayerDisp;
 class LayerPaintFields;
 class PolyMaskBuf;
 class PolyMaskOp;
 class RenderParams;
+class VltDb;
 class VltLayer;
 class VltScreenOverlay;
 class VltTextPainter;
@@ -356,6 +361,90 @@ class VltPaint {
   void DrawWideAreaVectors(VltPaintCells* cells);
   void DrawWideAreaVectorsSingle(VltPaintCells* cells);
 
+  // ---- render keys, render counts and default styles ----
+  // The integer style code of a cell: 1 with `key`, 0 when the cell has no value.
+  int32_t GetRenderKeyValue(VltDb* db, int32_t field, int32_t record, int32_t& key) const;
+  // The brush (pattern) of the item's render key; among several of one code the first
+  // whose own scale range fits the view, else the first.
+  PolBrush* FindItemPolBrush(VltDb* db, int32_t field, int32_t record, const RenderParams* params) const;
+  PntPat* FindItemPntPat(VltDb* db, int32_t field, int32_t record, const RenderParams* params) const;
+  // Adds to the render count of the style of `code` (kind 1 arc, 3 polygon, 4 point);
+  // 0 when the rendering parameters are not found.
+  int32_t AddRenderCount(int32_t kind, int32_t record, uint32_t paramsId, int32_t code, int32_t count, double value);
+  // Bits: 1 the item has a scale field with a control, 2 it allows the current scale; 4
+  // (no scale field) `number` exceeds the label field count; 16 a label field holds a
+  // label with its own scale control, 32 that control allows the current scale.
+  int32_t GetItemScaleFlags(VltDb* db, const AttrFieldSlots& selection, int32_t record, int32_t number,
+                            int32_t withLabels) const;
+  PolBrush* GetDefaultPolBrush(int32_t code) const;
+  // Selects the default pen (brush) of the code into the DC and returns it; without one the
+  // stock black pen (null brush) is selected and nothing returned.
+  std::optional<gfx::Pen> SelectArcPen(int32_t code);
+  std::optional<gfx::Brush> SelectPolBrush(int32_t code, int32_t dither);
+
+  // The point patterns that draw one item, in drawing order (at most `capacity`); 0 when
+  // none, without rendering parameters or without a render code.
+  int32_t CollectItemPntPats(VltDb* db, int32_t keyField, int32_t record, const RenderParams* params, PntPat** out,
+                             int32_t capacity) const;
+
+  // ---- text drawing ----
+  // One label: the text and how it looks. `sizeRecord` and `pixelOffset` may be null.
+  struct LabelDrawArgs {
+    KwStringView text;
+    const RenderParams* params = nullptr;
+    LOGFONTW font;
+    uint32_t edgeWord = 0;
+    int32_t alpha = 0;
+    const std::array<uint8_t, 40>* sizeRecord = nullptr;
+    int32_t sizeFix = 0, noViewRotation = 0;
+    double angle = 0;
+    int32_t align = 0;
+    COLORREF color = 0;
+    double anchor[3] = {0, 0, 0};  // world x, y, z, or device x, y with deviceAnchor
+    int32_t deviceAnchor = 0, noTextAlign = 0, noGdiplus = 0, textKind = 0;
+    double lineSpacing = 0;
+    const POINT* pixelOffset = nullptr;
+  };
+  // 0 nothing drawn, 1 drawn (also for a symbol text), -1 the user cancelled the paint.
+  int32_t DrawLabelText(const LabelDrawArgs& a);
+  // The project's text height limits (mm) and whether texts beyond them are resized
+  // (otherwise they are not drawn).
+  void SetTextSizeLimits(double minMm, double maxMm, int32_t minFix, int32_t maxFix);
+  // The union member that carries the union's label, or -1.
+  static int32_t PickLabelAnchor(const UnionLabelPos* members, int32_t count, int32_t anchorMode);
+  // Whether a layer's default label would be large enough to draw at all.
+  bool IsLabelSizeDrawable(const AttrFieldSlots& table, int32_t sizeFix, const LOGFONTW& font) const;
+  // How many label fonts the font cache has made (a new one per change of font).
+  int32_t GetLabelFontsMade() const { return m_labelFontsMade; }
+
+ protected:
+  // The patterns of a symbol text drawn; kept by the symbol-text path for its callers.
+  int32_t DrawSymbolText(KwStringView text, const LOGFONTW& font, double height, double angle, double viewAngle,
+                         COLORREF color, POINT anchor, int32_t noViewRotation);
+  double m_minTextPixels = 0, m_maxTextPixels = 0;
+  double m_minTextMm = 0, m_maxTextMm = 0;
+  int32_t m_minTextFix = 0, m_maxTextFix = 0;
+  LOGFONTW m_labelFontLog{};
+  std::optional<gfx::Font> m_labelFont;
+  int32_t m_labelFontsMade = 0;
+
+ public:
+  // ---- display filter (replaced or hidden colours, line styles, widths, fills, text) ----
+  // Installs the project's filter (none: everything passes); a positive filter mode
+  // becomes the paint's colour-filter mode.
+  void SetDisplayFilter(std::shared_ptr<const DisplayFilter> filter);
+  int32_t FilterColor(COLORREF& colour) const;
+  int32_t FilterLineWidth(float& width) const;
+  int32_t FilterLineStyle(uint32_t& style) const;
+  int32_t FilterFillStyle(uint8_t& pattern) const;
+  int32_t FilterTextSize(const std::array<uint8_t, 40>* in, std::array<uint8_t, 40>& out) const;
+  int32_t FilterFont(const std::array<uint8_t, 108>* in, std::array<uint8_t, 108>& out) const;
+  int32_t GetColorFilterMode() const { return m_colorFilterMode; }
+
+ protected:
+  std::shared_ptr<const DisplayFilter> m_displayFilter;
+
+ public:
   // ---- state read by the drawing passes ----
   gfx::DC* GetDC() const { return m_dc; }
   KwGdiContext* GetGdiContext() const { return m_gdip; }

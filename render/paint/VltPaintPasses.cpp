@@ -1,11 +1,15 @@
 // The drawing passes whose own files are not part of the painter yet. Until they arrive
 // each draws nothing, so that a painter is usable (and derivable) for the steps that are
 // already drawn by the neighbouring subsystems. Each body moves to its pass's file.
+#include "render/paint/PointSymbolHelpers.h"
 #include "render/paint/VltPaint.h"
 
 void VltPaint::DrawArcs(const uint8_t*, int32_t, int32_t) {}
 void VltPaint::DrawNodes(const uint8_t*, int32_t, int32_t) {}
 void VltPaint::DrawPoints(const uint8_t*, int32_t, int32_t) {}
-void VltPaint::DrawSymbolFrame(KwGdiContext*, gfx::DC&, POINT, const RECT&, double) {}
 void VltPaint::DrawPolygons(const uint8_t*, int32_t, int32_t, std::vector<_FPOINT>**) {}
 void VltPaint::LoadDisplayFilter() {}
+
+void VltPaint::DrawSymbolFrame(KwGdiContext* gdip, gfx::DC& dc, POINT centre, const RECT& rect, double angleDeg) {
+  DrawSymbolFrameOn(gdip, dc, centre, rect, angleDeg, m_settings.drawPatRect);
+}

@@ -1,0 +1,156 @@
+// One label through the paint: font sizes and limits, alignment 15, size records, device
+// anchors, symbol texts and the font cache, through the recording context.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "model/layer/VltLayerAttrDisplay.h"
+#include "model/render/RenderParams.h"
+#include "platform/gfx/FontResolver.h"
+#include "platform/gfx/RecordingDC.h"
+#include "render/EngineTestSupport.h"
+#include "render/label/VltTextPainter.h"
+#include "render/paint/text/VltLabelText.h"
+#include "tests/render/PaintTestSupport.h"
+
+using namespace paint_test;
+
+namespace {
+
+class LabelPaintTest : public PaintTest {
+ protected:
+  void SetUp() override {
+    PaintTest::SetUp();
+    SetUpView(paint, &dc, 0, 96);
+    paint.TextPainter().measurer = &fake;
+  }
+  VltPaint::LabelDrawArgs Label(const char16_t* text, int32_t height) {
+    VltPaint::LabelDrawArgs a;
+    a.text = text;
+    a.font.lfHeight = height;
+    a.font.SetFaceName(u"Gothic");
+    a.sizeFix = 1;
+    a.deviceAnchor = 1;
+    a.anchor[0] = 100.4;
+    a.anchor[1] = 50.6;
+    return a;
+  }
+  std::vector<gfx::RecordedCall> Texts() {
+    std::vector<gfx::RecordedCall> out;
+    for (const auto& c : dc.Calls())
+      if (c.name.find("Text") != std::string::npos && c.name != "SetTextColor" && c.name != "SetTextAlign")
+        out.push_back(c);
+    return out;
+  }
+  gfx::FakeTextMeasurer fake;
+  gfx::RecordingDC dc{nullptr, 96, &fake};
+  VltPaint paint;
+};
+
+TEST_F(LabelPaintTest, SmallTextsAreNotDrawnUnlessGrown) {
+  EXPECT_EQ(paint.DrawLabelText(Label(u"ab", 2)), 0);
+  EXPECT_TRUE(Texts().empty());
+  paint.SetTextSizeLimits(3, 0, 1, 0);  // 3 mm: 11.3 px at 96 dpi
+  EXPECT_EQ(paint.DrawLabelText(Label(u"ab", 1)), 1);
+  const auto texts = Texts();
+  ASSERT_FALSE(texts.empty()) << dc.Dump();
+  EXPECT_EQ(std::abs(texts.front().snapshot.font.Log().lfHeight), 11);
+  paint.SetTextSizeLimits(3, 0, 0, 0);  // without growth the small text is left out
+  dc.Clear();
+  EXPECT_EQ(paint.DrawLabelText(Label(u"ab", 8)), 0);
+}
+
+TEST_F(LabelPaintTest, AlignmentFifteenAndTheSizeRecord) {
+  auto a = Label(u"ab", 12);
+  a.align = 15;
+  EXPECT_EQ(paint.DrawLabelText(a), 0);
+  a.align = 0;
+  std::array<uint8_t, 40> record{};
+  const int32_t kind = 40;
+  const double mm = 5;
+  std::memcpy(record.data(), &kind, 4);
+  std::memcpy(record.data() + 16, &mm, 8);
+  a.sizeRecord = &record;
+  EXPECT_EQ(paint.DrawLabelText(a), 1);
+  const auto texts = Texts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front().snapshot.font.Log().lfHeight, -18);          // the record wins over the font
+  EXPECT_EQ(dc.GetFont().Log().lfHeight, gfx::Font().Log().lfHeight);  // the previous font is back
+}
+
+TEST_F(LabelPaintTest, SymbolTextsAreNeverDrawnAsText) {
+  EXPECT_EQ(paint.DrawLabelText(Label(u"@@set@@12", 12)), 1);  // does not parse: nothing, counts 1
+  EXPECT_EQ(paint.DrawLabelText(Label(u"@@nosuchset@@12@R", 12)), 1);
+  EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(LabelPaintTest, IdenticalFontsAreMadeOnce) {
+  paint.DrawLabelText(Label(u"ab", 12));
+  paint.DrawLabelText(Label(u"cd", 12));
+  EXPECT_EQ(paint.GetLabelFontsMade(), 1);
+  auto other = Label(u"ef", 12);
+  other.font.SetFaceName(u"Mincho");
+  paint.DrawLabelText(other);
+  EXPECT_EQ(paint.GetLabelFontsMade(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LabelPaintTest, SymbolTextDrawsTheFirstPatternInScale) {
+  RenderParams set;
+  PntPat p;
+  p.Range0 = p.Range1 = 12;
+  p.Image = engine_test::Symbol({{2, engine_test::BrushPayload(0x0000FF), {0, 0, 5, 0, 5, 5, 0, 5}}}, 0, 0, 5, 5);
+  p.ImageSize = uint32_t(p.Image->size());
+  p.Factor = 1;
+  set.AddPntPats(&p, 1, 0);
+  PntPat hidden = p;
+  hidden.Scale.Ctrl = 1;
+  hidden.Scale.MaxDenomi = 1;
+  hidden.Scale.MinDenomi = 10;    // only at 1:1 to 1:10
+  set.AddPntPats(&hidden, 1, 0);  // stands last: met first, but out of range
+  project.renderParams.push_back({u"set", &set});
+  paint.SetScaleRangeControl(1);
+  EXPECT_EQ(paint.DrawLabelText(Label(u"@@set@@12@R", 12)), 1);
+  EXPECT_FALSE(dc.Calls("Polygon").empty() && dc.Calls("PolyPolygon").empty()) << dc.Dump();
+  EXPECT_TRUE(Texts().empty());
+  dc.Clear();
+  EXPECT_EQ(paint.DrawLabelText(Label(u"@@set@@12", 12)), 1);  // without the letter: nothing, counts 1
+  EXPECT_TRUE(dc.Calls("Polygon").empty() && dc.Calls("PolyPolygon").empty());
+  dc.Clear();
+  EXPECT_EQ(paint.DrawLabelText(Label(u"@@set@@13@R", 12)), 1);
+  EXPECT_TRUE(dc.Calls("Polygon").empty() && dc.Calls("PolyPolygon").empty());
+  RenderParams off;
+  off.AddPntPats(&hidden, 1, 0);
+  project.renderParams.push_back({u"off", &off});
+  EXPECT_EQ(paint.DrawLabelText(Label(u"@@off@@12@R", 12)), 1);  // only out of range: nothing
+  EXPECT_TRUE(dc.Calls("Polygon").empty() && dc.Calls("PolyPolygon").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LabelPaintTest, DefaultLabelSizeTest) {
+  AttrFieldSlots t;
+  std::fill(std::begin(t.v), std::end(t.v), -1);
+  t.v[AttrFieldSlots::kNoteCount] = 0;
+  t.v[AttrFieldSlots::kNoteBCount] = 0;
+  LOGFONTW lf;
+  lf.lfHeight = 2;
+  EXPECT_FALSE(paint.IsLabelSizeDrawable(t, 1, lf));
+  paint.SetTextSizeLimits(1, 0, 1, 0);
+  EXPECT_TRUE(paint.IsLabelSizeDrawable(t, 1, lf));  // grown to the minimum
+  paint.SetTextSizeLimits(0, 2, 0, 0);               // 7.6 px at most
+  lf.lfHeight = 12;
+  EXPECT_FALSE(paint.IsLabelSizeDrawable(t, 1, lf));
+  t.v[AttrFieldSlots::kTextSize] = 3;  // a size field decides per item
+  EXPECT_TRUE(paint.IsLabelSizeDrawable(t, 1, lf));
+  UnionLabelPos m[2];
+  m[1].pilot = 1;
+  EXPECT_EQ(VltPaint::PickLabelAnchor(m, 2, 1), 1);
+}
+
+}  // namespace
