@@ -93,6 +93,8 @@ TEST_F(VltMgrTest, LayersAndTablesFindTheirProjectThroughTheInstalledLookups) {
   EXPECT_EQ(hooks->GetDispMode(project->GetId()), project->GetDispMode());
   EXPECT_TRUE(project->SetCurrentLayer(int32_t(layer->GetId()), false));
   EXPECT_TRUE(hooks->IsCurrentLayer(project->GetId(), layer->GetId()));
+  // A plain project's database folder does not own its tables.
+  EXPECT_TRUE(project->GetDbFolder()->RemoveItemById(db->GetId(), true));
 }
 
 TEST_F(VltMgrTest, StaleCurrentLayerIsRepairedToTheFirstLayer) {
