@@ -45,7 +45,12 @@ inline constexpr int32_t kVltFolderWholeTree = 9999;
 template <class T>
 class VltFolder : public KwObject, public KwIdObject {
  public:
-  VltFolder() : m_companion(std::make_unique<T>()) { m_id = VltFolderRegistryOf(Family()).Register(this); }
+  // Construction flag: the folder keeps no companion object of its own.
+  static constexpr int32_t kNoCompanion = 1;
+
+  explicit VltFolder(int32_t flags = 0) : m_companion((flags & kNoCompanion) ? nullptr : std::make_unique<T>()) {
+    m_id = VltFolderRegistryOf(Family()).Register(this);
+  }
 
   ~VltFolder() override {
     if (Runtime* runtime = Runtime::Current())
@@ -85,7 +90,7 @@ class VltFolder : public KwObject, public KwIdObject {
   // ---- changes ----
   void SetTitle(const char16_t* text) {
     m_title = text ? KwString(text) : KwString();
-    m_companion->SetName(m_title.c_str());
+    if (m_companion) m_companion->SetName(m_title.c_str());
     m_modified = 1;
   }
 
@@ -252,6 +257,135 @@ class VltFolder : public KwObject, public KwIdObject {
   }
 
   const std::vector<T*>& GetOwnItems() const { return m_items; }
+
+  // ---- modified state over the tree ----
+  // Depth -1 looks at the folder's flag and its companion only.
+  bool IsModifiedTree(int32_t depth) const {
+    if (m_modified) return true;
+    if (depth >= 0)
+      for (T* item : m_items)
+        if (item && item->IsModified()) return true;
+    if (depth > 0)
+      for (const auto& child : m_children)
+        if (child->IsModifiedTree(depth - 1)) return true;
+    return m_companion && m_companion->IsModified();
+  }
+
+  // Setting marks this folder only; clearing spreads down to the depth (items only with
+  // withItems) and always reaches the companions.
+  void SetModifiedTree(int32_t value, bool withItems, int32_t depth) {
+    m_modified = value;
+    if (value) return;
+    if (withItems && depth >= 0)
+      for (T* item : m_items)
+        if (item) item->SetModified(0);
+    if (depth > 0)
+      for (auto& child : m_children) child->SetModifiedTree(0, withItems, depth - 1);
+    if (m_companion) m_companion->SetModified(0);
+  }
+
+  void ClearModifiedTree() {
+    m_modified = 0;
+    for (T* item : m_items)
+      if (item) item->ClearModified();
+    for (auto& child : m_children) child->ClearModifiedTree();
+    if (m_companion) m_companion->ClearModified();
+  }
+
+  // ---- flat-order operations ----
+  T* FirstItem() const {
+    if (!m_items.empty()) return m_items.front();
+    for (const auto& child : m_children)
+      if (T* item = child->FirstItem()) return item;
+    return nullptr;
+  }
+
+  // Removes the first item with the id (deleting it with doDelete); the folder that held it
+  // is marked modified, its parents are not.
+  bool RemoveItemById(uint32_t id, bool doDelete) {
+    for (size_t i = 0; i < m_items.size(); ++i) {
+      if (m_items[i] && m_items[i]->GetId() == id) {
+        T* item = m_items[i];
+        m_items.erase(m_items.begin() + std::ptrdiff_t(i));
+        if (doDelete) delete item;
+        m_modified = 1;
+        return true;
+      }
+    }
+    for (auto& child : m_children)
+      if (child->RemoveItemById(id, doDelete)) return true;
+    return false;
+  }
+
+  bool RemoveItemAt(int32_t index, bool doDelete) {
+    if (index < 0) return false;
+    if (index < GetOwnItemCount()) {
+      T* item = m_items[size_t(index)];
+      m_items.erase(m_items.begin() + index);
+      if (doDelete) delete item;
+      m_modified = 1;
+      return true;
+    }
+    index -= GetOwnItemCount();
+    for (auto& child : m_children) {
+      if (child->RemoveItemAt(index, doDelete)) return true;
+      index -= child->GetItemCount(kVltFolderWholeTree);
+      if (index < 0) return false;
+    }
+    return false;
+  }
+
+  bool RemoveItem(int32_t key, bool byIndex, bool doDelete) {
+    return byIndex ? RemoveItemAt(key, doDelete) : RemoveItemById(static_cast<uint32_t>(key), doDelete);
+  }
+
+  // Puts the new object where the first item with the id was; the old one is left to the
+  // caller (neither deleted nor told), and so is the new one's owner.
+  bool ReplaceItem(uint32_t id, T* replacement) {
+    for (T*& item : m_items) {
+      if (item && item->GetId() == id) {
+        item = replacement;
+        m_modified = 1;
+        return true;
+      }
+    }
+    for (auto& child : m_children)
+      if (child->ReplaceItem(id, replacement)) return true;
+    return false;
+  }
+
+  int32_t IndexOf(uint32_t id) const {
+    for (size_t i = 0; i < m_items.size(); ++i)
+      if (m_items[i] && m_items[i]->GetId() == id) return static_cast<int32_t>(i);
+    int32_t base = GetOwnItemCount();
+    for (const auto& child : m_children) {
+      const int32_t position = child->IndexOf(id);
+      if (position >= 0) return base + position;
+      base += child->GetItemCount(kVltFolderWholeTree);
+    }
+    return -1;
+  }
+
+  // Appends the tree's items in flat order (the array is not emptied); its new size.
+  int32_t CollectItems(std::vector<T*>& out) const {
+    out.insert(out.end(), m_items.begin(), m_items.end());
+    for (const auto& child : m_children) child->CollectItems(out);
+    return static_cast<int32_t>(out.size());
+  }
+
+  // Moves one of the folder's own items; positions outside the own items change nothing.
+  int32_t MoveItem(int32_t target, int32_t source) {
+    const int32_t count = GetOwnItemCount();
+    if (source < 0 || source >= count || target < 0 || target >= count) return 1;
+    T* item = m_items[size_t(source)];
+    m_items.erase(m_items.begin() + source);
+    m_items.insert(m_items.begin() + target, item);
+    return 1;
+  }
+
+  VltFolder* GetChild(int32_t index) const {
+    return index >= 0 && index < GetChildCount() ? m_children[size_t(index)].get() : nullptr;
+  }
 
  private:
   int32_t m_ownsItems = 1;

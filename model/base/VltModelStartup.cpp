@@ -6,6 +6,7 @@
 #include "model/base/VltBase.h"
 #include "model/db/VltDb.h"
 #include "model/layer/VltLayer.h"
+#include "model/project/VltMgr.h"
 #include "model/render/RenderParams.h"
 #include "model/render/VltDispMode.h"
 #include "platform/Runtime.h"
@@ -16,11 +17,12 @@ void VltModelStartup(Runtime& runtime) {
     classes->Register(VltDb::ClassVltDb());
     classes->Register(VltLayer::ClassVltLayer());
     classes->Register(RenderParams::ClassRenderParams());
+    classes->Register(VltMgr::ClassVltMgr());
   }
   VltDispModeStartup(runtime);
   // Line styles are looked up by the code search from here on (before any document opens).
   SetFastPenLookup(1);
-  // The project manager installs its owner lookup here when it starts; until then every
-  // owner lookup answers none.
+  // Model objects find their project by id through the project manager from here on.
   runtime.Add(std::make_unique<VltOwnerLookups>());
+  VltProjectStartup(runtime);
 }

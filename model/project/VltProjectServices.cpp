@@ -1,0 +1,91 @@
+// The project as the model's other objects reach it: the owner lookup of model objects and
+// the project hooks of layers, tables and rendering-parameter sets, installed in the
+// Runtime at start-up.
+#include <memory>
+
+#include "model/layer/VltLayerServices.h"
+#include "model/project/VltMgr.h"
+#include "platform/Runtime.h"
+
+namespace {
+
+class VltProjectServices final : public VltOwnerLookup,
+                                 public VltLayerProjectHooks,
+                                 public VltDbProjectLink,
+                                 public RenderParamsProjectHook {
+ public:
+  // ---- owner lookup ----
+  VltMgr* FromId(uint32_t id) override { return VltMgr::FromId(id); }
+  KwString GetBasePath(uint32_t id) override {
+    VltMgr* project = VltMgr::FromId(id);
+    return project ? project->GetPathName() : KwString();
+  }
+
+  // ---- layers and tables ----
+  VltBase* GetProjectBase(uint32_t projectId) override { return VltMgr::FromId(projectId); }
+  bool IsCurrentLayer(uint32_t projectId, uint32_t layerId) override {
+    VltMgr* project = VltMgr::FromId(projectId);
+    return project && layerId && project->IsCurrentLayer(static_cast<int32_t>(layerId), false);
+  }
+  const VltDispMode* GetDispMode(uint32_t projectId) override {
+    VltMgr* project = VltMgr::FromId(projectId);
+    return project ? project->GetDispMode() : nullptr;
+  }
+  // Undo steps are not recorded until the project keeps an undo history.
+  int UndoRecordItem(uint32_t, uint32_t, int32_t, int32_t) override { return 0; }
+  std::vector<KwString> GetLayerPaths(uint32_t projectId) override {
+    std::vector<KwString> paths;
+    if (VltMgr* project = VltMgr::FromId(projectId))
+      for (VltLayer* layer : project->CollectLayers())
+        paths.push_back(project->GetLayerRoot()->GetItemPath(layer->GetId()));
+    return paths;
+  }
+
+  VltDb* FindDb(uint32_t projectId, KwStringView name) override {
+    VltMgr* project = VltMgr::FromId(projectId);
+    if (!project) return nullptr;
+    const KwString text(name);
+    if (VltDb* db = project->GetDbFolder()->FindItemByPath(text.c_str())) return db;
+    return FindDbByName(projectId, name);
+  }
+  VltDb* FindDbByName(uint32_t projectId, KwStringView name) override {
+    VltMgr* project = VltMgr::FromId(projectId);
+    const KwString text(name);
+    return project ? project->GetDbFolder()->FindItemByTitle(text.c_str(), kVltFolderWholeTree) : nullptr;
+  }
+  KwString GetDbItemPath(uint32_t projectId, const VltDb& db) override {
+    VltMgr* project = VltMgr::FromId(projectId);
+    return project ? project->GetDbFolder()->GetItemPath(db.GetId()) : KwString();
+  }
+  KwString GetLayerItemPath(uint32_t projectId, const VltDbOwnerLayer& owner) override {
+    VltMgr* project = VltMgr::FromId(projectId);
+    const auto* layer = dynamic_cast<const VltLayer*>(&owner);
+    return project && layer ? project->GetLayerRoot()->GetItemPath(layer->GetId()) : KwString();
+  }
+  int ListLayers(std::vector<VltDbOwnerLayer*>& out, bool /*withWideArea*/, KwProgress* /*progress*/) override {
+    std::vector<VltMgr*> projects;
+    VltMgr::CollectAll(projects);
+    for (VltMgr* project : projects)
+      for (VltLayer* layer : project->CollectLayers()) out.push_back(layer);
+    return 1;
+  }
+
+  // ---- rendering parameters ----
+  bool IsSystemProject(uint32_t projectId) override { return VltMgr::IsSystemProject(VltMgr::FromId(projectId)); }
+  RenderParams* GetSystemDefaultRenderParams() override {
+    VltMgr* system = VltMgr::GetSystemProject();
+    return system ? system->GetSystemPalette() : nullptr;
+  }
+};
+
+}  // namespace
+
+void VltProjectStartup(Runtime& runtime) {
+  VltProjectServices* services = runtime.Add(std::make_unique<VltProjectServices>());
+  if (!services) return;  // already installed in this Runtime
+  if (!runtime.Find<VltOwnerLookups>()) runtime.Add(std::make_unique<VltOwnerLookups>());
+  runtime.Find<VltOwnerLookups>()->SetProjectLookup(services);
+  if (VltLayerServices* layers = VltLayerServicesFind()) layers->projects = services;
+  if (VltDbServices* dbs = VltDbServicesFind()) dbs->projects = services;
+  RenderParamsSetProjectHook(services);
+}
