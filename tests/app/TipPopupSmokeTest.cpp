@@ -1,24 +1,20 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/image.h>
-#include <wx/init.h>
 #include <wx/popupwin.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "app/shell/KwTipPopup.h"
 #include "graphics/tip/KwTrackTip.h"
+#include "tests/app/WxTestSession.h"
 
 // Shows the cursor text tip through a real popup under a display (Xvfb in CI): the popup
 // appears with the box the tip worked out, shows the painted box, and goes away on Hide.
 TEST(TipPopupSmoke, ShowsTheComputedBoxAndHides) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
-  int argc = 1;
-  char name[] = "app_tests";
-  char* argv[] = {name, nullptr};
-  wxApp::SetInstance(new wxApp());
-  ASSERT_TRUE(wxEntryStart(argc, argv)) << "wxWidgets could not start";
+  if (!WxTestSession::HasDisplay()) GTEST_SKIP() << "no display";
+  WxTestSession wx;
+  ASSERT_TRUE(wx.Started()) << "wxWidgets could not start";
   {
     auto window = std::make_unique<KwTipPopup>();
     KwTipPopup* popup = window.get();
@@ -59,6 +55,4 @@ TEST(TipPopupSmoke, ShowsTheComputedBoxAndHides) {
       EXPECT_FALSE(popup->Popup()->IsShown());
     }
   }
-  wxTheApp->Yield(true);
-  wxEntryCleanup();
 }
