@@ -15,6 +15,8 @@
 #include "model/base/VltSection.h"
 #include "model/db/VltDb.h"
 #include "model/layer/VltLayer.h"
+#include "model/layer/VltLayerKeptImage.h"
+#include "model/render/VltDispMode.h"
 #include "platform/KwLastError.h"
 
 namespace {
@@ -184,6 +186,8 @@ class VltLayerNavOldReader {
   void ReadPool();
   void ReadItems();
   void ReadDbs();
+  void ReadDisps();
+  void ReadImage();
 
   VltLayer& L;
   CFile& F;
@@ -367,6 +371,51 @@ void VltLayerNavOldReader::ReadDbs() {
   for (int32_t kind = 1; kind <= 4; ++kind) L.SyncDbSelection(kind);
 }
 
+void VltLayerNavOldReader::ReadDisps() {
+  constexpr int32_t kRecord = 152, kRecords = 12;
+  int32_t size;
+  int64_t offset;
+  if (!DirEntry(3, size, offset)) return;
+  const int32_t headSize = m_oldest ? 84 : 80;
+  uint8_t head[84] = {};
+  if (!ReadAt(offset, head, size_t(headSize)) || I32(head) != headSize || I32(head + 4) != kRecord) return;
+  const int64_t records = m_oldest ? int64_t(I32(head + 16)) : offset + headSize;
+  std::vector<uint8_t> blocks(static_cast<size_t>(kRecord * kRecords));
+  if (!ReadAt(records, blocks.data(), blocks.size())) return;
+  // Node, arc, polygon, point and mesh cell, each normal then background.
+  for (size_t i = 0; i < 10; ++i) L.m_disp[i] = ConvertOldLayerDisp(blocks.data() + i * kRecord);
+}
+
+void VltLayerNavOldReader::ReadImage() {
+  constexpr int32_t kSection = 748;
+  int32_t size;
+  int64_t offset;
+  if (!DirEntry(4, size, offset)) return;
+  std::vector<uint8_t> section(static_cast<size_t>(kSection));
+  if (!ReadAt(offset, section.data(), section.size()) || I32(section.data()) != kSection) return;
+  const uint8_t* r = section.data() + 4;
+  LayerBkImage& image = L.m_bkImage;
+  image.Disp = r[0];
+  image.Level = r[1];
+  image.TransparentFlag = r[2];
+  image.Preview = r[3];
+  char path[261] = {};
+  std::memcpy(path, r + 8, 260);
+  KwString text;
+  image.ImagePath = KwMultiByteToString(text, path);
+  image.Color = COLORREF(I32(r + 268));
+  image.TransparentColor = COLORREF(I32(r + 272));
+  image.ImageMode = I32(r + 276);
+  image.Alpha = I32(r + 284);
+  if (image.ImageMode != 1) return;
+  const bool relative = !m_oldest && I32(section.data() + 684) != 0;
+  const int64_t body = I32(r + 280) + (relative ? m_base : 0);
+  if (body <= 0 || !SeekTo(body)) return;
+  std::unique_ptr<VltLayerImage> kept = VltLayerCreateImage();
+  L.m_image.reset();
+  if (kept->ReadBody(F, int64_t(m_length) - body)) L.m_image = std::move(kept);
+}
+
 int VltLayerNavOldReader::Read() {
   m_base = int64_t(F.GetPosition());
   m_length = F.GetLength();
@@ -438,6 +487,8 @@ int VltLayerNavOldReader::Read() {
     m_total = total;
     if (m_options & VltLayer::kNavItems) ReadItems();
     if (m_oldest || (m_options & VltLayer::kNavDbs)) ReadDbs();
+    ReadDisps();
+    if (m_options & VltLayer::kNavImage) ReadImage();
 
     if (DirEntry(5, size, offset) && size >= kOldRenderSize) {
       std::vector<uint8_t> names(static_cast<size_t>(kOldRenderSize));

@@ -178,6 +178,27 @@ std::vector<uint8_t> LayerFile(const Spec& spec) {
   img.Text(render + 8 + 256, "arcs");
   img.Grow(render + 2088);
   entry(5, 2088, render);
+  // Display blocks: the arc's normal block shows shape 1 in red.
+  const size_t disp = img.End();
+  const size_t dispHead = oldest ? 84 : 80;
+  img.I32(disp, int32_t(dispHead));
+  img.I32(disp + 4, 152);
+  if (oldest) img.I32(disp + 16, int32_t(disp + dispHead));
+  const size_t arcBlock = disp + dispHead + 2 * 152;
+  img.U8(arcBlock, 1);
+  img.I32(arcBlock + 84, 0x0000ff);
+  img.Grow(disp + dispHead + 1824);
+  entry(3, dispHead + 1824, disp);
+  // The background image, referred to by its path.
+  const size_t image = img.End();
+  img.I32(image, 748);
+  img.U8(image + 4, 1);
+  img.U8(image + 5, 3);
+  img.Text(image + 4 + 8, "back.tif");
+  img.I32(image + 4 + 272, 0x00ff00);
+  img.I32(image + 4 + 284, 128);
+  img.Grow(image + 748);
+  entry(4, 748, image);
   const size_t memo = img.End();
   img.Text(memo, "memo text");
   entry(7, 9, memo);
@@ -213,6 +234,19 @@ TEST_P(OldLayouts, ItemsListsAndUnionsComeThroughTheChain) {
     ASSERT_NE(layer.GetRenderName(kVltKindNode), nullptr);
     EXPECT_EQ(*layer.GetRenderName(kVltKindNode), u"nodes");
     EXPECT_EQ(*layer.GetRenderName(kVltKindArc), u"arcs");
+
+    const LayerDisp* arcDisp = layer.GetLayerDisp(kVltKindArc, 0);
+    ASSERT_NE(arcDisp, nullptr);
+    EXPECT_EQ(arcDisp->LDShape[0], 1);
+    EXPECT_EQ(arcDisp->FontColor, COLORREF(0x0000ff));
+    EXPECT_EQ(layer.GetLayerDisp(kVltKindNode, 0)->LDShape[0], 0);
+    const LayerBkImage& back = layer.GetLayerBkImage();
+    EXPECT_EQ(back.Disp, 1);
+    EXPECT_EQ(back.Level, 3);
+    EXPECT_EQ(back.ImagePath, u"back.tif");
+    EXPECT_EQ(back.TransparentColor, COLORREF(0x00ff00));
+    EXPECT_EQ(back.Alpha, 128);
+    EXPECT_EQ(back.AlphaFlag, 0);
 
     ASSERT_EQ(layer.CountNodes(), 2);
     const VltNode* n2 = layer.GetNode(2);
