@@ -51,8 +51,8 @@ void Head(const uint8_t* rec, VltItemHead& h) {
   h.TM = uint32_t(I32(rec + 8));
 }
 
-constexpr int32_t kOldNodeSize = 32, kOldArcSize = 52, kOldPolSize = 60, kOldestPolSize = 48, kOldPntSize = 24,
-                  kOldNrmPntSize = 64, kOldUnionSize = 68;
+constexpr int32_t kOldNodeSize = 32, kOldArcSize = 52, kV6ArcSize = 64, kOldPolSize = 60, kOldestPolSize = 48,
+                  kOldPntSize = 24, kOldNrmPntSize = 64, kOldUnionSize = 68;
 constexpr int32_t kOldDirSize = 2064, kOldestDirSize = 1544, kOldInfoSize = 1916, kOldestInfoSize = 1648;
 constexpr int32_t kOldDbDirSize = 1108, kOldestDbDirSize = 1092, kOldRenderSize = 2088;
 // Databases of the oldest layout written before this version may have lost their
@@ -130,13 +130,17 @@ class VltLayerNavOldReader {
       : L(layer), F(file), m_error(error), m_progress(progress), m_options(options), m_oldest(oldest) {}
 
   int Read();
+  // The v6 layout, its information block already read at `start`.
+  int ReadV6(int64_t start);
 
  private:
   struct Stop {
     int32_t code;
   };
   struct Entry {
-    int32_t count, offset, size;
+    int32_t count;
+    int64_t offset;
+    int32_t size;
   };
 
   [[noreturn]] void Fail(int32_t code, const char16_t* why) {
@@ -187,6 +191,35 @@ class VltLayerNavOldReader {
   void ReadItems();
   void ReadDbs();
   void ReadDisps();
+  void ReadV6Body();
+  _FILEPTR_S EntryV6(const uint8_t* p) const {
+    _FILEPTR_S e;
+    e.size = I32(p);
+    e.count = I32(p + 4);
+    std::memcpy(&e.offset, p + 8, 8);
+    return e;
+  }
+  bool InsideV6(const _FILEPTR_S& e) const {
+    return e.size > 0 && e.offset > 0 && uint64_t(m_base + e.offset) < m_length &&
+           uint64_t(e.size) <= m_length - uint64_t(m_base + e.offset);
+  }
+  // The common end of every successful read.
+  int Finish(int32_t version);
+  // Runs a layout's reading and turns its failure into the caller's error code.
+  template <class Body>
+  int Run(Body body, int32_t version) {
+    try {
+      body();
+    } catch (const Stop& s) {
+      if (s.code >= 0 && m_error) *m_error = s.code;
+      return 0;
+    } catch (const CFileException&) {
+      if (m_error) *m_error = kVltErrReadFailed;
+      KwSetLastError(kKwErrBadFormat, u"layer file: a read failed");
+      return 0;
+    }
+    return Finish(version);
+  }
   void ReadImage();
 
   VltLayer& L;
@@ -199,18 +232,18 @@ class VltLayerNavOldReader {
   uint64_t m_length = 0;
   std::vector<uint8_t> m_dir, m_info;
   Entry m_items[6] = {};
+  int64_t m_poolOffset = 0;
+  int32_t m_poolLength = 0, m_poolPacked = 0;
+  bool m_v6 = false;
   int32_t* m_pool = nullptr;
   size_t m_poolInts = 0, m_cursor = 0;
   int64_t m_done = 0, m_total = 0;
 };
 
 void VltLayerNavOldReader::ReadPool() {
-  const uint8_t* info = m_info.data();
-  const int32_t at = m_oldest ? 424 : 680;
-  const bool relative = !m_oldest && I32(info + 892) != 0;
-  const int64_t offset = I32(info + at) + (relative ? m_base : 0);
-  const int32_t length = I32(info + at + 4);
-  const int32_t packed = I32(info + (m_oldest ? 624 : 880));
+  const int64_t offset = m_poolOffset;
+  const int32_t length = m_poolLength;
+  const int32_t packed = m_poolPacked;
   if (length <= 0) return;
   if (length < 0 || uint64_t(length) > 64 * m_length + (1u << 20)) Fail(kVltErrBroken, u"the int pool size is absurd");
   const size_t bytes = size_t(length) + 1024;
@@ -251,12 +284,13 @@ void VltLayerNavOldReader::ReadItems() {
     }
   }
   // Arcs: the points are converted into arrays of their own.
-  if (m_items[1].count > 0 && m_items[1].size != (m_items[1].count + 1) * kOldArcSize)
+  const int32_t arcSize = m_v6 ? kV6ArcSize : kOldArcSize;
+  if (!m_v6 && m_items[1].count > 0 && m_items[1].size != (m_items[1].count + 1) * kOldArcSize)
     Fail(kVltErrBroken, u"the arc block has the wrong size");
-  if (const int32_t n = Records<VltArc>(m_items[1], kOldArcSize, recs); n > 0) {
+  if (const int32_t n = Records<VltArc>(m_items[1], arcSize, recs); n > 0) {
     if (!L.ReserveArcs(n + 16)) Fail(kVltErrReadFailed, u"no memory for the arcs");
     for (int32_t i = 0; i <= n; ++i)
-      VltLayer::ConvertOldArc(recs.data() + size_t(i) * kOldArcSize, L.m_arcs.Items[i], L, false);
+      VltLayer::ConvertOldArc(recs.data() + size_t(i) * size_t(arcSize), L.m_arcs.Items[i], L, m_v6);
     m_done += n;
     Report();
     for (int32_t i = 1; i <= n; ++i) {
@@ -419,119 +453,245 @@ void VltLayerNavOldReader::ReadImage() {
 int VltLayerNavOldReader::Read() {
   m_base = int64_t(F.GetPosition());
   m_length = F.GetLength();
-  try {
-    VltFileHeader header;
-    if (!header.ReadFrom(F)) Fail(kVltErrReadFailed, u"the header is cut short");
-    int32_t code = 0;
-    const bool layer = header.Check(&code, nullptr) && header.GetKind() == VltFileHeader::kLegacyLayer;
-    if (!layer || (!m_oldest && header.GetVersion() < 5)) {
-      if (m_error) *m_error = kVltErrOtherKind;
-      throw Stop{-1};
-    }
-    const int32_t dirSize = m_oldest ? kOldestDirSize : kOldDirSize;
-    m_dir.assign(size_t(dirSize), 0);
-    if (!VltReadExact(F, m_dir.data(), m_dir.size())) Fail(kVltErrReadFailed, u"the directory is cut short");
-    if (I32(m_dir.data()) != dirSize) Fail(kVltErrBroken, u"the directory has the wrong size");
-
-    const KwString name = TextAt(0);
-    L.VltBase::SetName(name.c_str());
-    if (m_progress && !name.empty()) m_progress->SetStatusText(name);
-
-    const int32_t infoSize = m_oldest ? kOldestInfoSize : kOldInfoSize;
-    int32_t size;
-    int64_t offset;
-    if (!DirEntry(1, size, offset) || size != infoSize) Fail(kVltErrBroken, u"the information block is missing");
-    m_info.assign(size_t(infoSize), 0);
-    if (!ReadAt(offset, m_info.data(), m_info.size()) || I32(m_info.data()) != infoSize)
-      Fail(kVltErrBroken, u"the information block is damaged");
-    const uint8_t* info = m_info.data();
-    CoordInfoData coord;
-    double z[2];
-    const double* zp = nullptr;
-    if (!m_oldest) {
-      z[0] = F64(info + 424);
-      z[1] = F64(info + 432);
-      zp = z;
-    } else if (I32(info + 636) == 1) {
-      z[0] = F64(info + 640);
-      z[1] = F64(info + 648);
-      zp = z;
-    }
-    CoordInfoData::FromLegacy(
-        coord, std::span<const uint8_t, CoordInfoData::kLegacySize>(info + 4, CoordInfoData::kLegacySize), zp);
-    L.SetCoordParam(coord);
-    L.Recalc();
-    const int32_t itemsAt = m_oldest ? 432 : 688;
-    const bool relative = !m_oldest && I32(info + 892) != 0;
-    int64_t total = 0;
-    for (int k = 0; k < 6; ++k) {
-      const uint8_t* e = info + itemsAt + k * 12;
-      m_items[k] = Entry{I32(e), int32_t(I32(e + 4) + (relative ? m_base : 0)), I32(e + 8)};
-      total += std::max(0, m_items[k].count);
-    }
-    L.m_nodes.FileCount = std::max(0, m_items[0].count);
-    L.m_arcs.FileCount = std::max(0, m_items[1].count);
-    L.m_pols.FileCount = std::max(0, m_items[2].count);
-    L.m_pnts.FileCount = std::max(0, m_items[3].count);
-    if (m_oldest) {
-      L.PolType = I32(info + 628);
-      L.PolFillLevel = I32(info + 632);
-    } else {
-      L.PolType = info[884];
-      L.PolCPosType = info[885];
-      L.PolFillLevel = I32(info + 888);
-      L.NoTextAlign = I32(info + 896);
-      L.TextInScreen = I32(info + 900);
-      L.NoAttrInq = I32(info + 904);
-    }
-    m_total = total;
-    if (m_options & VltLayer::kNavItems) ReadItems();
-    if (m_oldest || (m_options & VltLayer::kNavDbs)) ReadDbs();
-    ReadDisps();
-    if (m_options & VltLayer::kNavImage) ReadImage();
-
-    if (DirEntry(5, size, offset) && size >= kOldRenderSize) {
-      std::vector<uint8_t> names(static_cast<size_t>(kOldRenderSize));
-      if (ReadAt(offset, names.data(), names.size()) && I32(names.data()) == kOldRenderSize) {
-        const int32_t count = std::min(I32(names.data() + 4), 4);
-        static const int32_t kKinds[4] = {kVltKindNode, kVltKindArc, kVltKindPol, kVltKindPnt};
-        for (int32_t k = 0; k < count; ++k) {
-          char text[257] = {};
-          std::memcpy(text, names.data() + 8 + k * 256, 256);
-          KwString name16;
-          L.SetRenderName(kKinds[k], KwMultiByteToString(name16, text).c_str());
+  return Run(
+      [&] {
+        VltFileHeader header;
+        if (!header.ReadFrom(F)) Fail(kVltErrReadFailed, u"the header is cut short");
+        int32_t code = 0;
+        const bool layer = header.Check(&code, nullptr) && header.GetKind() == VltFileHeader::kLegacyLayer;
+        if (!layer || (!m_oldest && header.GetVersion() < 5)) {
+          if (m_error) *m_error = kVltErrOtherKind;
+          throw Stop{-1};
         }
-      }
-    }
-    if (DirEntry(6, size, offset)) L.SetPathName(TextAt(6));
-    if (DirEntry(7, size, offset)) L.SetMemo(TextAt(7));
-    if (DirEntry(8, size, offset) && size >= int32_t(ScaleDispControl::kSize)) {
-      uint8_t scale[ScaleDispControl::kSize];
-      if (ReadAt(offset, scale, sizeof scale)) {
-        KwBinaryReader in(std::span<const uint8_t>(scale, sizeof scale));
-        L.m_scaleDisp.Read(in);
-      }
-    }
-    if (m_oldest) {
-      const int32_t end = I32(m_dir.data() + 16);
-      if (end > 0) SeekTo(end);
-    }
-  } catch (const Stop& s) {
-    if (s.code >= 0 && m_error) *m_error = s.code;
-    return 0;
-  } catch (const CFileException&) {
-    if (m_error) *m_error = kVltErrReadFailed;
-    KwSetLastError(kKwErrBadFormat, u"layer file: a read failed");
-    return 0;
-  }
+        const int32_t dirSize = m_oldest ? kOldestDirSize : kOldDirSize;
+        m_dir.assign(size_t(dirSize), 0);
+        if (!VltReadExact(F, m_dir.data(), m_dir.size())) Fail(kVltErrReadFailed, u"the directory is cut short");
+        if (I32(m_dir.data()) != dirSize) Fail(kVltErrBroken, u"the directory has the wrong size");
+
+        const KwString name = TextAt(0);
+        L.VltBase::SetName(name.c_str());
+        if (m_progress && !name.empty()) m_progress->SetStatusText(name);
+
+        const int32_t infoSize = m_oldest ? kOldestInfoSize : kOldInfoSize;
+        int32_t size;
+        int64_t offset;
+        if (!DirEntry(1, size, offset) || size != infoSize) Fail(kVltErrBroken, u"the information block is missing");
+        m_info.assign(size_t(infoSize), 0);
+        if (!ReadAt(offset, m_info.data(), m_info.size()) || I32(m_info.data()) != infoSize)
+          Fail(kVltErrBroken, u"the information block is damaged");
+        const uint8_t* info = m_info.data();
+        CoordInfoData coord;
+        double z[2];
+        const double* zp = nullptr;
+        if (!m_oldest) {
+          z[0] = F64(info + 424);
+          z[1] = F64(info + 432);
+          zp = z;
+        } else if (I32(info + 636) == 1) {
+          z[0] = F64(info + 640);
+          z[1] = F64(info + 648);
+          zp = z;
+        }
+        CoordInfoData::FromLegacy(
+            coord, std::span<const uint8_t, CoordInfoData::kLegacySize>(info + 4, CoordInfoData::kLegacySize), zp);
+        L.SetCoordParam(coord);
+        L.Recalc();
+        const int32_t itemsAt = m_oldest ? 432 : 688;
+        const bool relative = !m_oldest && I32(info + 892) != 0;
+        int64_t total = 0;
+        for (int k = 0; k < 6; ++k) {
+          const uint8_t* e = info + itemsAt + k * 12;
+          m_items[k] = Entry{I32(e), I32(e + 4) + (relative ? m_base : 0), I32(e + 8)};
+          total += std::max(0, m_items[k].count);
+        }
+        {
+          const int32_t at = m_oldest ? 424 : 680;
+          m_poolOffset = I32(info + at) + (relative ? m_base : 0);
+          m_poolLength = I32(info + at + 4);
+          m_poolPacked = I32(info + (m_oldest ? 624 : 880));
+        }
+        L.m_nodes.FileCount = std::max(0, m_items[0].count);
+        L.m_arcs.FileCount = std::max(0, m_items[1].count);
+        L.m_pols.FileCount = std::max(0, m_items[2].count);
+        L.m_pnts.FileCount = std::max(0, m_items[3].count);
+        if (m_oldest) {
+          L.PolType = I32(info + 628);
+          L.PolFillLevel = I32(info + 632);
+        } else {
+          L.PolType = info[884];
+          L.PolCPosType = info[885];
+          L.PolFillLevel = I32(info + 888);
+          L.NoTextAlign = I32(info + 896);
+          L.TextInScreen = I32(info + 900);
+          L.NoAttrInq = I32(info + 904);
+        }
+        m_total = total;
+        if (m_options & VltLayer::kNavItems) ReadItems();
+        if (m_oldest || (m_options & VltLayer::kNavDbs)) ReadDbs();
+        ReadDisps();
+        if (m_options & VltLayer::kNavImage) ReadImage();
+
+        if (DirEntry(5, size, offset) && size >= kOldRenderSize) {
+          std::vector<uint8_t> names(static_cast<size_t>(kOldRenderSize));
+          if (ReadAt(offset, names.data(), names.size()) && I32(names.data()) == kOldRenderSize) {
+            const int32_t count = std::min(I32(names.data() + 4), 4);
+            static const int32_t kKinds[4] = {kVltKindNode, kVltKindArc, kVltKindPol, kVltKindPnt};
+            for (int32_t k = 0; k < count; ++k) {
+              char text[257] = {};
+              std::memcpy(text, names.data() + 8 + k * 256, 256);
+              KwString name16;
+              L.SetRenderName(kKinds[k], KwMultiByteToString(name16, text).c_str());
+            }
+          }
+        }
+        if (DirEntry(6, size, offset)) L.SetPathName(TextAt(6));
+        if (DirEntry(7, size, offset)) L.SetMemo(TextAt(7));
+        if (DirEntry(8, size, offset) && size >= int32_t(ScaleDispControl::kSize)) {
+          uint8_t scale[ScaleDispControl::kSize];
+          if (ReadAt(offset, scale, sizeof scale)) {
+            KwBinaryReader in(std::span<const uint8_t>(scale, sizeof scale));
+            L.m_scaleDisp.Read(in);
+          }
+        }
+        if (m_oldest) {
+          const int32_t end = I32(m_dir.data() + 16);
+          if (end > 0) SeekTo(end);
+        }
+      },
+      m_oldest ? 400 : 500);
+}
+
+int VltLayerNavOldReader::Finish(int32_t version) {
   L.Recalc();
   if (L.GetPackOnLoad()) L.PackItems();
   L.SetModified(0);
   if (m_progress) m_progress->End();
   L.StampRead(VltNowDate());
-  L.SetFormatVersion(m_oldest ? 400 : 500);
+  L.SetFormatVersion(version);
   if (m_error) *m_error = 0;
   return 1;
+}
+
+int VltLayerNavOldReader::ReadV6(int64_t start) {
+  constexpr int32_t kDirSize = 3088, kInfoSize = 1996;
+  m_v6 = true;
+  m_base = start;
+  m_length = F.GetLength();
+  return Run(
+      [&] {
+        m_dir.assign(size_t(kDirSize), 0);
+        if (!VltReadExact(F, m_dir.data(), m_dir.size())) Fail(kVltErrReadFailed, u"the directory is cut short");
+        if (I32(m_dir.data()) != kDirSize) Fail(kVltErrBroken, u"the directory has the wrong size");
+        L.SetDenyFlags(0, I32(m_dir.data() + 12));
+        L.m_order = I32(m_dir.data() + 16);
+        auto dir = [&](int index) { return EntryV6(m_dir.data() + 1040 + index * 16); };
+
+        KwString name;
+        ReadSectionStringV6(F, dir(0), name, m_base, 0);
+        L.VltBase::SetName(name.c_str());
+        if (m_progress && !name.empty()) m_progress->SetStatusText(name);
+
+        m_info.assign(size_t(kInfoSize), 0);
+        if (!dir(1).IsPresent() || !ReadSectionV6(F, dir(1), m_info.data(), kInfoSize, 1, m_base, 0) ||
+            I32(m_info.data()) != kInfoSize)
+          Fail(kVltErrBroken, u"the information section is damaged");
+        const uint8_t* info = m_info.data();
+        CoordInfoData coord;
+        if (coord.FromBytes(std::span<const uint8_t>(info + 4, CoordInfoData::kSize))) L.SetCoordParam(coord);
+        L.Recalc();
+        L.PolType = info[696];
+        L.PolCPosType = info[697];
+        L.PolFillLevel = I32(info + 700);
+        L.NoTextAlign = info[704];
+        L.TextInScreen = info[705];
+        L.NoAttrInq = info[706];
+        L.NoQDisp = info[707] & 1;
+        L.NoQDispBk = (info[707] >> 1) & 1;
+        m_poolOffset = m_base + I32(info + 708);
+        m_poolLength = I32(info + 712);
+        m_poolPacked = 0;
+        for (int k = 0; k < 6; ++k) {
+          const _FILEPTR_S e = EntryV6(info + 716 + k * 16);
+          m_items[k] = Entry{e.count, m_base + e.offset, e.size};
+          if (k < 5) m_total += std::max(0, e.count);
+        }
+        L.m_nodes.FileCount = std::max(0, m_items[0].count);
+        L.m_arcs.FileCount = std::max(0, m_items[1].count);
+        L.m_pols.FileCount = std::max(0, m_items[2].count);
+        L.m_pnts.FileCount = std::max(0, m_items[3].count);
+        L.m_nrmPnts.FileCount = std::max(0, m_items[4].count);
+        if (m_options & VltLayer::kNavItems) ReadItems();
+        ReadV6Body();
+      },
+      600);
+}
+
+// Everything after the items; a damaged section here is passed over and what was read stays.
+void VltLayerNavOldReader::ReadV6Body() {
+  auto dir = [&](int index) { return EntryV6(m_dir.data() + 1040 + index * 16); };
+  static const int32_t kKinds[5] = {kVltKindNode, kVltKindArc, kVltKindPol, kVltKindPnt, kVltKindMeshCell};
+  if ((m_options & VltLayer::kNavDbs) && InsideV6(dir(2))) {
+    std::vector<uint8_t> dbs(static_cast<size_t>(1300));
+    if (ReadSectionV6(F, dir(2), dbs.data(), 1300, 1, m_base, 0) && I32(dbs.data()) == 1300) {
+      for (int index = 0; index < 5; ++index) {
+        const _FILEPTR_S e = EntryV6(dbs.data() + 20 + index * 16);
+        VltDb* db = L.GetDb(kKinds[index]);
+        if (!db || !InsideV6(e) || !SeekTo(m_base + e.offset)) continue;
+        int32_t code = 0;
+        if (!db->ReadBody(F, &code, nullptr)) continue;
+        db->SetModified(0);
+        L.SetDbTitleKept(kKinds[index], dbs[size_t(4 + index)]);
+      }
+      for (int32_t kind = 1; kind <= 4; ++kind) L.SyncDbSelection(kind);
+    }
+  }
+  const _FILEPTR_S disp = dir(3);
+  if (disp.count > 0 && disp.offset > 0 && SeekTo(m_base + disp.offset)) {
+    for (int32_t index = 0; index < std::min(disp.count, 5); ++index)
+      for (int set = 0; set < 2; ++set) L.m_disp[size_t(2 * index + set)].Read(F);
+  }
+  if ((m_options & VltLayer::kNavImage) && InsideV6(dir(4))) {
+    uint8_t image[144] = {};
+    if (ReadSectionV6(F, dir(4), image, 144, 1, m_base, 0) && I32(image) == 144 &&
+        ReadSectionObjectV6(F, EntryV6(image + 16), &L.m_bkImage, m_base, 0)) {
+      const _FILEPTR_S body = EntryV6(image + 32);
+      if (L.m_bkImage.ImageMode == 1 && InsideV6(body) && SeekTo(m_base + body.offset)) {
+        std::unique_ptr<VltLayerImage> kept = VltLayerCreateImage();
+        L.m_image.reset();
+        if (kept->ReadBody(F, body.size)) L.m_image = std::move(kept);
+      }
+    }
+  }
+  if (InsideV6(dir(5))) {
+    uint8_t names[176] = {};
+    if (ReadSectionV6(F, dir(5), names, 176, 1, m_base, 0) && I32(names) == 176)
+      for (int k = 0; k < 4; ++k) {
+        KwString text;
+        ReadSectionStringV6(F, EntryV6(names + 16 + k * 16), text, m_base, 0);
+        L.SetRenderName(kKinds[k], text.c_str());
+      }
+  }
+  KwString text;
+  if (ReadSectionStringV6(F, dir(6), text, m_base, 0)) L.SetPathName(text);
+  if (ReadSectionStringV6(F, dir(7), text, m_base, 0)) L.SetMemo(text);
+  if (InsideV6(dir(8))) {
+    uint8_t scale[ScaleDispControl::kSize] = {};
+    if (ReadSectionV6(F, dir(8), scale, int32_t(sizeof scale), 1, m_base, 0)) {
+      KwBinaryReader in(std::span<const uint8_t>(scale, sizeof scale));
+      L.m_scaleDisp.Read(in);
+    }
+  }
+  const _FILEPTR_S curves = dir(9);
+  if ((m_options & 0x09) == 0x09 && curves.count > 0 && InsideV6(curves) && SeekTo(m_base + curves.offset)) {
+    L.m_arcCurves->ReadOld(F, L);
+    L.m_arcCurves->Prune();
+  }
+  const bool sections = (m_options & VltLayer::kNavBaseSections) != 0;
+  if (sections && dir(10).count > 0) L.ReadBlobsSectionV6(F, dir(10), m_base);
+  if (sections && dir(11).count > 0) L.ReadNamedBlobSectionV6(F, dir(11), m_base);
+  if (dir(12).count > 0) L.ReadKeyPairsSectionV6(F, dir(12), m_base);
+  if (sections && dir(13).count > 0) L.ReadNamedTextSectionV6(F, dir(13), m_base);
+  if (dir(14).count > 0) L.ReadXmlObjectSection(F, dir(14).ToFilePtr(), m_base);
 }
 
 int VltLayer::ReadNavV6(CFile& file, int32_t* error, KwProgress* progress, int32_t options) {
@@ -544,12 +704,7 @@ int VltLayer::ReadNavV6(CFile& file, int32_t* error, KwProgress* progress, int32
   } catch (const CFileException&) {
     v6 = false;
   }
-  if (v6) {
-    // The 600 layout's body is not read by this build.
-    KwSetLastError(kKwErrNotAvailable, u"layer file: this older layer layout cannot be read");
-    if (error) *error = kVltErrOtherKind;
-    return 0;
-  }
+  if (v6) return VltLayerNavOldReader(*this, file, error, progress, options, false).ReadV6(start);
   file.Seek(start, CFile::begin);
   return ReadNavOld(file, error, progress, options);
 }

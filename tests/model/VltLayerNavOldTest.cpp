@@ -12,6 +12,7 @@
 #include "model/base/CoordInfoData.h"
 #include "model/base/VltFileError.h"
 #include "model/base/VltFileHeader.h"
+#include "model/base/VltInfoBlock.h"
 #include "model/layer/VltLayer.h"
 
 namespace {
@@ -370,6 +371,88 @@ TEST(OldLayoutChain, TheDefaultTitleRuleCountsBothLanguages) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(VltLayer::OldestDbTitleKept(KwString(c.title), c.kept, c.version), c.expected) << "case " << (&c - cases);
+}
+
+// The v6 layout behind the older information block: two nodes, two arcs (the first with
+// a label point, the second with a zero third value) and a file count larger than what
+// is read.
+std::vector<uint8_t> V6File() {
+  Image img;
+  img.I32(0, 96);
+  img.I32(4, int32_t(VltInfoBlock::kKindLayer));
+  img.I32(8, int32_t(VltInfoBlock::kFormatOlder));
+  img.I32(12, 32);
+  img.I32(16, 96 + 512);
+  img.Grow(96 + 512);
+  const uint64_t sum = VltInfoBlock::Checksum(img.b.data(), img.b.size());
+  img.I32(img.End(), int32_t(sum));
+  img.I32(img.End(), int32_t(sum >> 32));
+
+  const size_t dir = img.End();
+  img.I32(dir, 3088);
+  img.I32(dir + 16, 42);  // order key
+  img.Grow(dir + 3088);
+  auto entry = [&](size_t at, int32_t size, int32_t count, size_t offset) {
+    img.I32(at, size);
+    img.I32(at + 4, count);
+    img.I32(at + 8, int32_t(offset));
+  };
+  const size_t info = img.End();
+  img.I32(info, 1996);
+  img.Grow(info + 1996);
+  entry(dir + 1040 + 16, 1996, 1, info);
+  img.U8(info + 696, 2);  // PolType
+  img.U8(info + 707, 2);  // background quick display off
+
+  const size_t pool = img.End();
+  for (int32_t v : {10, 20, 0, 30, 40, 0}) img.I32(img.End(), v);
+  img.I32(info + 708, int32_t(pool));
+  img.I32(info + 712, 24);
+  auto records = [&](int kind, int32_t count, int32_t size, auto fill) {
+    const size_t at = img.End();
+    img.Grow(at + size_t(count + 1) * size_t(size));
+    for (int32_t i = 1; i <= count; ++i) fill(at + size_t(i) * size_t(size), i);
+    entry(info + 716 + size_t(kind) * 16, (count + 1) * size, count, at);
+  };
+  records(0, 2, 32, [&](size_t r, int32_t) { img.U8(r, 1); });
+  records(1, 2, 64, [&](size_t r, int32_t i) {
+    img.U8(r, 1);
+    img.I32(r + 12, 1);
+    img.I32(r + 16, 2);
+    img.I32(r + 28, 1);
+    img.I32(r + 52, 11);
+    img.I32(r + 56, 22);
+    img.I32(r + 60, i == 1 ? 1 : 0);
+  });
+  entry(info + 716 + 3 * 16, 0, 3, 0);  // counts recorded, no records read
+  entry(info + 716 + 4 * 16, 0, 7, 0);
+  return img.b;
+}
+
+TEST(OldLayoutV6, ItemsAndLabelPointsFromTheV6Layout) {
+  VltLayer layer;
+  layer.SetPackOnLoad(0);
+  int32_t error = -1;
+  ASSERT_EQ(Read(layer, V6File(), &error), 1) << error;
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(layer.GetFormatVersion(), 600);
+  EXPECT_EQ(layer.PolType, 2);
+  EXPECT_EQ(layer.NoQDisp, 0);
+  EXPECT_EQ(layer.NoQDispBk, 1);
+  EXPECT_FALSE(layer.IsLinked());
+  EXPECT_EQ(layer.MaxPntId(), 3);
+  ASSERT_EQ(layer.CountNodes(), 2);
+  const VltArc* first = layer.GetArc(1);
+  const VltArc* second = layer.GetArc(2);
+  ASSERT_TRUE(first && second);
+  _FPOINT expected;
+  layer.GridToNative(_LPOINT{11, 22, 1}, expected);
+  EXPECT_TRUE(SameBits(first->Label, expected));
+  EXPECT_EQ(second->Label.z, 0);
+  EXPECT_EQ(second->Label.x, 0);
+  ASSERT_EQ(second->PointCount, 1);
+  layer.GridToNative(_LPOINT{30, 40, 0}, expected);
+  EXPECT_TRUE(SameBits(second->Points[0], expected));
 }
 
 }  // namespace
