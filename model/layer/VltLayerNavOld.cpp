@@ -182,7 +182,7 @@ class VltLayerNavOldReader {
   template <class T>
   int32_t Records(const Entry& e, int32_t recordSize, std::vector<uint8_t>& out) {
     if (e.count <= 0) return 0;
-    if (uint64_t(e.count + 1) * uint64_t(recordSize) > m_length) Fail(kVltErrReadFailed, u"an item block is cut short");
+    if ((uint64_t(e.count) + 1) * uint64_t(recordSize) > m_length) Fail(kVltErrReadFailed, u"an item block is cut short");
     out.resize(size_t(e.count + 1) * size_t(recordSize));
     if (!ReadAt(e.offset, out.data(), out.size())) Fail(kVltErrReadFailed, u"an item block is cut short");
     return e.count;
