@@ -182,7 +182,8 @@ class VltLayerNavOldReader {
   template <class T>
   int32_t Records(const Entry& e, int32_t recordSize, std::vector<uint8_t>& out) {
     if (e.count <= 0) return 0;
-    if ((uint64_t(e.count) + 1) * uint64_t(recordSize) > m_length) Fail(kVltErrReadFailed, u"an item block is cut short");
+    if ((uint64_t(e.count) + 1) * uint64_t(recordSize) > m_length)
+      Fail(kVltErrReadFailed, u"an item block is cut short");
     out.resize(size_t(e.count + 1) * size_t(recordSize));
     if (!ReadAt(e.offset, out.data(), out.size())) Fail(kVltErrReadFailed, u"an item block is cut short");
     return e.count;
@@ -264,6 +265,9 @@ void VltLayerNavOldReader::ReadPool() {
 }
 
 void VltLayerNavOldReader::ReadItems() {
+  // A reader tried before this one may have left items whose lists point into its pool.
+  L.FreeItems();
+  L.SetIntPool(nullptr, 0);
   ReadPool();
   std::vector<uint8_t> recs;
   // Nodes.
@@ -285,7 +289,7 @@ void VltLayerNavOldReader::ReadItems() {
   }
   // Arcs: the points are converted into arrays of their own.
   const int32_t arcSize = m_v6 ? kV6ArcSize : kOldArcSize;
-  if (!m_v6 && m_items[1].count > 0 && m_items[1].size != (m_items[1].count + 1) * kOldArcSize)
+  if (!m_v6 && m_items[1].count > 0 && int64_t(m_items[1].size) != (int64_t(m_items[1].count) + 1) * kOldArcSize)
     Fail(kVltErrBroken, u"the arc block has the wrong size");
   if (const int32_t n = Records<VltArc>(m_items[1], arcSize, recs); n > 0) {
     if (!L.ReserveArcs(n + 16)) Fail(kVltErrReadFailed, u"no memory for the arcs");
