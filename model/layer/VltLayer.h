@@ -496,8 +496,23 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   bool WriteBody(CFile& file, int32_t* error, KwProgress* progress) override;
   int ReadNav(CFile& file, int32_t* error, KwProgress* progress, int32_t options);
   int WriteNav(CFile& file, int32_t* error, KwProgress* progress, int32_t options);
-  // The older binary layouts; not readable in this build (error 1002).
+  // ---- the older binary layer layouts, read only (VltLayerNavOld.cpp) ----
+  // Each tries its own layout and hands a file it does not recognise to the next older one.
   int ReadNavV6(CFile& file, int32_t* error, KwProgress* progress, int32_t options);
+  int ReadNavOld(CFile& file, int32_t* error, KwProgress* progress, int32_t options);
+  int ReadNavOldest(CFile& file, int32_t* error, KwProgress* progress, int32_t options);
+  // A layer body inside an older project file: the old layout, else the oldest.
+  int ReadOldBody(CFile& file, int32_t* error, KwProgress* progress, int32_t options);
+  // Record converters of the older layouts; positions go through the layer's grid (the
+  // normal-point converter takes them as plain numbers without a layer).
+  static void ConvertOldNode(const uint8_t* rec, VltNode& out, const VltLayer& layer);
+  static void ConvertOldArc(const uint8_t* rec, VltArc& out, const VltLayer& layer, bool withLabel);
+  static void ConvertOldPol(const uint8_t* rec, VltPol& out, const VltLayer& layer, bool withLabel);
+  static void ConvertOldPnt(const uint8_t* rec, VltPnt& out, const VltLayer& layer);
+  static void ConvertOldNrmPnt(const uint8_t* rec, VltNrmPnt& out, const VltLayer* layer);
+  // The title-kept byte of a table of the oldest layout: files written before the byte
+  // was kept reliably count a title beyond a default title as kept.
+  static uint8_t OldestDbTitleKept(const KwString& title, uint8_t kept, int32_t version);
   bool LoadFile(const KwString& path, int32_t* error, KwProgress* progress) override;
   bool SaveFileAs(const KwString& path, int32_t* generation, int32_t flags, int32_t* error,
                   KwProgress* progress) override;
@@ -606,6 +621,7 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
 
   friend class VltLayerNavReader;
   friend class VltLayerNavWriter;
+  friend class VltLayerNavOldReader;
 };
 
 // Signed area in square metres of a ring of (longitude, latitude) points on the Lambert

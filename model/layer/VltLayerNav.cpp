@@ -1177,12 +1177,6 @@ int VltLayer::ReadNav(CFile& file, int32_t* error, KwProgress* progress, int32_t
   return VltLayerNavReader(*this, file, error, progress, options).Read();
 }
 
-int VltLayer::ReadNavV6(CFile&, int32_t* error, KwProgress*, int32_t) {
-  KwSetLastError(kKwErrNotAvailable, u"layer file: the older layer layouts cannot be read");
-  if (error) *error = kVltErrOtherKind;
-  return 0;
-}
-
 bool VltLayer::ReadBody(CFile& file, int32_t* error, KwProgress* progress) {
   VltNotifyLevelScope quiet(0);
   const int64_t start = static_cast<int64_t>(file.GetPosition());

@@ -20,6 +20,9 @@
 class VltLayer;
 class VltDb;
 
+// A 152-byte display block of the older files as a current one.
+LayerDisp ConvertOldLayerDisp(const uint8_t* b);
+
 // ---- draw order -------------------------------------------------------------------------
 
 // One draw step: skip flag (nonzero: not run), a reserved byte, the step code.

@@ -1,5 +1,5 @@
-// The binary layer body from outside bytes: read with every option, then written back, and
-// read again for information only.
+// The binary layer body from outside bytes: read with every option, then written back,
+// read again for information only, and read as an older project's layer body.
 #include <cstddef>
 #include <cstdint>
 
@@ -19,5 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   trh_fuzz::InputFile again(data, size);
   VltLayer info;
   info.ReadInfoOnly(*again.get(), 0, &error);
+  // The same bytes as a layer body of an older project file.
+  trh_fuzz::InputFile older(data, size);
+  VltLayer body;
+  body.ReadOldBody(*older.get(), &error, nullptr, -1);
   return 0;
 }
