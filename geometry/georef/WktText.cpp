@@ -3,9 +3,9 @@
 #include <charconv>
 #include <string>
 
-namespace {
+#include "platform/KwString.h"
 
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
+namespace {
 
 // The comma-separated tokens of the text: blanks and tabs before a token skipped; a token
 // that starts with a double quote runs to its closing quote (a doubled quote standing for
@@ -60,7 +60,7 @@ size_t WktFind(KwStringView text, KwStringView keyword, size_t from) {
   if (keyword.empty() || keyword.size() > text.size()) return KwStringView::npos;
   for (size_t i = from; i + keyword.size() <= text.size(); ++i) {
     size_t k = 0;
-    while (k < keyword.size() && Upper(text[i + k]) == Upper(keyword[k])) ++k;
+    while (k < keyword.size() && KwAsciiUpper(text[i + k]) == KwAsciiUpper(keyword[k])) ++k;
     if (k == keyword.size()) return i;
   }
   return KwStringView::npos;
@@ -116,7 +116,7 @@ int WktTopAuthority(KwStringView text) {
     if (c == u'[' || c == u'(') {
       if (depth == 1) {
         size_t k = i;
-        while (k > 0 && ((Upper(text[k - 1]) >= u'A' && Upper(text[k - 1]) <= u'Z') || text[k - 1] == u'_')) --k;
+        while (k > 0 && ((KwAsciiUpper(text[k - 1]) >= u'A' && KwAsciiUpper(text[k - 1]) <= u'Z') || text[k - 1] == u'_')) --k;
         if (KwAsciiEqualNoCase(text.substr(k, i - k), u"AUTHORITY")) {
           // AUTHORITY["EPSG","4326"]: the name, then the code.
           const size_t close = text.find(u']', i);
@@ -141,9 +141,9 @@ KwString WktTopKeyword(KwStringView text) {
          (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n' || text[i] == 0xFEFF))
     ++i;
   KwString keyword;
-  while (i < text.size() && ((Upper(text[i]) >= u'A' && Upper(text[i]) <= u'Z') || text[i] == u'_' ||
+  while (i < text.size() && ((KwAsciiUpper(text[i]) >= u'A' && KwAsciiUpper(text[i]) <= u'Z') || text[i] == u'_' ||
                              (text[i] >= u'0' && text[i] <= u'9')))
-    keyword.push_back(Upper(text[i++]));
+    keyword.push_back(KwAsciiUpper(text[i++]));
   if (i >= text.size() || (text[i] != u'[' && text[i] != u'(')) return KwString();
   return keyword;
 }

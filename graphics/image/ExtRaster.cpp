@@ -8,6 +8,7 @@
 #include "graphics/image/KwImageCodecs.h"
 #include "platform/KwBinary.h"
 #include "platform/KwLastError.h"
+#include "platform/KwString.h"
 
 namespace {
 
@@ -285,13 +286,7 @@ PackedDib ExtRasterReadRegion(const KwString& path, _LRECT& region, double facto
 // ---- Second decoder ---------------------------------------------------------------------
 
 bool IsJp2Path(const KwString& path) {
-  static constexpr char16_t kExt[] = u".jp2";
-  if (path.size() < 4) return false;
-  for (size_t i = 0; i < 4; ++i) {
-    const char16_t c = path[path.size() - 4 + i];
-    if ((c >= u'A' && c <= u'Z' ? c + 32 : c) != kExt[i]) return false;
-  }
-  return true;
+  return path.size() >= 4 && KwAsciiEqualNoCase(KwStringView(path).substr(path.size() - 4), u".jp2");
 }
 
 int ExtRaster2GetInfo(const KwString& path, BITMAPINFOHEADER* header, ExtRaster2Geo* geo, std::string& narrowPath) {

@@ -13,6 +13,7 @@
 #include "platform/CFile.h"
 #include "platform/KwLastError.h"
 #include "platform/KwReplaceFile.h"
+#include "platform/KwString.h"
 
 namespace {
 
@@ -33,10 +34,7 @@ constexpr FormatRow kFormats[] = {
 const FormatRow* FindFormat(KwStringView extension) {
   for (const FormatRow& row : kFormats) {
     const KwStringView e(row.extension);
-    if (e.size() == extension.size() && std::equal(e.begin(), e.end(), extension.begin(), [](char16_t a, char16_t b) {
-          return a == (b >= u'A' && b <= u'Z' ? static_cast<char16_t>(b + 32) : b);
-        }))
-      return &row;
+    if (KwAsciiEqualNoCase(e, extension)) return &row;
   }
   return nullptr;
 }

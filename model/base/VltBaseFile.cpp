@@ -22,6 +22,7 @@
 #include "platform/KwLastError.h"
 #include "platform/KwReplaceFile.h"
 #include "platform/Runtime.h"
+#include "platform/KwString.h"
 
 namespace {
 
@@ -33,12 +34,6 @@ bool Faulted(VltSaveStep step) {
   if (!g_faultHook || !g_faultHook(step)) return false;
   KwSetLastError(kKwErrCancelled, u"the save step was made to fail");
   return true;
-}
-
-KwString Upper(KwString text) {
-  for (char16_t& c : text)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  return text;
 }
 
 // Writes the object's body into the file at `path`, created or emptied in place (so that
@@ -117,7 +112,7 @@ KwString ZipTempName(const KwString& target) {
 bool VltIsZipName(KwStringView path) {
   KwString extension;
   KwSplitPathW(path, nullptr, nullptr, nullptr, &extension);
-  extension = Upper(extension);
+  extension = KwAsciiUpper(extension);
   if (extension == u".ATAV") return true;
   return extension.size() > 3 && extension.compare(extension.size() - 2, 2, u"ZZ") == 0;
 }

@@ -4,6 +4,7 @@
 #include "model/base/VltBase.h"
 #include "model/base/VltImageFiles.h"
 #include "xml/KwXmlValue.h"
+#include "platform/KwString.h"
 
 namespace {
 
@@ -11,8 +12,6 @@ const char16_t* LocalName(const KwString& name) {
   const size_t colon = name.rfind(u':');
   return colon == KwString::npos ? name.c_str() : name.c_str() + colon + 1;
 }
-
-char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
 }  // namespace
 
@@ -27,10 +26,7 @@ const char16_t* XmlLocalName(const COXAttribute* attribute) {
 }
 
 bool XmlNameIs(KwStringView name, KwStringView wanted) {
-  if (name.size() != wanted.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i)
-    if (Lower(name[i]) != Lower(wanted[i])) return false;
-  return true;
+  return KwAsciiEqualNoCase(name, wanted);
 }
 
 VltBaseParser::VltBaseParser(int32_t discardUnclaimed) : m_discardUnclaimed(discardUnclaimed) {}

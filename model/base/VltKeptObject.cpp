@@ -9,15 +9,9 @@
 #include "platform/Runtime.h"
 #include "xml/KwXmlValue.h"
 #include "xml/KwXmlWrite.h"
+#include "platform/KwString.h"
 
 namespace {
-
-KwString Folded(KwStringView name) {
-  KwString out(name);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return out;
-}
 
 // The factories registered at start-up: a service of the runtime, so each runtime (the
 // program's, or a test's) starts with none and nothing outlives it.
@@ -38,16 +32,16 @@ void VltRegisterHandoff(KwStringView className, VltHandoffFactory factory) {
   if (!table) return;
   std::lock_guard lock(table->mutex);
   if (factory)
-    table->factories[Folded(className)] = factory;
+    table->factories[KwAsciiLower(className)] = factory;
   else
-    table->factories.erase(Folded(className));
+    table->factories.erase(KwAsciiLower(className));
 }
 
 std::unique_ptr<VltBase> VltCreateHandoff(KwStringView className) {
   VltHandoffFactory factory = nullptr;
   if (VltHandoffTable* table = Table()) {
     std::lock_guard lock(table->mutex);
-    auto it = table->factories.find(Folded(className));
+    auto it = table->factories.find(KwAsciiLower(className));
     if (it != table->factories.end()) factory = it->second;
   }
   if (factory)

@@ -14,6 +14,7 @@
 #include "xml/COXParser.h"
 #include "xml/KwXmlValue.h"
 #include "xml/KwXmlWrite.h"
+#include "platform/KwString.h"
 
 namespace {
 
@@ -49,17 +50,6 @@ KwString DoubleLetters(double value) {
     letters.push_back(char16_t(u'A' + (byte & 15)));
   }
   return letters;
-}
-
-bool SameNoCase(KwStringView a, KwStringView b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = char16_t(x + 32);
-    if (y >= u'A' && y <= u'Z') y = char16_t(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 bool SeekTable(CFile& file, int64_t base, int64_t offset, uint64_t tableBytes) {
@@ -202,14 +192,14 @@ int VltKeyList::ReadKeyListXml(const COXParserObject* object) {
   const auto* element = static_cast<const COXParserElement*>(object);
   const KwString& name = element->GetName();
   if (name.empty()) return 0;
-  if (SameNoCase(name, u"[Root]") || SameNoCase(name, u"VltKeyList")) {
+  if (KwAsciiEqualNoCase(name, u"[Root]") || KwAsciiEqualNoCase(name, u"VltKeyList")) {
     for (size_t i = 0; i < element->NumObjects(); ++i) {
       const COXParserObject* child = element->GetObject(i);
       if (child && child->GetType() == kOxElement) ReadKeyListXml(child);
     }
     return 1;
   }
-  if (!SameNoCase(name, u"VltKeyListKey")) return 1;
+  if (!KwAsciiEqualNoCase(name, u"VltKeyListKey")) return 1;
   KwString value;
   if (!KwXmlGetTextMultiline(element, value)) value = KwXmlGetText(element);
   KwString key;

@@ -16,6 +16,7 @@
 #include "model/db/VltCellText.h"
 #include "platform/KwFormat.h"
 #include "platform/KwLastError.h"
+#include "platform/KwString.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ KwString SafeFileName(const KwString& stored) {
     if (c < 0x20 || c == u':' || c == 0x7F) return {};
   KwString stem = name.substr(0, name.find(u'.'));
   while (!stem.empty() && (stem.back() == u' ')) stem.pop_back();
-  for (char16_t& c : stem)
-    if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+  stem = KwAsciiUpper(stem);
   static const char16_t* const kDevices[] = {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"};
   for (const char16_t* d : kDevices)
     if (stem == d) return {};

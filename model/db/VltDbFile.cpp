@@ -25,6 +25,7 @@
 #include "model/db/VltDb.h"
 #include "model/db/VltDbRaw.h"
 #include "platform/KwLastError.h"
+#include "platform/KwString.h"
 
 namespace {
 
@@ -65,12 +66,6 @@ using Directory = std::array<_FILEPTR, kVltDbDirEntries>;
 
 // Thrown when the progress object cancels a write.
 struct CancelWrite {};
-
-KwString LowerAscii(KwString text) {
-  for (char16_t& c : text)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return text;
-}
 
 void Throw(CFile& file) { throw CFileException(CFileException::genericException, -1, file.GetFilePath()); }
 
@@ -1139,7 +1134,7 @@ static int DbLinkDaoToAdo(const DbLinkSettings& dao, DbLinkSettings& ado) {
   ado.Texts[3] = dao.Texts[4];
   KwString extension;
   KwSplitPathW(dao.Texts[1], nullptr, nullptr, nullptr, &extension);
-  const KwString ext = LowerAscii(extension);
+  const KwString ext = KwAsciiLower(extension);
   const char16_t* format = nullptr;
   if (ext == u".xls")
     format = u"Driver={Microsoft Excel Driver (*.xls)};dbq=%s;ReadOnly=false;";
@@ -1177,7 +1172,7 @@ int VltDb::RestoreLinks(int32_t* error, KwProgress* progress) {
       }
       KwString extension;
       KwSplitPathW(dao.Texts[1], nullptr, nullptr, nullptr, &extension);
-      const KwString ext = LowerAscii(extension);
+      const KwString ext = KwAsciiLower(extension);
       if (links && (ext == u".xls" || ext == u".xlsx")) {
         KwString path = dao.Texts[1];
         if (!KwFileExists(path)) path = KwMakeFullPath(dao.Texts[1], GetPathName());

@@ -10,15 +10,14 @@
 #include "model/db/VltDb.h"
 #include "model/db/VltDbFile.h"
 #include "platform/KwLastError.h"
+#include "platform/KwString.h"
 
 namespace {
 
 KwString LowerExtension(KwStringView path) {
   KwString extension;
   KwSplitPathW(path, nullptr, nullptr, nullptr, &extension);
-  for (char16_t& c : extension)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return extension;
+  return KwAsciiLower(extension);
 }
 
 KwString WithRazExtension(KwStringView path) {

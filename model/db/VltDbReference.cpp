@@ -4,10 +4,9 @@
 
 #include "foundation/KwCharClass.h"
 #include "model/db/VltDb.h"
+#include "platform/KwString.h"
 
 namespace {
-
-char16_t Fold(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
 
 bool Contains(KwStringView text, KwStringView part, bool exactCase) {
   if (part.size() > text.size()) return false;
@@ -15,7 +14,7 @@ bool Contains(KwStringView text, KwStringView part, bool exactCase) {
     size_t i = 0;
     for (; i < part.size(); ++i) {
       const char16_t a = text[at + i], b = part[i];
-      if (exactCase ? a != b : Fold(a) != Fold(b)) break;
+      if (exactCase ? a != b : KwAsciiUpper(a) != KwAsciiUpper(b)) break;
     }
     if (i == part.size()) return true;
   }

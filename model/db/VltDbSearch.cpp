@@ -6,6 +6,7 @@
 #include "foundation/KwTextSearch.h"
 #include "model/db/VltDb.h"
 #include "model/db/VltFieldType.h"
+#include "platform/KwString.h"
 
 const char16_t* KwUnescapeText(const char16_t* source, KwString& target) {
   target.clear();
@@ -106,9 +107,7 @@ int32_t VltDb::SplitKeyValueField(int32_t source, int32_t flags) {
       if (keys.count(key) || !AddFieldOfType(kVltTypeString, 0, 1)) return;
       const int32_t index = GetFieldCount() - 1;
       SetFieldName(index, key.c_str());
-      KwString lower = key;
-      for (char16_t& c : lower)
-        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+      const KwString lower = KwAsciiLower(key);
       if (lower.find(u"url") != KwString::npos || lower.find(u"uri") != KwString::npos)
         GetField(index)->Flags |= VltDbField::kRelation;
       keys[key] = index;

@@ -9,6 +9,7 @@
 #include "xml/COXParser.h"
 #include "xml/KwXmlValue.h"
 #include "xml/KwXmlWrite.h"
+#include "platform/KwString.h"
 
 namespace {
 
@@ -23,15 +24,6 @@ constexpr uint32_t kHideOffset = 229;
 constexpr uint32_t kScaleOffset = 232;
 constexpr uint32_t kBoxOffset = 244;
 constexpr uint32_t kEntriesOffset = 604;
-
-bool SameNoCase(KwStringView a, KwStringView b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 template <size_t N>
 void CopyIn(std::array<uint8_t, N>& dst, const uint8_t* record, uint32_t offset) {
@@ -187,46 +179,46 @@ void VltNoteDef::WriteXml(KwXmlWrite& w, int depth) const {
 }
 
 int VltNoteDef::ReadXml(VltNoteDef& def, const COXParserElement* element) {
-  if (!element || element->GetType() != kOxElement || !SameNoCase(element->GetName(), u"NoteDef")) return 0;
+  if (!element || element->GetType() != kOxElement || !KwAsciiEqualNoCase(element->GetName(), u"NoteDef")) return 0;
   for (size_t i = 0; i < element->NumObjects(); ++i) {
     const COXParserObject* object = element->GetObject(i);
     if (!object || object->GetType() != kOxElement) continue;
     const auto* child = static_cast<const COXParserElement*>(object);
     const KwString& name = child->GetName();
-    if (SameNoCase(name, u"NoteField")) {
+    if (KwAsciiEqualNoCase(name, u"NoteField")) {
       int slot = 0;
       for (size_t a = 0; a < child->NumAttributes(); ++a) {
         const COXAttribute* attr = child->GetAttribute(a);
-        if (SameNoCase(attr->GetName(), u"id")) {
+        if (KwAsciiEqualNoCase(attr->GetName(), u"id")) {
           slot = KwXmlGetAttrInt(attr);
           if (slot < 0 || slot >= kSlotCount) break;
-        } else if (SameNoCase(attr->GetName(), u"Index")) {
+        } else if (KwAsciiEqualNoCase(attr->GetName(), u"Index")) {
           def.SlotIndex[slot] = KwXmlGetAttrInt(attr);
-        } else if (SameNoCase(attr->GetName(), u"Name")) {
+        } else if (KwAsciiEqualNoCase(attr->GetName(), u"Name")) {
           def.SlotName[slot] = KwXmlGetAttr(attr);
         }
       }
-    } else if (SameNoCase(name, u"NoteFontFace")) {
+    } else if (KwAsciiEqualNoCase(name, u"NoteFontFace")) {
       VltParseFont(KwXmlGetText(child).c_str(), def.Font.data());
-    } else if (SameNoCase(name, u"NoteTextColor")) {
+    } else if (KwAsciiEqualNoCase(name, u"NoteTextColor")) {
       // The shared colour reader does not take the "RGB(r,g,b)" form this element is
       // written in; the colour cell parser does, and the reader serves the other forms.
       uint32_t color = 0;
       if (!VltParseColor(KwXmlGetText(child).c_str(), color, 0)) color = KwXmlGetTextColor(child);
       def.TextColor = static_cast<int32_t>(color);
-    } else if (SameNoCase(name, u"NoteFontSize")) {
+    } else if (KwAsciiEqualNoCase(name, u"NoteFontSize")) {
       VltParseTextSize(KwXmlGetText(child).c_str(), def.TextSize.data());
-    } else if (SameNoCase(name, u"NoteRot")) {
+    } else if (KwAsciiEqualNoCase(name, u"NoteRot")) {
       def.Rotation = KwXmlGetTextDouble(child);
-    } else if (SameNoCase(name, u"NoteTextAlign")) {
+    } else if (KwAsciiEqualNoCase(name, u"NoteTextAlign")) {
       def.TextAlign = KwXmlGetTextInt(child);
-    } else if (SameNoCase(name, u"NoteTextMask")) {
+    } else if (KwAsciiEqualNoCase(name, u"NoteTextMask")) {
       def.TextMask = KwXmlGetTextInt(child);
-    } else if (SameNoCase(name, u"NoteDispHide")) {
+    } else if (KwAsciiEqualNoCase(name, u"NoteDispHide")) {
       def.DispHide = KwXmlGetTextInt(child);
-    } else if (SameNoCase(name, u"NoteScaleCtrl")) {
+    } else if (KwAsciiEqualNoCase(name, u"NoteScaleCtrl")) {
       VltParseScaleCtrl(KwXmlGetText(child).c_str(), def.ScaleCtrl.data());
-    } else if (SameNoCase(name, u"NoteTextBox")) {
+    } else if (KwAsciiEqualNoCase(name, u"NoteTextBox")) {
       VltParseTextBox(KwXmlGetText(child).c_str(), def.TextBox.data());
     }
   }

@@ -13,6 +13,7 @@
 #include "model/layer/VltLayer.h"
 #include "model/layer/VltLayerRenderHooks.h"
 #include "platform/KwFormat.h"
+#include "platform/KwString.h"
 
 KwString HtmlEscape(KwStringView text) {
   KwString out;
@@ -70,19 +71,9 @@ KwString CompactPath(const KwString& path, int32_t n) {
 }
 
 namespace {
-bool StartsWithI(const KwString& text, const char16_t* prefix) {
-  for (size_t i = 0; prefix[i]; ++i) {
-    if (i >= text.size()) return false;
-    char16_t c = text[i];
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 // Addresses a link may lead to; anything else (script, data and other schemes) stays text.
 bool IsLinkableAddress(const KwString& text) {
-  return StartsWithI(text, u"http://") || StartsWithI(text, u"https://") || StartsWithI(text, u"file://");
+  return KwAsciiStartsNoCase(text, u"http://") || KwAsciiStartsNoCase(text, u"https://") || KwAsciiStartsNoCase(text, u"file://");
 }
 
 bool IsPictureText(const KwString& text) {

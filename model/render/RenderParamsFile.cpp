@@ -9,21 +9,16 @@
 #include "model/render/RenderParams.h"
 #include "platform/KwLastError.h"
 #include "platform/Runtime.h"
+#include "platform/KwString.h"
 
 namespace {
-
-KwString Lower(KwString text) {
-  for (char16_t& c : text)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return text;
-}
 
 }  // namespace
 
 bool RenderParams::SaveFile(const KwString& path, int32_t* error, KwProgress* progress) {
   KwString extension;
   KwSplitPathW(path, nullptr, nullptr, nullptr, &extension);
-  extension = Lower(extension);
+  extension = KwAsciiLower(extension);
   // A page is no form of a set: nothing is written.
   if (extension == u".htm" || extension == u".html") return false;
   if (extension == u".vltpex") return SaveXmlFile(path, error, progress, 0);

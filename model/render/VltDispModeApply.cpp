@@ -5,6 +5,7 @@
 #include "model/db/VltDbField.h"
 #include "model/layer/VltLayer.h"
 #include "model/render/VltDispMode.h"
+#include "platform/KwString.h"
 
 namespace {
 
@@ -12,13 +13,9 @@ namespace {
 std::vector<int32_t> FindFieldsByName(const VltDb* db, KwStringView name) {
   std::vector<int32_t> out;
   if (!db) return out;
-  auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
   for (int32_t i = 0; i < db->GetFieldCount(); ++i) {
     const VltDbField* f = db->GetField(i);
-    if (!f || f->Name.size() != name.size()) continue;
-    bool same = true;
-    for (size_t k = 0; k < name.size() && same; ++k) same = lower(f->Name[k]) == lower(name[k]);
-    if (same) out.push_back(i);
+    if (f && KwAsciiEqualNoCase(f->Name, name)) out.push_back(i);
   }
   return out;
 }
