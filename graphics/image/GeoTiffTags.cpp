@@ -1,11 +1,8 @@
 #include "graphics/image/GeoTiffTags.h"
 
-#include <fcntl.h>
 #include <tiffio.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <mutex>
 
 #include "graphics/image/KwImageCodecs.h"
@@ -97,15 +94,8 @@ bool ReadGeoTiffTags(KwImageStream& in, GeoTiffTags& out) {
 
 bool ReadGeoTiffTagsFile(const KwString& path, GeoTiffTags& out) {
   out.Clear();
-  const int fd = ::open(KwUtf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    KwSetLastErrorFromErrno(errno, u"cannot open " + path);
-    return false;
-  }
-  KwFdStream stream(fd);
-  const bool ok = ReadGeoTiffTags(stream, out);
-  ::close(fd);
-  return ok;
+  KwFileReadStream stream(path);
+  return stream.IsOpen() && ReadGeoTiffTags(stream, out);
 }
 
 namespace kwimage {

@@ -1,5 +1,7 @@
 #include "graphics/image/KwImageStream.h"
 
+#include "platform/KwLastError.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,4 +114,10 @@ uint64_t KwFdStream::Size() const {
   struct stat st {};
   if (fstat(m_fd, &st) != 0) return 0;
   return static_cast<uint64_t>(st.st_size);
+}
+
+kwimage_detail::ReadOnlyFile::ReadOnlyFile(const KwString& path) {
+  CFileException error;
+  if (!file.Open(path, CFile::modeRead | CFile::typeBinary, &error))
+    KwSetLastErrorFromErrno(static_cast<int>(error.m_lOsError), u"cannot open " + path);
 }

@@ -7,6 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "platform/CFile.h"
+#include "platform/KwString.h"
+
 class KwImageStream {
  public:
   virtual ~KwImageStream() = default;
@@ -57,4 +60,22 @@ class KwFdStream : public KwImageStream {
   std::vector<uint8_t> m_buf;
   uint64_t m_bufStart = 0;
   bool m_failed = false;
+};
+
+namespace kwimage_detail {
+// The file a KwFileReadStream reads; a base of its own so that it is open before the
+// descriptor stream is made on it.
+struct ReadOnlyFile {
+  explicit ReadOnlyFile(const KwString& path);
+  CFile file;
+};
+}  // namespace kwimage_detail
+
+// A stream on a file it opens read-only through the platform's file class and closes when
+// it goes. When the file cannot be opened, IsOpen() is false and the last error says why.
+class KwFileReadStream : private kwimage_detail::ReadOnlyFile, public KwFdStream {
+ public:
+  explicit KwFileReadStream(const KwString& path)
+      : kwimage_detail::ReadOnlyFile(path), KwFdStream(file.GetHandle()) {}
+  bool IsOpen() const { return file.GetHandle() != CFile::kInvalidHandle; }
 };

@@ -1,10 +1,6 @@
 #include "graphics/image/KwWIC.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -115,16 +111,12 @@ PackedDib KwWIC::LoadFile(const KwString& path, int32_t* status) {
     }
     return LoadFileObject(nullptr, file.get(), status);
   }
-  const int fd = open(KwUtf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    KwSetLastErrorFromErrno(errno, path);
+  KwFileReadStream stream(path);
+  if (!stream.IsOpen()) {
     SetStatus(status, kWicErrOpen);
     return {};
   }
-  KwFdStream stream(fd);
-  PackedDib dib = Decode(stream, codec, status);
-  close(fd);
-  return dib;
+  return Decode(stream, codec, status);
 }
 
 PackedDib KwWIC::LoadFileObject(const char16_t* extension, CFile* file, int32_t* status) {
