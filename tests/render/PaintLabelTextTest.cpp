@@ -11,6 +11,7 @@
 #include "render/EngineTestSupport.h"
 #include "render/label/VltTextPainter.h"
 #include "render/paint/text/VltLabelText.h"
+#include "tests/render/LabelTestSupport.h"
 #include "tests/render/PaintTestSupport.h"
 
 using namespace paint_test;
@@ -35,13 +36,7 @@ class LabelPaintTest : public PaintTest {
     a.anchor[1] = 50.6;
     return a;
   }
-  std::vector<gfx::RecordedCall> Texts() {
-    std::vector<gfx::RecordedCall> out;
-    for (const auto& c : dc.Calls())
-      if (c.name.find("Text") != std::string::npos && c.name != "SetTextColor" && c.name != "SetTextAlign")
-        out.push_back(c);
-    return out;
-  }
+  std::vector<gfx::RecordedCall> Texts() { return TextCalls(dc); }
   gfx::FakeTextMeasurer fake;
   gfx::RecordingDC dc{nullptr, 96, &fake};
   VltPaint paint;
@@ -100,11 +95,7 @@ namespace {
 
 TEST_F(LabelPaintTest, SymbolTextDrawsTheFirstPatternInScale) {
   RenderParams set;
-  PntPat p;
-  p.Range0 = p.Range1 = 12;
-  p.Image = engine_test::Symbol({{2, engine_test::BrushPayload(0x0000FF), {0, 0, 5, 0, 5, 5, 0, 5}}}, 0, 0, 5, 5);
-  p.ImageSize = uint32_t(p.Image->size());
-  p.Factor = 1;
+  PntPat p = SquareSymbol(12);
   set.AddPntPats(&p, 1, 0);
   PntPat hidden = p;
   hidden.Scale.Ctrl = 1;
@@ -151,6 +142,27 @@ TEST_F(LabelPaintTest, DefaultLabelSizeTest) {
   UnionLabelPos m[2];
   m[1].pilot = 1;
   EXPECT_EQ(VltPaint::PickLabelAnchor(m, 2, 1), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LabelPaintTest, VectorSymbolTextIsAsWideAsTheTextIsHighAndClipped) {
+  RenderParams set;
+  PntPat p = SquareSymbol(12);
+  set.AddPntPats(&p, 1, 0);
+  project.renderParams.push_back({u"set", &set});
+  EXPECT_EQ(paint.DrawLabelText(Label(u"@@set@@12@N", 12)), 1);
+  const auto polygons = dc.Calls("Polygon");
+  ASSERT_EQ(polygons.size(), 1u) << dc.Dump();
+  EXPECT_NE(polygons.front().args.find("(112,39)"), std::string::npos) << polygons.front().Line();  // 12 px square
+  EXPECT_EQ(set.PntPats[0].Style.Factor, 1);  // the style itself is left as it was
+  dc.Clear();
+  auto outside = Label(u"@@set@@12@N", 12);
+  outside.anchor[0] = -20;  // the box ends at -8: outside the clip rectangle
+  EXPECT_EQ(paint.DrawLabelText(outside), 1);
+  EXPECT_TRUE(dc.Calls("Polygon").empty()) << dc.Dump();
 }
 
 }  // namespace

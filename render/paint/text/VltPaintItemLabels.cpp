@@ -394,7 +394,7 @@ int32_t VltPaint::DrawItemLabels(const ItemLabelArgs& a) {
     d.alpha = p.alpha;
     TextSizeBytes sizeRecord{};
     std::memcpy(sizeRecord.data(), v + 128, sizeRecord.size());
-    d.sizeRecord = &sizeRecord;
+    if (I32(sizeRecord.data()) == kSizeKind) d.sizeRecord = &sizeRecord;
     d.align = I32(v + 292);
     d.color = COLORREF(I32(v + 124));
     LabelBoxStyle box;
