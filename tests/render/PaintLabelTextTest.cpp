@@ -166,3 +166,39 @@ TEST_F(LabelPaintTest, VectorSymbolTextIsAsWideAsTheTextIsHighAndClipped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LabelPaintTest, BitmapSymbolTextIsSizedFromTheTextHeight) {
+  // A 4 x 2 24-bit DIB, all red.
+  std::vector<uint8_t> dib(40 + 24, 0);
+  const int32_t header[] = {40, 4, 2};
+  std::memcpy(dib.data(), header, sizeof header);
+  const uint16_t planes = 1, bits = 24;
+  std::memcpy(dib.data() + 12, &planes, 2);
+  std::memcpy(dib.data() + 14, &bits, 2);
+  for (size_t i = 40; i < dib.size(); i += 3) dib[i + 2] = 0xFF;
+  PntPat p;
+  p.Range0 = p.Range1 = 7;
+  p.Image = std::make_shared<std::vector<uint8_t>>(dib);
+  p.ImageSize = uint32_t(dib.size());
+  p.Factor = 1;
+  RenderParams set;
+  set.AddPntPats(&p, 1, 0);
+  project.renderParams.push_back({u"bits", &set});
+  EXPECT_EQ(paint.DrawLabelText(Label(u"@@bits@@7@N", 12)), 1);
+  std::string blits;
+  for (const auto& c : dc.Calls())
+    if (c.name.find("Blt") != std::string::npos || c.name.find("DIB") != std::string::npos) blits += c.Line() + "\n";
+  ASSERT_FALSE(blits.empty()) << dc.Dump();
+  // 12 "millimetres at 96 dpi" wide: 45 pixels, half as high.
+  EXPECT_NE(blits.find(",45,22 "), std::string::npos) << blits;
+  dc.Clear();
+  auto outside = Label(u"@@bits@@7@N", 12);
+  outside.anchor[1] = -30;  // 23 pixels above the clip rectangle at most
+  EXPECT_EQ(paint.DrawLabelText(outside), 1);
+  for (const auto& c : dc.Calls()) EXPECT_EQ(c.name.find("Blt"), std::string::npos) << c.Line();
+  EXPECT_TRUE(dc.Calls("StretchDIBits").empty());
+}
+
+}  // namespace

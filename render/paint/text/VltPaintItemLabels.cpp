@@ -304,13 +304,14 @@ int32_t VltPaint::DrawItemAttrText(const ItemLabelArgs& a) {
 
 namespace {
 
-// The text of a source field for a label: linked values joined, or the formatted value.
+// The text of a source field for a label: linked values joined by the separator (none:
+// the link's own joiner), or the formatted value.
 KwString SourceText(VltDb* db, int32_t field, int32_t record, const char16_t* separator) {
   KwString text;
   const VltDbField* f = db ? db->GetField(field) : nullptr;
   if (!f) return text;
   if (f->DbLink.IsStatus2() && f->DbLink.HasModeBit1()) {
-    db->GetValueTextEx(field, record, text, kTextLimit, true, separator ? separator : u"\n");
+    db->GetValueTextEx(field, record, text, kTextLimit, true, separator);
   } else {
     _DBFIELD_DATA ref;
     if (db->GetValueRef(field, record, ref, 10) && ref.ValuePtr && !ref.IsNull)
@@ -376,7 +377,7 @@ int32_t VltPaint::DrawItemLabels(const ItemLabelArgs& a) {
     if (FilterFont(&fontRecord, replaced)) fontRecord = replaced;
     const FontParts p = ReadFontRecord(fontRecord);
     if (p.hidden) continue;
-    const KwString text = SourceText(src, srcField, srcRow, a.separator);
+    const KwString text = SourceText(src, srcField, srcRow, a.separator ? a.separator : u"\n");
     if (text.empty()) continue;
     m_dc->SetBkMode(v[296] ? gfx::OPAQUE : gfx::TRANSPARENT);
     d.angle = F64(v + 284);

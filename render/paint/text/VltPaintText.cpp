@@ -232,12 +232,22 @@ int32_t VltPaint::DrawSymbolText(KwStringView text, const LOGFONTW&, double heig
     DrawPntPat(gdip, *m_dc, copy, anchor, 1.0, int(dpi), 0, 1.0, color, 0);
     return 1;
   }
-  // A bitmap: drawn when its box reaches the clip rectangle.
-  const double f = h / 25.4 * dpi;
-  if (anchor.x + f < clip.minx || anchor.x - f > clip.maxx || anchor.y + f < clip.miny || anchor.y - f > clip.maxy)
+  // A bitmap of bw x bh pixels (authored at 96 dpi): drawn when its box reaches the clip
+  // rectangle, |h| wide as millimetres at 96 dpi.
+  const auto dib = BlobBytes(copy.Image);
+  if (dib.size() < 12) return 0;
+  int32_t bw, bh;
+  std::memcpy(&bw, dib.data() + 4, 4);
+  std::memcpy(&bh, dib.data() + 8, 4);
+  bh = bh < 0 ? -bh : bh;
+  if (bw <= 0 || !(h > 0)) return 0;
+  const double fx = h / 25.4 * dpi, fy = fx * bh / bw;
+  if (anchor.x + fx < clip.minx || anchor.x - fx > clip.maxx || anchor.y + fy < clip.miny || anchor.y - fy > clip.maxy)
     return 0;
   copy.Factor = 1;
-  DrawPntPat(gdip, *m_dc, copy, anchor, h / 25.4 * dpi / 96, int(dpi), 0, 1.0, kNoOverrideColor, angle + viewAngle);
+  if (copy.GdiplusFlag & 1) gdip = nullptr;
+  DrawPntPat(gdip, *m_dc, copy, anchor, 1.0, int(dpi), 0, h / (bw / 96.0 * 25.4), kNoOverrideColor,
+             angle + viewAngle);
   return 1;
 }
 
