@@ -280,7 +280,10 @@ void SetBlockError(const char* why) {
 std::span<const VltUnitRow> LengthUnitTable() { return kLengthUnits; }
 std::span<const VltUnitRow> AreaUnitTable() { return kAreaUnits; }
 
-VltSysEnv::VltSysEnv() : TipFont(DefaultGuiLogFont()), CreditFont(DefaultGuiLogFont()) {}
+VltSysEnv::VltSysEnv() {
+  TipFont = DefaultGuiLogFont();
+  CreditFont = DefaultGuiLogFont();
+}
 
 std::vector<uint8_t> VltSysEnv::WriteBlockBytes() const {
   KwBinaryWriter w;
