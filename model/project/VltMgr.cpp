@@ -332,9 +332,15 @@ void VltMgr::SetDenyFlags(uint8_t level, int32_t flags) {
   ForProjectParts(*this, [&](VltBase& part) { part.SetDenyFlags(level, flags); });
 }
 
-bool VltMgr::LoadLinked(int32_t ignored, KwProgress* progress) {
+bool VltMgr::LoadLinked(int32_t /*ignored*/, KwProgress* /*ignored*/) {
+  // Layers from the last to the first, then the tables the same way.
   int32_t result = 0;
-  ForProjectParts(*this, [&](VltBase& part) { result |= part.LoadLinked(ignored, progress) ? 1 : 0; });
+  const std::vector<VltLayer*> layers = CollectLayers();
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) result |= (*it)->LoadLinked(0, nullptr) ? 1 : 0;
+  std::vector<VltDb*> dbs;
+  m_dbs->CollectItems(dbs);
+  for (auto it = dbs.rbegin(); it != dbs.rend(); ++it)
+    if (*it) result |= (*it)->LoadLinked(0, nullptr) ? 1 : 0;
   return result != 0;
 }
 

@@ -341,3 +341,32 @@ TEST_F(VltMgrContentsTest, CatalogueEntryFollowsTheCatalogueLayers) {
   project.reset();
   VltSetClpRegistryLink(nullptr);
 }
+
+TEST_F(VltMgrContentsTest, LevelBelowTheProjectRequirementChangesNoLayer) {
+  auto* layer = new VltLayer();
+  project->AddLayer(layer);
+  project->SetRequiredLevels({0, 0, 0, 5}, 0);
+  project->SetDenyFlags(4, 0x7);
+  EXPECT_EQ(layer->GetDenyFlags(), 0);
+  EXPECT_EQ(project->GetDenyFlags(), 0);
+  project->SetDenyFlags(5, 0x7);
+  EXPECT_EQ(layer->GetDenyFlags(), 0x7);
+}
+
+TEST_F(VltMgrContentsTest, BackgroundChangesAreTheirsButClearingReachesThem) {
+  auto* background = new VltMgr(0);
+  auto* layer = new VltLayer();
+  background->AddLayer(layer);
+  project->AddBkProject(background);
+  project->ClearModified();
+  EXPECT_FALSE(background->IsModified());
+  layer->SetModified(1);
+  EXPECT_TRUE(background->IsModified());
+  EXPECT_FALSE(project->IsModified());
+  project->ClearModified();
+  EXPECT_FALSE(background->IsModified());
+
+  project->SetReadOnly(1);
+  project->SetModified(1);
+  EXPECT_FALSE(project->IsModified());
+}
