@@ -4,11 +4,11 @@
 
 #include "foundation/KwClassRegistry.h"
 #include "foundation/KwFile.h"
+#include "foundation/KwIdRegistry.h"
+#include "foundation/KwSystemInfo.h"
 #include "model/base/GLLinkBase.h"
 #include "model/base/VltBookMark.h"
 #include "net/NetConnectParams.h"
-#include "foundation/KwIdRegistry.h"
-#include "foundation/KwSystemInfo.h"
 #include "platform/KwFormat.h"
 #include "platform/Runtime.h"
 

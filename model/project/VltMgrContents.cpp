@@ -83,9 +83,7 @@ int32_t VltMgr::GetDbCount() const { return m_dbs->GetItemCount(kVltFolderWholeT
 VltDb* VltMgr::GetDb(int32_t index) const { return index < 0 ? nullptr : m_dbs->GetItemAt(index); }
 VltDb* VltMgr::GetDbBy(int32_t key, bool byIndex) const { return byIndex ? GetDb(key) : GetDbById(uint32_t(key)); }
 VltDb* VltMgr::GetDbById(uint32_t id) const { return m_dbs->FindItemById(id); }
-VltDb* VltMgr::FindDbByName(const char16_t* name) const {
-  return m_dbs->FindItemByTitle(name, kVltFolderWholeTree);
-}
+VltDb* VltMgr::FindDbByName(const char16_t* name) const { return m_dbs->FindItemByTitle(name, kVltFolderWholeTree); }
 VltDb* VltMgr::FindDb(const char16_t* text) const {
   if (VltDb* db = m_dbs->FindItemByPath(text)) return db;
   return FindDbByName(text);
@@ -413,9 +411,7 @@ VltBase* FindInList(const VltHeldList& list, int32_t key, bool byIndex) {
 
 VltBase* VltMgr::FindShape(int32_t key, bool byIndex) const { return FindInList(m_held.shapes, key, byIndex); }
 
-VltBase* VltMgr::FindObjectById(int32_t key, bool byIndex) const {
-  return FindInList(m_held.cjShapes, key, byIndex);
-}
+VltBase* VltMgr::FindObjectById(int32_t key, bool byIndex) const { return FindInList(m_held.cjShapes, key, byIndex); }
 
 uint32_t VltMgr::AddShape(VltBase* shape) {
   if (!shape || FindInList(m_held.shapes, int32_t(shape->GetId()), false)) return 0;

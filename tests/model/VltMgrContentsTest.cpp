@@ -60,7 +60,8 @@ class TestMesh : public VltHMeshItem {
 
 std::vector<KwString> CacheNames(const VltMgr& project) {
   std::vector<KwString> names;
-  for (uint32_t id : project.GetPictureCache()) names.push_back(project.GetPictureFolder()->FindItemById(id)->GetName());
+  for (uint32_t id : project.GetPictureCache())
+    names.push_back(project.GetPictureFolder()->FindItemById(id)->GetName());
   return names;
 }
 
@@ -369,4 +370,45 @@ TEST_F(VltMgrContentsTest, BackgroundChangesAreTheirsButClearingReachesThem) {
   project->SetReadOnly(1);
   project->SetModified(1);
   EXPECT_FALSE(project->IsModified());
+}
+
+TEST_F(VltMgrContentsTest, FullExtentConvertsDegreeLayersIntoThePlaneZone) {
+  auto* current = new VltLayer();
+  CoordInfoData d = current->Data();
+  d.Type = CoordInfoData::kTypePlane;
+  d.RectKei = 9;
+  d.JGD = CoordInfoData::kDatumJgd2000;
+  current->SetCoordParam(d);
+  const _FPOINT planeCorners[4] = {{-1000, -1000}, {1000, -1000}, {1000, 1000}, {-1000, 1000}};
+  current->SetCorners(planeCorners);
+  auto* degrees = new VltLayer();
+  CoordInfoData g = degrees->Data();
+  g.Type = CoordInfoData::kTypeDegrees;
+  g.JGD = CoordInfoData::kDatumJgd2000;
+  degrees->SetCoordParam(g);
+  const _FPOINT degreeCorners[4] = {{139.80, 36.0}, {139.85, 36.0}, {139.85, 36.05}, {139.80, 36.05}};
+  degrees->SetCorners(degreeCorners);
+  degrees->SetStatus(1);
+  project->AddLayer(current);
+  project->AddLayer(degrees);
+  project->SetCurrentLayer(int32_t(current->GetId()), false);
+
+  _ROTRECT rect;
+  ASSERT_EQ(VltMgr::GetFullExtent(project.get(), rect), 1);
+  // The degree layer's frame, each corner taken into zone 9.
+  _FPOINT frame[4];
+  degrees->GetCorners(frame);
+  double minX = -1000, maxX = 1000, minY = -1000, maxY = 1000;
+  for (const _FPOINT& ll : frame) {
+    _FPOINT xy;
+    ASSERT_TRUE(current->LonLatToNative(ll, xy));
+    minX = std::min(minX, xy.x), maxX = std::max(maxX, xy.x);
+    minY = std::min(minY, xy.y), maxY = std::max(maxY, xy.y);
+  }
+  EXPECT_LT(minX, -2900);  // 139.80 E lies some 3 km west of the zone's origin
+  EXPECT_GT(maxY, 5500);
+  EXPECT_NEAR(rect.cx, (minX + maxX) / 2, 1e-6);
+  EXPECT_NEAR(rect.cy, (minY + maxY) / 2, 1e-6);
+  EXPECT_NEAR(rect.width, maxX - minX, 1e-6);
+  EXPECT_NEAR(rect.height, maxY - minY, 1e-6);
 }
