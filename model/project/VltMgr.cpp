@@ -40,6 +40,15 @@ VltDupTemplateSlot* DupTemplateSlot() {
   return runtime ? &runtime->Get<VltDupTemplateSlot>() : nullptr;
 }
 
+// A part whose class a later subsystem registers; none while that class is not linked in
+// (an empty kept body would only write an empty section).
+std::unique_ptr<VltBase> CreateRegistered(const char16_t* className, VltBase* owner) {
+  std::unique_ptr<VltBase> object = VltCreateHandoff(className);
+  if (!object || dynamic_cast<VltKeptObject*>(object.get())) return nullptr;
+  object->SetOwner(owner);
+  return object;
+}
+
 KwString ProjectWord() { return KwIsJapanese() ? KwString(u"プロジェクト") : KwString(u"Project"); }
 
 }  // namespace
@@ -99,6 +108,11 @@ VltMgr::VltMgr(int32_t dbOwnsItems) {
   m_printSets = std::make_unique<VltFolder<VltPrintInfoItem>>();
   m_printSets->SetOwnerAll(this);
   m_bookmarks = std::make_unique<VltBookMarkList>();
+  m_held.wideAreaImages = CreateRegistered(u"VltWai", this);
+  m_held.wideAreaLines = CreateRegistered(u"VltWaLine", this);
+  m_held.quickShapes = CreateRegistered(u"VltQShape", this);
+  m_held.freeDrawing = CreateRegistered(u"VltEShape", this);
+  m_held.webTiles = CreateRegistered(u"VltCJBK", this);
 
   // A new project is not a change of anyone's data.
   VltMgr::ClearModified();

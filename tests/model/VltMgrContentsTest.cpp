@@ -412,3 +412,21 @@ TEST_F(VltMgrContentsTest, FullExtentConvertsDegreeLayersIntoThePlaneZone) {
   EXPECT_NEAR(rect.width, maxX - minX, 1e-6);
   EXPECT_NEAR(rect.height, maxY - minY, 1e-6);
 }
+
+TEST_F(VltMgrContentsTest, AProjectNeverBecomesItsOwnBackground) {
+  EXPECT_EQ(project->AddBkProject(project.get()), 0);
+  auto* inner = new VltMgr(0);
+  ASSERT_EQ(project->AddBkProject(inner), 1);
+  EXPECT_EQ(inner->AddBkProject(project.get()), 0);  // would close a cycle
+  EXPECT_EQ(project->GetBkProjectCount(), 1);
+  EXPECT_EQ(inner->GetBkProjectCount(), 0);
+}
+
+TEST_F(VltMgrContentsTest, PartsOfLaterSubsystemsAreMadeOnlyWhenTheirClassIsRegistered) {
+  EXPECT_EQ(project->GetQShape(), nullptr);
+  VltRegisterHandoff(u"VltQShape", []() -> std::unique_ptr<VltBase> { return std::make_unique<VltDispMode>(); });
+  std::unique_ptr<VltMgr> second(VltMgr::NewPlain());
+  ASSERT_NE(second->GetQShape(), nullptr);
+  EXPECT_EQ(second->GetQShape()->GetOwner(), second.get());
+  VltRegisterHandoff(u"VltQShape", nullptr);
+}
