@@ -196,6 +196,7 @@ TEST_F(VltMgrContentsTest, CreateProjectCopiesTheSystemProjectThroughDuplication
   static int calls = 0;
   VltMgr::SetSystemProject(project.get());
   project->GetDispMode()->Block()[DispModeBlockAt::BkColor] = 0x5A;
+  project->GetDispMode()->AddLayerDispMode(LayerDispMode());
   VltMgr::SetDupTemplateHook([](VltMgr*, int32_t flags) -> VltMgr* {
     ++calls;
     EXPECT_EQ(flags, 0x30);
@@ -206,6 +207,7 @@ TEST_F(VltMgrContentsTest, CreateProjectCopiesTheSystemProjectThroughDuplication
   EXPECT_EQ(copy->GetName(), KwFormat(u"%s-%d", word, int32_t(copy->GetId())));
   EXPECT_EQ(copy->GetLayerRoot()->GetTitle(), copy->GetName());
   EXPECT_EQ(copy->GetDispMode()->Block()[DispModeBlockAt::BkColor], 0x5A);
+  EXPECT_EQ(copy->GetDispMode()->GetLayerDispModeCount(), 0);  // settings travel, per-layer entries not
 
   VltMgr::SetDupTemplateHook([](VltMgr*, int32_t) -> VltMgr* { return nullptr; });
   std::unique_ptr<VltMgr> fallback(VltMgr::CreateProject());
