@@ -1,0 +1,75 @@
+#include "render/paint/VltMgrPaintProject.h"
+
+#include "model/project/VltMgr.h"
+
+VltMgrPaintProject::VltMgrPaintProject(VltMgr& project) : m_project(project) {}
+VltMgrPaintProject::~VltMgrPaintProject() = default;
+
+VltLayer* VltMgrPaintProject::GetCurrentLayer() const { return m_project.GetCurrentLayer(); }
+VltDispMode* VltMgrPaintProject::GetDispMode() const { return m_project.GetDispMode(); }
+
+const RenderParams* VltMgrPaintProject::GetDefaultRenderParams() const {
+  return VltMgr::GetDefaultRenderParams(&m_project);
+}
+
+const RenderParams* VltMgrPaintProject::FindRenderParams(KwStringView name) const {
+  const KwString text(name);
+  if (const RenderParams* own = m_project.FindRenderParamsByName(text.c_str())) return own;
+  VltMgr* system = VltMgr::GetSystemProject();
+  return system && system != &m_project ? system->FindRenderParamsByName(text.c_str()) : nullptr;
+}
+
+VltDispModeProject* VltMgrPaintProject::GetLayerTree() const { return &m_project; }
+
+VltPaintSysEnv VltMgrPaintProject::GetSysEnv() const {
+  VltPaintSysEnv out;
+  if (const VltSysEnv* env = m_project.GetSysEnv()) {
+    out.labelSeparator = env->Separator;
+    out.rotSymbol = env->RotSymbol;
+    out.rotText = env->RotText;
+    out.creditText = env->CreditText;
+    out.creditFlags = env->CreditFlags;
+    out.creditPosition = env->CreditPosition;
+    out.creditFont = env->CreditFont;
+    out.creditColor = env->CreditTextColor;
+    out.creditBoxColor = env->CreditBkColor;
+  }
+  return out;
+}
+
+int32_t VltMgrPaintProject::GetKeyInt(const char16_t* key, int32_t def) const { return m_project.GetKeyInt(key, def); }
+double VltMgrPaintProject::GetKeyDouble(const char16_t* key, double def) const {
+  return m_project.GetKeyDouble(key, def);
+}
+void VltMgrPaintProject::SetPaintScale(double scale) { m_project.SetViewScale(scale); }
+void VltMgrPaintProject::SetPaintRotation(double degrees) { m_project.SetViewRotation(degrees); }
+
+int32_t VltMgrPaintProject::GetBkProjectCount() const { return m_project.GetBkProjectCount(); }
+
+VltPaintProject* VltMgrPaintProject::GetBkProject(int32_t index) const {
+  VltMgr* background = m_project.GetBkProject(index);
+  if (!background) return nullptr;
+  for (const auto& view : m_background)
+    if (&view->m_project == background) return view.get();
+  m_background.push_back(std::make_unique<VltMgrPaintProject>(*background));
+  return m_background.back().get();
+}
+
+int32_t VltMgrPaintProject::GetStatus() const { return m_project.GetStatus(); }
+ScaleDispControl VltMgrPaintProject::GetScaleControl() const { return m_project.GetScaleDispControl(); }
+KwString VltMgrPaintProject::GetCredit() const { return m_project.GetKey(u"Credit"); }
+
+VltDb* VltMgrPaintProject::FindDb(KwStringView name) const {
+  const KwString text(name);
+  return m_project.FindDbByName(text.c_str());
+}
+
+KwString VltMgrPaintProject::FormatLength(double length) const {
+  KwString out;
+  return m_project.FormatLength(out, length, 0);
+}
+
+KwString VltMgrPaintProject::FormatArea(double area) const {
+  KwString out;
+  return m_project.FormatArea(out, area, 0);
+}
