@@ -147,6 +147,7 @@ int VltLayer::MakePolLabels(bool markedOnly, MakePolStats* statsOut, uint32_t op
 
       VltPol pol;
       pol.State = kVltLive;
+      pol.PAR = -1;  // not yet placed in the tree
       _FRECT box = m_arcs.Items[std::abs(ring[0])].Bounds;
       for (int32_t e : ring) box.Union(m_arcs.Items[std::abs(e)].Bounds);
       if (!(options & kNoMicroTest)) {
@@ -197,7 +198,8 @@ int VltLayer::MakePolLabels(bool markedOnly, MakePolStats* statsOut, uint32_t op
   }
 
   // ---- pass 2: the new table, sorted by area, and an interior point of each polygon ----
-  std::stable_sort(made.begin() + 1, made.end(), [](const VltPol& a, const VltPol& b) { return a.Label.z < b.Label.z; });
+  std::stable_sort(made.begin() + 1, made.end(),
+                   [](const VltPol& a, const VltPol& b) { return a.Label.z < b.Label.z; });
   const int32_t n = int32_t(made.size()) - 1;
   int32_t capacity = 0;
   VltPol* items = GrowItemArrayOf<VltPol>(nullptr, capacity, n + 1);
@@ -274,7 +276,10 @@ int VltLayer::MakePolLabels(bool markedOnly, MakePolStats* statsOut, uint32_t op
       cover.HitRect(pol->Bounds, &candidates);
       InsertPolInTree(i, 0, interior, rootCapacity, candidates.data());
     }
-    for (int32_t i = 0; i <= n; ++i) m_pols.Items[i].Label.z = 0;
+    for (int32_t i = 0; i <= n; ++i) {
+      m_pols.Items[i].Label.z = 0;
+      if (m_pols.Items[i].PAR < 0) m_pols.Items[i].PAR = 0;
+    }
   }
   if (cancelled) {
     restoreOld();
@@ -290,8 +295,7 @@ int VltLayer::MakePolLabels(bool markedOnly, MakePolStats* statsOut, uint32_t op
         copy->CopyRecordFrom(0, 0, *db);
         for (int32_t i = 1; i <= n; ++i) {
           const int32_t source = int32_t(m_pols.Items[i].TM);
-          const bool copied =
-              source >= 1 && source <= db->GetRecordCount() && copy->CopyRecordFrom(i, source, *db);
+          const bool copied = source >= 1 && source <= db->GetRecordCount() && copy->CopyRecordFrom(i, source, *db);
           if (!copied) copy->CopyRecordFrom(i, 0, *db);
         }
         copy->SetTouchHold(0);
@@ -360,8 +364,8 @@ int VltLayer::MakePolLabels(bool markedOnly, MakePolStats* statsOut, uint32_t op
             p = c;
             found = true;
           } else {
-            found = FindPolygonLabelPoint(toPnt, outline.GetData(), nullptr, count, count <= 10000 ? 5 : 0, p,
-                                          nullptr, sx, sy) > 0;
+            found = FindPolygonLabelPoint(toPnt, outline.GetData(), nullptr, count, count <= 10000 ? 5 : 0, p, nullptr,
+                                          sx, sy) > 0;
           }
         } else {
           found = maskOp.FindInteriorPoint(outline.GetData(), nullptr, count, p, nullptr, 0) != 0;

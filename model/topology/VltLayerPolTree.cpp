@@ -89,7 +89,8 @@ bool InteriorPoint(VltLayer& layer, PolyMaskOp& mask, int32_t polId, _FPOINT& ou
     found = mask.FindInteriorPoint(outline.GetData(), nullptr, n, p, nullptr, 0);
   } else {
     found = mask.FindInteriorPointFast(outline.GetData(), nullptr, n, p, nullptr, 0);
-    if (found && layer.HitPolBox(p, polId, 0) <= 0) found = mask.FindInteriorPoint(outline.GetData(), nullptr, n, p, nullptr, 0);
+    if (found && layer.HitPolBox(p, polId, 0) <= 0)
+      found = mask.FindInteriorPoint(outline.GetData(), nullptr, n, p, nullptr, 0);
   }
   if (!found) {
     p = _FPOINT();
@@ -104,6 +105,32 @@ bool InteriorPoint(VltLayer& layer, PolyMaskOp& mask, int32_t polId, _FPOINT& ou
   return true;
 }
 
+// The siblings an insertion tests, last first. A long list is not scanned: the few
+// candidates the cover marked that hang under the parent are taken instead, newest id
+// first (the order in which the rebuilds append them). Polygons not yet placed carry PAR -1.
+void SiblingsToTest(const VltItemStore<VltPol>& pols, int32_t parentId, const uint8_t* candidates,
+                    std::vector<int32_t>& out) {
+  const VltPol& parent = pols.Items[parentId];
+  out.clear();
+  if (!candidates || parent.PCHCount <= 64) {
+    out.assign(parent.PCH, parent.PCH + parent.PCHCount);
+    std::reverse(out.begin(), out.end());
+    return;
+  }
+  for (int32_t q = pols.Count; q >= 1; --q) {
+    // Skip eight unmarked ids at a time.
+    if (q >= 8) {
+      uint64_t word;
+      std::memcpy(&word, candidates + q - 7, sizeof(word));
+      if (word == 0) {
+        q -= 7;
+        continue;
+      }
+    }
+    if (candidates[q] && pols.Items[q].PAR == parentId && pols.Items[q].IsLive()) out.push_back(q);
+  }
+}
+
 }  // namespace
 
 void VltLayer::InsertPolInTree(int32_t polId, int32_t parentId, const std::vector<_FPOINT>& interior,
@@ -112,10 +139,10 @@ void VltLayer::InsertPolInTree(int32_t polId, int32_t parentId, const std::vecto
     VltPol& p = m_pols.Items[polId];
     const double area = std::fabs(p.Label.z);
     std::vector<int32_t> adopted;
-    const VltPol& parent = m_pols.Items[parentId];
-    const std::vector<int32_t> siblings(parent.PCH, parent.PCH + parent.PCHCount);
+    std::vector<int32_t> siblings;
+    SiblingsToTest(m_pols, parentId, candidates, siblings);
     int32_t descendInto = 0;
-    for (auto it = siblings.rbegin(); it != siblings.rend() && !descendInto; ++it) {
+    for (auto it = siblings.begin(); it != siblings.end() && !descendInto; ++it) {
       const int32_t q = *it;
       if (q < 1 || q > m_pols.Count || q == polId || (candidates && !candidates[q])) continue;
       VltPol& other = m_pols.Items[q];
@@ -251,6 +278,7 @@ int VltLayer::RebuildPolTree(std::vector<_FPOINT>* interiorOut, KwProgress* prog
     oldParents[size_t(i)] = pol.PAR;
     savedLabels[size_t(i)] = pol.Label;
     SetChildren(*this, pol, {});
+    if (i > 0) pol.PAR = -1;
   }
   VltLayerCoverQuad cover;
   cover.BuildPols(*this);
@@ -278,6 +306,7 @@ int VltLayer::RebuildPolTree(std::vector<_FPOINT>* interiorOut, KwProgress* prog
   for (int32_t i = 0; i <= count; ++i) {
     VltPol& pol = m_pols.Items[i];
     pol.Label = savedLabels[size_t(i)];
+    if (pol.PAR < 0) pol.PAR = oldParents[size_t(i)];
     if (cancelled) {
       SetChildren(*this, pol, oldLists[size_t(i)]);
       pol.PAR = oldParents[size_t(i)];

@@ -55,7 +55,7 @@ TEST(NodeArcOrder, AnglesOfAxesAndQuadrants) {
   constexpr double pi = std::numbers::pi;
   const struct {
     double dx, dy, angle;
-  } cases[] = {{0, 1, pi / 2}, {0, -1, 3 * pi / 2}, {0, 0, pi / 2}, {1, 0, 0},          {-1, 0, pi},
+  } cases[] = {{0, 1, pi / 2}, {0, -1, 3 * pi / 2}, {0, 0, pi / 2},       {1, 0, 0},          {-1, 0, pi},
                {1, 1, pi / 4}, {-1, 1, 3 * pi / 4}, {-1, -1, 5 * pi / 4}, {1, -1, 7 * pi / 4}};
   for (const auto& c : cases) EXPECT_NEAR(AngleOfVectorEps(c.dx, c.dy), c.angle, 1e-12) << c.dx << "," << c.dy;
 }
@@ -207,7 +207,8 @@ TEST_F(PolygonsTest, CancelLeavesThePolygonsAsTheyWere) {
   VltLayer layer;
   SplitSquare(layer);
   ASSERT_EQ(layer.MakePolLabels(false, nullptr, 1, nullptr), 1);
-  const std::vector<int32_t> before(layer.Pols().Items[1].PBA, layer.Pols().Items[1].PBA + layer.Pols().Items[1].PBACount);
+  const std::vector<int32_t> before(layer.Pols().Items[1].PBA,
+                                    layer.Pols().Items[1].PBA + layer.Pols().Items[1].PBACount);
   Arc(layer, {{0, 2, 0}, {2, 2, 0}});  // would split the left half
   layer.BuildNodes(0, nullptr);
   CancelAt cancel;
@@ -307,6 +308,30 @@ TEST_F(PolygonsTest, TreeRebuildAndUnnest) {
   EXPECT_EQ(layer.Pols().Items[small].PAR, 0);
   EXPECT_EQ(layer.Pols().Items[big].PCHCount, 0);
   EXPECT_EQ(layer.Pols().Items[0].PCHCount, 2);  // big out, small in
+}
+
+TEST_F(PolygonsTest, IslandInAGridCellNestsUnderItsCell) {
+  // Enough cells that the root's list is long and the nesting goes by the cover's candidates.
+  VltLayer layer;
+  constexpr int n = 9;
+  for (int r = 0; r <= n; ++r)
+    for (int c = 0; c < n; ++c) {
+      Arc(layer, {{double(c), double(r), 0}, {double(c + 1), double(r), 0}});
+      Arc(layer, {{double(r), double(c), 0}, {double(r), double(c + 1), 0}});
+    }
+  Arc(layer, Square(4.25, 4.25, 0.5));
+  ASSERT_EQ(layer.BuildNodes(0, nullptr), 1);
+  Setting(u"PolyLabelMode", 0);
+  ASSERT_EQ(layer.MakePolLabels(false, nullptr, 0, nullptr), 1);
+  ASSERT_EQ(layer.Pols().Count, n * n + 1);
+  EXPECT_EQ(layer.Pols().Items[0].PCHCount, n * n);
+  const int32_t island = layer.HitPol({4.5, 4.5, 0}, 0, 0);
+  const int32_t cell = layer.HitPol({4.1, 4.1, 0}, 0, 0);
+  ASSERT_GT(island, 0);
+  ASSERT_GT(cell, 0);
+  EXPECT_EQ(layer.Pols().Items[island].PAR, cell);
+  for (int32_t p = 1; p <= layer.Pols().Count; ++p)
+    if (p != island) EXPECT_EQ(layer.Pols().Items[p].PAR, 0) << p;
 }
 
 // ---- the copy of marked items ----
