@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "foundation/KwProfile.h"
 #include "foundation/KwProgress.h"
@@ -14,6 +15,8 @@
 #include "geometry/core/PolygonMeasure.h"
 #include "graphics/mask/PolyMaskOp.h"
 #include "graphics/mask/PolyMaskToPnt.h"
+#include "model/db/VltCellText.h"
+#include "model/db/VltDateTime.h"
 #include "model/layer/VltLayer.h"
 #include "model/topology/MakePolStats.h"
 #include "model/topology/NodeArcOrder.h"
@@ -77,6 +80,20 @@ _FPOINT MeanOf(const std::vector<_FPOINT>& ring) {
     m.y /= double(ring.size());
   }
   return m;
+}
+
+// A layer whose polygons live in a linked file tells that file's readers which records are
+// new by their "@TimeStamp@" cells: every record still without one gets the current time.
+void StampZeroTimes(VltLayer& layer) {
+  if (!layer.IsFileLinked() && layer.GetLinkWordC() == 0) return;
+  VltDb* db = layer.GetDb(kVltKindPol);
+  VltDbField* field = db ? db->GetField(db->FindField(u"@TimeStamp@")) : nullptr;
+  if (!field || field->GetCellSize() != 8) return;
+  const double now = VltTimeTToSerial(std::time(nullptr));
+  for (int32_t r = db->GetRecordCount(); r >= 1; --r) {
+    uint8_t* cell = field->GetCellSlot(r);
+    if (cell && VltCellF64(cell, 0) == 0) VltPutF64(cell, 0, now);
+  }
 }
 
 }  // namespace
@@ -396,6 +413,7 @@ int VltLayer::MakePolLabels(bool markedOnly, MakePolStats* statsOut, uint32_t op
     if (const int32_t hit = HitPol(p, 0, 0); hit > 0) m_pols.Items[hit].Flags = kVltFlagExcluded;
   DeleteAllUnions(kVltKindPol);
   if (HasCoverQuad(kVltKindPol)) DropCoverQuad(kVltKindPol);
+  StampZeroTimes(*this);
   SetModified(1);
   PolType = 0;
   return 1;

@@ -196,6 +196,42 @@ TEST_F(PolygonsTest, DanglingArcIsLeftOutOfItsFace) {
   EXPECT_TRUE(Inside(layer, 1, layer.Pols().Items[1].Label));
 }
 
+TEST_F(PolygonsTest, MicroPolygonsMarkTheirArcs) {
+  // With grid scale 1 a 1 x 1 square's diagonal (1.41) exceeds its area; a 2 x 2 one's does not.
+  const struct {
+    double size;
+    int32_t micro;
+  } cases[] = {{1, 1}, {2, 0}};
+  for (const auto& c : cases) {
+    VltLayer layer;
+    layer.Data().PaperResolution[0] = layer.Data().PaperResolution[1] = 1;
+    layer.Recalc();
+    ASSERT_EQ(layer.GetGridScale()[0], 1);
+    Network(layer, {Square(0, 0, c.size)});
+    MakePolStats stats;
+    ASSERT_EQ(layer.MakePolLabels(false, &stats, 1, nullptr), 1);
+    EXPECT_EQ(stats.Counters[6], c.micro) << c.size;
+    EXPECT_EQ((layer.Arcs().Items[1].Flags & 4) != 0, c.micro == 1) << c.size;
+    // With the test switched off nothing is marked.
+    layer.Arcs().Items[1].Flags = 0;
+    ASSERT_EQ(layer.MakePolLabels(false, &stats, 0x08000001, nullptr), 1);
+    EXPECT_EQ(stats.Counters[6], 0);
+  }
+}
+
+TEST_F(PolygonsTest, HoleMarksSurviveTheRebuildWhenAsked) {
+  VltLayer layer;
+  Network(layer, {Square(0, 0, 10), Square(4, 4, 2)});
+  ASSERT_EQ(layer.MakePolLabels(false, nullptr, 1, nullptr), 1);
+  layer.Pols().Items[1].Flags = kVltFlagExcluded;  // the inner square is a hole
+  ASSERT_EQ(layer.MakePolLabels(false, nullptr, 0x04000001, nullptr), 1);
+  EXPECT_EQ(layer.Pols().Items[layer.HitPol({5, 5, 0}, 0, 0x8000)].Flags, kVltFlagExcluded);
+  EXPECT_EQ(layer.Pols().Items[layer.HitPol({1, 1, 0}, 0, 0x8000)].Flags, 0u);
+  // Without the option the marks are gone.
+  ASSERT_EQ(layer.MakePolLabels(false, nullptr, 1, nullptr), 1);
+  EXPECT_EQ(layer.Pols().Items[1].Flags | layer.Pols().Items[2].Flags, 0u);
+}
+
 TEST_F(PolygonsTest, NoClosedFaceKeepsTheOldPolygons) {
   VltLayer layer;
   Network(layer, {{{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {1, 1, 0}}});
