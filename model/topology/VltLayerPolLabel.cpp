@@ -61,7 +61,8 @@ bool VltLayer::PolLabelPoint(int32_t polId, _FPOINT& out, int32_t mode, int32_t)
   if (!pol) return false;
   const bool hasChildren = pol->PCHCount > 0;
   if (mode == 0 && !hasChildren) {
-    std::vector<_FPOINT> ring(outline.GetData(), outline.GetData() + outline.GetSize() - 1);
+    // A repeated closing point adds nothing to the centroid.
+    std::vector<_FPOINT> ring(outline.GetData(), outline.GetData() + outline.GetSize());
     _FPOINT c;
     if (PolygonCentroid(ring, &c) && c.z != 0 && HitPol(c, 0, kHitHoleAsSelf) == polId) {
       out = _FPOINT(c.x, c.y, 1);

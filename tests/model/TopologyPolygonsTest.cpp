@@ -274,6 +274,12 @@ TEST_F(PolygonsTest, NewFacesTakeTheRecordOfTheirOldPolygon) {
   // Split the right half (x 2..4) again; both of its parts come from the same old polygon.
   const int32_t right = layer.HitPol({3, 1, 0}, 0, 0);
   ASSERT_GT(right, 0);
+  db = layer.GetDb(kVltKindPol);
+  db->AddFieldNamed(kVltTypeInteger, u"番号", 0, 0);
+  db->SetRecordCount(2);
+  db->SetInt(0, 0, -1);  // the template record
+  db->SetInt(0, right, 77);
+  db->SetInt(0, 3 - right, 11);
   Arc(layer, {{2, 2, 0}, {4, 2, 0}});
   layer.BuildNodes(0, nullptr);
   MakePolStats stats;
@@ -283,7 +289,12 @@ TEST_F(PolygonsTest, NewFacesTakeTheRecordOfTheirOldPolygon) {
   EXPECT_EQ(int32_t(layer.Pols().Items[layer.HitPol({3, 3, 0}, 0, 0)].TM), right);
   // The cut-off faces mix the old polygon with the new arc's empty side.
   EXPECT_EQ(stats.Counters[5], 2);
-  EXPECT_EQ(db->GetRecordCount(), 3);
+  db = layer.GetDb(kVltKindPol);
+  ASSERT_EQ(db->GetRecordCount(), 3);
+  EXPECT_EQ(db->GetInt(0, layer.HitPol({3, 1, 0}, 0, 0)), 77);
+  EXPECT_EQ(db->GetInt(0, layer.HitPol({3, 3, 0}, 0, 0)), 77);
+  EXPECT_EQ(db->GetInt(0, layer.HitPol({1, 1, 0}, 0, 0)), 11);
+  EXPECT_EQ(db->GetInt(0, 0), -1);
 }
 
 TEST_F(PolygonsTest, ConcaveShapeLabelLiesInside) {
@@ -398,9 +409,16 @@ TEST_F(DupSelectedTest, MarkedPolygonBringsItsArcsAndNodesAndSelectionIsKept) {
   Build(layer);
   layer.SetItemFlags(kVltKindPol, left, 0, kVltFlagMark);
   layer.SetItemFlags(kVltKindArc, 2, 0, kVltFlagMark);  // an arc of the other square
+  VltDb* db = layer.GetDb(kVltKindPol);
+  db->AddFieldNamed(kVltTypeInteger, u"地番", 0, 0);
+  db->SetRecordCount(2);
+  db->SetInt(0, left, 101);
+  db->SetInt(0, right, 202);
   auto copy = layer.Dup(2);
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->CountPols(), 1);
+  ASSERT_EQ(copy->GetDb(kVltKindPol)->GetRecordCount(), 1);
+  EXPECT_EQ(copy->GetDb(kVltKindPol)->GetInt(0, 1), 101);
   EXPECT_EQ(copy->CountArcs(), 5);  // the four arcs of the left square and the marked one
   EXPECT_EQ(copy->CountNodes(), 5);
   EXPECT_EQ(topology_test::TopologyFault(*copy), "");
