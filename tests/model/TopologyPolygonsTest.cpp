@@ -46,9 +46,15 @@ bool Inside(VltLayer& layer, int32_t polId, const _FPOINT& p) {
   return pol && PolRingsWinding(p, pol->PBA, pol->PBACount, layer) == 1;
 }
 
+// Answers "stop" at the n-th report (SetRatio and SetPos counted together).
 class CancelAt : public KwProgress {
  public:
-  int32_t SetRatio(double) override { return 1; }
+  explicit CancelAt(int n) : m_left(n) {}
+  int32_t SetRatio(double) override { return --m_left == 0; }
+  int32_t SetPos(int64_t, int64_t) override { return --m_left == 0; }
+
+ private:
+  int m_left;
 };
 
 TEST(NodeArcOrder, AnglesOfAxesAndQuadrants) {
@@ -240,18 +246,29 @@ TEST_F(PolygonsTest, NoClosedFaceKeepsTheOldPolygons) {
 }
 
 TEST_F(PolygonsTest, CancelLeavesThePolygonsAsTheyWere) {
+  // Reports come once per pass here: 1 rings, 2 interior points, 3 nesting, 4 labels.
+  for (int report : {1, 2, 3}) {
+    VltLayer layer;
+    SplitSquare(layer);
+    ASSERT_EQ(layer.MakePolLabels(false, nullptr, 1, nullptr), 1);
+    const VltPol& first = layer.Pols().Items[1];
+    const std::vector<int32_t> before(first.PBA, first.PBA + first.PBACount);
+    Arc(layer, {{-1, -1, 0}, {-1, 5, 0}, {5, 5, 0}, {5, -1, 0}, {-1, -1, 0}});  // a frame around it
+    layer.BuildNodes(0, nullptr);
+    CancelAt cancel(report);
+    EXPECT_EQ(layer.MakePolLabels(false, nullptr, 1, &cancel), 0) << report;
+    ASSERT_EQ(layer.Pols().Count, 2) << report;
+    const VltPol& now = layer.Pols().Items[1];
+    EXPECT_EQ(std::vector<int32_t>(now.PBA, now.PBA + now.PBACount), before) << report;
+    EXPECT_EQ(layer.Pols().Items[0].PCHCount, 2) << report;
+  }
+  // A cancel in the label pass only stops the labels: the rebuild completes.
   VltLayer layer;
   SplitSquare(layer);
-  ASSERT_EQ(layer.MakePolLabels(false, nullptr, 1, nullptr), 1);
-  const std::vector<int32_t> before(layer.Pols().Items[1].PBA,
-                                    layer.Pols().Items[1].PBA + layer.Pols().Items[1].PBACount);
-  Arc(layer, {{0, 2, 0}, {2, 2, 0}});  // would split the left half
-  layer.BuildNodes(0, nullptr);
-  CancelAt cancel;
-  EXPECT_EQ(layer.MakePolLabels(false, nullptr, 1, &cancel), 0);
-  ASSERT_EQ(layer.Pols().Count, 2);
-  EXPECT_EQ(std::vector<int32_t>(layer.Pols().Items[1].PBA, layer.Pols().Items[1].PBA + layer.Pols().Items[1].PBACount),
-            before);
+  CancelAt cancel(4);
+  EXPECT_EQ(layer.MakePolLabels(false, nullptr, 1, &cancel), 1);
+  EXPECT_EQ(layer.Pols().Count, 2);
+  EXPECT_EQ(layer.Pols().Items[1].Label.z, 0);
 }
 
 TEST_F(PolygonsTest, NewFacesTakeTheRecordOfTheirOldPolygon) {
