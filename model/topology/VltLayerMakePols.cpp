@@ -47,24 +47,25 @@ Settings ReadSettings() {
   return s;
 }
 
-// Shows " passN " in the progress object's status pane; the pane's own text comes back at
-// the end through the pane stack.
+// Shows the status text the progress object had, followed by " passN "; the text as it
+// was comes back at the end.
 class PassStatus {
  public:
   explicit PassStatus(KwProgress* progress) : m_progress(progress) {
-    if (m_progress) m_progress->PushPaneText();
+    if (m_progress) m_progress->GetStatusText(m_saved);
   }
   ~PassStatus() {
-    if (m_progress) m_progress->PopPaneText();
+    if (m_progress) m_progress->SetStatusText(m_saved);
   }
   void Show(int pass) {
     if (!m_progress) return;
-    m_progress->SetStatusTextF(u" pass%d ", pass);
+    m_progress->SetStatusTextF(u"%s pass%d ", m_saved, pass);
     m_progress->ResetTimer(0);
   }
 
  private:
   KwProgress* m_progress;
+  KwString m_saved;
 };
 
 bool Reports(KwProgress* progress, uint32_t i, uint32_t mask) { return progress && (i & mask) == 1; }

@@ -271,6 +271,26 @@ TEST_F(PolygonsTest, CancelLeavesThePolygonsAsTheyWere) {
   EXPECT_EQ(layer.Pols().Items[1].Label.z, 0);
 }
 
+// Keeps every status text shown, starting from a text of its own.
+class StatusLog : public KwProgress {
+ public:
+  int32_t GetStatusText(KwString& out) override {
+    out = texts.back();
+    return 1;
+  }
+  void SetStatusText(const KwString& text) override { texts.push_back(text); }
+  std::vector<KwString> texts{u"読込"};
+};
+
+TEST_F(PolygonsTest, PassesAreShownAfterTheStatusTextWhichComesBack) {
+  VltLayer layer;
+  SplitSquare(layer);
+  StatusLog log;
+  ASSERT_EQ(layer.MakePolLabels(false, nullptr, 1, &log), 1);
+  EXPECT_EQ(log.texts,
+            (std::vector<KwString>{u"読込", u"読込 pass1 ", u"読込 pass2 ", u"読込 pass3 ", u"読込 pass4 ", u"読込"}));
+}
+
 TEST_F(PolygonsTest, NewFacesTakeTheRecordOfTheirOldPolygon) {
   VltLayer layer;
   // The split square with nodes halfway up the middle line and the right edge.
