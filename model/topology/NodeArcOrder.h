@@ -16,10 +16,13 @@ _FPOINT NodeArcPointAt(const VltArc* arcs, int32_t entry, int32_t k);
 
 // Sort predicate of a node's signed arc list: counter-clockwise from the positive x axis,
 // arcs that leave in the same direction ordered by their later points.
+// Entries naming no arc of the array (beyond arcCount) sort as if they left upwards.
 struct NodeArcLess {
   const VltArc* arcs = nullptr;
+  int32_t arcCount = 0;
   _FPOINT node;
   bool operator()(int32_t a, int32_t b) const;
+  _FPOINT PointAt(int32_t entry, int32_t k) const;
 };
 
 // Lookup tables of one walk (node id and arc id to their position in the paths), kept

@@ -128,7 +128,7 @@ int VltLayer::MakePolLabels(bool markedOnly, MakePolStats* statsOut, uint32_t op
   for (int32_t n = 1; n <= m_nodes.Count; ++n) {
     VltNode* node = GetNode(n);
     if (node && node->ArcCount >= 2 && node->Arcs)
-      std::stable_sort(node->Arcs, node->Arcs + node->ArcCount, NodeArcLess{m_arcs.Items, node->Pos});
+      std::stable_sort(node->Arcs, node->Arcs + node->ArcCount, NodeArcLess{m_arcs.Items, m_arcs.Count, node->Pos});
   }
 
   // ---- pass 1: one ring per side of every arc ----

@@ -27,13 +27,18 @@ _FPOINT NodeArcPointAt(const VltArc* arcs, int32_t entry, int32_t k) {
 
 _FPOINT NodeArcNeighbourPoint(const VltArc* arcs, int32_t entry) { return NodeArcPointAt(arcs, entry, 1); }
 
+_FPOINT NodeArcLess::PointAt(int32_t entry, int32_t k) const {
+  const int64_t a = entry < 0 ? -int64_t(entry) : entry;
+  return a <= arcCount ? NodeArcPointAt(arcs, entry, k) : node;
+}
+
 bool NodeArcLess::operator()(int32_t a, int32_t b) const {
-  _FPOINT pa = NodeArcNeighbourPoint(arcs, a), pb = NodeArcNeighbourPoint(arcs, b);
+  _FPOINT pa = PointAt(a, 1), pb = PointAt(b, 1);
   double aa = AngleOfVectorEps(pa.x - node.x, pa.y - node.y);
   double ab = AngleOfVectorEps(pb.x - node.x, pb.y - node.y);
   for (int32_t k = 2; k <= 5 && aa == ab; ++k) {
-    pa = NodeArcPointAt(arcs, a, k);
-    pb = NodeArcPointAt(arcs, b, k);
+    pa = PointAt(a, k);
+    pb = PointAt(b, k);
     aa = AngleOfVectorEps(pa.x - node.x, pa.y - node.y);
     ab = AngleOfVectorEps(pb.x - node.x, pb.y - node.y);
   }
@@ -153,7 +158,7 @@ int32_t VltLayer::TraceRingInSet(int32_t start, int32_t startNode, const std::ve
     }
     VltNode* node = nodeId >= 1 && nodeId <= m_nodes.Count ? GetNode(nodeId) : nullptr;
     if (!node || node->ArcCount < 2 || !node->Arcs) return 3;
-    std::stable_sort(node->Arcs, node->Arcs + node->ArcCount, NodeArcLess{m_arcs.Items, node->Pos});
+    std::stable_sort(node->Arcs, node->Arcs + node->ArcCount, NodeArcLess{m_arcs.Items, m_arcs.Count, node->Pos});
     int32_t at = -1;
     for (int32_t i = 0; i < node->ArcCount && at < 0; ++i)
       if (node->Arcs[i] == -d) at = i;

@@ -74,7 +74,7 @@ TEST(NodeArcOrder, SameFirstDirectionIsOrderedByLaterPoints) {
   arcs[1].PointCount = 3;
   arcs[2].Points = b;
   arcs[2].PointCount = 3;
-  const NodeArcLess less{arcs, {0, 0, 0}};
+  const NodeArcLess less{arcs, 2, {0, 0, 0}};
   // Arc 2 bends below the axis (angle near 2 pi), arc 1 above it.
   EXPECT_TRUE(less(1, 2));
   EXPECT_FALSE(less(2, 1));
@@ -236,6 +236,21 @@ TEST_F(PolygonsTest, HoleMarksSurviveTheRebuildWhenAsked) {
   // Without the option the marks are gone.
   ASSERT_EQ(layer.MakePolLabels(false, nullptr, 1, nullptr), 1);
   EXPECT_EQ(layer.Pols().Items[1].Flags | layer.Pols().Items[2].Flags, 0u);
+}
+
+TEST_F(PolygonsTest, NodeListNamingMissingArcsIsSkipped) {
+  VltLayer layer;
+  SplitSquare(layer);
+  // A damaged file: a node lists arcs that do not exist.
+  VltNode& node = layer.Nodes().Items[1];
+  int32_t* grown =
+      static_cast<int32_t*>(layer.ReallocBlock(node.Arcs, size_t(node.ArcCount) * 4, size_t(node.ArcCount + 2) * 4));
+  ASSERT_TRUE(grown);
+  node.Arcs = grown;
+  node.Arcs[node.ArcCount++] = 99999;
+  node.Arcs[node.ArcCount++] = -77777;
+  ASSERT_EQ(layer.MakePolLabels(false, nullptr, 1, nullptr), 1);
+  EXPECT_EQ(layer.Pols().Count, 2);
 }
 
 TEST_F(PolygonsTest, NoClosedFaceKeepsTheOldPolygons) {
