@@ -80,6 +80,8 @@ class KwProgress {
   virtual void Print(const KwString& /*text*/) {}
   virtual void Print2(const KwString& /*text*/) {}
   virtual void SetStatusText(const KwString& /*text*/) {}
+  // Copies the status pane's current text; 0 (text left alone) without a pane.
+  virtual int32_t GetStatusText(KwString& /*out*/) { return 0; }
   virtual int32_t SetPaneInfo(void* /*paneInfo*/) { return 0; }
   virtual void SetTextPane(int32_t /*pane*/) {}
   virtual int32_t GetTextPane() { return 0; }

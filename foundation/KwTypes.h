@@ -55,6 +55,13 @@ struct _FRECT {
   // Per-axis minimum of the minimums and maximum of the maximums; an empty rectangle
   // is not special.
   void Union(const _FRECT& other);
+  // Left and right move out by dx, bottom and top by dy.
+  void Inflate(double dx, double dy) {
+    minx -= dx;
+    maxx += dx;
+    miny -= dy;
+    maxy += dy;
+  }
   // (min x, min y), (min x, max y), (max x, max y), (max x, min y); z is left alone.
   void ToCornerPoints(_FPOINT out[4]) const;
 };

@@ -23,7 +23,7 @@
 #include "model/db/VltDb.h"
 #include "model/layer/ArcCurveStore.h"
 #include "model/layer/LayerDisp.h"
-#include "model/layer/VltLayerCoverQuad.h"
+#include "model/topology/VltLayerCoverQuad.h"
 #include "model/layer/VltLayerItems.h"
 #include "model/layer/VltLayerServices.h"
 
@@ -420,6 +420,29 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   int BuildNodes(int32_t flags, KwProgress* progress);
   int GetArcCP(int32_t arcId, const _FPOINT& position);
   int RefreshArcCP(int32_t arcId);
+
+  // ---- polygon building from the arc network (defined by the topology library) ----
+  // Arc order at nodes and ring tracing (result codes 1 ring, 2 degenerate closed arc, 3
+  // dead end, 4 broken, 5 arc met twice), the polygon tree, the rebuild of all polygons,
+  // and the copy of the marked items. Rebuilds return 0 when cancelled.
+  int32_t NextArcAtNode(int32_t nodeId, int32_t entry, bool markedOnly);
+  int32_t TraceRing(int32_t start, int32_t startNode, bool markedOnly, std::vector<int32_t>& ring,
+                    struct VltRingWalk* scratch = nullptr);
+  int32_t TraceRingInSet(int32_t start, int32_t startNode, const std::vector<uint8_t>& arcSet,
+                         std::vector<int32_t>& ring);
+  bool TracedRingArea(const int32_t* ring, int32_t n, double& area) const;
+  void InsertPolInTree(int32_t polId, int32_t parentId, const std::vector<_FPOINT>& interior, int32_t& rootCapacity,
+                       const uint8_t* candidates);
+  void NestPol(int32_t polId, int32_t parentId, std::vector<int32_t>& adopted);
+  bool PolInsidePol(int32_t a, int32_t b);
+  int RebuildPolTree(std::vector<_FPOINT>* interior, KwProgress* progress);
+  int RebuildPolTreeDefault(KwProgress* progress) { return RebuildPolTree(nullptr, progress); }
+  int BuildPolNesting(KwProgress* progress) { return RebuildPolTree(nullptr, progress); }
+  bool UnnestPol(int32_t polId);
+  int MakePolLabels(bool markedOnly, struct MakePolStats* stats, uint32_t options, KwProgress* progress);
+  int MakePolLabelsDefault(bool markedOnly, struct MakePolStats* stats, KwProgress* progress);
+  // emptyCopyOptions: 0x8000 keeps the name without the copy suffix.
+  std::unique_ptr<VltLayer> DupSelected(int32_t emptyCopyOptions = 0);
 
   // ---- lengths and areas ----
   double GetArcMapLength(int32_t arcId) const;

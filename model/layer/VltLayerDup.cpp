@@ -8,7 +8,7 @@
 #include "foundation/KwLog.h"
 #include "foundation/KwPath.h"
 #include "model/layer/VltLayer.h"
-#include "platform/KwLastError.h"
+#include "model/topology/VltLayerCoverQuad.h"
 
 namespace {
 
@@ -18,12 +18,54 @@ KwString WithTilde(const KwString& path) {
   return drive + folder + name + u"~" + extension;
 }
 
+constexpr uint32_t kExcluded = kVltFlagExcluded;
+
+// A polygon of the copy lying in a source polygon takes the source's fixed label point, and
+// is left out where the source was left out or not marked.
+void CarryFromSource(VltPol& pol, const VltPol& source) {
+  if (source.Label.z == 2) pol.Label = source.Label;
+  if ((source.Flags & kExcluded) || !(source.Flags & kVltFlagMark)) pol.Flags = kExcluded;
+}
+
+// Label points for the rebuilt polygons of a copy of marked items, and the label points
+// and exclusion the source polygons there carried.
+void CarryPolProperties(VltLayer& source, VltLayer& copy) {
+  copy.MakePolLabels(false, nullptr, 0x4C000001, nullptr);
+  VltLayerCoverQuad cover;
+  cover.BuildPols(source);
+  for (int32_t p = 1; p <= copy.Pols().Count; ++p) {
+    VltPol* pol = copy.GetPol(p);
+    if (!pol) continue;
+    if (pol->Label.z > 0) {
+      const int32_t s = cover.FindPol(pol->Label, 0);
+      if (s == 0)
+        pol->Flags = kExcluded;
+      else
+        CarryFromSource(*pol, *source.GetPol(s, true));
+    }
+    const std::vector<int32_t> children(pol->PCH, pol->PCH + pol->PCHCount);
+    for (int32_t c : children) {
+      VltPol* child = c >= 1 ? copy.GetPol(c) : nullptr;
+      if (!child || (child->Flags & kExcluded)) continue;
+      _FPOINT label;
+      if (child->Label.z <= 0 && copy.PolLabelPoint(c, label, 0, 0)) child->Label = _FPOINT(label.x, label.y, 1.0);
+      if (child->Label.z <= 0) continue;
+      if (const int32_t s = cover.FindPol(child->Label, 0)) CarryFromSource(*child, *source.GetPol(s, true));
+    }
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<VltLayer> VltLayer::Dup(int32_t options) {
   LoadLinked(0, nullptr);
   const int32_t mode = options & 3;
-  if (mode == 2) return DupVia(options, nullptr);
+  if (mode == 2) {
+    std::unique_ptr<VltLayer> copy = DupSelected(options & 0x8000);
+    if (copy && (options & 0x100) && copy->HasPols() && copy->GetFlagWord() == 0 && GetFlagWord() == 0)
+      CarryPolProperties(*this, *copy);
+    return copy;
+  }
   if (mode == 0) {
     KwMemFile memory;
     if (auto copy = DupVia(options, &memory)) return copy;
@@ -41,11 +83,7 @@ std::unique_ptr<VltLayer> VltLayer::Dup(int32_t options) {
 
 std::unique_ptr<VltLayer> VltLayer::DupVia(int32_t options, CFile* file) {
   const int32_t mode = options & 3;
-  if (mode == 2) {
-    // Copying the marked items is the topology library's, which this build lacks.
-    KwSetLastError(kKwErrNotAvailable, u"copying the marked items of a layer is not available");
-    return nullptr;
-  }
+  if (mode == 2) return DupSelected(options & 0x8000);
   if (!file) return nullptr;
 
   // The source state the write may touch.

@@ -1,7 +1,6 @@
 // The least forms of the topology operations the layer's own geometry relies on: polygon
-// deletion, the arc-to-polygon links, closing a ring from a set of arcs and a polygon's
-// label point. The topology library supplies the complete operations and takes this file
-// over.
+// deletion, the arc-to-polygon links and closing a ring from a set of arcs. The topology
+// library supplies the complete operations (the label point of a polygon is its own).
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -164,13 +163,4 @@ int VltLayer::PolRegionFromParts(const std::map<int32_t, int32_t>& counts, std::
     return 1;
   }
   return 0;
-}
-
-bool VltLayer::PolLabelPoint(int32_t polId, _FPOINT& out, int32_t, int32_t) {
-  const VltPol* pol = GetPol(polId);
-  if (!pol || polId < 1) return false;
-  const _FPOINT centre = pol->Bounds.GetCenter();
-  if (HitPolBox(centre, polId, 0) != 1) return false;
-  out = centre;
-  return true;
 }

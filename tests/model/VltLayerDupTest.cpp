@@ -139,8 +139,11 @@ TEST_F(LayerDupTest, KeepIdsAndMarkedItemsMode) {
   EXPECT_EQ(kept->Arcs().Count, 4);
   EXPECT_FALSE(kept->Arcs().Items[2].IsLive());
   EXPECT_EQ(kept->LinkWordA, 0);
-  // Copying the marked items needs the topology library's copy, not built here.
-  EXPECT_EQ(layer.Dup(2), nullptr);
+  // Nothing marked: the marked-items copy is an empty layer of the same structure.
+  auto marked = layer.Dup(2);
+  ASSERT_TRUE(marked);
+  EXPECT_EQ(marked->CountArcs(), 0);
+  EXPECT_EQ(marked->GetName(), u"Roads (Dup)");
 }
 
 }  // namespace
