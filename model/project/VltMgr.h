@@ -11,6 +11,7 @@
 #include "model/db/VltDb.h"
 #include "model/layer/VltLayer.h"
 #include "model/project/VltProjectFolders.h"
+#include "model/project/undo/VltUndoMgr.h"
 #include "model/render/RenderParams.h"
 #include "model/render/VltDispMode.h"
 
@@ -106,6 +107,33 @@ class VltMgr : public VltBase, public VltDispModeProject {
   // Flat list of the layer tree.
   std::vector<VltLayer*> CollectLayers() const;
 
+  // ---- undo and redo (model/project/undo) ----
+  int UndoBeginStep(const char16_t* title, const _ROTRECT* view);
+  int Undo(std::vector<_UNDOHDR>* headers, UndoInfo* info);
+  int Redo(std::vector<_UNDOHDR>* headers, UndoInfo* info);
+  int UndoNoRedo(std::vector<_UNDOHDR>* headers, UndoInfo* info);
+  bool GetUndoTitle(KwString* out) const { return m_undo->GetLastTitle(out); }
+  bool GetRedoTitle(KwString* out) const { return m_redo->GetLastTitle(out); }
+  const std::vector<UndoInfo>& GetUndoSteps() const { return m_undo->GetSteps(); }
+  const std::vector<UndoInfo>& GetRedoSteps() const { return m_redo->GetSteps(); }
+  VltUndoMgr& GetUndoMgr() { return *m_undo; }
+  VltUndoMgr& GetRedoMgr() { return *m_redo; }
+  bool EnableUndo(bool on);
+  void ResetUndo();
+  int UndoSaveNode(int32_t layerId, int32_t id);
+  int UndoSaveArc(int32_t layerId, int32_t id);
+  int UndoSavePol(int32_t layerId, int32_t id);
+  int UndoSavePnt(int32_t layerId, int32_t id);
+  int UndoSaveNrmPnt(int32_t layerId, int32_t id);
+  int UndoSaveUnion(int32_t layerId, int32_t memberKind, int32_t id);
+  int UndoSaveDbRecord(int32_t layerId, int32_t itemKind, int32_t record, const std::vector<int32_t>* fields);
+  int UndoAddedNode(int32_t layerId, int32_t id);
+  int UndoAddedArc(int32_t layerId, int32_t id);
+  int UndoAddedNrmPnt(int32_t layerId, int32_t id);
+  int UndoAddedUnion(int32_t layerId, int32_t memberKind, int32_t id);
+  int UndoAddedQShapeElm(int32_t index);
+  int UndoSaveEShapeMove(int32_t eshapeId, int32_t from, int32_t to);
+
  private:
   void NameAfterId();
 
@@ -127,6 +155,10 @@ class VltMgr : public VltBase, public VltDispModeProject {
   int32_t m_relativePaths = 0;
   int32_t m_catalogEntry = -1;
   bool m_preparing = false;  // re-entrancy guard of PrepareLayers
+  // Undo history first, then redo; nothing is forwarded into them while a step replays.
+  std::unique_ptr<VltUndoMgr> m_undo = std::make_unique<VltUndoMgr>(this);
+  std::unique_ptr<VltUndoMgr> m_redo = std::make_unique<VltUndoMgr>(this);
+  bool m_undoReplaying = false;
 };
 
 // Installs the project as the owner lookup of model objects and as the project hooks of
