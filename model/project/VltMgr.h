@@ -134,6 +134,14 @@ class VltMgr : public VltBase, public VltDispModeProject {
   int UndoAddedQShapeElm(int32_t index);
   int UndoSaveEShapeMove(int32_t eshapeId, int32_t from, int32_t to);
 
+  // ---- project XML form (model/project/xml) ----
+  bool WriteXmlElement(KwXmlWrite& writer, int32_t level, KwProgress* progress) override;
+  void XmlBeginChild(const COXParserElement* element, VltBaseParser* parser) override;
+  int32_t ReadXmlElement(const COXParserElement* element, VltBaseParser* parser) override;
+  void XmlEndObject(VltBaseParser* parser) override;
+  // What the XML form would not bring back of this project (names for a warning).
+  std::vector<KwString> ListXmlLosses() const;
+
  private:
   void NameAfterId();
 
