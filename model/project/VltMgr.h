@@ -58,6 +58,9 @@ struct VltMgrHeld {
   std::unique_ptr<VltBase> params3d;        // Vlt3DPrm
 };
 
+// The forms a project file name's extension selects.
+enum class VltMgrFileForm { kBinary, kSigned, kXml, kCmb, kNetLinked };
+
 class VltMgr : public VltBase, public VltDispModeProject {
  public:
   // Duplication of a project (with its option flags) lives with opening and saving; it
@@ -309,6 +312,17 @@ class VltMgr : public VltBase, public VltDispModeProject {
   // What the XML form would not bring back of this project (names for a warning).
   std::vector<KwString> ListXmlLosses() const;
 
+  // ---- opening, saving and duplicating (model/project/io) ----
+  static VltMgrFileForm FileFormOf(KwStringView path);
+  bool LoadFile(const KwString& path, int32_t* error, KwProgress* progress) override;
+  bool SaveFileAs(const KwString& path, int32_t* generation, int32_t flags, int32_t* error,
+                  KwProgress* progress) override;
+  // What the last save could not store as the project holds it (texts for the user).
+  const std::vector<KwString>& GetSaveWarnings() const { return m_saveWarnings; }
+  // Applies the read file list (stored path, working path, pair after pair) to the paths
+  // of the layers, the tables and the project itself.
+  void ApplyReadFileList();
+
  private:
   void NameAfterId();
 
@@ -354,6 +368,8 @@ class VltMgr : public VltBase, public VltDispModeProject {
   std::unique_ptr<VltUndoMgr> m_undo = std::make_unique<VltUndoMgr>(this);
   std::unique_ptr<VltUndoMgr> m_redo = std::make_unique<VltUndoMgr>(this);
   bool m_undoReplaying = false;
+  std::vector<KwString> m_saveWarnings;
+  void AddSaveWarning(const KwString& text);
 };
 
 // Installs the project as the owner lookup of model objects and as the project hooks of

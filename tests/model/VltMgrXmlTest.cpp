@@ -5,7 +5,9 @@
 
 #include "ModelXmlTestUtil.h"
 #include "VltLayerTestUtil.h"
+#include "model/base/VltKeptObject.h"
 #include "model/base/VltModelStartup.h"
+#include "platform/KwFormat.h"
 #include "model/project/VltMgr.h"
 
 using namespace layer_test;
@@ -160,4 +162,52 @@ TEST_F(ProjectXmlTest, LayersTheFolderShapeDoesNotClaimStayInTheRoot) {
   EXPECT_EQ(Names(read.CollectLayers()), expected);
   EXPECT_EQ(read.GetCurrentLayerIndex(), 0);  // 9 names no layer: the repaired current one stays
   EXPECT_EQ(read.GetDbFolder()->GetItemCount(kVltFolderWholeTree), 1);  // taken inside an unknown element
+}
+
+TEST_F(ProjectXmlTest, AreaMapsNestAtMostFiveDeepAndReadBack) {
+  VltMgr project(1);
+  VltMgr* at = &project;
+  for (int i = 0; i < 7; ++i) {
+    auto* area = new VltMgr(0);
+    area->VltBase::SetName(KwFormat(u"Area %d", i).c_str());
+    at->SetAreaMap(area);
+    at = area;
+  }
+  ASSERT_TRUE(project.SaveXmlFile(path, nullptr, nullptr, 0));
+  EXPECT_TRUE(XmlLintAccepts(dir / "Project.vltex"));
+  const std::string text = Text();
+  size_t count = 0;
+  for (size_t p = text.find("<AreaMap>"); p != std::string::npos; p = text.find("<AreaMap>", p + 1)) ++count;
+  EXPECT_EQ(count, 5u);
+  VltMgr read(1);
+  ASSERT_TRUE(read.ReadXmlFilePath(path, nullptr, nullptr, nullptr));
+  int depth = 0;
+  for (VltMgr* p = read.GetAreaMap(); p; p = p->GetAreaMap()) {
+    EXPECT_EQ(p->GetName(), KwFormat(u"Area %d", depth));
+    ++depth;
+  }
+  EXPECT_EQ(depth, 5);
+}
+
+TEST_F(ProjectXmlTest, SavingWarnsAboutWhatTheFormCannotCarry) {
+  VltMgr project(1);
+  ASSERT_TRUE(project.SaveFileAs(path, nullptr, 0, nullptr, nullptr));
+  EXPECT_TRUE(project.GetSaveWarnings().empty());
+
+  project.SetPassword(u"secret", 1);
+  auto* bk = new VltMgr(0);
+  bk->SetPathName(u"/data/bk.vlt");
+  project.AddBkProject(bk);
+  // Held parts read from a binary file that this build keeps only as bodies.
+  project.Held().indexMap = std::make_unique<VltKeptObject>(u"VltImage");
+  const KwString upper = KwUtf8ToUtf16((dir / "Project.VLTEX").string());
+  ASSERT_TRUE(project.SaveFileAs(upper, nullptr, 0, nullptr, nullptr));
+  EXPECT_TRUE(XmlLintAccepts(dir / "Project.VLTEX"));
+  ASSERT_EQ(project.GetSaveWarnings().size(), 2u);
+  const KwString& losses = project.GetSaveWarnings()[1];
+  EXPECT_NE(losses.find(u"背景プロジェクト"), KwString::npos);
+  EXPECT_NE(losses.find(u"索引図"), KwString::npos);
+  EXPECT_EQ(project.GetPassword(), u"secret");
+  EXPECT_NE(trh_test::ReadFileBytes(dir / "Project.VLTEX").find("<FilePath>/data/bk.vlt</FilePath>"),
+            std::string::npos);
 }
