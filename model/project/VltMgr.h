@@ -4,6 +4,7 @@
 // id registry; objects inside a project find it by id through the owner lookup that
 // VltProjectStartup installs.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -322,6 +323,25 @@ class VltMgr : public VltBase, public VltDispModeProject {
   // Applies the read file list (stored path, working path, pair after pair) to the paths
   // of the layers, the tables and the project itself.
   void ApplyReadFileList();
+
+  // ---- binary project file (model/project/file) ----
+  bool ReadBody(CFile& file, int32_t* error, KwProgress* progress) override;
+  bool WriteBody(CFile& file, int32_t* error, KwProgress* progress) override;
+  int32_t ReadProject(CFile& file, int32_t* error, KwProgress* progress);
+  int32_t _Read(CFile& file, int32_t* error, KwProgress* progress, uint32_t mask);
+  int32_t _Write(CFile& file, int32_t* error, KwProgress* progress, uint32_t mask);
+  int32_t WriteNetProject(CFile& file, int32_t* error, KwProgress* progress, uint32_t mask);
+  int32_t WriteBkProject(CFile& file, VltMgr& background);
+  VltMgr* ReadBkProjectEntry(CFile& file, VltFileStatus& record);
+  template <class T>
+  static int32_t WriteFolderTitles(VltFolder<T>& folder, CFile& file);
+  template <class T>
+  static int32_t WriteFolderBodies(VltFolder<T>& folder, CFile& file);
+  template <class T>
+  static int32_t ReadFolderTitles(VltFolder<T>& folder, CFile& file, std::deque<T*>& pending);
+  template <class T>
+  static int32_t ReadFolderBodies(VltFolder<T>& folder, CFile& file);
+  friend class VltProjectFileIo;
 
  private:
   void NameAfterId();
