@@ -323,6 +323,14 @@ class VltMgr : public VltBase, public VltDispModeProject {
   // Applies the read file list (stored path, working path, pair after pair) to the paths
   // of the layers, the tables and the project itself.
   void ApplyReadFileList();
+  // A copy of the project (section mask as the project file's; mode bit 0 embeds linked
+  // objects, bit 1 copies the layers and tables the mask leaves out object by object).
+  VltMgr* Dup(int32_t mask, int32_t mode);
+  VltMgr* DupEx(int32_t embed, int32_t mask);
+  VltMgr* DupTemplate(int32_t mask);
+  VltMgr* DupFromFile(int32_t mask, int32_t mode, CFile* file);
+  int32_t WriteLayerSet(CFile& file, int32_t embed, int32_t mask);
+  int32_t ReadLinkedProject(CFile& file, int32_t* error, KwProgress* progress);
 
   // ---- binary project file (model/project/file) ----
   bool ReadBody(CFile& file, int32_t* error, KwProgress* progress) override;

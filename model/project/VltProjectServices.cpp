@@ -129,4 +129,6 @@ void VltProjectStartup(Runtime& runtime) {
   if (VltLayerServices* layers = VltLayerServicesFind()) layers->projects = services;
   if (VltDbServices* dbs = VltDbServicesFind()) dbs->projects = services;
   RenderParamsSetProjectHook(services);
+  // New projects are copies of the system project made by the template duplication.
+  VltMgr::SetDupTemplateHook([](VltMgr* source, int32_t mask) { return source->DupTemplate(mask); });
 }
