@@ -211,3 +211,26 @@ TEST_F(ProjectXmlTest, SavingWarnsAboutWhatTheFormCannotCarry) {
   EXPECT_NE(trh_test::ReadFileBytes(dir / "Project.VLTEX").find("<FilePath>/data/bk.vlt</FilePath>"),
             std::string::npos);
 }
+
+TEST_F(ProjectXmlTest, SavedPrintSettingsAndKeptPartsReadBackAndAreWrittenAgain) {
+  const std::string doc =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<VltProject><Title>P</Title>"
+      "<IndexMap><VltImage><Title>Index</Title></VltImage></IndexMap>"
+      "<VltPrintInfos><VltPrintInfo><Paper Size=\"9\"/></VltPrintInfo></VltPrintInfos></VltProject>\n";
+  trh_test::WriteFileBytes(dir / "Project.vltex", doc);
+  VltMgr read(1);
+  ASSERT_TRUE(read.ReadXmlFilePath(path, nullptr, nullptr, nullptr));
+  EXPECT_EQ(read.GetPrintInfoFolder()->GetItemCount(kVltFolderWholeTree), 1);
+  ASSERT_TRUE(read.Held().indexMap);
+  EXPECT_TRUE(read.ListXmlLosses().empty());
+  const KwString again = KwUtf8ToUtf16((dir / "Again.vltex").string());
+  ASSERT_TRUE(read.SaveXmlFile(again, nullptr, nullptr, 0));
+  const std::string text = trh_test::ReadFileBytes(dir / "Again.vltex");
+  EXPECT_NE(text.find("<Paper Size=\"9\""), std::string::npos);
+  const size_t wrapper = text.find("<IndexMap>");
+  ASSERT_NE(wrapper, std::string::npos);
+  EXPECT_EQ(text.find("<IndexMap>", wrapper + 1), std::string::npos);  // wrapped once
+  EXPECT_GT(text.find("<VltImage>"), wrapper);
+  EXPECT_NE(text.find("Index", text.find("<VltImage>")), std::string::npos);
+  EXPECT_TRUE(XmlLintAccepts(dir / "Again.vltex"));
+}

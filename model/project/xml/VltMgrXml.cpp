@@ -338,8 +338,18 @@ void VltMgr::XmlBeginChild(const COXParserElement* element, VltBaseParser* parse
     m_palette->SetOwner(this);
     parser->PushTarget(m_palette.get());
   } else if (XmlNameIs(name, u"IndexMap") || XmlNameIs(name, u"ThumbnailImage")) {
+    std::unique_ptr<VltBase> image = VltCreateHandoff(u"VltImage");
+    // Without the image class the <VltImage> inside is kept instead of the wrapper, so
+    // that writing it back inside a new wrapper gives the same document.
+    if (dynamic_cast<VltKeptObject*>(image.get())) return;
     std::unique_ptr<VltBase>& slot = XmlNameIs(name, u"IndexMap") ? m_held.indexMap : m_held.thumbnail;
-    slot = VltCreateHandoff(u"VltImage");
+    slot = std::move(image);
+    slot->SetOwner(this);
+    parser->PushTarget(slot.get());
+  } else if (XmlNameIs(name, u"VltImage") &&
+             (parser->IsInElement(u"IndexMap", 1) || parser->IsInElement(u"ThumbnailImage", 1))) {
+    std::unique_ptr<VltBase>& slot = parser->IsInElement(u"IndexMap", 1) ? m_held.indexMap : m_held.thumbnail;
+    slot = std::make_unique<VltKeptObject>(u"VltImage");
     slot->SetOwner(this);
     parser->PushTarget(slot.get());
   } else if (XmlNameIs(name, u"VltQShape")) {
