@@ -9,7 +9,9 @@
 #include "VltLayerTestUtil.h"
 #include "foundation/KwFile.h"
 #include "foundation/KwProgress.h"
+#include "model/base/GLLinkBase.h"
 #include "model/base/VltInfoBlock.h"
+#include "model/base/VltKeptObject.h"
 #include "model/base/VltModelStartup.h"
 #include "model/project/VltMgr.h"
 #include "model/project/file/VltProjectFile.h"
@@ -26,6 +28,13 @@ std::vector<uint8_t> Bytes(const CMemFile& file) {
 
 // Builders, writer and reader calls shared by the tests.
 struct ProjectFiles {
+  static std::unique_ptr<VltBase> Kept(const char16_t* name, std::vector<uint8_t> bytes) {
+    auto kept = std::make_unique<VltKeptObject>(name);
+    CMemFile file(bytes.data(), bytes.size(), 0);
+    kept->ExpectBodySize(int64_t(bytes.size()));
+    kept->ReadBody(file, nullptr, nullptr);
+    return kept;
+  }
 
   static VltLayer* Layer(const char16_t* name, int items) {
     auto* layer = new VltLayer();
@@ -63,17 +72,20 @@ struct ProjectFiles {
     p->SetMemo(u"メモ");
     p->SetKey(u"Key", u"Value");
     p->SetNamedText(u"Text", u"本文");
-    VltProjectFileParts& parts = VltFileParts(*p);
-    parts.sections[12].count = 1;
-    parts.sections[12].objects.push_back(std::make_unique<VltOpaqueBody>(std::vector<uint8_t>{1, 2, 3, 4, 5}));
-    VltKeptSection shapes;
-    shapes.count = 2;
-    shapes.kinds = {2, 2};
-    shapes.objects.push_back(std::make_unique<VltOpaqueBody>(std::vector<uint8_t>{'{', '}'}));
-    shapes.objects.push_back(std::make_unique<VltOpaqueBody>(std::vector<uint8_t>{'[', ']', 0}));
-    parts.sections[47] = std::move(shapes);
-    parts.sections[37].count = 1;
-    parts.sections[37].bytes = {9, 8, 7, 6};
+    p->Held().wideAreaImages = Kept(u"VltWai", {1, 2, 3, 4, 5});
+    p->Held().shapes.push_back(Kept(u"TRShape", {'{', '}'}));
+    p->Held().shapes.push_back(Kept(u"TRShape", {'[', ']', 0}));
+    auto* savedBy = new GLLinkBase();
+    savedBy->Refresh();
+    p->SetSavedBy(savedBy);
+    p->GetSysEnv()->ApertureSize = 7.5;
+    // A section of a class this build has no place for stays with the file's parts.
+    VltKeptSection overlays;
+    overlays.count = 2;
+    overlays.kinds = {0, 1};
+    overlays.objects.emplace_back();
+    overlays.objects.push_back(Kept(u"", {7, 7, 7}));
+    VltFileParts(*p).sections[46] = std::move(overlays);
     return p;
   }
 
@@ -128,12 +140,16 @@ TEST_F(ProjectFileTest, WriteReadWriteGivesTheSameBytes) {
   EXPECT_EQ(again->GetMemo(), u"メモ");
   EXPECT_EQ(again->GetKey(u"Key"), u"Value");
   EXPECT_FALSE(again->IsModified());
+  ASSERT_EQ(again->Held().shapes.size(), 2u);
+  EXPECT_EQ(dynamic_cast<VltKeptObject&>(*again->Held().shapes[1]).GetBody(), (std::vector<uint8_t>{'[', ']', 0}));
+  ASSERT_TRUE(again->Held().wideAreaImages);
+  ASSERT_TRUE(again->GetSavedBy());
+  EXPECT_EQ(again->GetSavedBy()->SaveTime, original->GetSavedBy()->SaveTime);
+  EXPECT_EQ(again->GetSysEnv()->ApertureSize, 7.5);
   const VltProjectFileParts* parts = VltFindFileParts(*again);
   ASSERT_TRUE(parts);
-  ASSERT_EQ(parts->sections.at(47).objects.size(), 2u);
-  EXPECT_EQ(dynamic_cast<VltOpaqueBody&>(*parts->sections.at(47).objects[1]).GetBytes(),
-            (std::vector<uint8_t>{'[', ']', 0}));
-  EXPECT_EQ(parts->sections.at(37).bytes, (std::vector<uint8_t>{9, 8, 7, 6}));
+  ASSERT_EQ(parts->sections.at(46).objects.size(), 2u);
+  EXPECT_FALSE(parts->sections.at(46).objects[0]);
 
   // Layer bodies carry run-time ids, so the bytes match from a fresh process only.
   EXPECT_EQ(Write(*again).size(), first.size());
@@ -290,7 +306,7 @@ TEST_F(ProjectFileTest, AreaMapsNestAtMostFiveDeep) {
     chain.push_back(std::make_unique<VltMgr>(1));
     chain.back()->AddLayer(Layer(u"L", 1));
   }
-  for (int i = 5; i >= 0; --i) VltFileParts(*chain[size_t(i)]).areaMap = std::move(chain[size_t(i) + 1]);
+  for (int i = 5; i >= 0; --i) chain[size_t(i)]->SetAreaMap(chain[size_t(i) + 1].release());
   const std::vector<uint8_t> bytes = Write(*chain[0]);
   EXPECT_EQ(VltProjectDepth().areaMapWrite, 0);
   int32_t error = 0;
@@ -298,8 +314,7 @@ TEST_F(ProjectFileTest, AreaMapsNestAtMostFiveDeep) {
   ASSERT_TRUE(again) << error;
   EXPECT_EQ(VltProjectDepth().areaMapRead, 0);
   int depth = 0;
-  for (VltMgr* p = again.get(); VltFindFileParts(*p) && VltFindFileParts(*p)->areaMap;
-       p = VltFindFileParts(*p)->areaMap.get())
+  for (VltMgr* p = again->GetAreaMap(); p; p = p->GetAreaMap())
     ++depth;
   EXPECT_EQ(depth, 5);
 
@@ -307,15 +322,16 @@ TEST_F(ProjectFileTest, AreaMapsNestAtMostFiveDeep) {
   const std::filesystem::path path = dir / "self.vlt";
   auto self = std::make_unique<VltMgr>(1);
   self->AddLayer(Layer(u"L", 1));
-  VltFileParts(*self).areaMapPath = KwUtf8ToUtf16(path.string());
+  auto* link = new VltMgr(1);
+  link->SetPathName(KwUtf8ToUtf16(path.string()));
+  self->SetAreaMap(link);
   const std::vector<uint8_t> selfBytes = Write(*self);
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(selfBytes.data()),
                                                std::streamsize(selfBytes.size()));
   auto opened = std::make_unique<VltMgr>(1);
   ASSERT_TRUE(opened->LoadFile(KwUtf8ToUtf16(path.string()), &error, nullptr)) << error;
   depth = 0;
-  for (VltMgr* p = opened.get(); VltFindFileParts(*p) && VltFindFileParts(*p)->areaMap;
-       p = VltFindFileParts(*p)->areaMap.get())
+  for (VltMgr* p = opened->GetAreaMap(); p; p = p->GetAreaMap())
     ++depth;
   EXPECT_EQ(depth, 5);
   EXPECT_EQ(VltProjectDepth().areaMapRead, 0);

@@ -33,6 +33,7 @@ class VltProjectFileIo {
   static int32_t WriteRenderParams(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry, int32_t* error);
   static int32_t WriteDispModes(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry, int32_t* error);
   static void WriteAreaMap(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry);
+  static void WritePaletteWindows(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry);
   static void WriteBkProjects(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry);
   static void WriteShadowDbs(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry);
   static void WriteKept(VltMgr& p, CFile& f, int64_t start, int entryNumber, _FILEPTR& entry);
@@ -47,6 +48,7 @@ class VltProjectFileIo {
   static void ReadPalette(VltMgr& p, CFile& f, int64_t start, const _FILEPTR& e);
   static void ReadAreaMap(VltMgr& p, CFile& f, int64_t start, const _FILEPTR& e, KwProgress* child);
   static void ReadBkProjects(VltMgr& p, CFile& f, int64_t start, const VltProjectHeader& h);
+  static void ReadPaletteWindows(VltMgr& p, CFile& f, int64_t start, const _FILEPTR& e);
   static void ReadShadowDbs(VltMgr& p, CFile& f, int64_t start, const _FILEPTR& e);
   static void ReadKept(VltMgr& p, CFile& f, int64_t start, int entryNumber, const _FILEPTR& e);
 

@@ -6,10 +6,13 @@
 #include "foundation/KwLog.h"
 #include "foundation/KwPath.h"
 #include "foundation/KwProgress.h"
+#include "model/base/GLLinkBase.h"
+#include "model/base/VltBookMark.h"
 #include "model/base/VltFileError.h"
 #include "model/base/VltInfoBlock.h"
 #include "model/project/file/VltProjectFileIo.h"
 #include "model/project/file/VltProjectFolderIo.h"
+#include "net/NetConnectParams.h"
 #include "platform/KwLastError.h"
 
 namespace {
@@ -86,19 +89,8 @@ VltChildProgress::VltChildProgress(KwProgress* parent) {
 VltChildProgress::~VltChildProgress() { delete m_child; }
 
 KwString VltProjectFileIo::UnaliasPath(VltMgr& p, const KwString& path) {
-  // The alias list holds (stored, working) pairs; a working path is written as stored.
-  VltProjectFileParts* parts = VltFindFileParts(p);
-  if (!parts || path.empty()) return path;
-  auto it = parts->sections.find(20);
-  if (it == parts->sections.end() || it->second.bytes.empty()) return path;
-  CMemFile list(const_cast<uint8_t*>(it->second.bytes.data()), it->second.bytes.size(), 0);
-  for (int32_t i = 0; i < it->second.count; ++i) {
-    KwString stored, working;
-    ReadString(list, stored, 0);
-    if (!ReadString(list, working, 0)) break;
-    if (working.size() == path.size() && EndsWithNoCase(path, working)) return stored;
-  }
-  return path;
+  KwString out;
+  return p.UnaliasPath(out, path);
 }
 
 KwString VltProjectFileIo::MakeRelative(VltMgr& p, const KwString& path) {
@@ -284,20 +276,36 @@ void VltProjectFileIo::WriteShadowDbs(VltMgr& p, CFile& f, int64_t start, _FILEP
 }
 
 void VltProjectFileIo::WriteAreaMap(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry) {
-  VltProjectFileParts* parts = VltFindFileParts(p);
-  if (!parts || (!parts->areaMap && parts->areaMapPath.empty())) return;
+  VltMgr* area = p.m_areaMap.get();
+  if (!area) return;
   int32_t& depth = VltProjectDepth().areaMapWrite;
   if (depth >= kVltAreaMapMaxDepth) return;
   entry.count = 1;
   Begin(f, start, entry);
-  const KwString& path = parts->areaMapPath;
+  // A linked area map keeps its stored path as it is.
+  const KwString path = area->GetPathName();
   PutBlock(f, {{4, int32_t(path.size())}});
   if (!path.empty()) {
     VltWritePath(f, path);
   } else {
     VltDepthScope nested(depth);
-    parts->areaMap->WriteBody(f, nullptr, nullptr);
+    area->WriteBody(f, nullptr, nullptr);
   }
+  End(f, start, entry);
+}
+
+void VltProjectFileIo::WritePaletteWindows(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry) {
+  auto& sets = p.m_paletteWindows;
+  if (sets.empty()) return;
+  entry.count = int32_t(sets.size());
+  Begin(f, start, entry);
+  ItemTable table(f, start, sets.size());
+  for (size_t i = 0; i < sets.size(); ++i) {
+    table.BeginItem(i, 1);
+    if (sets[i]) sets[i]->WriteBody(f, nullptr, nullptr);
+    table.EndItem(i);
+  }
+  table.Finish();
   End(f, start, entry);
 }
 
@@ -317,42 +325,54 @@ void VltProjectFileIo::WriteBkProjects(VltMgr& p, CFile& f, int64_t start, _FILE
 }
 
 void VltProjectFileIo::WriteKept(VltMgr& p, CFile& f, int64_t start, int entryNumber, _FILEPTR& entry) {
-  VltProjectFileParts* parts = VltFindFileParts(p);
-  if (!parts) return;
-  auto it = parts->sections.find(entryNumber);
-  if (it == parts->sections.end()) return;
-  VltKeptSection& kept = it->second;
   const VltKeptSectionInfo* info = VltFindKeptSection(entryNumber);
-  Begin(f, start, entry);
-  if (info && info->form == VltKeptForm::kItems) {
-    entry.count = kept.objects.empty() ? kept.count : int32_t(kept.objects.size());
-    ItemTable table(f, start, kept.objects.size());
-    for (size_t i = 0; i < kept.objects.size(); ++i) {
-      if (kept.kinds[i] == 0 && !kept.objects[i]) {
+  if (!info) return;
+  VltProjectFileParts* parts = VltFindFileParts(p);
+  VltKeptSection* kept = nullptr;
+  if (parts)
+    if (auto it = parts->sections.find(entryNumber); it != parts->sections.end()) kept = &it->second;
+  if (info->form == VltKeptForm::kItems) {
+    std::vector<std::unique_ptr<VltBase>>* objects = info->list ? info->list(p) : kept ? &kept->objects : nullptr;
+    if (!objects || (objects->empty() && !kept)) return;
+    const bool kindsFit = kept && kept->kinds.size() == objects->size();
+    Begin(f, start, entry);
+    entry.count = objects->empty() && kept ? kept->count : int32_t(objects->size());
+    ItemTable table(f, start, objects->size());
+    for (size_t i = 0; i < objects->size(); ++i) {
+      const int32_t kind = kindsFit ? kept->kinds[i] : info->defaultKind;
+      if (!(*objects)[i]) {
         table.Empty(i);
         continue;
       }
-      table.BeginItem(i, kept.kinds[i]);
-      if (kept.objects[i]) kept.objects[i]->WriteBody(f, nullptr, nullptr);
+      table.BeginItem(i, kind);
+      (*objects)[i]->WriteBody(f, nullptr, nullptr);
       table.EndItem(i);
     }
     table.Finish();
-  } else if (info && info->form == VltKeptForm::kBody && !kept.objects.empty() && kept.objects[0]) {
-    entry.count = kept.count;
-    kept.objects[0]->WriteBody(f, nullptr, nullptr);
-  } else {
-    entry.count = kept.count;
-    if (!kept.bytes.empty()) f.Write(kept.bytes.data(), uint32_t(kept.bytes.size()));
+    End(f, start, entry);
+    return;
   }
+  if (info->form == VltKeptForm::kBody) {
+    VltBase* object = info->slot ? info->slot(p)->get() : nullptr;
+    if (!object && kept && !kept->objects.empty()) object = kept->objects.front().get();
+    if (!object) return;
+    entry.count = 1;
+    Begin(f, start, entry);
+    object->WriteBody(f, nullptr, nullptr);
+    End(f, start, entry);
+    return;
+  }
+  if (!kept) return;
+  entry.count = kept->count;
+  Begin(f, start, entry);
+  if (!kept->bytes.empty()) f.Write(kept->bytes.data(), uint32_t(kept->bytes.size()));
   End(f, start, entry);
 }
 
 // ---- the project -------------------------------------------------------------------------
 
 bool VltMgr::WriteBody(CFile& file, int32_t* error, KwProgress* progress) {
-  VltProjectFileParts* parts = VltFindFileParts(*this);
-  const bool hasNetParams = parts && parts->sections.count(kVltEntryNetParams);
-  if (hasNetParams && EndsWithNoCase(file.GetFilePath(), u".vltl"))
+  if (m_netParams && EndsWithNoCase(file.GetFilePath(), u".vltl"))
     return WriteNetProject(file, error, progress, 0) != 0;
   return _Write(file, error, progress, kVltMaskAll) != 0;
 }
@@ -491,6 +511,43 @@ int32_t VltMgr::_Write(CFile& file, int32_t* error, KwProgress* progress, uint32
         case kVltEntryLevels:
           WriteLevelBlock(file, e, start);
           break;
+        case kVltEntrySysEnv:
+          if ((mask & kVltBitSysEnv) && m_sysEnv) {
+            e.count = 1;
+            Io::Begin(file, start, e);
+            m_sysEnv->WriteBlock(file);
+            Io::End(file, start, e);
+          }
+          break;
+        case kVltEntryPaletteWindows:
+          if (mask & (1u << 14)) Io::WritePaletteWindows(*this, file, start, e);
+          break;
+        case kVltEntryPathAliases:
+          if (m_pathAliases.size() >= 2) {
+            e.count = int32_t(m_pathAliases.size() / 2);
+            Io::Begin(file, start, e);
+            for (size_t i = 0; i + 1 < m_pathAliases.size(); i += 2) {
+              VltWritePath(file, m_pathAliases[i]);
+              VltWritePath(file, m_pathAliases[i + 1]);
+            }
+            Io::End(file, start, e);
+          }
+          break;
+        case kVltEntryNetParams:
+          if (m_netParams) WriteSectionObject(file, e, m_netParams.get(), start, 0);
+          break;
+        case kVltEntryBookmarks:
+          if ((mask & kVltBitSavedBy) && m_bookmarks) m_bookmarks->WriteSection(file, e, start);
+          break;
+        case kVltEntrySavedBy:
+          // The reader takes this section under the same bit.
+          if ((mask & kVltBitSavedBy) && m_savedBy) {
+            e.count = 1;
+            Io::Begin(file, start, e);
+            m_savedBy->Write(file);
+            Io::End(file, start, e);
+          }
+          break;
         default:
           if (const VltKeptSectionInfo* info = VltFindKeptSection(n); info && (info->bit == 0 || (mask & info->bit)))
             Io::WriteKept(*this, file, start, n, e);
@@ -509,8 +566,7 @@ int32_t VltMgr::_Write(CFile& file, int32_t* error, KwProgress* progress, uint32
 
 int32_t VltMgr::WriteNetProject(CFile& file, int32_t* error, KwProgress* progress, uint32_t mask) {
   (void)progress;
-  VltProjectFileParts* parts = VltFindFileParts(*this);
-  if (!parts || !parts->sections.count(kVltEntryNetParams)) return 0;
+  if (!m_netParams) return 0;
   const int64_t start = int64_t(file.GetPosition());
   try {
     if (!ProjectInfoBlock(*this).Write(&file)) throw CFileException(CFileException::genericException, EIO, {});
@@ -519,7 +575,7 @@ int32_t VltMgr::WriteNetProject(CFile& file, int32_t* error, KwProgress* progres
     header.netFlag = 1;
     const std::vector<uint8_t> placeholder = header.Serialize();
     file.Write(placeholder.data(), uint32_t(placeholder.size()));
-    VltProjectFileIo::WriteKept(*this, file, start, kVltEntryNetParams, header.dir[kVltEntryNetParams]);
+    WriteSectionObject(file, header.dir[kVltEntryNetParams], m_netParams.get(), start, 0);
     WriteSectionString(file, header.dir[kVltEntryTitle], GetName(), start, 0);
     if (mask & kVltBitDispModes) {
       int32_t ignored = 0;
@@ -529,6 +585,7 @@ int32_t VltMgr::WriteNetProject(CFile& file, int32_t* error, KwProgress* progres
       _FILEPTR& e = header.dir[size_t(n)];
       if (n == 26 && (mask & (1u << 20))) WriteAttachedSection(file, e, start);
       if (n == 27 && (mask & (1u << 20))) WriteNamedBlobSection(file, e, start);
+      if (n == 36 && (mask & kVltBitSavedBy) && m_bookmarks) m_bookmarks->WriteSection(file, e, start);
       const VltKeptSectionInfo* info = VltFindKeptSection(n);
       if (info && (mask & info->bit)) VltProjectFileIo::WriteKept(*this, file, start, n, e);
     }
@@ -547,17 +604,9 @@ int32_t VltMgr::WriteBkProject(CFile& file, VltMgr& background) {
   vlt_le::Put32(&record[16], uint32_t(background.GetStatus()));
   file.Write(record.data(), uint32_t(record.size()));
   std::array<_FILEPTR_S, 5> entries{};
-  VltProjectFileParts* parts = VltFindFileParts(background);
-  const VltKeptSection* net = nullptr;
-  if (parts)
-    if (auto it = parts->sections.find(kVltEntryNetParams); it != parts->sections.end() && !it->second.bytes.empty())
-      net = &it->second;
   const KwString path = background.GetPathName();
-  if (net) {
-    entries[0].offset = int64_t(file.GetPosition()) - r0;
-    entries[0].count = 1;
-    entries[0].size = int32_t(net->bytes.size());
-    file.Write(net->bytes.data(), uint32_t(net->bytes.size()));
+  if (background.m_netParams) {
+    WriteSectionObjectV6(file, entries[0], background.m_netParams.get(), r0, 0);
   } else if (path.empty()) {
     entries[4].offset = int64_t(file.GetPosition()) - r0;
     background.WriteBody(file, nullptr, nullptr);
@@ -568,9 +617,9 @@ int32_t VltMgr::WriteBkProject(CFile& file, VltMgr& background) {
     const KwString stored = owner.empty() ? path : KwMakeRelativePath(owner.c_str(), false, path.c_str(), false);
     WriteSectionStringV6(file, entries[1], stored, r0, 0);
   }
-  uint8_t scale[12] = {};
-  if (parts && parts->hasScaleControl) std::copy(parts->scaleControl.begin(), parts->scaleControl.end(), scale);
-  WriteSectionV6(file, entries[2], scale, 12, 1, r0, 0);
+  KwBinaryWriter scale;
+  background.m_scale.Write(scale);
+  WriteSectionV6(file, entries[2], scale.Buffer().data(), 12, 1, r0, 0);
 
   // Display modes: the current one refreshed from the layers, then the others.
   background.m_dispMode->StoreFromProject(&background, false);
