@@ -28,6 +28,14 @@ std::vector<uint8_t> Bytes(const CMemFile& file) {
 
 // Builders, writer and reader calls shared by the tests.
 struct ProjectFiles {
+  template <class T>
+  static T* KeptItem(std::vector<uint8_t> bytes) {
+    auto* item = new T();
+    CMemFile file(bytes.data(), bytes.size(), 0);
+    item->ExpectBodySize(int64_t(bytes.size()));
+    item->ReadBody(file, nullptr, nullptr);
+    return item;
+  }
   static std::unique_ptr<VltBase> Kept(const char16_t* name, std::vector<uint8_t> bytes) {
     auto kept = std::make_unique<VltKeptObject>(name);
     CMemFile file(bytes.data(), bytes.size(), 0);
@@ -79,6 +87,16 @@ struct ProjectFiles {
     savedBy->Refresh();
     p->SetSavedBy(savedBy);
     p->GetSysEnv()->ApertureSize = 7.5;
+    // Objects of later subsystems in their folder trees: kept bodies and a linked one.
+    VltHMeshItem* mesh = KeptItem<VltHMeshItem>({1, 1, 1});
+    mesh->SetScaleDispControl({1, 1000.0f, 50000.0f});
+    p->AddHMeshMgr(mesh);
+    VltHMeshItem* linkedMesh = new VltHMeshItem();
+    linkedMesh->SetPathName(u"/data/mesh.hmg");
+    p->AddHMeshMgr(linkedMesh);
+    p->AddTin(KeptItem<VltTinItem>({2, 2}));
+    p->AddPicture(KeptItem<VltPictureItem>({3, 3, 3, 3}));
+    p->GetPrintInfoFolder()->AddItem(KeptItem<VltPrintInfoItem>({4}));
     // A section of a class this build has no place for stays with the file's parts.
     VltKeptSection overlays;
     overlays.count = 2;
@@ -146,6 +164,13 @@ TEST_F(ProjectFileTest, WriteReadWriteGivesTheSameBytes) {
   ASSERT_TRUE(again->GetSavedBy());
   EXPECT_EQ(again->GetSavedBy()->SaveTime, original->GetSavedBy()->SaveTime);
   EXPECT_EQ(again->GetSysEnv()->ApertureSize, 7.5);
+  ASSERT_EQ(again->GetHMeshMgrCount(), 2);
+  EXPECT_EQ(again->GetHMeshMgrAt(0)->GetScaleDispControl(), (ScaleDispControl{1, 1000.0f, 50000.0f}));
+  EXPECT_EQ(again->GetHMeshMgrAt(0)->GetBody(), (std::vector<uint8_t>{1, 1, 1}));
+  EXPECT_EQ(again->GetHMeshMgrAt(1)->GetPathName(), u"/data/mesh.hmg");
+  EXPECT_EQ(again->GetTinCount(), 1);
+  EXPECT_EQ(again->GetPictureCount(), 1);
+  EXPECT_EQ(again->GetPrintInfoFolder()->GetItemCount(kVltFolderWholeTree), 1);
   const VltProjectFileParts* parts = VltFindFileParts(*again);
   ASSERT_TRUE(parts);
   ASSERT_EQ(parts->sections.at(46).objects.size(), 2u);

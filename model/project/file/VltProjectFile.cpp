@@ -61,12 +61,8 @@ const std::vector<VltKeptSectionInfo>& VltKeptSections() {
        [](VltMgr& p) -> Slot { return &p.Held().wideAreaImages; }},
       {13, 1u << 9, F::kBody, u"VltWaLine", u"広域ライン",
        [](VltMgr& p) -> Slot { return &p.Held().wideAreaLines; }},
-      {15, 1u << 11, F::kBytes, nullptr, u"VltHMeshMgr"},
-      {16, 1u << 12, F::kItems, nullptr, u"VltPicture", nullptr, nullptr, 2},
       {41, 1u << 12, F::kBytes, nullptr, nullptr},
-      {17, 1u << 13, F::kBytes, nullptr, u"VltTin"},
       {18, 1u << 16, F::kBody, u"VltImage", u"Thumbnail", [](VltMgr& p) -> Slot { return &p.Held().thumbnail; }},
-      {22, 1u << 17, F::kItems, nullptr, u"PrintInfo"},
       {23, 1u << 17, F::kBytes, nullptr, nullptr},
       {28, 1u << 22, F::kBytes, nullptr, u"QShape"},
       {38, 1u << 26, F::kBytes, nullptr, u"EShape"},
@@ -82,12 +78,9 @@ const std::vector<VltKeptSectionInfo>& VltKeptSections() {
        2},
       {48, 1u << 28, F::kBody, u"CLPPrm", u"CLP", [](VltMgr& p) -> Slot { return &p.Held().clpParams; }},
       {49, 1u << 27, F::kBody, u"VltCJBK", u"VltCJBK2", [](VltMgr& p) -> Slot { return &p.Held().webTiles2; }},
-      {50, 1u << 11, F::kItems, nullptr, u"VltHMeshMgrFolder"},
       {51, 1u << 11, F::kBytes, nullptr, nullptr},
-      {52, 1u << 11, F::kItems, nullptr, u"VltTinFolder"},
       {53, 1u << 11, F::kBytes, nullptr, nullptr},
       {54, 1u << 29, F::kBody, u"Vlt3DPrm", u"VLT_3D_DRAW", [](VltMgr& p) -> Slot { return &p.Held().params3d; }},
-      {55, 1u << 11, F::kItems, nullptr, u"VltWClpFolder"},
       {56, 1u << 11, F::kBytes, nullptr, nullptr},
   };
   return table;
@@ -184,4 +177,28 @@ void VltWriteItemTable(CFile& file, const std::vector<_FILEPTR>& items) {
     vlt_le::Put64(e + 16, uint64_t(items[i].offset));
   }
   file.Write(table.data(), uint32_t(table.size()));
+}
+
+VltItemTableWriter::VltItemTableWriter(CFile& file, int64_t start, size_t count)
+    : m_file(file), m_start(start), m_items(count) {
+  m_at = file.GetPosition();
+  std::vector<uint8_t> zeros(count * _FILEPTR::kSize, 0);
+  if (!zeros.empty()) file.Write(zeros.data(), uint32_t(zeros.size()));
+}
+
+void VltItemTableWriter::BeginItem(size_t i, int32_t kind) {
+  m_items[i].count = kind;
+  m_items[i].offset = int64_t(m_file.GetPosition()) - m_start;
+}
+
+void VltItemTableWriter::EndItem(size_t i) {
+  m_items[i].size = int64_t(m_file.GetPosition()) - m_start - m_items[i].offset;
+}
+
+void VltItemTableWriter::Finish() {
+  if (m_items.empty()) return;
+  const int64_t end = int64_t(m_file.GetPosition());
+  m_file.Seek(int64_t(m_at), CFile::begin);
+  VltWriteItemTable(m_file, m_items);
+  m_file.Seek(end, CFile::begin);
 }

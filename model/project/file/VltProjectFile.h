@@ -200,3 +200,19 @@ bool VltMayReadLinked(const KwString& projectPath, const KwString& linkedPath);
 // size and the bytes left; false (nothing read) when it does not fit.
 bool VltReadItemTable(CFile& file, int32_t count, int64_t sectionSize, std::vector<_FILEPTR>& out);
 void VltWriteItemTable(CFile& file, const std::vector<_FILEPTR>& items);
+
+// An item table reserved in zeros before the objects and written again after them.
+class VltItemTableWriter {
+ public:
+  VltItemTableWriter(CFile& file, int64_t start, size_t count);
+  void BeginItem(size_t i, int32_t kind);
+  void EndItem(size_t i);
+  void Empty(size_t i) { m_items[i] = _FILEPTR{}; }
+  void Finish();
+
+ private:
+  CFile& m_file;
+  int64_t m_start;
+  uint64_t m_at = 0;
+  std::vector<_FILEPTR> m_items;
+};

@@ -213,6 +213,16 @@ int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_
           ReadLevelBlock(file, e, start);
           LapSectionRead(progress, h, n, u"Acc");
           break;
+        case 15:
+          Io::ReadItemSections(*this, file, start, h, mask);
+          LapSectionRead(progress, h, 15, u"VltHMeshMgr");
+          LapSectionRead(progress, h, 16, u"VltPicture");
+          LapSectionRead(progress, h, 17, u"VltTin");
+          LapSectionRead(progress, h, 22, u"PrintInfo");
+          LapSectionRead(progress, h, 50, u"VltHMeshMgrFolder");
+          LapSectionRead(progress, h, 52, u"VltTinFolder");
+          LapSectionRead(progress, h, 55, u"VltWClpFolder");
+          break;
         case kVltEntrySysEnv:
           if ((mask & kVltBitSysEnv) && e.count > 0 && Io::SeekTo(file, start, e.offset)) {
             auto env = std::make_unique<VltSysEnv>();

@@ -35,35 +35,6 @@ void PutBlock(CFile& file, std::initializer_list<std::pair<int, int32_t>> fields
   file.Write(block, sizeof block);
 }
 
-// Back-patches an item table: reserved in zeros before the objects, rewritten after.
-class ItemTable {
- public:
-  ItemTable(CFile& file, int64_t start, size_t count) : m_file(file), m_start(start), m_items(count) {
-    m_at = file.GetPosition();
-    std::vector<uint8_t> zeros(count * _FILEPTR::kSize, 0);
-    if (!zeros.empty()) file.Write(zeros.data(), uint32_t(zeros.size()));
-  }
-  void BeginItem(size_t i, int32_t kind) {
-    m_items[i].count = kind;
-    m_items[i].offset = int64_t(m_file.GetPosition()) - m_start;
-  }
-  void EndItem(size_t i) { m_items[i].size = int64_t(m_file.GetPosition()) - m_start - m_items[i].offset; }
-  void Empty(size_t i) { m_items[i] = _FILEPTR{}; }
-  void Finish() {
-    if (m_items.empty()) return;
-    const int64_t end = int64_t(m_file.GetPosition());
-    m_file.Seek(int64_t(m_at), CFile::begin);
-    VltWriteItemTable(m_file, m_items);
-    m_file.Seek(end, CFile::begin);
-  }
-
- private:
-  CFile& m_file;
-  int64_t m_start;
-  uint64_t m_at = 0;
-  std::vector<_FILEPTR> m_items;
-};
-
 int32_t Fatal(int32_t* error, int32_t code, const KwString& line) {
   if (error) *error = code;
   KwLogWriteUtf8(line);
@@ -116,7 +87,7 @@ int32_t VltProjectFileIo::WriteLayers(VltMgr& p, CFile& f, int64_t start, _FILEP
   Begin(f, start, entry);
   const int32_t current = p.m_layers->IndexOf(p.m_currentLayerId);
   PutBlock(f, {{4, current}, {8, n}});
-  ItemTable table(f, start, layers.size());
+  VltItemTableWriter table(f, start, layers.size());
   VltProjectFileParts* parts = VltFindFileParts(p);
   for (int32_t i = 0; i < n; ++i) {
     VltLayer* layer = layers[size_t(i)];
@@ -157,7 +128,7 @@ int32_t VltProjectFileIo::WriteDbs(VltMgr& p, CFile& f, int64_t start, _FILEPTR&
   const int32_t n = int32_t(dbs.size());
   entry.count = n;
   Begin(f, start, entry);
-  ItemTable table(f, start, dbs.size());
+  VltItemTableWriter table(f, start, dbs.size());
   for (int32_t i = 0; i < n; ++i) {
     VltDb* db = dbs[size_t(i)];
     if (parent) parent->SetPos(i, n);
@@ -210,7 +181,7 @@ int32_t VltProjectFileIo::WriteRenderParams(VltMgr& p, CFile& f, int64_t start, 
   p.m_renderParams->CollectItems(sets);
   entry.count = int32_t(sets.size());
   Begin(f, start, entry);
-  ItemTable table(f, start, sets.size());
+  VltItemTableWriter table(f, start, sets.size());
   for (size_t i = 0; i < sets.size(); ++i) {
     RenderParams& set = *sets[i];
     const KwString path = set.GetPathName();
@@ -236,7 +207,7 @@ int32_t VltProjectFileIo::WriteDispModes(VltMgr& p, CFile& f, int64_t start, _FI
   p.m_dispModes->CollectItems(modes);
   entry.count = int32_t(modes.size()) + 1;
   Begin(f, start, entry);
-  ItemTable table(f, start, modes.size() + 1);
+  VltItemTableWriter table(f, start, modes.size() + 1);
   for (size_t i = 0; i <= modes.size(); ++i) {
     VltDispMode& mode = i == 0 ? *p.m_dispMode : *modes[i - 1];
     const KwString path = i == 0 ? KwString() : mode.GetPathName();
@@ -265,7 +236,7 @@ void VltProjectFileIo::WriteShadowDbs(VltMgr& p, CFile& f, int64_t start, _FILEP
   if (dbs.empty()) return;
   entry.count = int32_t(dbs.size());
   Begin(f, start, entry);
-  ItemTable table(f, start, dbs.size());
+  VltItemTableWriter table(f, start, dbs.size());
   for (size_t i = 0; i < dbs.size(); ++i) {
     table.BeginItem(i, 1);
     VltWritePath(f, dbs[i]->GetPathName());
@@ -299,7 +270,7 @@ void VltProjectFileIo::WritePaletteWindows(VltMgr& p, CFile& f, int64_t start, _
   if (sets.empty()) return;
   entry.count = int32_t(sets.size());
   Begin(f, start, entry);
-  ItemTable table(f, start, sets.size());
+  VltItemTableWriter table(f, start, sets.size());
   for (size_t i = 0; i < sets.size(); ++i) {
     table.BeginItem(i, 1);
     if (sets[i]) sets[i]->WriteBody(f, nullptr, nullptr);
@@ -314,7 +285,7 @@ void VltProjectFileIo::WriteBkProjects(VltMgr& p, CFile& f, int64_t start, _FILE
   p.m_backgrounds->CollectItems(projects);
   entry.count = int32_t(projects.size());
   Begin(f, start, entry);
-  ItemTable table(f, start, projects.size());
+  VltItemTableWriter table(f, start, projects.size());
   for (size_t i = 0; i < projects.size(); ++i) {
     table.BeginItem(i, 1);
     p.WriteBkProject(f, *projects[i]);
@@ -337,7 +308,7 @@ void VltProjectFileIo::WriteKept(VltMgr& p, CFile& f, int64_t start, int entryNu
     const bool kindsFit = kept && kept->kinds.size() == objects->size();
     Begin(f, start, entry);
     entry.count = objects->empty() && kept ? kept->count : int32_t(objects->size());
-    ItemTable table(f, start, objects->size());
+    VltItemTableWriter table(f, start, objects->size());
     for (size_t i = 0; i < objects->size(); ++i) {
       const int32_t kind = kindsFit ? kept->kinds[i] : info->defaultKind;
       if (!(*objects)[i]) {
@@ -510,6 +481,21 @@ int32_t VltMgr::_Write(CFile& file, int32_t* error, KwProgress* progress, uint32
           break;
         case kVltEntryLevels:
           WriteLevelBlock(file, e, start);
+          break;
+        case 15:
+        case 50:
+        case 52:
+        case 55:
+          if (mask & (1u << 11)) Io::WriteItemSection(*this, file, start, n, e);
+          break;
+        case 16:
+          if (mask & (1u << 12)) Io::WriteItemSection(*this, file, start, n, e);
+          break;
+        case 17:
+          if (mask & (1u << 13)) Io::WriteItemSection(*this, file, start, n, e);
+          break;
+        case 22:
+          if (mask & (1u << 17)) Io::WriteItemSection(*this, file, start, n, e);
           break;
         case kVltEntrySysEnv:
           if ((mask & kVltBitSysEnv) && m_sysEnv) {
