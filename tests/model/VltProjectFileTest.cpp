@@ -22,6 +22,14 @@ namespace {
 using layer_test::AddPnt;
 using layer_test::AddSquareArc;
 
+// Where the project header stands behind the info block (size 1568, version 0x7000).
+size_t HeaderAt(const std::vector<uint8_t>& b) {
+  for (size_t i = 0; i + 8 < b.size(); ++i)
+    if (b[i] == 0x20 && b[i + 1] == 0x06 && b[i + 2] == 0 && b[i + 3] == 0 && b[i + 4] == 0 && b[i + 5] == 0x70)
+      return i;
+  return 0;
+}
+
 std::vector<uint8_t> Bytes(const CMemFile& file) {
   return std::vector<uint8_t>(file.GetBuffer(), file.GetBuffer() + file.GetLength());
 }
@@ -274,13 +282,7 @@ TEST_F(ProjectFileTest, NoLayersGives1010AndTheNetworkFlagIsNeverFollowed) {
   // The network-project flag sits at offset 12 of the header behind the info block.
   auto full = Sample();
   std::vector<uint8_t> net = Write(*full);
-  size_t at = 0;
-  for (size_t i = 0; i + 6 < net.size(); ++i)
-    if (net[i] == 0x20 && net[i + 1] == 0x06 && net[i + 2] == 0 && net[i + 3] == 0 && net[i + 4] == 0 &&
-        net[i + 5] == 0x70) {
-      at = i;
-      break;
-    }
+  const size_t at = HeaderAt(net);
   ASSERT_GT(at, 0u);
   net[at + 12] = 2;
   EXPECT_FALSE(Read(net, &error));
@@ -339,8 +341,7 @@ TEST_F(ProjectFileTest, AreaMapsNestAtMostFiveDeep) {
   ASSERT_TRUE(again) << error;
   EXPECT_EQ(VltProjectDepth().areaMapRead, 0);
   int depth = 0;
-  for (VltMgr* p = again->GetAreaMap(); p; p = p->GetAreaMap())
-    ++depth;
+  for (VltMgr* p = again->GetAreaMap(); p; p = p->GetAreaMap()) ++depth;
   EXPECT_EQ(depth, 5);
 
   // A linked area map that names the project itself stops after five nested reads.
@@ -351,13 +352,12 @@ TEST_F(ProjectFileTest, AreaMapsNestAtMostFiveDeep) {
   link->SetPathName(KwUtf8ToUtf16(path.string()));
   self->SetAreaMap(link);
   const std::vector<uint8_t> selfBytes = Write(*self);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(selfBytes.data()),
-                                               std::streamsize(selfBytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(selfBytes.data()), std::streamsize(selfBytes.size()));
   auto opened = std::make_unique<VltMgr>(1);
   ASSERT_TRUE(opened->LoadFile(KwUtf8ToUtf16(path.string()), &error, nullptr)) << error;
   depth = 0;
-  for (VltMgr* p = opened->GetAreaMap(); p; p = p->GetAreaMap())
-    ++depth;
+  for (VltMgr* p = opened->GetAreaMap(); p; p = p->GetAreaMap()) ++depth;
   EXPECT_EQ(depth, 5);
   EXPECT_EQ(VltProjectDepth().areaMapRead, 0);
 }
@@ -393,6 +393,56 @@ TEST_F(ProjectFileTest, CountsBeyondTheSectionAreRefused) {
     Read(broken, &error);
   }
   SUCCEED();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectFileTest, FolderTreesDeeperThanTheLimitAreCutOffAndNothingIsLost) {
+  auto original = std::make_unique<VltMgr>(1);
+  VltFolder<VltLayer>* folder = original->GetLayerRoot();
+  for (int i = 0; i < 300; ++i) {
+    auto* child = new VltFolder<VltLayer>();
+    folder->AddFolder(child);
+    folder = child;
+  }
+  // The layer sits in the deepest folder: it comes back in the root, never lost.
+  folder->AddItem(Layer(u"深い", 1));
+  int32_t error = 0;
+  auto again = Read(Write(*original), &error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(again->GetLayerCount(), 1);
+  EXPECT_LE(again->GetLayerRoot()->GetFolderCount(kVltFolderWholeTree), 256);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectFileTest, AHalfReadLayerIsReportedAndLeftOut) {
+  auto original = std::make_unique<VltMgr>(1);
+  original->AddLayer(Layer(u"良", 1));
+  original->AddLayer(Layer(u"壊", 1));
+  std::vector<uint8_t> bytes = Write(*original);
+  const size_t at = HeaderAt(bytes);
+  ASSERT_GT(at, 0u);
+  VltProjectHeader header;
+  ASSERT_TRUE(header.Parse(&bytes[at], bytes.size() - at));
+  // The second item of the layer table: its body begins 64 bytes after its block.
+  const size_t itemAt = size_t(header.dir[1].offset) + 64 + _FILEPTR::kSize;
+  const int64_t itemOffset = int64_t(vlt_le::Get64(&bytes[itemAt + 16]));
+  const size_t body = size_t(itemOffset) + 64;
+  for (size_t i = body + 200; i < body + 2000 && i < bytes.size(); ++i) bytes[i] = 0xEE;
+  int32_t error = 0;
+  auto again = Read(bytes, &error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(again->GetLayerCount(), 1);
+  EXPECT_EQ(again->GetLayer(0)->GetName(), u"良");
+  ASSERT_EQ(again->GetFileStates().size(), 1u);
+  EXPECT_EQ(again->GetFileStates()[0].kind, 2);
+  EXPECT_EQ(again->GetFileStates()[0].found, 0);
+  EXPECT_NE(again->GetFileStates()[0].error, 0);
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ class VltChildProgress {
 class VltProjectFileIo {
  public:
   // Writer.
-  static int32_t WriteLayers(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry, int32_t* error,
-                             KwProgress* parent, KwProgress* child);
+  static int32_t WriteLayers(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry, int32_t* error, KwProgress* parent,
+                             KwProgress* child);
   static int32_t WriteDbs(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry, int32_t* error, KwProgress* parent,
                           KwProgress* child);
   static int32_t WriteRenderParams(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry, int32_t* error);

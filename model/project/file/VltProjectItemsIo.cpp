@@ -234,8 +234,8 @@ void VltProjectFileIo::WriteItemSection(VltMgr& p, CFile& f, int64_t start, int 
         End(f, start, e);
         break;
       }
-      writeList(rest, [&](VltProjectItem& item, size_t) { WriteScaledItem(p, f, item, item.GetScaleDispControl()); },
-                1);
+      writeList(
+          rest, [&](VltProjectItem& item, size_t) { WriteScaledItem(p, f, item, item.GetScaleDispControl()); }, 1);
       break;
     }
     case 55: {
@@ -276,7 +276,8 @@ void VltProjectFileIo::WriteItemSection(VltMgr& p, CFile& f, int64_t start, int 
     case 22: {
       std::vector<VltPrintInfoItem*> sets{p.m_printInfo.get()};
       p.m_printSets->CollectItems(sets);
-      writeList(sets, [&](VltPrintInfoItem& info, size_t) { info.WriteBody(f, nullptr, nullptr); }, 1);
+      writeList(
+          sets, [&](VltPrintInfoItem& info, size_t) { info.WriteBody(f, nullptr, nullptr); }, 1);
       p.m_printInfo->SetModified(0);
       break;
     }

@@ -155,9 +155,9 @@ int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_
     }
 
     // The remaining sections in their reading order.
-    static const int kOrder[] = {7,  11, 12, 13, 14, 15, 16, 41, 17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 31,
-                                 33, 34, 35, 36, 37, 38, 39, 40, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54,
-                                 55, 56};
+    static const int kOrder[] = {7,  11, 12, 13, 14, 15, 16, 41, 17, 18, 19, 20, 22, 23, 24,
+                                 25, 26, 27, 28, 29, 31, 33, 34, 35, 36, 37, 38, 39, 40, 42,
+                                 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56};
     for (int n : kOrder) {
       const _FILEPTR& e = h.dir[size_t(n)];
       switch (n) {

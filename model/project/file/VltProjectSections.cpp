@@ -6,9 +6,9 @@
 #include "foundation/KwFile.h"
 #include "foundation/KwPath.h"
 #include "model/base/VltFileError.h"
-#include "net/NetConnectParams.h"
 #include "model/project/file/VltProjectFileIo.h"
 #include "model/project/file/VltProjectFolderIo.h"
+#include "net/NetConnectParams.h"
 
 namespace {
 
@@ -132,7 +132,8 @@ void VltProjectFileIo::ReadRenderParams(VltMgr& p, CFile& f, int64_t start, cons
       int32_t code = 0;
       if (item.count == 1) {
         if (!set->ReadBody(f, &code, nullptr)) {
-          if (code != kVltErrCancelledRead) p.m_fileStates.push_back({10, 0, code ? code : kVltErrBroken, 0, 0, {}, {}});
+          if (code != kVltErrCancelledRead)
+            p.m_fileStates.push_back({10, 0, code ? code : kVltErrBroken, 0, 0, {}, {}});
           set.reset();
         }
       } else if (item.count == 2) {

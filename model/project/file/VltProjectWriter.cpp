@@ -170,8 +170,8 @@ void SaveLinkedFirst(T& object, int32_t index, const char16_t* kind) {
   const KwString path = object.GetPathName();
   int32_t code = 0;
   if (!object.SaveFile(path, &code, nullptr))
-    KwLogWriteUtf8(KwFormat(u"VltMgr::Save(%s) [%d] %s %s failed[%d]\n", KwString(kind), index, object.GetName(),
-                            path, code));
+    KwLogWriteUtf8(
+        KwFormat(u"VltMgr::Save(%s) [%d] %s %s failed[%d]\n", KwString(kind), index, object.GetName(), path, code));
 }
 
 }  // namespace
@@ -399,9 +399,9 @@ int32_t VltMgr::_Write(CFile& file, int32_t* error, KwProgress* progress, uint32
     WriteSectionString(file, dir[kVltEntryTitle], GetName(), start, 0);
 
     // The sections in the order in which they stand in the file.
-    static const int kOrder[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 16, 41, 17, 18, 19,
-                                 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40,
-                                 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56};
+    static const int kOrder[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 16, 41, 17, 18,
+                                 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38,
+                                 39, 40, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56};
     for (int n : kOrder) {
       _FILEPTR& e = dir[size_t(n)];
       switch (n) {
@@ -413,7 +413,7 @@ int32_t VltMgr::_Write(CFile& file, int32_t* error, KwProgress* progress, uint32
         case kVltEntryRenderParamFolders:
         case kVltEntryDbFolders:
         case kVltEntryBkFolders: {
-          const uint32_t bit = n == 2 ? kVltBitLayers
+          const uint32_t bit = n == 2   ? kVltBitLayers
                                : n == 4 ? kVltBitRenderParams
                                : n == 9 ? kVltBitDbs
                                         : kVltBitBkProjects;
