@@ -446,3 +446,68 @@ TEST_F(ProjectFileTest, AHalfReadLayerIsReportedAndLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProjectFileTest, LinkedLayersBesideTheProjectLoadFullyOrOnDemand) {
+  std::filesystem::create_directories(dir / "sub");
+  const KwString layerPath = KwUtf8ToUtf16((dir / "sub" / "a.nav").string());
+  const KwString projectPath = KwUtf8ToUtf16((dir / "p.vlt").string());
+  {
+    std::unique_ptr<VltLayer> file(Layer(u"外部", 5));
+    int32_t error = 0;
+    ASSERT_TRUE(file->SaveFile(layerPath, &error, nullptr)) << error;
+  }
+  for (int onDemand = 0; onDemand < 2; ++onDemand) {
+    auto original = std::make_unique<VltMgr>(1);
+    original->SetRelativePaths(1);
+    original->SetLinkedLayerOption(onDemand);
+    auto* linked = new VltLayer();
+    linked->SetPathName(layerPath);
+    linked->SetStatus(0);
+    original->AddLayer(linked);
+    int32_t error = 0;
+    ASSERT_TRUE(original->SaveFile(projectPath, &error, nullptr)) << error;
+
+    auto opened = std::make_unique<VltMgr>(1);
+    ASSERT_TRUE(opened->LoadFile(projectPath, &error, nullptr)) << error;
+    ASSERT_EQ(opened->GetLayerCount(), 1);
+    ASSERT_EQ(opened->GetFileStates().size(), 1u);
+    const VltFileStatus& state = opened->GetFileStates()[0];
+    EXPECT_EQ(state.found, 1) << state.error;
+    EXPECT_EQ(state.resolvedPath, layerPath);
+    // Stored relative to the project file.
+    EXPECT_EQ(state.storedPath.find(u"a.nav") + 5, state.storedPath.size());
+    EXPECT_NE(state.storedPath, layerPath);
+    VltLayer* layer = opened->GetLayer(0);
+    if (onDemand) {
+      EXPECT_EQ(layer->GetLinkMode(), VltBase::kLinkNotLoaded);
+    } else {
+      EXPECT_EQ(layer->Pnts().Count, 5);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectFileTest, SavingAsVltlWritesTheNetworkFormOnlyWithConnectionParameters) {
+  for (int withParams = 0; withParams < 2; ++withParams) {
+    auto p = Sample();
+    if (withParams) p->GetNetParams(true);
+    const KwString path = KwUtf8ToUtf16((dir / "n.vltl").string());
+    int32_t error = 0;
+    ASSERT_TRUE(p->SaveFile(path, &error, nullptr)) << error;
+    std::ifstream in(dir / "n.vltl", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = HeaderAt(bytes);
+    ASSERT_GT(at, 0u);
+    EXPECT_EQ(bytes[at + 12], withParams ? 1 : 0);
+    VltProjectHeader header;
+    ASSERT_TRUE(header.Parse(&bytes[at], bytes.size() - at));
+    EXPECT_EQ(header.dir[1].count > 0, !withParams);  // the network form has no layers
+  }
+}
+
+}  // namespace

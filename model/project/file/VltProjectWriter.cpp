@@ -343,7 +343,11 @@ void VltProjectFileIo::WriteKept(VltMgr& p, CFile& f, int64_t start, int entryNu
 // ---- the project -------------------------------------------------------------------------
 
 bool VltMgr::WriteBody(CFile& file, int32_t* error, KwProgress* progress) {
-  if (m_netParams && EndsWithNoCase(file.GetFilePath(), u".vltl"))
+  // A save writes into a sibling "<target>.~XXXXXX.tmp" first: the target's name decides.
+  KwString name = file.GetFilePath();
+  if (const size_t cut = name.rfind(u".~"); cut != KwString::npos && EndsWithNoCase(name, u".tmp"))
+    name.resize(cut);
+  if (m_netParams && EndsWithNoCase(name, u".vltl"))
     return WriteNetProject(file, error, progress, 0) != 0;
   return _Write(file, error, progress, kVltMaskAll) != 0;
 }
