@@ -95,6 +95,8 @@ struct ProjectFiles {
     savedBy->Refresh();
     p->SetSavedBy(savedBy);
     p->GetSysEnv()->ApertureSize = 7.5;
+    p->Held().quickShapes = Kept(u"VltQShape", {8, 9});
+    p->Held().freeDrawing = Kept(u"VltEShape", std::vector<uint8_t>(5000, 0x42));
     // Objects of later subsystems in their folder trees: kept bodies and a linked one.
     VltHMeshItem* mesh = KeptItem<VltHMeshItem>({1, 1, 1});
     mesh->SetScaleDispControl({1, 1000.0f, 50000.0f});
@@ -172,6 +174,9 @@ TEST_F(ProjectFileTest, WriteReadWriteGivesTheSameBytes) {
   ASSERT_TRUE(again->GetSavedBy());
   EXPECT_EQ(again->GetSavedBy()->SaveTime, original->GetSavedBy()->SaveTime);
   EXPECT_EQ(again->GetSysEnv()->ApertureSize, 7.5);
+  ASSERT_TRUE(again->Held().quickShapes && again->Held().freeDrawing);
+  EXPECT_EQ(dynamic_cast<VltKeptObject&>(*again->Held().quickShapes).GetBody(), (std::vector<uint8_t>{8, 9}));
+  EXPECT_EQ(dynamic_cast<VltKeptObject&>(*again->Held().freeDrawing).GetBody(), std::vector<uint8_t>(5000, 0x42));
   ASSERT_EQ(again->GetHMeshMgrCount(), 2);
   EXPECT_EQ(again->GetHMeshMgrAt(0)->GetScaleDispControl(), (ScaleDispControl{1, 1000.0f, 50000.0f}));
   EXPECT_EQ(again->GetHMeshMgrAt(0)->GetBody(), (std::vector<uint8_t>{1, 1, 1}));

@@ -62,8 +62,6 @@ const std::vector<VltKeptSectionInfo>& VltKeptSections() {
       {41, 1u << 12, F::kBytes, nullptr, nullptr},
       {18, 1u << 16, F::kBody, u"VltImage", u"Thumbnail", [](VltMgr& p) -> Slot { return &p.Held().thumbnail; }},
       {23, 1u << 17, F::kBytes, nullptr, nullptr},
-      {28, 1u << 22, F::kBytes, nullptr, u"QShape"},
-      {38, 1u << 26, F::kBytes, nullptr, u"EShape"},
       {39, 1u << 27, F::kItems, u"VltWMSclient", u"WMS", nullptr,
        [](VltMgr& p) -> List { return &p.Held().wmsClients; }},
       {43, 1u << 27, F::kItems, u"VltWMTSclient", u"WMTS", nullptr,

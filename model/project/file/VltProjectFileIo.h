@@ -37,6 +37,7 @@ class VltProjectFileIo {
   static void WriteBkProjects(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry);
   static void WriteShadowDbs(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry);
   static void WriteItemSection(VltMgr& p, CFile& f, int64_t start, int entry, _FILEPTR& e);
+  static void WriteShapeSection(VltMgr& p, CFile& f, int64_t start, int entry, _FILEPTR& e);
   static void WriteKept(VltMgr& p, CFile& f, int64_t start, int entryNumber, _FILEPTR& entry);
 
   // Reader.
@@ -52,6 +53,7 @@ class VltProjectFileIo {
   static void ReadPaletteWindows(VltMgr& p, CFile& f, int64_t start, const _FILEPTR& e);
   static void ReadShadowDbs(VltMgr& p, CFile& f, int64_t start, const _FILEPTR& e);
   static void ReadItemSections(VltMgr& p, CFile& f, int64_t start, const VltProjectHeader& h, uint32_t mask);
+  static void ReadShapeSection(VltMgr& p, CFile& f, int64_t start, int entry, const _FILEPTR& e);
   static void ReadKept(VltMgr& p, CFile& f, int64_t start, int entryNumber, const _FILEPTR& e);
 
   // Shared.

@@ -223,6 +223,13 @@ int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_
           LapSectionRead(progress, h, 52, u"VltTinFolder");
           LapSectionRead(progress, h, 55, u"VltWClpFolder");
           break;
+        case 28:
+        case 38:
+          if ((mask & (n == 28 ? (1u << 22) : (1u << 26))) && e.count > 0) {
+            Io::ReadShapeSection(*this, file, start, n, e);
+            LapSectionRead(progress, h, n, n == 28 ? u"QShape" : u"EShape");
+          }
+          break;
         case kVltEntrySysEnv:
           if ((mask & kVltBitSysEnv) && e.count > 0 && Io::SeekTo(file, start, e.offset)) {
             auto env = std::make_unique<VltSysEnv>();

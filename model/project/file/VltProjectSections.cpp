@@ -3,7 +3,9 @@
 // of later subsystems that the project keeps for the writer.
 #include <deque>
 
+#include "foundation/KwCompress.h"
 #include "foundation/KwFile.h"
+#include "foundation/KwInputLimits.h"
 #include "foundation/KwPath.h"
 #include "model/base/VltFileError.h"
 #include "model/project/file/VltProjectFileIo.h"
@@ -111,6 +113,54 @@ void VltProjectFileIo::ReadKept(VltMgr& p, CFile& f, int64_t start, int entryNum
     kept.objects = std::move(objects);
   }
   parts.sections[entryNumber] = std::move(kept);
+}
+
+// ---- quick shapes and free drawing -------------------------------------------------------
+
+void VltProjectFileIo::ReadShapeSection(VltMgr& p, CFile& f, int64_t start, int entry, const _FILEPTR& e) {
+  uint8_t block[kVltObjectBlockSize];
+  if (!SeekTo(f, start, e.offset) || !VltReadExact(f, block, sizeof block) ||
+      vlt_le::Get32(block) != uint32_t(kVltObjectBlockSize))
+    return;
+  const int32_t pathLength = int32_t(vlt_le::Get32(block + 4));
+  const int32_t embedded = int32_t(vlt_le::Get32(block + 8));
+  const char16_t* className = entry == 28 ? u"VltQShape" : u"VltEShape";
+  std::unique_ptr<VltBase> shapes;
+  if (pathLength > 0) {
+    // Linked: kept by its path; the owning subsystem reads the file when it needs it.
+    KwString stored;
+    ReadString(f, stored, 0);
+    shapes = VltCreateHandoff(className);
+    shapes->SetPathName(stored);
+  } else if (embedded > 0) {
+    std::vector<uint8_t> bytes;
+    if (!ReadBytesAt(f, start, e.offset + kVltObjectBlockSize, embedded, bytes)) {
+      p.m_fileStates.push_back({kKeptStateBase + entry, 0, kVltErrBroken, 0, 0, KwString(className), {}});
+      return;
+    }
+    if (entry == 28) {
+      // The body is followed by two zero bytes.
+      if (bytes.size() >= 2 && bytes[bytes.size() - 1] == 0 && bytes[bytes.size() - 2] == 0)
+        bytes.resize(bytes.size() - 2);
+    } else {
+      // One zlib stream: its plain size is counted first and bounded before anything is
+      // allocated for it.
+      int code = 0;
+      const uint64_t plain = KwInflateMem(bytes.data(), bytes.size(), nullptr, 0, nullptr, &code);
+      if (code != 0 || plain == 0 || plain > KwGetSizeLimit(kKwLimitUnzipToMemoryKey, kKwLimitUnzipToMemoryDefault)) {
+        p.m_fileStates.push_back({kKeptStateBase + entry, 0, kVltErrBroken, 0, 0, KwString(className), {}});
+        return;
+      }
+      std::vector<uint8_t> body(static_cast<size_t>(plain));
+      KwInflateMem(bytes.data(), bytes.size(), body.data(), body.size(), nullptr, &code);
+      bytes = std::move(body);
+    }
+    shapes = KeptObject(p, entry, className, std::move(bytes), p.m_fileStates);
+  }
+  if (!shapes) return;
+  shapes->SetOwner(&p);
+  shapes->SetModified(0);
+  (entry == 28 ? p.Held().quickShapes : p.Held().freeDrawing) = std::move(shapes);
 }
 
 // ---- rendering parameters, display modes, palette ---------------------------------------

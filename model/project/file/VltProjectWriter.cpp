@@ -2,6 +2,7 @@
 // directory, and the sections in file order.
 #include <algorithm>
 
+#include "foundation/KwCompress.h"
 #include "foundation/KwFile.h"
 #include "foundation/KwLog.h"
 #include "foundation/KwPath.h"
@@ -340,15 +341,41 @@ void VltProjectFileIo::WriteKept(VltMgr& p, CFile& f, int64_t start, int entryNu
   End(f, start, entry);
 }
 
+void VltProjectFileIo::WriteShapeSection(VltMgr& p, CFile& f, int64_t start, int entry, _FILEPTR& e) {
+  VltBase* shapes = (entry == 28 ? p.Held().quickShapes : p.Held().freeDrawing).get();
+  if (!shapes) return;
+  e.count = 1;
+  Begin(f, start, e);
+  // Linked sets are stored by their alias-resolved path, never made relative.
+  const KwString path = UnaliasPath(p, shapes->GetPathName());
+  if (!path.empty()) {
+    PutBlock(f, {{4, int32_t(path.size())}});
+    VltWritePath(f, path);
+  } else {
+    CMemFile body;
+    shapes->WriteBody(body, nullptr, nullptr);
+    CMemFile stored;
+    if (entry == 28) {
+      const uint8_t zeros[2] = {};
+      if (body.GetLength()) stored.Write(body.GetBuffer(), uint32_t(body.GetLength()));
+      stored.Write(zeros, 2);
+    } else if (body.GetLength()) {
+      body.SeekToBegin();
+      KwDeflateFile(&stored, &body, nullptr);
+    }
+    PutBlock(f, {{8, int32_t(stored.GetLength())}});
+    if (stored.GetLength()) f.Write(stored.GetBuffer(), uint32_t(stored.GetLength()));
+  }
+  End(f, start, e);
+}
+
 // ---- the project -------------------------------------------------------------------------
 
 bool VltMgr::WriteBody(CFile& file, int32_t* error, KwProgress* progress) {
   // A save writes into a sibling "<target>.~XXXXXX.tmp" first: the target's name decides.
   KwString name = file.GetFilePath();
-  if (const size_t cut = name.rfind(u".~"); cut != KwString::npos && EndsWithNoCase(name, u".tmp"))
-    name.resize(cut);
-  if (m_netParams && EndsWithNoCase(name, u".vltl"))
-    return WriteNetProject(file, error, progress, 0) != 0;
+  if (const size_t cut = name.rfind(u".~"); cut != KwString::npos && EndsWithNoCase(name, u".tmp")) name.resize(cut);
+  if (m_netParams && EndsWithNoCase(name, u".vltl")) return WriteNetProject(file, error, progress, 0) != 0;
   return _Write(file, error, progress, kVltMaskAll) != 0;
 }
 
@@ -501,6 +528,12 @@ int32_t VltMgr::_Write(CFile& file, int32_t* error, KwProgress* progress, uint32
         case 22:
           if (mask & (1u << 17)) Io::WriteItemSection(*this, file, start, n, e);
           break;
+        case 28:
+          if (mask & (1u << 22)) Io::WriteShapeSection(*this, file, start, n, e);
+          break;
+        case 38:
+          if (mask & (1u << 26)) Io::WriteShapeSection(*this, file, start, n, e);
+          break;
         case kVltEntrySysEnv:
           if ((mask & kVltBitSysEnv) && m_sysEnv) {
             e.count = 1;
@@ -576,6 +609,8 @@ int32_t VltMgr::WriteNetProject(CFile& file, int32_t* error, KwProgress* progres
       if (n == 26 && (mask & (1u << 20))) WriteAttachedSection(file, e, start);
       if (n == 27 && (mask & (1u << 20))) WriteNamedBlobSection(file, e, start);
       if (n == 36 && (mask & kVltBitSavedBy) && m_bookmarks) m_bookmarks->WriteSection(file, e, start);
+      if (n == 28 && (mask & (1u << 22))) VltProjectFileIo::WriteShapeSection(*this, file, start, n, e);
+      if (n == 38 && (mask & (1u << 26))) VltProjectFileIo::WriteShapeSection(*this, file, start, n, e);
       const VltKeptSectionInfo* info = VltFindKeptSection(n);
       if (info && (mask & info->bit)) VltProjectFileIo::WriteKept(*this, file, start, n, e);
     }
