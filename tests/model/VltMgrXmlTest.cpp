@@ -9,6 +9,7 @@
 #include "model/base/VltModelStartup.h"
 #include "platform/KwFormat.h"
 #include "model/project/VltMgr.h"
+#include "net/NetConnectParams.h"
 
 using namespace layer_test;
 using namespace model_xml_test;
@@ -233,4 +234,28 @@ TEST_F(ProjectXmlTest, SavedPrintSettingsAndKeptPartsReadBackAndAreWrittenAgain)
   EXPECT_GT(text.find("<VltImage>"), wrapper);
   EXPECT_NE(text.find("Index", text.find("<VltImage>")), std::string::npos);
   EXPECT_TRUE(XmlLintAccepts(dir / "Again.vltex"));
+}
+
+TEST_F(ProjectXmlTest, ANetworkBackgroundProjectIsWrittenWithoutAPasswordWhileAKeyIsMissing) {
+  VltMgr project(1);
+  auto* bk = new VltMgr(0);
+  NetConnectParams* net = bk->GetNetParams(true);
+  net->m_serverUrl = u"https://maps.example.jp/project";
+  net->m_mode = 1;
+  net->m_user = u"user";
+  net->m_password = u"secret";
+  net->m_refPath = u"/p/bk.vlt";
+  project.AddBkProject(bk);
+  for (const char16_t* key : {u"", u"K1"}) {
+    KwWriteProfileString(u"ProjectXml", u"BkConnectKey", key);
+    ASSERT_TRUE(project.SaveXmlFile(path, nullptr, nullptr, 0));
+    const std::string text = Text();
+    EXPECT_NE(text.find("<HttpConnect Url=\"https://maps.example.jp/project\""), std::string::npos);
+    EXPECT_NE(text.find("Password=\"\" HttpOrgPath=\"/p/bk.vlt\""), std::string::npos);
+    EXPECT_EQ(text.find("secret"), std::string::npos);
+    EXPECT_TRUE(XmlLintAccepts(dir / "Project.vltex"));
+  }
+  KwWriteProfileString(u"ProjectXml", u"BkPasswordKey", u"K2");
+  ASSERT_TRUE(project.SaveXmlFile(path, nullptr, nullptr, 0));
+  EXPECT_EQ(Text().find("Password=\"\""), std::string::npos);  // both keys set: the password is encoded
 }
