@@ -225,4 +225,55 @@ TEST_F(ArcDrawTest, ArcsOutsideTheViewAreSkippedAndPartlyVisibleOnesClipped) {
   EXPECT_EQ(Drawn(), (std::vector<std::string>{"dc #000100 (900,500) (1000,500)"}));
 }
 
+TEST_F(ArcDrawTest, LineSymbolsGoThroughTheHooksAndSelectedArcsKeepTheirOwnSymbol) {
+  std::vector<std::string> symbols;
+  VltPaintHooks& hooks = PaintHooks();
+  hooks.lineSymbolIsCode = [](int32_t code) { return code == 7 || code == 9; };
+  hooks.lineSymbolDrawArc = [&](VltPaint&, int32_t code, int32_t arc, uint32_t colour) {
+    char text[64];
+    std::snprintf(text, sizeof text, "arc %d symbol %d colour %06X", arc, code, colour);
+    symbols.push_back(text);
+    return code == 7;
+  };
+  ArcPen own = MakePen(1, 1, 0x0000AA);
+  own.Line2D = 7;
+  ArcPen failing = MakePen(2, 2, 0x0000BB);
+  failing.Line2D = 9;  // the renderer draws nothing: a plain line in the symbol colour
+  const ArcPen pens[] = {own, failing};
+  params.AddArcPens(pens, 2, 0);
+  systemParams.GetArcPen(101, 1, nullptr)->Line2D = 3;
+  Disp(0).LDAttrib[3] = 1;
+  AddArc({{100, 100}, {200, 100}}, 1);
+  AddArc({{100, 200}, {200, 200}}, 2);
+  AddArc({{100, 300}, {200, 300}}, 1, kArcSelected);
+  Start();
+  Draw();
+  const std::vector<std::string> expected = {"arc 1 symbol 7 colour 0000AA", "arc 2 symbol 9 colour 0000BB",
+                                             "arc 3 symbol 7 colour 000101"};
+  EXPECT_EQ(symbols, expected);
+  EXPECT_EQ(Drawn(), (std::vector<std::string>{"dc #BB0000 (100,800) (200,800)"})) << dc.Dump();
+  // Without a renderer the arcs are plain lines.
+  ResetPaintHooks();
+  dc.Clear();
+  Draw();
+  EXPECT_EQ(Drawn().size(), 3u) << dc.Dump();
+}
+
+TEST_F(ArcDrawTest, RenderCountsOnlyForCountedParameters) {
+  // Made after start-up, so that the set has its id.
+  auto counted = std::make_unique<RenderParams>();
+  const ArcPen pen = MakePen(1, 1, 0x0000AA);
+  counted->AddArcPens(&pen, 1, 0);
+  project.renderParams[0].second = counted.get();
+  AddArc({{100, 100}, {200, 100}}, 1);
+  AddArc({{100, 200}, {200, 200}}, 1);
+  AddArc({{100, 300}, {200, 300}}, 5);  // no pen of its own: the default pen is not counted
+  Start();
+  Draw();
+  EXPECT_EQ(counted->ArcPens[0].UsageCount, 0);
+  paint.CountRendersOf(counted->GetId());
+  Draw();
+  EXPECT_EQ(counted->ArcPens[0].UsageCount, 2);
+}
+
 }  // namespace
