@@ -180,7 +180,6 @@ TEST_F(ArcLabelDrawTest, CurvedAnnotationsNeedAllThreeFields) {
   Labels();
   EXPECT_EQ(curved, 1);
   EXPECT_TRUE(Texts().empty()) << dc.Dump();
-  ResetPaintHooks();
 }
 
 TEST_F(ArcLabelDrawTest, NoTextAlongTheLineAtTwoPixelsOrLess) {
@@ -204,6 +203,28 @@ TEST_F(ArcLabelDrawTest, NoTextAlongTheLineAtTwoPixelsOrLess) {
   setHeight(4);
   Labels();
   EXPECT_FALSE(Texts().empty()) << dc.Dump();
+}
+
+TEST_F(ArcLabelDrawTest, LabelSegmentTableIsOnTheLayerOnlyWhileLabelsAreDrawn) {
+  const int32_t angle = AddField(kVltTypeRotation, u"angle", true);
+  VltDbField* f = db->GetField(angle);
+  f->Calc = std::make_unique<FieldCalc>();
+  f->Calc->Expr = u"$DegCenterPos180";
+  AddField(kVltTypeReal, u"字隔", false);
+  AddField(kVltTypeReal, u"オフセット", false);
+  AddField(kVltTypeString, u"表示位置", false);
+  Named({{100, 500}, {300, 500}}, u"A");
+  Named({{100, 600}, {300, 600}}, u"B");
+  std::vector<int32_t> seen;
+  PaintHooks().drawCurvedAnnotation = [&](VltPaint&, const VltCurvedAnnotation&) {
+    seen.push_back(layer->LabelSegTable ? layer->LabelSegTable[0] : -99);
+    seen.push_back(layer->LabelSegTableSize);
+  };
+  Start();
+  Labels();
+  EXPECT_EQ(seen, (std::vector<int32_t>{2, 3, 2, 3}));
+  EXPECT_EQ(layer->LabelSegTable, nullptr);
+  EXPECT_EQ(layer->LabelSegTableSize, 0);
 }
 
 }  // namespace

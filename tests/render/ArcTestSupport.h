@@ -58,6 +58,10 @@ class ArcTest : public paint_test::PaintTest {
       d.LDShape[0] = 1;
     }
   }
+  void TearDown() override {
+    ResetPaintHooks();
+    PaintTest::TearDown();
+  }
   LayerDisp& Disp(int32_t set) { return entry.Disps[size_t(2 * VltItemTypeToIndex(1) + set)]; }
   // An integer field carrying the render code, and `n` records.
   void AddCodeField() {
