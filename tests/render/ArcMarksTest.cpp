@@ -2,6 +2,8 @@
 // recording context.
 #include <cstring>
 
+#include "graphics/gdiplus/KwGdiContext.h"
+#include "graphics/gdiplus/KwGdiLib.h"
 #include "render/paint/arcs/ArcMarks.h"
 #include "tests/render/ArcTestSupport.h"
 
@@ -161,6 +163,35 @@ TEST_F(ArcMarksTest, DotsSwitchBrushesWithTheBlankState) {
   EXPECT_EQ(dots[0].args, "194,894,207,907");
   const char* brushes[] = {"#120100", "#EEEEEE", "#120100", "#EEEEEE"};
   for (int i = 0; i < 4; ++i) EXPECT_NE(dots[size_t(i)].state.find(brushes[i]), std::string::npos) << dots[size_t(i)].state;
+}
+
+TEST_F(ArcMarksTest, DotsAreAntiAliasedUnlessTheLayerSaysNoGdiplus) {
+  std::unique_ptr<KwGdiContext> gdip = KwGdiLib::CreateContext(dc);
+  ASSERT_TRUE(gdip);
+  KwGdiLib::GetInstance()->SetUseForLines(1);
+  AddArc({{100, 100}, {300, 100}});
+  Disp(0).LDShape[0] = 0;
+  Disp(0).LDShape[1] = Disp(0).LDShape[2] = 0;
+  auto dotsWith = [&](uint8_t noGdiplus) {
+    Disp(0).NoGdiplus = noGdiplus;
+    dc.Clear();
+    mode.ClearLayerDispModes();
+    mode.AddLayerDispMode(entry);
+    paint.Setup(gdip.get(), &dc, &project, _ROTRECT{500, 500, 1000, 1000, 0}, _FRECT{0, 0, 1000, 1000},
+                _FRECT{0, 0, 1000, 1000}, 0, 96, 2500);
+    paint.SetDisplayMode(&mode);
+    paint.UpdateViewTransform();
+    paint.SetCurrentLayer(layer);
+    Draw(101, 0, {1, 0, 0, 0});
+    std::string out;
+    for (const auto& c : dc.Calls())
+      if (c.name.find("Ellipse") != std::string::npos) out += c.context + " " + c.name + ";";
+    return out;
+  };
+  EXPECT_EQ(dotsWith(1), "dc Ellipse;");
+  const std::string anti = dotsWith(0);
+  EXPECT_EQ(anti.rfind("gp ", 0), 0u) << anti;
+  KwGdiLib::DeleteInstance();
 }
 
 }  // namespace

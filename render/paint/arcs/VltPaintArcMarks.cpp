@@ -282,7 +282,8 @@ void VltPaint::DrawArcLabelDots(ArcPass& p) {
   const int32_t r = int32_t(m_sysEnv.arrowMetric / 2 / 25.4 * dpi + 0.5);
   dc.SelectObject(gfx::Stock::NullPen());
   dc.SelectObject(colourBrush);
-  const bool gp = m_gdip && p.disp->NoGdiplus && KwGdiLib::GetInstance()->UseForLines();
+  // Anti-aliased dots unless the layer asks for plain drawing.
+  const bool gp = m_gdip && !p.disp->NoGdiplus && KwGdiLib::GetInstance()->UseForLines();
   std::unique_ptr<gfx::GpBrush> gpColour, gpBlank;
   if (gp) {
     gpColour = CreateGdipSolidBrush(KwColorRefAToArgb(pen->Color));
