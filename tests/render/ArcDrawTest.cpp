@@ -204,6 +204,21 @@ TEST_F(ArcDrawTest, SideLinesAndTheirFill) {
   EXPECT_EQ(Drawn(), (std::vector<std::string>{"dc #EEEEEE (100,500) (300,500)"}));
 }
 
+TEST_F(ArcDrawTest, OffsetLinesLieWhollyOnOneSide) {
+  ArcPen pen = MakePen(1, 1, 0x0000AA, 2.0f);  // 8 px wide: offset 4
+  pen.SideLineMode = 1;
+  params.AddArcPens(&pen, 1, 0);
+  AddArc({{100, 500}, {300, 500}}, 1);
+  Start();
+  Draw();
+  params.GetArcPen(0, 0, nullptr)->SideLineMode = 2;
+  Draw();
+  const auto d = Drawn();
+  ASSERT_EQ(d.size(), 2u) << dc.Dump();
+  EXPECT_EQ(d[0], "dc #AA0000 (100,504) (300,504)");  // +4, down the screen
+  EXPECT_EQ(d[1], "dc #AA0000 (100,496) (300,496)");
+}
+
 TEST_F(ArcDrawTest, PartialLinesOnBackgroundLayersLeaveOutTheFirstTwoSegments) {
   layer->SetKeyInt(u"@AAOPTkLine", 1);
   AddArc({{100, 100}, {200, 100}, {300, 100}, {400, 100}});
