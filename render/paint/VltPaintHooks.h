@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "foundation/KwTypes.h"
+#include "platform/KwRecords.h"
 #include "platform/KwString.h"
 
 class VltPaint;
@@ -14,6 +16,18 @@ class VltPaintWideArea;
 namespace gfx {
 class CancelPoller;
 }
+
+// One curved annotation of an arc: its world points, text, spacing and offset values and
+// the display-position text of its fields.
+struct VltCurvedAnnotation {
+  const _FPOINT* points = nullptr;
+  int32_t count = 0;
+  KwStringView text;
+  double spacing = 0, offset = 0;
+  KwStringView position;
+  int32_t arcId = 0;
+  const LOGFONTW* font = nullptr;
+};
 
 struct VltPaintHooks {
   // Grid and axis labels (print layout).
@@ -36,6 +50,13 @@ struct VltPaintHooks {
   std::function<bool()> lineSymbolAvailable;
   std::function<void(int32_t useGdiPlus)> lineSymbolSetGdiPlus;
   std::function<void(VltPaint&)> lineSymbolBeginPaint;
+  // Arc line symbols: whether a code draws, and drawing one along an arc of the painter's
+  // current layer (false: nothing drawn). Curved annotations of an arc along its world
+  // points; the vertex mark at a world point (blank 1: in the background colour).
+  std::function<bool(int32_t code)> lineSymbolIsCode;
+  std::function<bool(VltPaint&, int32_t code, int32_t arcId, uint32_t colour)> lineSymbolDrawArc;
+  std::function<void(VltPaint&, const VltCurvedAnnotation&)> drawCurvedAnnotation;
+  std::function<void(VltPaint&, double x, double y, int32_t blank)> drawVertexMark;
   // The background and decoration steps drawn by neighbours, by their routine name
   // ("DrawWaiLayers", "DrawWebMapLayers", "DrawRangePolygon", ...) with one argument.
   std::function<void(VltPaint&, const char* routine, int32_t arg)> drawNeighbourStep;
