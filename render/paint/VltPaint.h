@@ -328,6 +328,21 @@ class VltPaint {
   void DrawLayerSteps(std::vector<VltPaintLayerEntry>& list, VltPaintCells* polygonCells, VltPaintCells* wideAreaCells);
   // Fills `out` (room for 100) with the pens of the context's item; returns their number.
   int32_t GetItemPens(ArcPen* out, LayerPaintFields& context, int32_t flags);
+  // Device points of the marked items of a kind (2 nodes, 4 points), gathered across the
+  // layers for the mark steps that draw them.
+  std::vector<POINT>& SelectionMarks(int32_t kind) { return m_markPoints[size_t(2 * (kind - 1)) & 7]; }
+  // The rendering parameters (by id) whose renders this paint counts.
+  void SetRenderCountIds(std::vector<uint32_t> ids) { m_renderCountIds = std::move(ids); }
+  bool CountsRenders(uint32_t id) const {
+    for (uint32_t i : m_renderCountIds)
+      if (i == id) return true;
+    return false;
+  }
+
+ protected:
+  std::vector<uint32_t> m_renderCountIds;
+
+ public:
 
   // ---- polygon buffer and polygon fills ----
   void ResetPolygonBuffer();

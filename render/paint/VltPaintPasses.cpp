@@ -5,8 +5,6 @@
 #include "render/paint/VltPaint.h"
 
 void VltPaint::DrawArcs(const uint8_t*, int32_t, int32_t) {}
-void VltPaint::DrawNodes(const uint8_t*, int32_t, int32_t) {}
-void VltPaint::DrawPoints(const uint8_t*, int32_t, int32_t) {}
 void VltPaint::DrawPolygons(const uint8_t*, int32_t, int32_t, std::vector<_FPOINT>**) {}
 void VltPaint::LoadDisplayFilter() {}
 
