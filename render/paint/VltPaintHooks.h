@@ -65,8 +65,7 @@ struct VltPaintHooks {
   std::function<void(VltPaint&, POINT device, int32_t blank)> drawVertexMark;
   // The QR encoder: a 24-bit packed DIB, one pixel per module, `margin` modules of white
   // round it; null when the text cannot be encoded.
-  std::function<std::shared_ptr<std::vector<uint8_t>>(KwStringView text, int32_t level, int32_t margin)>
-      makeQRCodeDib;
+  std::function<std::shared_ptr<std::vector<uint8_t>>(KwStringView text, int32_t level, int32_t margin)> makeQRCodeDib;
   // The background and decoration steps drawn by neighbours, by their routine name
   // ("DrawWaiLayers", "DrawWebMapLayers", "DrawRangePolygon", ...) with one argument.
   std::function<void(VltPaint&, const char* routine, int32_t arg)> drawNeighbourStep;

@@ -66,9 +66,9 @@ class ItemPaintTest : public paint_test::PaintTest {
   // `kind` 2 nodes, 4 points.
   void SetUpLayer(int32_t kind) {
     m_kind = kind;
-    const ArcPen pens[] = {Pen(101, kHighlight), Pen(102, kFlag4), Pen(103, kHighlight), Pen(121, kJunction),
-                           Pen(122, kEnd),       Pen(123, kJunction), Pen(124, kEnd),      Pen(131, kMark),
-                           Pen(132, kMark)};
+    const ArcPen pens[] = {Pen(101, kHighlight), Pen(102, kFlag4), Pen(103, kHighlight),
+                           Pen(121, kJunction),  Pen(122, kEnd),   Pen(123, kJunction),
+                           Pen(124, kEnd),       Pen(131, kMark),  Pen(132, kMark)};
     defaults.AddArcPens(pens, int(std::size(pens)), 0);
     PolBrush background;
     background.Range0 = background.Range1 = 200;
@@ -122,7 +122,8 @@ class ItemPaintTest : public paint_test::PaintTest {
   // Calls of one name drawn with a pen of colour c.
   int CallsWithPen(const std::string& name, COLORREF c) const {
     int n = 0;
-    for (const auto& call : dc->Calls(name)) n += call.snapshot.pen.Log().brush.color == c && !call.snapshot.pen.IsNull();
+    for (const auto& call : dc->Calls(name))
+      n += call.snapshot.pen.Log().brush.color == c && !call.snapshot.pen.IsNull();
     return n;
   }
 

@@ -53,7 +53,8 @@ void MarkPenSet::Use(size_t which) {
 int32_t SelectLabelFields(const VltPaint& paint, VltLayer* layer, int32_t kind, int32_t set, AttrFieldSlots& slots,
                           int32_t* list) {
   if (!layer) return 0;
-  const std::vector<uint8_t> switches = set == 2 ? std::vector<uint8_t>{} : paint.SelectItemAttrSwitches(layer, kind, set);
+  const std::vector<uint8_t> switches =
+      set == 2 ? std::vector<uint8_t>{} : paint.SelectItemAttrSwitches(layer, kind, set);
   return layer->SelectAttrFields(kind, slots, list, kMaxLabelFields, set, switches.empty() ? nullptr : switches.data(),
                                  paint.IsPrinting(), -1);
 }

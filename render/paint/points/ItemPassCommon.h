@@ -24,7 +24,9 @@ constexpr int32_t kMaxLabelFields = 100;
 inline bool InWorld(const _FRECT& r, const _FPOINT& p) {
   return p.x >= r.minx && p.x <= r.maxx && p.y >= r.miny && p.y <= r.maxy;
 }
-inline bool InDevice(const _FRECT& r, POINT p) { return p.x >= r.minx && p.x <= r.maxx && p.y >= r.miny && p.y <= r.maxy; }
+inline bool InDevice(const _FRECT& r, POINT p) {
+  return p.x >= r.minx && p.x <= r.maxx && p.y >= r.miny && p.y <= r.maxy;
+}
 
 // The usual item tests: live, not hidden, and in layers-only mode flagged for it.
 inline bool Drawable(uint8_t state, uint32_t flags, bool layersOnly) {

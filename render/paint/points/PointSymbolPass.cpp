@@ -367,8 +367,7 @@ int32_t PointSymbolPass::DrawBitmap(PntPat& copy, const SymbolItem& item, COLORR
   if (!RectsMeet(box, m_paint.GetClipDeviceRect())) return 0;
   gfx::DC& dc = *m_paint.GetDC();
   KwGdiContext* gdip = (copy.GdiplusFlag & 1) ? nullptr : m_paint.GetGdiContext();
-  DrawPntPat(gdip, dc, copy, item.device, e.drawFactor, m_dpi, (item.flags & kFlagBlank) ? 1 : 0, scale, colour,
-             angle);
+  DrawPntPat(gdip, dc, copy, item.device, e.drawFactor, m_dpi, (item.flags & kFlagBlank) ? 1 : 0, scale, colour, angle);
   if (item.highlighted) {
     const double fw = w * m_bitmapFrame, fh = h * m_bitmapFrame;
     DrawFrame(item.device,

@@ -44,7 +44,7 @@ struct SymbolItem {
 // The symbol extent of a pattern at an item, before the size limits.
 struct SymbolExtent {
   bool vector = false;
-  RECT rect{};               // vector: the device rectangle
+  RECT rect{};                   // vector: the device rectangle
   double width = 0, height = 0;  // bitmap: the drawn extent w', h'
   double drawFactor = 1, scale = 1;
   float factor = 0, factorY = 0;  // the pattern copy's factors

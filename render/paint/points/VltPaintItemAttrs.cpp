@@ -42,7 +42,6 @@ void DrawCircles(VltPaint& paint, const AttrFieldSlots& slots, VltDb* db, int32_
 
 }  // namespace
 
-
 namespace {
 
 // Circle fields of every drawable item that passes the label scale test; `item` gives the

@@ -110,7 +110,8 @@ void DrawNodeMarks(VltPaint& paint, NodeStepContext& c) {
   const PolBrush* background = paint.GetDefaultPolBrush(200);
   pens[kBlank] = MakePenFrom(*base, width, background ? background->Color : 0xFFFFFF, paint.GetLogicalDpi());
   if (endPen) pens[kEndHalo] = MakePenFrom(*base, width, MarkHaloColor(endPen->Color), paint.GetLogicalDpi());
-  if (junctionPen) pens[kJunctionHalo] = MakePenFrom(*base, width, MarkHaloColor(junctionPen->Color), paint.GetLogicalDpi());
+  if (junctionPen)
+    pens[kJunctionHalo] = MakePenFrom(*base, width, MarkHaloColor(junctionPen->Color), paint.GetLogicalDpi());
   const bool halo = paint.GetSysEnv().tNodePattern & 1;
   for (int32_t i = 1; i <= c.count; ++i) {
     if ((i & 1023) == 1 && paint.CheckCancel()) break;
