@@ -31,6 +31,10 @@ struct UnionLabelPos;
 class CoordInfo;
 class DisplayFilter;
 class LayerDisp;
+class LayerElmDispFlags;
+struct LayerElmDispSet;
+struct _ELMFONT;
+struct LabelBoxStyle;
 class LayerPaintFields;
 class PolyMaskBuf;
 class PolyMaskOp;
@@ -331,15 +335,34 @@ class VltPaint {
   // Device points of the marked items of a kind (2 nodes, 4 points), gathered across the
   // layers for the mark steps that draw them.
   std::vector<POINT>& SelectionMarks(int32_t kind) { return m_markPoints[size_t(2 * (kind - 1)) & 7]; }
-  // The rendering parameters (by id) whose renders this paint counts.
-  void SetRenderCountIds(std::vector<uint32_t> ids) { m_renderCountIds = std::move(ids); }
+  // Whether this paint counts the renders of the rendering parameters of that id.
   bool CountsRenders(uint32_t id) const {
     for (uint32_t i : m_renderCountIds)
       if (i == id) return true;
     return false;
   }
 
+  // ---- arc drawing: marks, arrows, dots and labels beside the lines ----
+  // The ArcArrow style record of a code (the system set's when the layer's has none).
+  const ArcArrowStyle* FindArcArrowStyle(int32_t code, const RenderParams* params) const;
+  // A vector arrow symbol at `d` pointing away from `e` (size in mm, offset in pixels).
+  void DrawArrowSymbol(const ArcArrowStyle& style, double size, double offset, const _FPOINT& d, const _FPOINT& e,
+                       COLORREF colour, double width, double factor);
+  // The middle of the longest visible run of the arc (world); its segment goes to `table`
+  // and every run's middle to `midpoints` when given.
+  bool GetVisibleLabelPos(int32_t arcId, _FPOINT& position, int32_t* table, std::vector<_FPOINT>* midpoints);
+  // Label points of selected arcs, drawn by the selection-mark step.
+  std::vector<POINT>& ArcSelectionMarks() { return m_markPoints[0]; }
+  // Rendering parameters whose style use this paint counts, by id.
+  void CountRendersOf(uint32_t paramsId) { m_renderCountIds.push_back(paramsId); }
+
  protected:
+  struct ArcPass;  // the state the sections of one DrawArcs call share
+  void DrawArcLines(ArcPass& pass);
+  void DrawArcVertexMarks(ArcPass& pass);
+  void DrawArcArrows(ArcPass& pass);
+  void DrawArcLabelDots(ArcPass& pass);
+  void DrawArcLabels(ArcPass& pass);
   std::vector<uint32_t> m_renderCountIds;
 
  public:
@@ -419,9 +442,46 @@ class VltPaint {
     int32_t deviceAnchor = 0, noTextAlign = 0, noGdiplus = 0, textKind = 0;
     double lineSpacing = 0;
     const POINT* pixelOffset = nullptr;
+    const LabelBoxStyle* box = nullptr;  // the text box reference (kind 104), or none
   };
   // 0 nothing drawn, 1 drawn (also for a symbol text), -1 the user cancelled the paint.
   int32_t DrawLabelText(const LabelDrawArgs& a);
+  // The labels of one item, as the arc, node, point and polygon label passes ask for them.
+  struct ItemLabelArgs {
+    int32_t itemId = 0;
+    double anchor[3] = {0, 0, 0};  // world x, y, z, or device x, y with deviceAnchor
+    int32_t showId = 0, showXY = 0, showZ = 0;
+    const double* area = nullptr;    // shown in the text when given
+    const double* length = nullptr;  // likewise
+    VltDb* db = nullptr;             // the item kind's attribute table
+    const int32_t* valueFields = nullptr;  // up to 100 field indexes ended by a negative one
+    const AttrFieldSlots* table = nullptr;  // the label field table (SelectAttrFields)
+    int32_t noGdiplus = 0;
+    const char16_t* separator = nullptr;  // between values; none: line breaks
+    LOGFONTW font{};                      // the layer's default label font
+    int32_t sizeFix = 0, blankFlag = 0, noViewRotation = 0;
+    const RenderParams* params = nullptr;
+    int32_t deviceAnchor = 0, drawExtra = 1, noTextAlign = 0;
+    const POINT* pixelOffset = nullptr;
+  };
+  // The main label, then (with drawExtra) the extra label fields and the notes of the
+  // item; results ORed (0 nothing, 1 drawn, -1 the user cancelled the paint).
+  int32_t DrawItemLabels(const ItemLabelArgs& a);
+  // The main label only.
+  int32_t DrawItemAttrText(const ItemLabelArgs& a);
+  // The item filter of the element display flags (none: every item is shown).
+  bool IsItemShown(const LayerElmDispFlags* flags, VltDb* db, int32_t itemId) const;
+  // The label switch of the item's element font (1 without flags or code field); the
+  // element font is copied to `font` when given.
+  int32_t IsLabelEnabled(const LayerElmDispFlags* flags, VltDb* db, int32_t itemId, _ELMFONT* font) const;
+  // The element display flags the item painter in progress uses (none: no rules); the
+  // caller keeps them alive for the pass.
+  void SetElmDispFlags(const LayerElmDispFlags* flags) { m_elmDispFlags = flags; }
+  const LayerElmDispFlags* GetElmDispFlags() const { return m_elmDispFlags; }
+  // The rule sets a caller supplies for the whole paint (not owned; none: no rules), and
+  // the block of a layer's item kind (1 arcs, 2 nodes, 3 polygons, 4 points) among them.
+  void SetElmDispSets(const std::vector<LayerElmDispSet>* sets) { m_elmDispSets = sets; }
+  const LayerElmDispFlags* FindElmDispFlags(VltLayer* layer, int32_t kind) const;
   // The project's text height limits (mm) and whether texts beyond them are resized
   // (otherwise they are not drawn).
   void SetTextSizeLimits(double minMm, double maxMm, int32_t minFix, int32_t maxFix);
@@ -442,6 +502,8 @@ class VltPaint {
   LOGFONTW m_labelFontLog{};
   std::optional<gfx::Font> m_labelFont;
   int32_t m_labelFontsMade = 0;
+  const LayerElmDispFlags* m_elmDispFlags = nullptr;
+  const std::vector<LayerElmDispSet>* m_elmDispSets = nullptr;
 
  public:
   // ---- display filter (replaced or hidden colours, line styles, widths, fills, text) ----

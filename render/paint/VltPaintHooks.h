@@ -30,6 +30,18 @@ struct LineSymbolOutline {
   double outlineWidth = 0;
 };
 
+// One curved annotation of an arc: its world points, text, spacing and offset values and
+// the display-position text of its fields.
+struct VltCurvedAnnotation {
+  const _FPOINT* points = nullptr;
+  int32_t count = 0;
+  KwStringView text;
+  double spacing = 0, offset = 0;
+  KwStringView position;
+  int32_t arcId = 0;
+  const LOGFONTW* font = nullptr;
+};
+
 struct VltPaintHooks {
   // Grid and axis labels (print layout).
   std::function<void(VltPaint&)> drawGrid;
@@ -51,18 +63,23 @@ struct VltPaintHooks {
   std::function<bool()> lineSymbolAvailable;
   std::function<void(int32_t useGdiPlus)> lineSymbolSetGdiPlus;
   std::function<void(VltPaint&)> lineSymbolBeginPaint;
-  // Point symbols of the line-symbol renderer: 1 when the code can be drawn now; its world
-  // bounds at a point (1 when it has them); drawn at a point turned by degrees with an
-  // outline entry (null: the symbol's own) and a colour (negative: the entry's or its own).
-  std::function<int32_t(int32_t code)> lineSymbolIsCode;
+  // Arc line symbols: whether a code draws, and drawing one along an arc of the painter's
+  // current layer (false: nothing drawn). Curved annotations of an arc along its world
+  // points; the vertex mark at a world point (blank 1: in the background colour).
+  std::function<bool(int32_t code)> lineSymbolIsCode;
+  std::function<bool(VltPaint&, int32_t code, int32_t arcId, uint32_t colour)> lineSymbolDrawArc;
+  std::function<void(VltPaint&, const VltCurvedAnnotation&)> drawCurvedAnnotation;
+  std::function<void(VltPaint&, double x, double y, int32_t blank)> drawVertexMark;
+  // Point symbols of the line-symbol renderer: their world bounds at a point (1 when it
+  // has them); drawn at a point turned by degrees with an outline entry (null: the
+  // symbol's own) and a colour (negative: the entry's or its own); 1 when drawn.
   std::function<int32_t(int32_t code, const _FPOINT& world, _FRECT& bounds)> lineSymbolPointBounds;
   std::function<int32_t(int32_t code, const _FPOINT& world, double angle, const LineSymbolOutline* outline,
                         int32_t colour)>
       lineSymbolDrawPoint;
   // An item's circle-display value of one field drawn round its world position (1 drawn
-  // or culled, 0 no such value); the vertex mark (system pattern 301) at a device point.
+  // or culled, 0 no such value).
   std::function<int32_t(VltPaint&, int32_t item, const _FPOINT& world, VltDb* db, int32_t field)> drawCircleField;
-  std::function<void(VltPaint&, POINT device, int32_t blank)> drawVertexMark;
   // The QR encoder: a 24-bit packed DIB, one pixel per module, `margin` modules of white
   // round it; null when the text cannot be encoded.
   std::function<std::shared_ptr<std::vector<uint8_t>>(KwStringView text, int32_t level, int32_t margin)> makeQRCodeDib;

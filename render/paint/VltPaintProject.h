@@ -12,6 +12,7 @@
 class VltLayer;
 class VltDispMode;
 class VltDispModeProject;
+class VltDb;
 class RenderParams;
 class VltScreenOverlay;
 
@@ -37,6 +38,10 @@ struct VltPaintSysEnv {
   int32_t symbolLimitTag = 0;
   double symbolMinMm = 0, symbolMaxMm = 0;
   int32_t symbolMinHide = 0, symbolMaxHide = 0;
+  // Marks of the arc painter: vertex cross and arrow sizes (mm; the arrow size is also the
+  // label-point dot's diameter), and bit 0 of the patterns: a halo round the mark.
+  double vertexMetric = 2.0, arrowMetric = 3.0;
+  int32_t vertexPattern = 0, arrowPattern = 0;
 };
 
 class VltPaintProject {
@@ -66,4 +71,10 @@ class VltPaintProject {
   virtual KwString GetCredit() const { return {}; }
   // The project's screen-fixed panel items (not owned).
   virtual std::vector<VltScreenOverlay*> GetPanelItems() const { return {}; }
+  // The project's attribute table of that name (not owned), null when there is none.
+  virtual VltDb* FindDb(KwStringView) const { return nullptr; }
+  // A length (map units) or an area as the project shows them in its own units; empty
+  // when the project has no such format.
+  virtual KwString FormatLength(double) const { return {}; }
+  virtual KwString FormatArea(double) const { return {}; }
 };

@@ -15,12 +15,8 @@ bool PassesViewTests(const VltPaint& paint, const _FPOINT& world) {
   return true;
 }
 
-bool IsItemShownOf(VltPaint&, int32_t, int32_t) { return true; }
-
-COLORREF MarkHaloColor(COLORREF c) {
-  const uint32_t r = ((c & 0xFF) + 126) & 0xFF, g = (((c >> 8) & 0xFF) + 126) & 0xFF,
-                 b = (((c >> 16) & 0xFF) + 126) & 0xFF;
-  return r | (g << 8) | (b << 16);
+bool IsItemShownOf(const VltPaint& paint, VltDb* db, int32_t item) {
+  return paint.IsItemShown(paint.GetElmDispFlags(), db, item);
 }
 
 std::optional<gfx::Pen> MakeDefaultPen(const VltPaint& paint, int32_t code) {
@@ -77,6 +73,7 @@ bool ItemStepContext::Init(VltPaint& paint, const uint8_t* flags, int32_t kind, 
   std::vector<uint8_t> keyFlags;
   paint.GetRenderKeyFlags(layer, kind, keyFlags);
   if (db) FindRenderSubKeyFields(*db, keyFlags, keys);
+  paint.SetElmDispFlags(paint.FindElmDispFlags(layer, kind));
   paint.GetDC()->SetBkMode(gfx::TRANSPARENT);
   return valid = true;
 }
@@ -93,11 +90,12 @@ size_t ItemStepContext::MarkPen(uint32_t flags, size_t blank, size_t highlight, 
   return own;
 }
 
-void ItemStepContext::MarkOrVertexMark(VltPaint& paint, int32_t kind, uint32_t flags, POINT device) const {
+void ItemStepContext::MarkOrVertexMark(VltPaint& paint, int32_t kind, uint32_t flags, POINT device,
+                                       const _FPOINT& world) const {
   if (collect && (flags & (kFlagMark | kFlagMarked)))
     paint.SelectionMarks(kind).push_back(device);
   else if (paint.IsLayersOnly() && (flags & kFlagVertexMark) && PaintHooks().drawVertexMark)
-    PaintHooks().drawVertexMark(paint, device, 1);
+    PaintHooks().drawVertexMark(paint, world.x, world.y, 1);
 }
 
 bool ItemStepContext::PatternOutOfScale(VltPaint& paint, int32_t item) const {

@@ -11,6 +11,7 @@
 #include "platform/KwRecords.h"
 #include "platform/gfx/DC.h"
 
+class VltDb;
 class VltLayer;
 class VltPaint;
 
@@ -36,11 +37,8 @@ inline bool Drawable(uint8_t state, uint32_t flags, bool layersOnly) {
 // The fast-drawing and clip-to-view tests in world units.
 bool PassesViewTests(const VltPaint& paint, const _FPOINT& world);
 
-// The paint's item filter for an item of the kind.
-bool IsItemShownOf(VltPaint& paint, int32_t kind, int32_t item);
-
-// The colour whose channels are each (channel + 126) mod 256: far from the mark's own.
-COLORREF MarkHaloColor(COLORREF colour);
+// The paint's item filter (the element display flags of the pass) for an item.
+bool IsItemShownOf(const VltPaint& paint, VltDb* db, int32_t item);
 
 // A GDI pen made from a default ArcPen; `width` and `colour` replace the pen's own when
 // given. None when the code has no pen.

@@ -195,7 +195,7 @@ int32_t PointSymbolPass::DrawPattern(const PntPat& source, const SymbolItem& ite
 bool PointSymbolPass::DrawLineSymbol(const PntPat& copy, const SymbolItem& item) {
   const VltPaintHooks& hooks = PaintHooks();
   const int32_t code = copy.ExPat;
-  if (code <= 0 || !hooks.lineSymbolIsCode || hooks.lineSymbolIsCode(code) != 1 || !hooks.lineSymbolPointBounds ||
+  if (code <= 0 || !hooks.lineSymbolIsCode || !hooks.lineSymbolIsCode(code) || !hooks.lineSymbolPointBounds ||
       !hooks.lineSymbolDrawPoint)
     return false;
   _FRECT b;

@@ -55,7 +55,7 @@ void DrawCircleFieldsOf(VltPaint& paint, ItemStepContext& c, int32_t kind, int32
   for (int32_t i = 1; i <= c.count; ++i) {
     if ((i & 1023) == 1 && paint.CheckCancel()) return;
     const auto* rec = item(i);
-    if (!rec || !Drawable(rec->State, rec->Flags, paint.IsLayersOnly()) || !IsItemShownOf(paint, kind, i)) continue;
+    if (!rec || !Drawable(rec->State, rec->Flags, paint.IsLayersOnly()) || !IsItemShownOf(paint, c.db, i)) continue;
     if (!PassesLabelScale(paint, c, slots, i, fields, controlled)) continue;
     DrawCircles(paint, slots, c.db, i, rec->Pos);
   }

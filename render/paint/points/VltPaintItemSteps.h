@@ -24,7 +24,7 @@ struct ItemStepContext {
   size_t MarkPen(uint32_t flags, size_t blank, size_t highlight, size_t flag4, size_t own) const;
   // A marked item joins the selection marks when they are collected; otherwise an item
   // flagged for it gets a vertex mark in layers-only mode.
-  void MarkOrVertexMark(VltPaint& paint, int32_t kind, uint32_t flags, POINT device) const;
+  void MarkOrVertexMark(VltPaint& paint, int32_t kind, uint32_t flags, POINT device, const _FPOINT& world) const;
   // True when the item's pattern has an image and is out of its own scale range.
   bool PatternOutOfScale(VltPaint& paint, int32_t item) const;
 

@@ -7,6 +7,7 @@
 #include "model/layer/VltLayer.h"
 #include "model/render/RenderParams.h"
 #include "render/paint/VltPaint.h"
+#include "render/paint/arcs/ArcMarks.h"
 #include "render/paint/points/ItemPassCommon.h"
 #include "render/paint/points/PointSymbolPass.h"
 #include "render/paint/points/VltPaintItemSteps.h"
@@ -75,7 +76,7 @@ int32_t DrawNodeSymbols(VltPaint& paint, NodeStepContext& c) {
     if (!node || !Drawable(node->State, node->Flags, paint.IsLayersOnly())) continue;
     const bool end = node->ArcCount == 1;
     if (end ? !c.symbolEnd : !c.symbolJunction) continue;
-    if (!PassesViewTests(paint, node->Pos) || !IsItemShownOf(paint, kKindNode, i)) continue;
+    if (!PassesViewTests(paint, node->Pos) || !IsItemShownOf(paint, c.db, i)) continue;
     SymbolItem item = BeginSymbolItem(paint, c, kKindNode, i, node->Pos, node->Flags);
     if (pass.DrawItemPatterns(item, [&] { highlightMark(item.device, end); }) == 0 && item.highlighted) {
       if ((paint.GetClipToViewFlag() & 1) && !InDevice(paint.GetClipDeviceRect(), item.device)) continue;
@@ -109,9 +110,9 @@ void DrawNodeMarks(VltPaint& paint, NodeStepContext& c) {
   const float width = junctionPen ? junctionPen->Width : endPen->Width;
   const PolBrush* background = paint.GetDefaultPolBrush(200);
   pens[kBlank] = MakePenFrom(*base, width, background ? background->Color : 0xFFFFFF, paint.GetLogicalDpi());
-  if (endPen) pens[kEndHalo] = MakePenFrom(*base, width, MarkHaloColor(endPen->Color), paint.GetLogicalDpi());
+  if (endPen) pens[kEndHalo] = MakePenFrom(*base, width, HaloColor(endPen->Color), paint.GetLogicalDpi());
   if (junctionPen)
-    pens[kJunctionHalo] = MakePenFrom(*base, width, MarkHaloColor(junctionPen->Color), paint.GetLogicalDpi());
+    pens[kJunctionHalo] = MakePenFrom(*base, width, HaloColor(junctionPen->Color), paint.GetLogicalDpi());
   const bool halo = paint.GetSysEnv().tNodePattern & 1;
   for (int32_t i = 1; i <= c.count; ++i) {
     if ((i & 1023) == 1 && paint.CheckCancel()) break;
@@ -121,11 +122,11 @@ void DrawNodeMarks(VltPaint& paint, NodeStepContext& c) {
     if (end ? !markEnd : !markJunction) continue;
     if (!InWorld(paint.GetWorldViewRect(), node->Pos)) continue;
     if (c.PatternOutOfScale(paint, i)) continue;
-    if (!IsItemShownOf(paint, kKindNode, i)) continue;
+    if (!IsItemShownOf(paint, c.db, i)) continue;
     POINT d;
     paint.WorldToDevicePt(node->Pos, d);
     const uint32_t f = node->Flags;
-    c.MarkOrVertexMark(paint, kKindNode, f, d);
+    c.MarkOrVertexMark(paint, kKindNode, f, d, node->Pos);
     const int32_t own = end ? kEnd : kJunction;
     pens.Use(c.MarkPen(f, kBlank, kHighlight, kFlag4, size_t(own)));
     if ((paint.GetClipToViewFlag() & 1) && !InDevice(paint.GetClipDeviceRect(), d)) continue;

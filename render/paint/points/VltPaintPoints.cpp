@@ -9,6 +9,7 @@
 #include "model/layer/VltLayer.h"
 #include "model/render/RenderParams.h"
 #include "render/paint/VltPaint.h"
+#include "render/paint/arcs/ArcMarks.h"
 #include "render/paint/points/ItemPassCommon.h"
 #include "render/paint/points/PointSymbolPass.h"
 #include "render/paint/points/VltPaintItemSteps.h"
@@ -90,7 +91,7 @@ int32_t DrawPointSymbols(VltPaint& paint, PointStepContext& c, PointDupCheck& du
     const int32_t id = c.At(i);
     const VltPnt* pnt = c.layer->GetPnt(id, true);
     if (!pnt || !Drawable(pnt->State, pnt->Flags, paint.IsLayersOnly())) continue;
-    if (!PassesViewTests(paint, pnt->Pos) || !IsItemShownOf(paint, kKindPoint, id)) continue;
+    if (!PassesViewTests(paint, pnt->Pos) || !IsItemShownOf(paint, c.db, id)) continue;
     SymbolItem item = BeginSymbolItem(paint, c, kKindPoint, id, pnt->Pos, pnt->Flags);
     if (dups.TestAndAdd(item.device)) continue;
     if (pass.DrawItemPatterns(item, [&] { highlightMark(item.device); }) == 0 && item.highlighted)
@@ -117,7 +118,7 @@ void DrawPointMarks(VltPaint& paint, PointStepContext& c, PointDupCheck& dups) {
   const ArcPen& base = pen101 ? *pen101 : *markPen;
   const PolBrush* background = paint.GetDefaultPolBrush(200);
   pens[kBlank] = MakePenFrom(base, markPen->Width, background ? background->Color : 0xFFFFFF, paint.GetLogicalDpi());
-  pens[kHalo] = MakePenFrom(base, markPen->Width, MarkHaloColor(markPen->Color), paint.GetLogicalDpi());
+  pens[kHalo] = MakePenFrom(base, markPen->Width, HaloColor(markPen->Color), paint.GetLogicalDpi());
   // The point marks' own mark-pattern word carries their halo switch.
   const bool halo = paint.GetSysEnv().pntPattern & 1;
   dups.Reset();
@@ -128,12 +129,12 @@ void DrawPointMarks(VltPaint& paint, PointStepContext& c, PointDupCheck& dups) {
     if (!pnt || !Drawable(pnt->State, pnt->Flags, paint.IsLayersOnly())) continue;
     if (!PassesViewTests(paint, pnt->Pos)) continue;
     if (c.PatternOutOfScale(paint, id)) continue;
-    if (!IsItemShownOf(paint, kKindPoint, id)) continue;
+    if (!IsItemShownOf(paint, c.db, id)) continue;
     POINT d;
     paint.WorldToDevicePt(pnt->Pos, d);
     if ((paint.GetClipToViewFlag() & 1) && !InDevice(paint.GetClipDeviceRect(), d)) continue;
     const uint32_t f = pnt->Flags;
-    if (InWorld(paint.GetWorldViewRect(), pnt->Pos)) c.MarkOrVertexMark(paint, kKindPoint, f, d);
+    if (InWorld(paint.GetWorldViewRect(), pnt->Pos)) c.MarkOrVertexMark(paint, kKindPoint, f, d, pnt->Pos);
     if (dups.TestAndAdd(d)) continue;
     pens.Use(c.MarkPen(f, kBlank, kHighlight, kFlag4, kMark));
     if (!halo || (f & kFlagNoHalo)) {
