@@ -4,6 +4,7 @@
 
 #include "model/layer/VltLayer.h"
 #include "render/ItemPaintTestSupport.h"
+#include "render/paint/points/VltPaintItemSteps.h"
 
 using namespace item_test;
 
@@ -209,6 +210,72 @@ TEST_F(NodePaintTest, CircleFieldsStopAtTheFirstEmptyEntry) {
   Draw(211);
   ResetPaintHooks();
   EXPECT_EQ(drawn, std::vector<int32_t>{101});
+}
+
+// Label offsets clear the node mark (J) and the symbol box, under the label limits.
+TEST_F(NodePaintTest, LabelOffsetsClearTheMarkAndTheSymbol) {
+  const uint8_t flags[4] = {1, 1, 0, 1};
+  const int32_t bare = Node(500, 500, 1);
+  PntPat pats[] = {BitmapPattern(5, SolidDib(20, 10, 0x3060A0)), BitmapPattern(6, SolidDib(40, 40, 0x3060A0))};
+  itemParams.AddPntPats(pats, 2, 0);
+  const int32_t small = Node(500, 500, 2, 5), big = Node(500, 500, 2, 6);
+  struct Case {
+    int32_t node;
+    bool marks;
+    double margin, maxMm;
+    int32_t maxHide;
+    int32_t x, y;
+  } cases[] = {
+      {bare, true, 0, 0, 0, 5, 5}, {bare, true, 0.5, 0, 0, 7, 7}, {small, false, 0, 0, 0, 10, 5},
+      {big, false, 0, 4, 0, 7, 7}, {big, false, 0, 4, 1, 0, 0},   {big, true, 0, 4, 1, 5, 5},
+  };
+  for (const Case& k : cases) {
+    db->SetKeyDouble(u"TextOffsetMargin", k.margin);
+    env.symbolLimitTag = k.maxMm > 0 ? 96 : 0;
+    env.symbolMaxMm = k.maxMm;
+    env.symbolMaxHide = k.maxHide;
+    Start();
+    NodeStepContext c(paint, flags, 0);
+    ASSERT_TRUE(c.valid);
+    const int32_t j = k.marks ? c.junctionHalf : 0;
+    const POINT o = ItemLabelOffset(paint, c, 2, k.node, POINT{500, 500}, POINT{j, j}, true, true);
+    EXPECT_EQ(o.x, k.x) << k.node << " " << k.margin << " " << k.maxMm;
+    EXPECT_EQ(o.y, k.y) << k.node << " " << k.margin << " " << k.maxMm;
+  }
+}
+
+// Three nodes of one union: each is labelled at its own place, the texts only at the
+// member the anchor rule picks.
+TEST_F(NodePaintTest, UnionMembersShareOneSetOfTexts) {
+  db->AddFieldNamed(kVltTypeString, u"NAME", 0, 32);
+  entry.Fields[size_t(VltItemTypeToIndex(2))].resize(2);
+  entry.Fields[size_t(VltItemTypeToIndex(2))][1].DispKeyF = 1;
+  Disp().LDAttrib[6] = 1;
+  const char16_t* names[] = {u"Alpha", u"Beta", u"Gamma"};
+  int32_t ids[3];
+  for (int i = 0; i < 3; ++i) {
+    ids[i] = Node(100 + 300 * i, 500, 2);
+    db->SetValueText(1, ids[i], names[i], 0);
+  }
+  const int32_t lone = Node(500, 800, 2);
+  db->SetValueText(1, lone, u"Lone", 0);
+  layer->AddUnion(2, 1, 3, ids);
+  layer->SetUnionPilot(2, 1, 2, false);
+  Start();
+  mode->Block()[DispModeBlockAt::Union] = 1;
+  Draw(221);
+  std::vector<std::string> texts;
+  for (const auto& call : dc->Calls("TextOut")) texts.push_back(call.args.substr(call.args.find('"')));
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"\"Beta\"", "\"Lone\""}));
+}
+
+TEST_F(NodePaintTest, WithoutShowSwitchesOrLabelFieldsNoLabelIsDrawn) {
+  Node(100, 900, 2);
+  Start();
+  Draw(221);
+  EXPECT_TRUE(dc->Calls("TextOut").empty());
+  EXPECT_TRUE(dc->Calls("SelectObject").empty());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "model/layer/VltLayer.h"
 #include "render/ItemPaintTestSupport.h"
+#include "render/paint/points/HtmlTableKey.h"
+#include "render/paint/points/VltPaintItemSteps.h"
 
 using namespace item_test;
 
@@ -253,6 +255,100 @@ TEST_F(PointPaintTest, CircleFieldsRespectTheUsualPointTests) {
   Draw(411);
   ResetPaintHooks();
   EXPECT_EQ(drawn, std::vector<int32_t>{101});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PointPaintTest, LabelOffsetsClearTheMarkAndTheSymbolBox) {
+  const uint8_t flags[4] = {1, 0, 0, 1};
+  const int32_t bare = Point(500, 500);
+  PntPat p = BitmapPattern(5, SolidDib(32, 16, 0x3060A0));
+  itemParams.AddPntPats(&p, 1, 0);
+  const int32_t symbol = Point(500, 500, 5);
+  struct Case {
+    int32_t point;
+    bool marks, symbols;
+    double margin, minMm;
+    int32_t x, y;
+  } cases[] = {
+      {bare, true, false, 0, 0, 4, 4}, {bare, true, false, 0.5, 0, 6, 6}, {symbol, false, true, 0, 0, 16, 8},
+      {bare, false, true, 0, 3, 5, 5}, {bare, false, false, 0, 3, 0, 0},
+  };
+  for (const Case& k : cases) {
+    db->SetKeyDouble(u"TextOffsetMargin", k.margin);
+    env.symbolLimitTag = 96;
+    env.symbolMinMm = k.minMm;
+    Disp().LDShape[0] = k.marks;
+    Disp().LDShape[1] = k.symbols;
+    Start();
+    PointStepContext c(paint, flags, 0);
+    ASSERT_TRUE(c.valid);
+    const int32_t r = c.marks ? c.radius : 0;
+    const POINT o = ItemLabelOffset(paint, c, 4, k.point, POINT{500, 500}, POINT{r, r}, c.symbols, c.symbols);
+    EXPECT_EQ(o.x, k.x) << k.point << " " << k.margin << " " << k.minMm;
+    EXPECT_EQ(o.y, k.y) << k.point << " " << k.margin << " " << k.minMm;
+  }
+}
+
+class PointLabelTest : public PointPaintTest {
+ protected:
+  // Points with a NAME label field; returns their ids.
+  std::vector<int32_t> Named(std::initializer_list<std::pair<_FPOINT, const char16_t*>> points) {
+    db->AddFieldNamed(kVltTypeString, u"NAME", 0, 32);
+    entry.Fields[size_t(VltItemTypeToIndex(4))].resize(2);
+    entry.Fields[size_t(VltItemTypeToIndex(4))][1].DispKeyF = 1;
+    std::vector<int32_t> ids;
+    for (const auto& [at, name] : points) {
+      ids.push_back(Point(at.x, at.y));
+      db->SetValueText(1, ids.back(), name, 0);
+    }
+    return ids;
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    for (const auto& call : dc->Calls("TextOut")) out.push_back(call.args.substr(call.args.find('"')));
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(PointLabelTest, UnionTextsGoToThePilotOnlyAndToNoneWhenItWasNotCollected) {
+  std::vector<int32_t> ids = Named({{{100, 500}, u"Alpha"}, {{400, 500}, u"Beta"}, {{700, 500}, u"Gamma"}});
+  Disp().LDAttrib[6] = 1;
+  layer->AddUnion(4, 1, 3, ids.data());
+  layer->SetUnionPilot(4, 1, ids[1], false);
+  Start();
+  mode->Block()[DispModeBlockAt::Union] = 1;
+  Draw(421);
+  EXPECT_EQ(Texts(), std::vector<std::string>{"\"Beta\""});
+  layer->GetPnt(ids[1])->Pos = _FPOINT{400, 5000, 0};  // the pilot leaves the view
+  Start();
+  mode->Block()[DispModeBlockAt::Union] = 1;
+  Draw(421);
+  EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(PointLabelTest, DrawnLastToFirstOnlyTheHigherNumberIsLabelled) {
+  Named({{{500, 500}, u"Low"}, {{503, 500}, u"High"}, {{800, 500}, u"Far"}});
+  Disp().LDAttrib[4] = 1;
+  Start();
+  Draw(421);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"\"Far\"", "\"High\""}));
+}
+
+TEST(HtmlTableKey, TheSizeFollowsTheLayerScaleUnlessFixed) {
+  EXPECT_EQ(ScaleHtmlTableText(u"@HtmlTable1@Size=20", false, 1000, 2000), u"@HtmlTable1@Size=10");
+  EXPECT_EQ(ScaleHtmlTableText(u"@HtmlTable1@Size=20", true, 1000, 2000), u"@HtmlTable1@Size=20");
+  EXPECT_EQ(ScaleHtmlTableText(u"@HtmlTable2@Width=30@BG=ff00@QD=0", false, 1000, 1000),
+            u"@HtmlTable2@Size=30@BG=00ff00");
+  HtmlTableKey key;
+  EXPECT_TRUE(ParseHtmlTableKey(u"@HtmlTable3@QD=0", key));
+  EXPECT_EQ(key.table, 3);
+  EXPECT_EQ(key.qd, 0);
+  EXPECT_FALSE(ParseHtmlTableKey(u"Table3", key));
+  EXPECT_EQ(key.qd, 1);
 }
 
 }  // namespace

@@ -66,10 +66,10 @@ SymbolSizeLimits PaintSymbolLimits(const VltPaint& paint) {
   return l;
 }
 
-POINT LabelOffsetFor(POINT start, double w, double h, const VltPaint& paint, double margin) {
+POINT LabelOffsetFor(POINT start, double w, double h, const VltPaint& paint, double margin, bool limits) {
   const VltPaintSysEnv& env = paint.GetSysEnv();
   const int32_t dpi = paint.GetLogicalDpi();
-  if (env.symbolLimitTag == 96) {
+  if (limits && env.symbolLimitTag == 96) {
     if (env.symbolMinMm > 0) {
       const double m = std::trunc(env.symbolMinMm / 25.4 * dpi + 0.5);
       if (w < m && h < m) w = h = env.symbolMinHide == 0 ? m : 0;

@@ -118,5 +118,6 @@ ScaleDispControl LayerDispScale(const LayerDisp& disp);
 // The project's symbol size limits as the painter copied them.
 SymbolSizeLimits PaintSymbolLimits(const VltPaint& paint);
 // The label offset from the start value and a symbol box of W x H pixels, under the label
-// limits (m, M in pixels, 0 none; a non-zero mode drops the box) and the offset margin.
-POINT LabelOffsetFor(POINT start, double w, double h, const VltPaint& paint, double margin);
+// limits (m, M in pixels, 0 none; a non-zero mode drops the box; `limits` false: none) and
+// the offset margin.
+POINT LabelOffsetFor(POINT start, double w, double h, const VltPaint& paint, double margin, bool limits);

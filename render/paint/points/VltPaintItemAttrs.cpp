@@ -114,6 +114,3 @@ void DrawPointUnionLines(VltPaint& paint, PointStepContext& c) {
   dc.SelectObject(oldPen);
   dc.SelectObject(oldBrush);
 }
-
-void DrawNodeLabels(VltPaint&, NodeStepContext&) {}
-void DrawPointLabels(VltPaint&, PointStepContext&, PointDupCheck&) {}

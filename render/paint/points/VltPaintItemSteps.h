@@ -58,6 +58,12 @@ struct SymbolItem;
 SymbolItem BeginSymbolItem(VltPaint& paint, const ItemStepContext& c, int32_t kind, int32_t id, const _FPOINT& world,
                            uint32_t flags);
 
+// The label offset of an item: the start value, pushed out to half the symbol box that the
+// symbol pass would draw (before the size limits; none without `symbols`), under the label
+// limits (when `limits`), times 1 + "TextOffsetMargin".
+POINT ItemLabelOffset(VltPaint& paint, ItemStepContext& c, int32_t kind, int32_t id, POINT device, POINT start,
+                      bool symbols, bool limits);
+
 int32_t DrawNodeSymbols(VltPaint& paint, NodeStepContext& c);
 void DrawNodeMarks(VltPaint& paint, NodeStepContext& c);
 void DrawNodeCircleFields(VltPaint& paint, NodeStepContext& c);
