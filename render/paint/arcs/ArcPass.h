@@ -76,11 +76,13 @@ inline bool PointInRect(const _FPOINT& p, const _FRECT& r) {
 }
 
 // The drawability test every arc pass applies before anything else: live, not hidden, in
-// layers-only mode flagged for it, and not wholly outside the world view rectangle.
-inline bool ArcDrawable(const VltPaint& paint, const VltArc* a) {
+// layers-only mode flagged for it, not wholly outside the world view rectangle, and
+// passed by the element display filter.
+inline bool ArcDrawable(const VltPaint& paint, const VltArc* a, VltDb* db, int32_t id) {
   if (!a || !a->IsLive() || (a->Flags & kArcHidden)) return false;
   if (paint.IsLayersOnly() && !(a->Flags & kArcLayersOnly)) return false;
-  return !OutsideRect(a->Bounds, paint.GetWorldViewRect());
+  if (OutsideRect(a->Bounds, paint.GetWorldViewRect())) return false;
+  return paint.IsItemShown(paint.GetElmDispFlags(), db, id);
 }
 
 // The label field table and value fields of the arcs, with the display mode's per-field

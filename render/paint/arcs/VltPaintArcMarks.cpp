@@ -127,7 +127,7 @@ void VltPaint::DrawArcVertexMarks(ArcPass& p) {
   for (int32_t j = 1; j <= p.n; ++j) {
     if ((j & 1023) == 1 && CheckCancel()) break;
     const VltArc* a = p.layer->GetArc(j);
-    if (!ArcDrawable(*this, a)) continue;
+    if (!ArcDrawable(*this, a, p.db, j)) continue;
     const bool blank = (a->Flags & kArcBlank) != 0;
     pens.Use(*this, dc, blank);
     for (int32_t i = 1; i + 1 < a->PointCount; ++i) {
@@ -185,7 +185,7 @@ void VltPaint::DrawArcArrows(ArcPass& p) {
   for (int32_t j = 1; j <= p.n; ++j) {
     if ((j & 1023) == 1 && CheckCancel()) break;
     const VltArc* a = p.layer->GetArc(j);
-    if (!ArcDrawable(*this, a) || a->PointCount < 2) continue;
+    if (!ArcDrawable(*this, a, p.db, j) || a->PointCount < 2) continue;
     p.PensOf(*this, j, a);
     const ArcPen& first = (*p.pens)[0];
     const bool nullPen = (first.Style & 0xF) == kStyleNull;
@@ -293,7 +293,7 @@ void VltPaint::DrawArcLabelDots(ArcPass& p) {
   for (int32_t j = 1; j <= p.n; ++j) {
     if ((j & 1023) == 1 && CheckCancel()) break;
     const VltArc* a = p.layer->GetArc(j);
-    if (!ArcDrawable(*this, a)) continue;
+    if (!ArcDrawable(*this, a, p.db, j)) continue;
     p.PensOf(*this, j, a);
     if (!IsInScaleRange((*p.pens)[0].Scale)) continue;
     _FPOINT at;

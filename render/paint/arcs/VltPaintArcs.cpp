@@ -85,6 +85,7 @@ void VltPaint::DrawArcs(const uint8_t* flags, int32_t set, int32_t step) {
   if (p.n < 1) return;
   if (m_layersOnly && !layer->AnyArcFlagged(kArcLayersOnly)) return;
   p.aaOptLine = set ? layer->GetKeyInt(u"@AAOPTkLine", 0) : 0;
+  SetElmDispFlags(FindElmDispFlags(layer, kKindArc));
   p.disp = GetLayerDisp(layer, kKindArc, set);
   if (!p.disp || !IsInScaleRange(layer->GetScaleDispControl())) return;
   const LayerDisp& d = *p.disp;
@@ -209,7 +210,7 @@ void VltPaint::DrawArcLines(ArcPass& p) {
         break;
       }
       const VltArc* a = p.layer->GetArc(j);
-      if (!ArcDrawable(*this, a)) continue;
+      if (!ArcDrawable(*this, a, p.db, j)) continue;
       const int32_t penCount = p.PensOf(*this, j, a);
       ArcPen* pens = p.pens->data();
       if (!IsInScaleRange(pens[0].Scale)) continue;
