@@ -348,7 +348,7 @@ TEST(HtmlTableKey, TheSizeFollowsTheLayerScaleUnlessFixed) {
   EXPECT_EQ(key.table, 3);
   EXPECT_EQ(key.qd, 0);
   EXPECT_FALSE(ParseHtmlTableKey(u"Table3", key));
-  EXPECT_EQ(key.qd, 1);
+  EXPECT_EQ(key.qd, 0);  // zeroed: no table fields are chosen for it
 }
 
 }  // namespace

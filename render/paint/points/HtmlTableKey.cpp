@@ -1,6 +1,9 @@
 #include "render/paint/points/HtmlTableKey.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -26,7 +29,10 @@ T NumberAfter(KwStringView text, KwStringView tag, int base, T def) {
 bool ParseHtmlTableKey(KwStringView text, HtmlTableKey& out) {
   out = HtmlTableKey{};
   constexpr KwStringView kTag = u"@HtmlTable";
-  if (text.substr(0, kTag.size()) != kTag) return false;
+  if (text.substr(0, kTag.size()) != kTag) {
+    out.qd = 0;  // another text leaves the record zeroed
+    return false;
+  }
   out.table = NumberAfter<int32_t>(text, kTag, 10, 0);
   out.size = NumberAfter<int32_t>(text, u"@Size=", 10, NumberAfter<int32_t>(text, u"@Width=", 10, 0));
   out.background = NumberAfter<uint32_t>(text, u"@BG=", 16, 0);
@@ -48,6 +54,7 @@ KwString FormatHtmlTableKey(const HtmlTableKey& key) {
 KwString ScaleHtmlTableText(KwStringView text, bool sizeFix, double layerScale, double symbolScale) {
   HtmlTableKey key;
   if (sizeFix || symbolScale <= 0 || !ParseHtmlTableKey(text, key) || key.size == 0) return KwString(text);
-  key.size = int32_t(key.size * layerScale / symbolScale);
+  const double size = std::trunc(key.size * layerScale / symbolScale);
+  key.size = int32_t(std::clamp(size, double(INT32_MIN), double(INT32_MAX)));
   return FormatHtmlTableKey(key);
 }

@@ -14,7 +14,7 @@ struct HtmlTableKey {
   int32_t qd = 1;  // 1 when the part is absent
 };
 
-// False (the record zeroed but for qd) when the text does not begin with "@HtmlTable".
+// False (the record zeroed) when the text does not begin with "@HtmlTable".
 bool ParseHtmlTableKey(KwStringView text, HtmlTableKey& out);
 // "@HtmlTable%d", then "@Size=%d" when the size is non-zero and "@BG=%06x" when the
 // background is.
