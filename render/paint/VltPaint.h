@@ -332,6 +332,19 @@ class VltPaint {
   void DrawLayerSteps(std::vector<VltPaintLayerEntry>& list, VltPaintCells* polygonCells, VltPaintCells* wideAreaCells);
   // Fills `out` (room for 100) with the pens of the context's item; returns their number.
   int32_t GetItemPens(ArcPen* out, LayerPaintFields& context, int32_t flags);
+  // Device points of the marked items of a kind (2 nodes, 4 points), gathered across the
+  // layers for the mark steps that draw them.
+  std::vector<POINT>& SelectionMarks(int32_t kind) { return m_markPoints[size_t(2 * (kind - 1)) & 7]; }
+  // The screen-text rectangle when the paint keeps texts on the screen (none otherwise),
+  // and whether an overprint scope is active.
+  const _LRECT* GetScreenTextRect() const { return m_screenText ? &m_screenTextRect : nullptr; }
+  int32_t IsOverPrintActive() const { return m_overPrintActive; }
+  // Whether this paint counts the renders of the rendering parameters of that id.
+  bool CountsRenders(uint32_t id) const {
+    for (uint32_t i : m_renderCountIds)
+      if (i == id) return true;
+    return false;
+  }
 
   // ---- arc drawing: marks, arrows, dots and labels beside the lines ----
   // The ArcArrow style record of a code (the system set's when the layer's has none).

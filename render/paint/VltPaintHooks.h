@@ -6,16 +6,29 @@
 // the table at start-up; tests install a recording table.
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "foundation/KwTypes.h"
 #include "platform/KwRecords.h"
 #include "platform/KwString.h"
 
+class VltDb;
 class VltPaint;
 class VltPaintWideArea;
 namespace gfx {
 class CancelPoller;
 }
+
+// One outline entry of a point symbol drawn by the line-symbol renderer: kind 16 draws an
+// outline of the entry's colour and width, 0 none and none of the symbol's decorations.
+struct LineSymbolOutline {
+  int32_t kind = 0;
+  int32_t colorOverride = -1;
+  int32_t color = 0;
+  double width1 = 0, width2 = -1.0;
+  double outlineWidth = 0;
+};
 
 // One curved annotation of an arc: its world points, text, spacing and offset values and
 // the display-position text of its fields.
@@ -57,6 +70,19 @@ struct VltPaintHooks {
   std::function<bool(VltPaint&, int32_t code, int32_t arcId, uint32_t colour)> lineSymbolDrawArc;
   std::function<void(VltPaint&, const VltCurvedAnnotation&)> drawCurvedAnnotation;
   std::function<void(VltPaint&, double x, double y, int32_t blank)> drawVertexMark;
+  // Point symbols of the line-symbol renderer: their world bounds at a point (1 when it
+  // has them); drawn at a point turned by degrees with an outline entry (null: the
+  // symbol's own) and a colour (negative: the entry's or its own); 1 when drawn.
+  std::function<int32_t(int32_t code, const _FPOINT& world, _FRECT& bounds)> lineSymbolPointBounds;
+  std::function<int32_t(int32_t code, const _FPOINT& world, double angle, const LineSymbolOutline* outline,
+                        int32_t colour)>
+      lineSymbolDrawPoint;
+  // An item's circle-display value of one field drawn round its world position (1 drawn
+  // or culled, 0 no such value).
+  std::function<int32_t(VltPaint&, int32_t item, const _FPOINT& world, VltDb* db, int32_t field)> drawCircleField;
+  // The QR encoder: a 24-bit packed DIB, one pixel per module, `margin` modules of white
+  // round it; null when the text cannot be encoded.
+  std::function<std::shared_ptr<std::vector<uint8_t>>(KwStringView text, int32_t level, int32_t margin)> makeQRCodeDib;
   // The background and decoration steps drawn by neighbours, by their routine name
   // ("DrawWaiLayers", "DrawWebMapLayers", "DrawRangePolygon", ...) with one argument.
   std::function<void(VltPaint&, const char* routine, int32_t arg)> drawNeighbourStep;

@@ -4,8 +4,6 @@
 #include "render/paint/PointSymbolHelpers.h"
 #include "render/paint/VltPaint.h"
 
-void VltPaint::DrawNodes(const uint8_t*, int32_t, int32_t) {}
-void VltPaint::DrawPoints(const uint8_t*, int32_t, int32_t) {}
 void VltPaint::DrawPolygons(const uint8_t*, int32_t, int32_t, std::vector<_FPOINT>**) {}
 
 void VltPaint::DrawSymbolFrame(KwGdiContext* gdip, gfx::DC& dc, POINT centre, const RECT& rect, double angleDeg) {

@@ -30,6 +30,14 @@ struct VltPaintSysEnv {
   int32_t creditPosition = 0;
   LOGFONTW creditFont{};
   COLORREF creditColor = 0, creditBoxColor = 0xFFFFFF;
+  // Node and point marks: sizes in mm and the mark-pattern words (bit 0: a halo round the
+  // marks); the symbol size limits (tag 96 when set; sizes in mm, 0 none; mode non-zero
+  // hides instead of resizing).
+  double nodeMetric = 2.5, pntMetric = 2.0;
+  int32_t tNodePattern = 0, jNodePattern = 0, pntPattern = 0;
+  int32_t symbolLimitTag = 0;
+  double symbolMinMm = 0, symbolMaxMm = 0;
+  int32_t symbolMinHide = 0, symbolMaxHide = 0;
   // Marks of the arc painter: vertex cross and arrow sizes (mm; the arrow size is also the
   // label-point dot's diameter), and bit 0 of the patterns: a halo round the mark.
   double vertexMetric = 2.0, arrowMetric = 3.0;
