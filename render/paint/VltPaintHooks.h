@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/KwRecords.h"
 #include "platform/KwString.h"
 
 class VltPaint;
@@ -36,6 +37,9 @@ struct VltPaintHooks {
   std::function<bool()> lineSymbolAvailable;
   std::function<void(int32_t useGdiPlus)> lineSymbolSetGdiPlus;
   std::function<void(VltPaint&)> lineSymbolBeginPaint;
+  // Whether a code names a drawable line symbol (1), and drawing one polygon with it.
+  std::function<int32_t(int32_t code)> lineSymbolIsCode;
+  std::function<void(VltPaint&, int32_t code, int32_t polygon, COLORREF colour)> lineSymbolDrawPolygon;
   // The background and decoration steps drawn by neighbours, by their routine name
   // ("DrawWaiLayers", "DrawWebMapLayers", "DrawRangePolygon", ...) with one argument.
   std::function<void(VltPaint&, const char* routine, int32_t arg)> drawNeighbourStep;
