@@ -31,6 +31,10 @@ struct UnionLabelPos;
 class CoordInfo;
 class DisplayFilter;
 class LayerDisp;
+class LayerElmDispFlags;
+struct LayerElmDispSet;
+struct _ELMFONT;
+struct LabelBoxStyle;
 class LayerPaintFields;
 class PolyMaskBuf;
 class PolyMaskOp;
@@ -435,9 +439,49 @@ class VltPaint {
     int32_t deviceAnchor = 0, noTextAlign = 0, noGdiplus = 0, textKind = 0;
     double lineSpacing = 0;
     const POINT* pixelOffset = nullptr;
+    const LabelBoxStyle* box = nullptr;  // the text box reference (kind 104), or none
   };
   // 0 nothing drawn, 1 drawn (also for a symbol text), -1 the user cancelled the paint.
   int32_t DrawLabelText(const LabelDrawArgs& a);
+  // The labels of one item, as the arc, node, point and polygon label passes ask for them.
+  struct ItemLabelArgs {
+    int32_t itemId = 0;
+    double anchor[3] = {0, 0, 0};  // world x, y, z, or device x, y with deviceAnchor
+    int32_t showId = 0, showXY = 0, showZ = 0;
+    const double* area = nullptr;    // shown in the text when given
+    const double* length = nullptr;  // likewise
+    VltDb* db = nullptr;             // the item kind's attribute table
+    const int32_t* valueFields = nullptr;  // up to 100 field indexes ended by a negative one
+    const AttrFieldSlots* table = nullptr;  // the label field table (SelectAttrFields)
+    int32_t noGdiplus = 0;
+    const char16_t* separator = nullptr;  // between values; none: line breaks
+    LOGFONTW font{};                      // the layer's default label font
+    int32_t sizeFix = 0, blankFlag = 0, noViewRotation = 0;
+    const RenderParams* params = nullptr;
+    int32_t deviceAnchor = 0, drawExtra = 1, noTextAlign = 0;
+    const POINT* pixelOffset = nullptr;
+  };
+  // The main label, then (with drawExtra) the extra label fields and the notes of the
+  // item; results ORed (0 nothing, 1 drawn, -1 the user cancelled the paint).
+  int32_t DrawItemLabels(const ItemLabelArgs& a);
+  // A polygon's main label fitted into its visible pieces (label mode 1 along an edge, 2 at
+  // the label point), then its extra labels and notes at the anchor.
+  int32_t DrawFittedPolygonLabels(const ItemLabelArgs& a, int32_t labelMode);
+  // The main label only.
+  int32_t DrawItemAttrText(const ItemLabelArgs& a);
+  // The item filter of the element display flags (none: every item is shown).
+  bool IsItemShown(const LayerElmDispFlags* flags, VltDb* db, int32_t itemId) const;
+  // The label switch of the item's element font (1 without flags or code field); the
+  // element font is copied to `font` when given.
+  int32_t IsLabelEnabled(const LayerElmDispFlags* flags, VltDb* db, int32_t itemId, _ELMFONT* font) const;
+  // The element display flags the item painter in progress uses (none: no rules); the
+  // caller keeps them alive for the pass.
+  void SetElmDispFlags(const LayerElmDispFlags* flags) { m_elmDispFlags = flags; }
+  const LayerElmDispFlags* GetElmDispFlags() const { return m_elmDispFlags; }
+  // The rule sets a caller supplies for the whole paint (not owned; none: no rules), and
+  // the block of a layer's item kind (1 arcs, 2 nodes, 3 polygons, 4 points) among them.
+  void SetElmDispSets(const std::vector<LayerElmDispSet>* sets) { m_elmDispSets = sets; }
+  const LayerElmDispFlags* FindElmDispFlags(VltLayer* layer, int32_t kind) const;
   // The project's text height limits (mm) and whether texts beyond them are resized
   // (otherwise they are not drawn).
   void SetTextSizeLimits(double minMm, double maxMm, int32_t minFix, int32_t maxFix);
@@ -458,6 +502,8 @@ class VltPaint {
   LOGFONTW m_labelFontLog{};
   std::optional<gfx::Font> m_labelFont;
   int32_t m_labelFontsMade = 0;
+  const LayerElmDispFlags* m_elmDispFlags = nullptr;
+  const std::vector<LayerElmDispSet>* m_elmDispSets = nullptr;
 
  public:
   // ---- display filter (replaced or hidden colours, line styles, widths, fills, text) ----

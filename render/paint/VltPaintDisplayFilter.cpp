@@ -1,5 +1,6 @@
 // The paint's side of the display filter: every drawing routine asks these just before it
 // uses a colour, pen, brush, text size or font.
+#include "model/db/VltDb.h"
 #include "render/paint/DisplayFilter.h"
 #include "render/paint/VltPaint.h"
 
@@ -27,4 +28,15 @@ int32_t VltPaint::FilterTextSize(const TextSizeBytes* in, TextSizeBytes& out) co
 }
 int32_t VltPaint::FilterFont(const FontRecordBytes* in, FontRecordBytes& out) const {
   return m_displayFilter ? m_displayFilter->FilterFont(in, out) : 0;
+}
+
+void VltPaint::LoadDisplayFilter() {
+  if (!m_project) return;
+  m_displayFilter.reset();
+  VltDb* table = m_project->FindDb(DisplayFilter::kTableName);
+  if (!table) return;
+  table->LoadLinked(0, nullptr);
+  auto filter = std::make_shared<DisplayFilter>();
+  filter->Load(*table);
+  SetDisplayFilter(std::move(filter));
 }

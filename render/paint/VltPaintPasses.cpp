@@ -7,7 +7,6 @@
 void VltPaint::DrawArcs(const uint8_t*, int32_t, int32_t) {}
 void VltPaint::DrawNodes(const uint8_t*, int32_t, int32_t) {}
 void VltPaint::DrawPoints(const uint8_t*, int32_t, int32_t) {}
-void VltPaint::LoadDisplayFilter() {}
 
 void VltPaint::DrawSymbolFrame(KwGdiContext* gdip, gfx::DC& dc, POINT centre, const RECT& rect, double angleDeg) {
   DrawSymbolFrameOn(gdip, dc, centre, rect, angleDeg, m_settings.drawPatRect);

@@ -12,6 +12,7 @@
 class VltLayer;
 class VltDispMode;
 class VltDispModeProject;
+class VltDb;
 class RenderParams;
 class VltScreenOverlay;
 
@@ -58,4 +59,10 @@ class VltPaintProject {
   virtual KwString GetCredit() const { return {}; }
   // The project's screen-fixed panel items (not owned).
   virtual std::vector<VltScreenOverlay*> GetPanelItems() const { return {}; }
+  // The project's attribute table of that name (not owned), null when there is none.
+  virtual VltDb* FindDb(KwStringView) const { return nullptr; }
+  // A length (map units) or an area as the project shows them in its own units; empty
+  // when the project has no such format.
+  virtual KwString FormatLength(double) const { return {}; }
+  virtual KwString FormatArea(double) const { return {}; }
 };

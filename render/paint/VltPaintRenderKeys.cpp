@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/KwDecimalRound.h"
+#include "foundation/KwNumFormat.h"
 #include "foundation/KwTypes.h"
 #include "model/db/VltCellText.h"
 #include "model/db/VltDb.h"
@@ -112,7 +113,14 @@ int32_t VltPaint::AddRenderCount(int32_t kind, int32_t record, uint32_t paramsId
     const int32_t countField = db->GetKeyInt(u"@RenderCountField", 0);
     if (countField > 0) count = db->GetInt(countField - 1, record);
     const int32_t valueField = db->GetKeyInt(u"@RenderCountFieldV", 0);
-    if (valueField > 0) value = db->GetDouble(valueField - 1, record);
+    if (valueField > 0) {
+      value = db->GetDouble(valueField - 1, record);
+      // The value as the project shows it in its own length or area unit.
+      if (db->GetKeyInt(u"@RenderCountMode", 0) && m_project && (kind == kKindArc || kind == kKindPolygon)) {
+        const KwString shown = kind == kKindArc ? m_project->FormatLength(value) : m_project->FormatArea(value);
+        if (!shown.empty()) value = KwParseDouble(shown.c_str());
+      }
+    }
   }
   if (kind == kKindArc)
     params->CountPenUse(code, &scale, count, value);

@@ -11,6 +11,7 @@
 #include "render/EngineTestSupport.h"
 #include "render/label/VltTextPainter.h"
 #include "render/paint/text/VltLabelText.h"
+#include "tests/render/LabelTestSupport.h"
 #include "tests/render/PaintTestSupport.h"
 
 using namespace paint_test;
@@ -35,13 +36,7 @@ class LabelPaintTest : public PaintTest {
     a.anchor[1] = 50.6;
     return a;
   }
-  std::vector<gfx::RecordedCall> Texts() {
-    std::vector<gfx::RecordedCall> out;
-    for (const auto& c : dc.Calls())
-      if (c.name.find("Text") != std::string::npos && c.name != "SetTextColor" && c.name != "SetTextAlign")
-        out.push_back(c);
-    return out;
-  }
+  std::vector<gfx::RecordedCall> Texts() { return TextCalls(dc); }
   gfx::FakeTextMeasurer fake;
   gfx::RecordingDC dc{nullptr, 96, &fake};
   VltPaint paint;
@@ -100,11 +95,7 @@ namespace {
 
 TEST_F(LabelPaintTest, SymbolTextDrawsTheFirstPatternInScale) {
   RenderParams set;
-  PntPat p;
-  p.Range0 = p.Range1 = 12;
-  p.Image = engine_test::Symbol({{2, engine_test::BrushPayload(0x0000FF), {0, 0, 5, 0, 5, 5, 0, 5}}}, 0, 0, 5, 5);
-  p.ImageSize = uint32_t(p.Image->size());
-  p.Factor = 1;
+  PntPat p = SquareSymbol(12);
   set.AddPntPats(&p, 1, 0);
   PntPat hidden = p;
   hidden.Scale.Ctrl = 1;
@@ -151,6 +142,63 @@ TEST_F(LabelPaintTest, DefaultLabelSizeTest) {
   UnionLabelPos m[2];
   m[1].pilot = 1;
   EXPECT_EQ(VltPaint::PickLabelAnchor(m, 2, 1), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LabelPaintTest, VectorSymbolTextIsAsWideAsTheTextIsHighAndClipped) {
+  RenderParams set;
+  PntPat p = SquareSymbol(12);
+  set.AddPntPats(&p, 1, 0);
+  project.renderParams.push_back({u"set", &set});
+  EXPECT_EQ(paint.DrawLabelText(Label(u"@@set@@12@N", 12)), 1);
+  const auto polygons = dc.Calls("Polygon");
+  ASSERT_EQ(polygons.size(), 1u) << dc.Dump();
+  EXPECT_NE(polygons.front().args.find("(112,39)"), std::string::npos) << polygons.front().Line();  // 12 px square
+  EXPECT_EQ(set.PntPats[0].Style.Factor, 1);  // the style itself is left as it was
+  dc.Clear();
+  auto outside = Label(u"@@set@@12@N", 12);
+  outside.anchor[0] = -20;  // the box ends at -8: outside the clip rectangle
+  EXPECT_EQ(paint.DrawLabelText(outside), 1);
+  EXPECT_TRUE(dc.Calls("Polygon").empty()) << dc.Dump();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LabelPaintTest, BitmapSymbolTextIsSizedFromTheTextHeight) {
+  // A 4 x 2 24-bit DIB, all red.
+  std::vector<uint8_t> dib(40 + 24, 0);
+  const int32_t header[] = {40, 4, 2};
+  std::memcpy(dib.data(), header, sizeof header);
+  const uint16_t planes = 1, bits = 24;
+  std::memcpy(dib.data() + 12, &planes, 2);
+  std::memcpy(dib.data() + 14, &bits, 2);
+  for (size_t i = 40; i < dib.size(); i += 3) dib[i + 2] = 0xFF;
+  PntPat p;
+  p.Range0 = p.Range1 = 7;
+  p.Image = std::make_shared<std::vector<uint8_t>>(dib);
+  p.ImageSize = uint32_t(dib.size());
+  p.Factor = 1;
+  RenderParams set;
+  set.AddPntPats(&p, 1, 0);
+  project.renderParams.push_back({u"bits", &set});
+  EXPECT_EQ(paint.DrawLabelText(Label(u"@@bits@@7@N", 12)), 1);
+  std::string blits;
+  for (const auto& c : dc.Calls())
+    if (c.name.find("Blt") != std::string::npos || c.name.find("DIB") != std::string::npos) blits += c.Line() + "\n";
+  ASSERT_FALSE(blits.empty()) << dc.Dump();
+  // 12 "millimetres at 96 dpi" wide: 45 pixels, half as high.
+  EXPECT_NE(blits.find(",45,22 "), std::string::npos) << blits;
+  dc.Clear();
+  auto outside = Label(u"@@bits@@7@N", 12);
+  outside.anchor[1] = -30;  // 23 pixels above the clip rectangle at most
+  EXPECT_EQ(paint.DrawLabelText(outside), 1);
+  for (const auto& c : dc.Calls()) EXPECT_EQ(c.name.find("Blt"), std::string::npos) << c.Line();
+  EXPECT_TRUE(dc.Calls("StretchDIBits").empty());
 }
 
 }  // namespace

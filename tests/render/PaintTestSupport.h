@@ -3,6 +3,7 @@
 // tests.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,13 @@ class FakeProject : public VltPaintProject, public VltDispModeProject {
   VltPaintProject* GetBkProject(int32_t i) const override { return bkProjects.at(size_t(i)); }
   int32_t GetStatus() const override { return status; }
   KwString GetCredit() const override { return credit; }
+  VltDb* FindDb(KwStringView name) const override {
+    for (const auto& [n, d] : dbs)
+      if (n == name) return d;
+    return nullptr;
+  }
+  KwString FormatLength(double v) const override { return formatLength ? formatLength(v) : KwString(); }
+  KwString FormatArea(double v) const override { return formatArea ? formatArea(v) : KwString(); }
 
   std::vector<std::unique_ptr<VltLayer>> layers;
   VltLayer* current = nullptr;
@@ -78,6 +86,8 @@ class FakeProject : public VltPaintProject, public VltDispModeProject {
   std::vector<VltPaintProject*> bkProjects;
   int32_t status = 1;
   KwString credit;
+  std::vector<std::pair<KwString, VltDb*>> dbs;
+  std::function<KwString(double)> formatLength, formatArea;
   double paintScale = 0, paintRotation = 0;
 };
 

@@ -79,6 +79,7 @@ void VltPaint::DrawPolygons(const uint8_t* flags, int32_t set, int32_t step, std
   const int32_t n = layer->MaxPolId();
   if (n < 1) return;
   if (m_layersOnly && !layer->AnyPolFlagged(kFlagLayersOnly)) return;
+  SetElmDispFlags(FindElmDispFlags(layer, kKindPolygon));
   const LayerDisp* disp = GetLayerDisp(layer, kKindPolygon, set);
   if (!disp || !IsInScaleRange(LayerDispScaleControl(*disp))) return;
   if (step >= 302 && step <= 304) step = 301;

@@ -4,13 +4,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/KwNumFormat.h"
 #include "foundation/KwTypes.h"
+#include "graphics/style/VSymbol.h"
 #include "graphics/style/StyleRecords.h"
 #include "model/layer/VltLayer.h"
 #include "model/layer/VltLayerAttrDisplay.h"
 #include "model/render/RenderParams.h"
 #include "platform/gfx/DC.h"
 #include "render/engine/PntPatDraw.h"
+#include "render/engine/VltLabelFrame.h"
 #include "render/label/VltTextPainter.h"
 #include "render/paint/VltPaint.h"
 #include "render/paint/text/VltLabelText.h"
@@ -98,6 +101,16 @@ int32_t VltPaint::DrawLabelText(const LabelDrawArgs& a) {
   const gfx::Font previousFont = dc.SelectObject(*m_labelFont);
   const COLORREF previousColor = dc.SetTextColor(color);
 
+  // A text box whose style refuses the view's scale hides the label.
+  if (a.box && params) {
+    const TextBox* tb = const_cast<RenderParams*>(params)->GetTextBox(a.box->frameKind, 1, nullptr);
+    if (tb && !IsInScaleRange(tb->Scale)) {
+      dc.SelectObject(previousFont);
+      dc.SetTextColor(previousColor);
+      return 0;
+    }
+  }
+
   POINT anchor;
   if (a.deviceAnchor) {
     anchor = {KwRound(a.anchor[0]), KwRound(a.anchor[1])};
@@ -105,7 +118,7 @@ int32_t VltPaint::DrawLabelText(const LabelDrawArgs& a) {
     WorldToDevicePt(_FPOINT{a.anchor[0], a.anchor[1]}, anchor);
   }
   const int32_t align = a.align & 0xF;
-  if (a.pixelOffset) {
+  if (a.pixelOffset && !a.box) {
     const double dx = a.pixelOffset->x, dy = a.pixelOffset->y;
     const double ax = (align & kAlignRight) ? -dx : (align & kAlignHCentre) ? 0 : dx;
     const double ay = (align & kAlignBottom) ? -dy : (align & kAlignVCentre) ? 0 : dy;
@@ -118,6 +131,11 @@ int32_t VltPaint::DrawLabelText(const LabelDrawArgs& a) {
       anchor.y = int32_t(anchor.y - ax * std::sin(r) + ay * std::cos(r));
     }
   }
+
+  // Box scale factors: a box that scales with the map follows the view scale; its lines
+  // follow the reference scale unless sizes are fixed.
+  const double boxScale = a.box && a.box->fixedSize == 0 && m_scale > 0 ? m_layerScale / m_scale : 1.0;
+  const double boxLineScale = a.box && !a.sizeFix && m_symbolScale > 0 ? m_layerScale / m_symbolScale : 1.0;
 
   VltTextPainter& painter = *m_textPainter;
   painter.dpi = dpi;
@@ -143,7 +161,7 @@ int32_t VltPaint::DrawLabelText(const LabelDrawArgs& a) {
   double heightOverride = size.height;
   const int32_t chukiAlign = m_dispMode ? m_dispMode->Block()[DispModeBlockAt::ChukiAlign] : 0;
   painter.DrawLabel(dc, anchor, text, lf, size.pitch, size.spacing, a.sizeRecord ? 1 : 0, fixedPitch ? 1 : 0, angle,
-                    align, nullptr, params, 1.0, chukiAlign ? 0 : 1, v, a.edgeWord, a.noTextAlign, 1.0, a.noGdiplus,
+                    align, a.box, params, boxScale, chukiAlign ? 0 : 1, v, a.edgeWord, a.noTextAlign, boxLineScale, a.noGdiplus,
                     a.textKind, a.lineSpacing, a.alpha, &heightOverride);
   painter.fontOffsetX = painter.fontOffsetStack.back().x;
   painter.fontOffsetY = painter.fontOffsetStack.back().y;
@@ -192,17 +210,44 @@ int32_t VltPaint::DrawSymbolText(KwStringView text, const LOGFONTW&, double heig
       default:
         break;
     }
-    // The symbol is as tall as the text is high.
-    DrawPntPat(gdip, *m_dc, copy, anchor, 1.0, int(dpi), 0, h / dpi * 25.4 / std::max(1e-6, double(copy.Factor)), color,
-               a);
+    // The symbol is as wide as the text is high: c pixels per symbol unit. Its box about
+    // its origin (y upwards) must reach the clip rectangle.
+    VSymbolHeader head;
+    if (!head.Read(BlobBytes(copy.Image))) return 0;
+    const double left = std::min(head.Rect[0], head.Rect[2]), right = std::max(head.Rect[0], head.Rect[2]);
+    const double bottom = std::min(head.Rect[1], head.Rect[3]), top = std::max(head.Rect[1], head.Rect[3]);
+    if (!(right - left > 0) || !(h > 0)) return 0;
+    const double c = h / (right - left);
+    const double x0 = anchor.x - (copy.Spot.x - left) * c, x1 = anchor.x + (right - copy.Spot.x) * c;
+    const double y0 = anchor.y - (top - copy.Spot.y) * c, y1 = anchor.y + (copy.Spot.y - bottom) * c;
+    if (x1 < clip.minx || x0 > clip.maxx || y1 < clip.miny || y0 > clip.maxy) return 0;
+    copy.Factor = float(c / (dpi / 25.4));
+    copy.FactorY = 0;
+    // The turn goes into the copy's own image: the rendering parameters stay as they were.
+    auto image = std::make_shared<std::vector<uint8_t>>(*copy.Image);
+    const float turn = float(a);
+    std::memcpy(image->data() + 40, &turn, 4);
+    copy.Image = image;
+    if (copy.GdiplusFlag & 1) gdip = nullptr;
+    DrawPntPat(gdip, *m_dc, copy, anchor, 1.0, int(dpi), 0, 1.0, color, 0);
     return 1;
   }
-  // A bitmap: drawn when its box reaches the clip rectangle.
-  const double f = h / 25.4 * dpi;
-  if (anchor.x + f < clip.minx || anchor.x - f > clip.maxx || anchor.y + f < clip.miny || anchor.y - f > clip.maxy)
+  // A bitmap of bw x bh pixels (authored at 96 dpi): drawn when its box reaches the clip
+  // rectangle, |h| wide as millimetres at 96 dpi.
+  const auto dib = BlobBytes(copy.Image);
+  if (dib.size() < 12) return 0;
+  int32_t bw, bh;
+  std::memcpy(&bw, dib.data() + 4, 4);
+  std::memcpy(&bh, dib.data() + 8, 4);
+  bh = bh < 0 ? -bh : bh;
+  if (bw <= 0 || !(h > 0)) return 0;
+  const double fx = h / 25.4 * dpi, fy = fx * bh / bw;
+  if (anchor.x + fx < clip.minx || anchor.x - fx > clip.maxx || anchor.y + fy < clip.miny || anchor.y - fy > clip.maxy)
     return 0;
   copy.Factor = 1;
-  DrawPntPat(gdip, *m_dc, copy, anchor, h / 25.4 * dpi / 96, int(dpi), 0, 1.0, kNoOverrideColor, angle + viewAngle);
+  if (copy.GdiplusFlag & 1) gdip = nullptr;
+  DrawPntPat(gdip, *m_dc, copy, anchor, 1.0, int(dpi), 0, h / (bw / 96.0 * 25.4), kNoOverrideColor,
+             angle + viewAngle);
   return 1;
 }
 
