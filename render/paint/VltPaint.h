@@ -460,6 +460,9 @@ class VltPaint {
     const RenderParams* params = nullptr;
     int32_t deviceAnchor = 0, drawExtra = 1, noTextAlign = 0;
     const POINT* pixelOffset = nullptr;
+    // When given, the main label's prepared text and look go here instead of being drawn
+    // at the anchor (the polygon painter fits them into the polygon).
+    std::function<int32_t(LabelDrawArgs&)> placeMain;
   };
   // The main label, then (with drawExtra) the extra label fields and the notes of the
   // item; results ORed (0 nothing, 1 drawn, -1 the user cancelled the paint).
@@ -467,6 +470,8 @@ class VltPaint {
   // A polygon's main label fitted into its visible pieces (label mode 1 along an edge, 2 at
   // the label point), then its extra labels and notes at the anchor.
   int32_t DrawFittedPolygonLabels(const ItemLabelArgs& a, int32_t labelMode);
+  // The main label of the polygon, prepared as `d`, drawn once per visible piece.
+  int32_t FitPolygonLabel(LabelDrawArgs& d, const ItemLabelArgs& a, int32_t labelMode);
   // The main label only.
   int32_t DrawItemAttrText(const ItemLabelArgs& a);
   // The item filter of the element display flags (none: every item is shown).
