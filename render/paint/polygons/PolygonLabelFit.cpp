@@ -141,6 +141,10 @@ std::vector<LabelRing> BuildLabelPieces(const LabelRing& outline, const std::vec
   }
   std::vector<ClipRing> rings;
   ClipPolygonSetToRect(joined.data(), int32_t(joined.size()), rect, rings);
+  // The baseline search looks for the inside on the screen-right of each edge: pieces run
+  // clockwise on the screen whatever way the layer stores its outlines.
+  for (ClipRing& r : rings)
+    if (RingArea(r) < 0) std::reverse(r.begin(), r.end());
   if (rings.size() <= 1) return rings;
   std::stable_sort(rings.begin(), rings.end(), CompareRingAreaDesc);
   auto sharesEdge = [](const LabelRing& small, const LabelRing& big) {
