@@ -377,6 +377,11 @@ class VltPaint {
   bool AddPolygonHoles(int32_t id, const _FPOINT& p0);
   // The world size of one device pixel of the drawing layer, from the view transform.
   void UpdatePixelWorldSize();
+  // The attribute charts at the arcs, nodes and points of the drawing layer.
+  void DrawArcCharts(const uint8_t* flags, int32_t set);
+  void DrawNodeCharts(const uint8_t* flags, int32_t set);
+  void DrawPointCharts(const uint8_t* flags, int32_t set);
+  void DrawItemChartsOfKind(int32_t kind, const uint8_t* flags, int32_t set);
   // Device label points of selected and marked polygons (drawn by step 703).
   std::vector<POINT>& PolygonSelectionMarks() { return m_markPoints[4]; }
 

@@ -6,12 +6,14 @@
 // the table at start-up; tests install a recording table.
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/KwRecords.h"
 #include "platform/KwString.h"
 
 class VltPaint;
 class VltPaintWideArea;
+class VltPaintChart;
 namespace gfx {
 class CancelPoller;
 }
@@ -48,6 +50,8 @@ struct VltPaintHooks {
   // Expands the placeholders of a frame or credit text for the painter's project and scale
   // (null: the text as it is).
   std::function<KwString(VltPaint&, KwStringView)> expandFrameText;
+  // A chart painter for the attribute charts at items (null: charts are not drawn).
+  std::function<std::unique_ptr<VltPaintChart>()> makeChartPainter;
   // The window's Escape key and safe event pump; null means a poller that never cancels.
   std::function<gfx::CancelPoller*()> cancelPoller;
 };
