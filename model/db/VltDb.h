@@ -308,6 +308,9 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   bool SetFieldName(int32_t index, const char16_t* name);
   int GetFieldRef(int32_t index, _DBFIELD_DATA& out, int32_t depth);
   int32_t GetFieldType(int32_t index, bool storageFlag, int32_t depth);
+  // The fields that style an item's pen (code, width, colour, flag, side distance, opacity;
+  // -1 none) from one byte of render-key flags per field.
+  void FindPaintFields(const std::vector<uint8_t>& flags, int32_t out[6]);
   int32_t GetFieldValueType(int32_t index);
   int32_t GetFieldLinkKind(int32_t index) const;
   int32_t GetLinkWord(int32_t index) const;

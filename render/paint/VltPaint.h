@@ -349,6 +349,31 @@ class VltPaint {
   // Fills `out` (room for 100) with the pens of the context's item; returns their number.
   int32_t GetItemPens(ArcPen* out, LayerPaintFields& context, int32_t flags);
 
+  // ---- arc drawing: marks, arrows, dots and labels beside the lines ----
+  // The ArcArrow style record of a code (the system set's when the layer's has none).
+  const ArcArrowStyle* FindArcArrowStyle(int32_t code, const RenderParams* params) const;
+  // A vector arrow symbol at `d` pointing away from `e` (size in mm, offset in pixels).
+  void DrawArrowSymbol(const ArcArrowStyle& style, double size, double offset, const _FPOINT& d, const _FPOINT& e,
+                       COLORREF colour, double width, double factor);
+  // The middle of the longest visible run of the arc (world); its segment goes to `table`
+  // and every run's middle to `midpoints` when given.
+  bool GetVisibleLabelPos(int32_t arcId, _FPOINT& position, int32_t* table, std::vector<_FPOINT>* midpoints);
+  // Label points of selected arcs, drawn by the selection-mark step.
+  std::vector<POINT>& ArcSelectionMarks() { return m_markPoints[0]; }
+  // Rendering parameters whose style use this paint counts, by id.
+  void CountRendersOf(uint32_t paramsId) { m_renderCountIds.push_back(paramsId); }
+
+ protected:
+  struct ArcPass;  // the state the sections of one DrawArcs call share
+  void DrawArcLines(ArcPass& pass);
+  void DrawArcVertexMarks(ArcPass& pass);
+  void DrawArcArrows(ArcPass& pass);
+  void DrawArcLabelDots(ArcPass& pass);
+  void DrawArcLabels(ArcPass& pass);
+  std::vector<uint32_t> m_renderCountIds;
+
+ public:
+
   // ---- polygon buffer and polygon fills ----
   void ResetPolygonBuffer();
   void AddPolygonPoint(const _FPOINT& world, int32_t forced);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "foundation/KwTypes.h"
 #include "platform/KwRecords.h"
 #include "platform/KwString.h"
 
@@ -17,6 +18,18 @@ class VltPaintChart;
 namespace gfx {
 class CancelPoller;
 }
+
+// One curved annotation of an arc: its world points, text, spacing and offset values and
+// the display-position text of its fields.
+struct VltCurvedAnnotation {
+  const _FPOINT* points = nullptr;
+  int32_t count = 0;
+  KwStringView text;
+  double spacing = 0, offset = 0;
+  KwStringView position;
+  int32_t arcId = 0;
+  const LOGFONTW* font = nullptr;
+};
 
 struct VltPaintHooks {
   // Grid and axis labels (print layout).
@@ -39,8 +52,14 @@ struct VltPaintHooks {
   std::function<bool()> lineSymbolAvailable;
   std::function<void(int32_t useGdiPlus)> lineSymbolSetGdiPlus;
   std::function<void(VltPaint&)> lineSymbolBeginPaint;
-  // Whether a code names a drawable line symbol (1), and drawing one polygon with it.
-  std::function<int32_t(int32_t code)> lineSymbolIsCode;
+  // Arc line symbols: whether a code draws, and drawing one along an arc of the painter's
+  // current layer (false: nothing drawn). Curved annotations of an arc along its world
+  // points; the vertex mark at a world point (blank 1: in the background colour).
+  std::function<bool(int32_t code)> lineSymbolIsCode;
+  std::function<bool(VltPaint&, int32_t code, int32_t arcId, uint32_t colour)> lineSymbolDrawArc;
+  std::function<void(VltPaint&, const VltCurvedAnnotation&)> drawCurvedAnnotation;
+  std::function<void(VltPaint&, double x, double y, int32_t blank)> drawVertexMark;
+  // Drawing one polygon with a line symbol (its boundary arcs are checked by the caller).
   std::function<void(VltPaint&, int32_t code, int32_t polygon, COLORREF colour)> lineSymbolDrawPolygon;
   // The background and decoration steps drawn by neighbours, by their routine name
   // ("DrawWaiLayers", "DrawWebMapLayers", "DrawRangePolygon", ...) with one argument.

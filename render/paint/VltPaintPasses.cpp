@@ -4,7 +4,6 @@
 #include "render/paint/PointSymbolHelpers.h"
 #include "render/paint/VltPaint.h"
 
-void VltPaint::DrawArcs(const uint8_t*, int32_t, int32_t) {}
 void VltPaint::DrawNodes(const uint8_t*, int32_t, int32_t) {}
 void VltPaint::DrawPoints(const uint8_t*, int32_t, int32_t) {}
 

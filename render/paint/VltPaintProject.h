@@ -30,6 +30,10 @@ struct VltPaintSysEnv {
   int32_t creditPosition = 0;
   LOGFONTW creditFont{};
   COLORREF creditColor = 0, creditBoxColor = 0xFFFFFF;
+  // Marks of the arc painter: vertex cross and arrow sizes (mm; the arrow size is also the
+  // label-point dot's diameter), and bit 0 of the patterns: a halo round the mark.
+  double vertexMetric = 2.0, arrowMetric = 3.0;
+  int32_t vertexPattern = 0, arrowPattern = 0;
 };
 
 class VltPaintProject {

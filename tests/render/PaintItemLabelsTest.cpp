@@ -212,6 +212,21 @@ TEST_F(ItemLabelsTest, NotesTakeTheirDefinitionAndTurnWhiteWithBlankFlag) {
   EXPECT_EQ(texts[1].snapshot.textColor, 0xFFFFFFu);
 }
 
+TEST_F(ItemLabelsTest, TableKeysGiveMainLabelsWithoutFontRecordAnEdge) {
+  VltDb& db = MakeLayer(4);
+  auto a = Args(db);
+  ASSERT_EQ(paint.DrawItemLabels(a), 1);
+  EXPECT_EQ(Texts().size(), 1u);
+  db.SetKeyInt(u"@TextEdge", 1);
+  db.SetKey(u"@TextEdgeColor", u"ff");
+  dc.Clear();
+  ASSERT_EQ(paint.DrawItemLabels(a), 1);
+  const auto texts = Texts();
+  ASSERT_GT(texts.size(), 1u) << dc.Dump();
+  EXPECT_EQ(texts.front().snapshot.textColor, 0x0000FFu);  // the edge copies first, in red
+  EXPECT_EQ(texts.back().snapshot.textColor, 0u);
+}
+
 TEST_F(ItemLabelsTest, ElementDisplayFlagsFilterItemsAndLabels) {
   VltDb& db = MakeLayer(4);
   const int32_t code = AddField(db, kVltTypeInteger);

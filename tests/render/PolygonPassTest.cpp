@@ -299,6 +299,30 @@ TEST_F(PolygonPassTest, TheBrushOfAPolygonFollowsItsFlagsAndFields) {
   EXPECT_EQ(VltCmykToRgb(0), 0xFFFFFFu);
 }
 
+TEST_F(PolygonPassTest, FilledPolygonsAreCountedAndSelectedOnesLeaveAMark) {
+  // Counted styles are found by their id: a set made after start-up.
+  auto counted = std::make_unique<RenderParams>();
+  PolBrush one;
+  one.Range0 = one.Range1 = 1;
+  counted->AddPolBrushes(&one, 1, 0);
+  project.renderParams[0].second = counted.get();
+  const int32_t a = Square(100, 100, 200, 1);
+  const int32_t b = Square(500, 500, 100, 1);
+  layer->Pols().Items[b].Label = {550, 550, 1};
+  layer->SetItemFlags(3, b, 0, 0x1);
+  gfx::RecordingDC dc;
+  Start(dc);
+  mode.Block()[DispModeBlockAt::ItemOptionBits] = 1;
+  paint.CountRendersOf(counted->GetId());
+  Draw();
+  // Only the polygon filled with its render-key brush is counted, with its area.
+  EXPECT_EQ(counted->GetPolBrushEntry(0)->UsageCount, 1);
+  EXPECT_NEAR(counted->GetPolBrushEntry(0)->UsageValue, std::fabs(layer->GetPolArea(a, true, 0)), 1e-6);
+  ASSERT_EQ(paint.PolygonSelectionMarks().size(), 1u);
+  EXPECT_EQ(paint.PolygonSelectionMarks()[0].x, 550);
+  EXPECT_EQ(paint.PolygonSelectionMarks()[0].y, 450);
+}
+
 TEST_F(PolygonPassTest, FillLevelDrawsOnlyTheLayersOfThatLevel) {
   Brushes({1});
   Square(100, 100, 200, 1);

@@ -16,6 +16,7 @@
 #include "model/render/RenderParams.h"
 #include "platform/gfx/DC.h"
 #include "render/paint/VltPaint.h"
+#include "render/paint/VltPaintHooks.h"
 #include "render/paint/polygons/PolygonPass.h"
 #include "render/paint/text/VltLabelText.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int32_t kKindPolygon = 3;
 constexpr uint32_t kFlagSelected = 0x1, kFlagHidden = 0x2, kFlagNeverDrawn = 0x8, kFlagMarked = 0x20000,
-                   kFlagBlank = 0x10000000, kFlagLayersOnly = 0x20000000;
+                   kFlagBlank = 0x10000000, kFlagLayersOnly = 0x20000000, kFlagVertexMark = 0x40000000;
 
 bool Outside(const _FRECT& box, const _FRECT& view) {
   return box.maxx < view.minx || box.minx > view.maxx || box.maxy < view.miny || box.miny > view.maxy;
@@ -111,6 +112,7 @@ void VltPaint::DrawPolygonItem(int32_t id, int32_t depth, int32_t allDepths) {
 
   // ---- the brush ----
   const PolBrush* brush = nullptr;
+  bool fromKey = false;
   if (fill || centre) {
     if (pol->Flags & kFlagBlank) {
       brush = GetDefaultPolBrush(200);
@@ -121,6 +123,7 @@ void VltPaint::DrawPolygonItem(int32_t id, int32_t depth, int32_t allDepths) {
           pb.renderKeyField >= 0 ? FindItemPolBrush(pb.db, pb.renderKeyField, id, pb.params) : nullptr;
       if (keyed) {
         PolBrush::Copy(&m_polBrushCopy, keyed);
+        fromKey = true;
         PolBrush& b = m_polBrushCopy;
         _DBFIELD_DATA ref;
         if (pb.colourField >= 0 && pb.db->GetValueRef(pb.colourField, id, ref, 10) && !ref.IsNull) {
@@ -196,6 +199,19 @@ void VltPaint::DrawPolygonItem(int32_t id, int32_t depth, int32_t allDepths) {
     if (holes && holesFit && !AddPolygonHoles(id, *p0)) return;
   }
 
+  // Selection marks (drawn by their own step) and, in layers-only mode, vertex marks.
+  if (m_dispMode && (m_dispMode->Block()[DispModeBlockAt::ItemOptionBits] & 1)) {
+    const _FPOINT lp{pol->Label.x, pol->Label.y, 0};
+    if ((pol->Flags & (kFlagSelected | kFlagMarked)) && Inside(lp, m_worldView)) {
+      POINT d;
+      WorldToDevicePt(lp, d);
+      PolygonSelectionMarks().push_back(d);
+    } else if (m_layersOnly && (pol->Flags & kFlagVertexMark) && Inside(lp, m_worldView) &&
+               PaintHooks().drawVertexMark) {
+      PaintHooks().drawVertexMark(*this, lp.x, lp.y, 1);
+    }
+  }
+
   if (fill && brush && m_dc) {
     if (brush->Mode == 0) {
       m_dc->SetBkMode(gfx::OPAQUE);
@@ -232,7 +248,11 @@ void VltPaint::DrawPolygonItem(int32_t id, int32_t depth, int32_t allDepths) {
     pb.fillFlag = savedFill;
     pb.holesFlag = savedHoles;
     pb.labelFlag = savedLabel;
-    (void)drawn;
+    if (drawn && fill && fromKey && brush == &m_polBrushCopy && pb.params) {
+      const uint32_t paramsId = const_cast<RenderParams*>(pb.params)->GetId();
+      if (std::find(m_renderCountIds.begin(), m_renderCountIds.end(), paramsId) != m_renderCountIds.end())
+        AddRenderCount(kKindPolygon, id, paramsId, m_polBrushCopy.Range0, 1, layer->GetPolArea(id, true, 0));
+    }
   }
 
   if (pb.labelFlag && centre && pb.labelPositions && size_t(id) < pb.labelPositions->size())
@@ -302,7 +322,7 @@ void VltPaint::DrawPolygonItem(int32_t id, int32_t depth, int32_t allDepths) {
 static bool LineSymbolIsCode(int32_t code) {
   const VltPaintHooks& h = PaintHooks();
   return h.lineSymbolAvailable && h.lineSymbolAvailable() && h.lineSymbolIsCode && h.lineSymbolDrawPolygon &&
-         h.lineSymbolIsCode(code) == 1;
+         h.lineSymbolIsCode(code);
 }
 
 bool VltPaint::AddPolygonHoles(int32_t id, const _FPOINT& p0In) {

@@ -1,0 +1,64 @@
+// The attribute fields that style an item's pen, picked once per layer pass from the fields
+// that the display marks as render keys (bit 1) or style values (bit 2).
+#include <algorithm>
+
+#include "model/db/VltDb.h"
+
+namespace {
+
+constexpr int32_t kTypeTextNumeric = 9, kTypeAlpha = 10;
+constexpr int32_t kClassInteger = 1, kClassReal = 4, kClassBool = 5, kClassColour = 12, kClassAngle = 16;
+
+}  // namespace
+
+void VltDb::FindPaintFields(const std::vector<uint8_t>& flags, int32_t out[6]) {
+  int32_t& code = out[0];
+  int32_t& width = out[1];
+  int32_t& colour = out[2];
+  int32_t& flag = out[3];
+  int32_t& side = out[4];
+  int32_t& opacity = out[5];
+  for (int i = 0; i < 6; ++i) out[i] = -1;
+  const int32_t n = std::min<int32_t>(int32_t(flags.size()), GetFieldCount());
+  std::vector<bool> consumed(size_t(n), false);
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t type = GetFieldType(i, false, 10), cls = GetFieldType(i, true, 10);
+    if ((flags[size_t(i)] & 1) && (cls == kClassInteger || type == kTypeTextNumeric)) {
+      code = i;
+      consumed[size_t(i)] = true;
+    } else if (flags[size_t(i)] & 2) {
+      if (type == kTypeAlpha && opacity < 0) {
+        opacity = i;
+      } else if (cls == kClassReal || type == kTypeTextNumeric) {
+        width = i;
+      } else if (cls == kClassColour) {
+        colour = i;
+      } else if (cls == kClassBool) {
+        flag = i;
+      } else {
+        continue;
+      }
+      consumed[size_t(i)] = true;
+    }
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    if (consumed[size_t(i)] || !flags[size_t(i)]) continue;
+    const int32_t type = GetFieldType(i, false, 10), cls = GetFieldType(i, true, 10);
+    auto set = [&](int32_t& slot) {
+      if (slot < 0) slot = i;
+    };
+    if ((flags[size_t(i)] & 1) && cls == kClassReal) {
+      set(code);
+    } else if (type == kTypeAlpha) {
+      set(opacity);
+    } else if (cls == kClassReal || type == kTypeTextNumeric) {
+      set(width);
+    } else if (cls == kClassColour) {
+      set(colour);
+    } else if (cls == kClassBool) {
+      set(flag);
+    } else if (cls == kClassAngle) {
+      set(side);
+    }
+  }
+}
