@@ -186,3 +186,42 @@ TEST_F(FitPassTest, AHyphenatedTextThatFitsNowhereIsCutByTheCutMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FitPassTest, AUnionIsLabelledOnceAfterThePassWithTheValuesAtItsPilot) {
+  const int32_t a = Add({{100, 100}, {100, 300}, {300, 300}, {300, 100}, {100, 100}}, u"Alpha", 0);
+  const int32_t b = Add({{500, 100}, {500, 300}, {700, 300}, {700, 100}, {500, 100}}, u"Beta", 0);
+  const int32_t members[2] = {a, b};
+  const int32_t u = layer->AddUnion(3, 1, 2, members);
+  layer->SetUnionPilot(3, u, 2, true);
+  entry.Disps[size_t(2 * kPolIndex)].LDAttrib[6] = 1;
+  mode.Block()[DispModeBlockAt::Union] = 1;
+  const auto labels = Labels();
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_NE(labels[0].find("Beta"), std::string::npos) << labels[0];
+}
+
+TEST_F(FitPassTest, LabelsTooSmallToDrawAreNotDrawnAtAll) {
+  Add({{100, 100}, {100, 300}, {300, 300}, {300, 100}, {100, 100}}, u"Alpha", 0);
+  entry.Disps[size_t(2 * kPolIndex)].Font.lfHeight = -2;
+  EXPECT_TRUE(Labels().empty());
+}
+
+TEST_F(FitPassTest, LongOutlinesAreFittedOnlyAtTheLabelPoint) {
+  // The two-armed U of the piece test with 201 outline points: along an edge (mode 1) it
+  // gets one label at its anchor; at the label point (mode 2) each arm gets its own.
+  std::vector<_FPOINT> ring;
+  for (int i = 0; i < 195; ++i) ring.push_back({100, -300 + i * 1100.0 / 195, 0});
+  for (const _FPOINT& p : std::vector<_FPOINT>{{100, 800}, {300, 800}, {300, -100}, {600, -100}, {600, 800},
+                                               {800, 800}, {800, -300}})
+    ring.push_back(p);
+  ring.push_back(ring[0]);
+  ASSERT_EQ(ring.size(), 203u);
+  const int32_t id = Add(ring, u"Lake", 16);
+  EXPECT_EQ(Labels().size(), 1u);
+  layer->GetDb(3)->SetValueText(1, id, u"20", 0);
+  EXPECT_EQ(Labels().size(), 2u);
+}
+
+}  // namespace
