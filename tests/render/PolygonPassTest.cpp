@@ -323,6 +323,26 @@ TEST_F(PolygonPassTest, FilledPolygonsAreCountedAndSelectedOnesLeaveAMark) {
   EXPECT_EQ(paint.PolygonSelectionMarks()[0].y, 450);
 }
 
+TEST_F(PolygonPassTest, TheFillKeepsLabelPositionsInTheSlotItIsGiven) {
+  Brushes({1});
+  const int32_t a = Square(100, 100, 200, 1);
+  gfx::RecordingDC dc;
+  Start(dc);
+  Disp().LDAttrib[7] = 1;  // ids shown: labels wanted
+  labels = 1;
+  Draw();
+  ASSERT_NE(slot, nullptr);
+  std::vector<_FPOINT>* first = slot;
+  ASSERT_GT(slot->size(), size_t(a));
+  EXPECT_EQ((*slot)[size_t(a)].z, 1);  // found by the fill
+  EXPECT_NEAR((*slot)[size_t(a)].x, 200, 2);
+  EXPECT_NEAR((*slot)[size_t(a)].y, 800, 2);
+  (*slot)[size_t(a)] = {0, 0, 0};
+  Draw();
+  EXPECT_EQ(slot, first);  // filled again, not replaced
+  EXPECT_EQ((*slot)[size_t(a)].z, 1);
+}
+
 TEST_F(PolygonPassTest, FillLevelDrawsOnlyTheLayersOfThatLevel) {
   Brushes({1});
   Square(100, 100, 200, 1);
