@@ -396,6 +396,9 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   int ChainArcRing(const KwIntArray& set, KwIntArray& chain);
   int PolRegionFromParts(const std::map<int32_t, int32_t>& counts, std::vector<int32_t>& chain);
   bool PolLabelPoint(int32_t polId, _FPOINT& out, int32_t a, int32_t b);
+  // A closed chain of arcs whose use count is 1, joined at their end nodes, as signed
+  // arc ids in walking order; 1 when one closes, else 0 (the ring is then empty).
+  int TraceArcRing(const std::map<int32_t, int32_t>& counts, std::vector<int32_t>& ring) const;
 
   // ---- item creation, deletion, joining, node building and the topology check ----
   // (defined by the topology library)

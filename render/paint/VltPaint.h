@@ -149,6 +149,22 @@ struct VltPolygonBuilder {
   int32_t gdipOff = 0;
   _FPOINT lastPoint;  // the last point appended or folded in (world)
   int32_t pendingTag = 0;
+  // The polygon drawing pass: its step (302-304 kept as 301), the tree walk, the layer's
+  // tables and label settings, and where each polygon's label point is kept.
+  int32_t stepCode = 0, currentPolygon = 0, foundFlag = 0, depth = 0, allDepths = 0, drawingSet = 0;
+  const void* item = nullptr;  // the polygon record being drawn
+  const RenderParams* params = nullptr;
+  VltDb* db = nullptr;
+  int32_t renderKeyField = -1, colourField = -1, opacityField = -1;
+  std::vector<_FPOINT>* labelPositions = nullptr;  // x, y, status per polygon id; not owned
+  int32_t showArea = 0, showPerimeter = 0, showId = 0;
+  std::vector<int32_t> valueFields;  // ended by -1
+  std::array<int32_t, 84> labelTable{};
+  LOGFONTW labelFont{};
+  int32_t sizeFix = 0, horizontal = 0, noGdiplus = 0, noMark = 0, fixedAngle = 0;
+  int32_t labelCounter = 0, pollMask = 1023, symbolBrushes = 0, unionLabels = 0;
+  std::map<int32_t, std::vector<UnionLabelPos>>* unionMap = nullptr;  // label pass only
+  int32_t positionMode = 0, noTextAlign = 0;
 };
 
 // The painter's device vertex buffer: one tag byte per vertex (1 a ring starts, 2 a
@@ -387,6 +403,26 @@ class VltPaint {
   VltPolygonBuilder& PolygonBuilder() { return m_polBuilder; }
   const VltPolygonBuffer& PolygonBuffer() const { return m_polBuffer; }
 
+  // ---- polygon drawing pass, one polygon, fitted labels, item charts ----
+  // Walks the tree below a polygon, drawing the builder's depth.
+  void DrawPolygonTree(int32_t id, int32_t depth);
+  // One polygon of the current layer for the running pass.
+  void DrawPolygonItem(int32_t id, int32_t depth, int32_t allDepths);
+  // The fill pass of every layer whose polygon fill level is `level`.
+  void DrawPolygonFillLevel(int32_t level);
+  // Bridges the polygon's child rings into the buffer from its first outline point; false
+  // when the paint was cancelled meanwhile.
+  bool AddPolygonHoles(int32_t id, const _FPOINT& p0);
+  // The world size of one device pixel of the drawing layer, from the view transform.
+  void UpdatePixelWorldSize();
+  // The attribute charts at the arcs, nodes and points of the drawing layer.
+  void DrawArcCharts(const uint8_t* flags, int32_t set);
+  void DrawNodeCharts(const uint8_t* flags, int32_t set);
+  void DrawPointCharts(const uint8_t* flags, int32_t set);
+  void DrawItemChartsOfKind(int32_t kind, const uint8_t* flags, int32_t set);
+  // Device label points of selected and marked polygons (drawn by step 703).
+  std::vector<POINT>& PolygonSelectionMarks() { return m_markPoints[4]; }
+
   // ---- step dispatch and the paint pass ----
   // The per-layer step code of a layer drawn in its own order (the item painters read it).
   uint16_t GetLayerStepCode() const { return m_layerOrderCode; }
@@ -467,10 +503,18 @@ class VltPaint {
     const RenderParams* params = nullptr;
     int32_t deviceAnchor = 0, drawExtra = 1, noTextAlign = 0;
     const POINT* pixelOffset = nullptr;
+    // When given, the main label's prepared text and look go here instead of being drawn
+    // at the anchor (the polygon painter fits them into the polygon).
+    std::function<int32_t(LabelDrawArgs&)> placeMain;
   };
   // The main label, then (with drawExtra) the extra label fields and the notes of the
   // item; results ORed (0 nothing, 1 drawn, -1 the user cancelled the paint).
   int32_t DrawItemLabels(const ItemLabelArgs& a);
+  // A polygon's main label fitted into its visible pieces (label mode 1 along an edge, 2 at
+  // the label point), then its extra labels and notes at the anchor.
+  int32_t DrawFittedPolygonLabels(const ItemLabelArgs& a, int32_t labelMode);
+  // The main label of the polygon, prepared as `d`, drawn once per visible piece.
+  int32_t FitPolygonLabel(LabelDrawArgs& d, const ItemLabelArgs& a, int32_t labelMode);
   // The main label only.
   int32_t DrawItemAttrText(const ItemLabelArgs& a);
   // The item filter of the element display flags (none: every item is shown).
@@ -662,6 +706,7 @@ class VltPaint {
   // Polygons, masks, images
   VltPolygonBuilder m_polBuilder;
   VltPolygonBuffer m_polBuffer;
+  PolBrush m_polBrushCopy;  // the working copy of a polygon's render-key brush
   std::unique_ptr<PolyMaskOp> m_maskOp;
   std::unique_ptr<PolyMaskBuf> m_maskBuf;
   std::unique_ptr<KwWIC> m_codec;

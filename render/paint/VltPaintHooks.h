@@ -16,6 +16,7 @@
 class VltDb;
 class VltPaint;
 class VltPaintWideArea;
+class VltPaintChart;
 namespace gfx {
 class CancelPoller;
 }
@@ -83,6 +84,8 @@ struct VltPaintHooks {
   // The QR encoder: a 24-bit packed DIB, one pixel per module, `margin` modules of white
   // round it; null when the text cannot be encoded.
   std::function<std::shared_ptr<std::vector<uint8_t>>(KwStringView text, int32_t level, int32_t margin)> makeQRCodeDib;
+  // Drawing one polygon with a line symbol (its boundary arcs are checked by the caller).
+  std::function<void(VltPaint&, int32_t code, int32_t polygon, COLORREF colour)> lineSymbolDrawPolygon;
   // The background and decoration steps drawn by neighbours, by their routine name
   // ("DrawWaiLayers", "DrawWebMapLayers", "DrawRangePolygon", ...) with one argument.
   std::function<void(VltPaint&, const char* routine, int32_t arg)> drawNeighbourStep;
@@ -91,6 +94,8 @@ struct VltPaintHooks {
   // Expands the placeholders of a frame or credit text for the painter's project and scale
   // (null: the text as it is).
   std::function<KwString(VltPaint&, KwStringView)> expandFrameText;
+  // A chart painter for the attribute charts at items (null: charts are not drawn).
+  std::function<std::unique_ptr<VltPaintChart>()> makeChartPainter;
   // The window's Escape key and safe event pump; null means a poller that never cancels.
   std::function<gfx::CancelPoller*()> cancelPoller;
 };

@@ -31,6 +31,10 @@ void VltPaint::SetCurrentLayer(VltLayer* layer) {
   m_drawLayer = layer;
   BeginLayerCoordConversion(layer, 0, nullptr);
   UpdateWorldBounds();
+  UpdatePixelWorldSize();
+}
+
+void VltPaint::UpdatePixelWorldSize() {
   const _FPOINT c = m_device.GetCenter();
   const _FPOINT c1{c.x + 1, c.y + 1, 0};
   _FPOINT w0, w1;

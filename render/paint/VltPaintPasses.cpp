@@ -4,7 +4,6 @@
 #include "render/paint/PointSymbolHelpers.h"
 #include "render/paint/VltPaint.h"
 
-void VltPaint::DrawPolygons(const uint8_t*, int32_t, int32_t, std::vector<_FPOINT>**) {}
 
 void VltPaint::DrawSymbolFrame(KwGdiContext* gdip, gfx::DC& dc, POINT centre, const RECT& rect, double angleDeg) {
   DrawSymbolFrameOn(gdip, dc, centre, rect, angleDeg, m_settings.drawPatRect);

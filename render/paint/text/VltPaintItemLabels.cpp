@@ -297,7 +297,7 @@ int32_t VltPaint::DrawItemAttrText(const ItemLabelArgs& a) {
   d.textKind = kind;
   d.lineSpacing = 0;
   d.pixelOffset = a.pixelOffset;
-  return DrawLabelText(d);
+  return a.placeMain ? a.placeMain(d) : DrawLabelText(d);
 }
 
 // ---- all labels of an item -----------------------------------------------------------------

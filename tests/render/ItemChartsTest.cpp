@@ -1,0 +1,181 @@
+// Attribute charts at items through the chart-painter hook: which items get which chart,
+// in which order, at which size, and the white rectangle of blank items.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "foundation/KwFile.h"
+#include "model/base/VltChartDef.h"
+#include "model/db/VltDbField.h"
+#include "model/db/VltFieldType.h"
+#include "platform/gfx/RecordingDC.h"
+#include "render/paint/polygons/VltPaintChart.h"
+#include "tests/model/VltLayerTestUtil.h"
+#include "tests/render/PaintTestSupport.h"
+
+using namespace paint_test;
+
+namespace {
+
+struct ChartLog {
+  std::vector<std::string> calls;
+};
+
+class FakeChart : public VltPaintChart {
+ public:
+  explicit FakeChart(ChartLog& log) : m_log(log) {}
+  void Build(const VltChartDef& def, int32_t, double sizeFactor, double, double, const _LRECT*) override {
+    m_log.calls.push_back("build " + std::to_string(def.Fields.size()) + " x" + std::to_string(sizeFactor));
+  }
+  void SetValue(int32_t, double v) override { m_values += std::to_string(int(v)) + ","; }
+  int32_t GetBounds(RECT& out, POINT at, const uint8_t*, uint8_t) override {
+    out = {at.x - 5, at.y - 5, at.x + 5, at.y + 5};
+    return 1;
+  }
+  void Draw(gfx::DC&, KwGdiContext*, POINT at, const uint8_t* record, uint8_t align) override {
+    m_log.calls.push_back("draw " + std::to_string(at.x) + " " + m_values + " a" + std::to_string(align) + " k" +
+                          std::to_string(record[0]));
+    m_values.clear();
+  }
+  void FreeCharts() override { m_log.calls.push_back("free"); }
+
+ private:
+  ChartLog& m_log;
+  std::string m_values;
+};
+
+// A painter whose layer reference scale a test can set.
+class ChartPaint : public VltPaint {
+ public:
+  void SetLayerScale(double s) { m_layerScale = s; }
+};
+
+class ItemChartsTest : public PaintTest {
+ protected:
+  static constexpr int32_t kPntIndex = 3;  // item kind 4
+  void SetUp() override {
+    PaintTest::SetUp();
+    PaintHooks().makeChartPainter = [this] { return std::make_unique<FakeChart>(log); };
+    layer = &project.Add(u"pts");
+    db = layer->GetDb(4);
+    for (const char16_t* name : {u"a", u"b"}) {
+      auto f = std::make_unique<VltDbField>(kVltTypeReal);
+      f->Name = name;
+      db->AddField(std::move(f));
+    }
+    entry.LayerTitle = u"pts";
+    entry.Disps[size_t(2 * kPntIndex)].SizeFix = 1;
+  }
+  void TearDown() override {
+    ResetPaintHooks();
+    PaintTest::TearDown();
+  }
+  // A chart field over the two value fields; kind 1 pie, 0 unusable.
+  int32_t ChartField(int32_t kind, int32_t nFields = 2) {
+    VltChartDef def;
+    def.Kind = kind;
+    for (int32_t i = 0; i < nFields; ++i) {
+      def.Labels.push_back(i == 0 ? u"a" : u"b");
+      def.Fields.push_back(i);
+      def.Colors.push_back(0xFF0000FF);
+    }
+    KwMemFile out;
+    def.WriteBlock(out);
+    auto f = std::make_unique<VltDbField>(kVltTypeChart);
+    f->SetChartBlock(std::vector<uint8_t>(out.GetBuffer(), out.GetBuffer() + out.GetLength()));
+    f->DispKeyF = 1;
+    db->AddField(std::move(f));
+    return db->GetFieldCount() - 1;
+  }
+  int32_t Point(double x, double a, double b, uint32_t flags = 0) {
+    const int32_t id = layer_test::AddPnt(*layer, {x, 500, 0});
+    layer->Pnts().Items[id].Flags = flags;
+    if (db->GetRecordCount() < id) db->AddRecords(id - db->GetRecordCount(), -1);
+    db->SetValueText(0, id, KwUtf8ToUtf16(std::to_string(a)).c_str(), 0);
+    db->SetValueText(1, id, KwUtf8ToUtf16(std::to_string(b)).c_str(), 0);
+    for (int32_t f = 2; f < db->GetFieldCount(); ++f) {
+      uint8_t record[104] = {};
+      record[0] = 104;
+      record[87] = 5;
+      db->SetValue(f, id, record, 0, 104);
+    }
+    return id;
+  }
+  void Draw(uint8_t attrib = 1, double layerScale = 0, double symbolScale = 0) {
+    LayerDispField on;
+    on.DispKeyF = 1;
+    entry.Fields[size_t(kPntIndex)].assign(size_t(db->GetFieldCount()), on);
+    mode.AddLayerDispMode(entry);
+    ChartPaint paint;
+    paint.Setup(nullptr, &dc, &project, _ROTRECT{500, 500, 1000, 1000, 0}, _FRECT{0, 0, 1000, 1000},
+                _FRECT{0, 0, 1000, 1000}, 0, 96, 2500);
+    paint.SetDisplayMode(&mode);
+    paint.SetCurrentLayer(layer);
+    if (symbolScale > 0) paint.SetSymbolScale(symbolScale);
+    if (layerScale > 0) paint.SetLayerScale(layerScale);
+    const uint8_t flags[4] = {1, 0, 0, attrib};
+    paint.DrawPointCharts(flags, 0);
+  }
+  VltLayer* layer = nullptr;
+  VltDb* db = nullptr;
+  VltDispMode mode;
+  LayerDispMode entry;
+  ChartLog log;
+  gfx::RecordingDC dc;
+};
+
+TEST_F(ItemChartsTest, EachChartFieldDrawsAtEveryPointInTurn) {
+  ChartField(1);
+  ChartField(1);
+  Point(100, 1, 2);
+  Point(300, 3, 4);
+  Draw();
+  const std::vector<std::string> expect = {"build 2 x1.000000", "draw 100 1,2, a5 k104", "draw 300 3,4, a5 k104", "free",
+                                           "build 2 x1.000000", "draw 100 1,2, a5 k104", "draw 300 3,4, a5 k104", "free"};
+  EXPECT_EQ(log.calls, expect);
+}
+
+TEST_F(ItemChartsTest, NothingWithTheAttributeSwitchOffOrAnUnusableDefinition) {
+  ChartField(1);
+  Point(100, 1, 2);
+  Draw(0);
+  EXPECT_TRUE(log.calls.empty());
+  db->GetField(2)->SetChartBlock({});
+  ChartField(1, 0);  // no labels: not a pie nor a bar
+  Draw();
+  EXPECT_TRUE(log.calls.empty());
+}
+
+TEST_F(ItemChartsTest, ABlankPointGetsAWhiteRectangleInsteadOfItsChart) {
+  ChartField(1);
+  Point(100, 1, 2, 0x10000000);
+  Draw();
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"build 2 x1.000000", "free"}));
+  ASSERT_EQ(dc.Calls("PatBlt").size(), 1u);
+  EXPECT_NE(dc.Calls("PatBlt")[0].args.find("95,495,10,10"), std::string::npos) << dc.Calls("PatBlt")[0].args;
+}
+
+TEST_F(ItemChartsTest, UnionsChartOnlyAtTheirPilot) {
+  ChartField(1);
+  const int32_t a = Point(100, 1, 2), b = Point(200, 3, 4);
+  Point(300, 5, 6);
+  const int32_t members[2] = {a, b};
+  const int32_t u = layer->AddUnion(4, 1, 2, members);
+  layer->SetUnionPilot(4, u, 2, true);
+  entry.Disps[size_t(2 * kPntIndex)].LDAttrib[6] = 1;
+  mode.Block()[DispModeBlockAt::Union] = 1;
+  Draw();
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"build 2 x1.000000", "draw 200 3,4, a5 k104", "draw 300 5,6, a5 k104",
+                                                 "free"}));
+}
+
+TEST_F(ItemChartsTest, WithoutSizeFixTheChartFollowsTheReferenceScales) {
+  ChartField(1);
+  Point(100, 1, 2);
+  entry.Disps[size_t(2 * kPntIndex)].SizeFix = 0;
+  Draw(1, 2500, 5000);
+  ASSERT_FALSE(log.calls.empty());
+  EXPECT_EQ(log.calls[0], "build 2 x0.500000");
+}
+
+}  // namespace
