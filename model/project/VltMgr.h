@@ -42,10 +42,10 @@ struct VltFileStatus {
 // is an object the project does not have (or whose class is not linked in).
 using VltHeldList = std::vector<std::unique_ptr<VltBase>>;
 struct VltMgrHeld {
-  VltHeldList cjShapes;      // older-style drawings
-  VltHeldList shapes;        // drawing shapes (TRShape)
-  VltHeldList wmsClients;    // VltWMSclient
-  VltHeldList wmtsClients;   // VltWMTSclient
+  VltHeldList cjShapes;                     // older-style drawings
+  VltHeldList shapes;                       // drawing shapes (TRShape)
+  VltHeldList wmsClients;                   // VltWMSclient
+  VltHeldList wmtsClients;                  // VltWMTSclient
   std::unique_ptr<VltBase> webTiles;        // VltCJBK
   std::unique_ptr<VltBase> webTiles2;       // second VltCJBK
   std::unique_ptr<VltBase> indexMap;        // VltImage
@@ -145,6 +145,8 @@ class VltMgr : public VltBase, public VltDispModeProject {
 
   // ---- contents ----
   VltMgrHeld& Held() { return m_held; }
+  VltBase* GetCJBK() const { return m_held.webTiles.get(); }
+  VltBase* GetQShape() const { return m_held.quickShapes.get(); }
   const VltMgrHeld& Held() const { return m_held; }
   VltSysEnv* GetSysEnv() const { return m_sysEnv.get(); }
   // Replaces the environment object (ownership passes; null is ignored). Readers use it.

@@ -16,11 +16,16 @@ KwIdRegistry* VltProjectItem::Registry() const {
   KwIdRegistries* registries = runtime ? runtime->Find<KwIdRegistries>() : nullptr;
   if (!registries) return nullptr;
   switch (m_family) {
-    case KwFolderFamily::VltHMeshMgr: return &registries->Of(KwIdFamily::VltHMeshMgr);
-    case KwFolderFamily::VltTin: return &registries->Of(KwIdFamily::VltTin);
-    case KwFolderFamily::VltPicture: return &registries->Of(KwIdFamily::VltPicture);
-    case KwFolderFamily::VltPrintInfo: return &registries->Of(KwIdFamily::VltPrintInfo);
-    default: return nullptr;
+    case KwFolderFamily::VltHMeshMgr:
+      return &registries->Of(KwIdFamily::VltHMeshMgr);
+    case KwFolderFamily::VltTin:
+      return &registries->Of(KwIdFamily::VltTin);
+    case KwFolderFamily::VltPicture:
+      return &registries->Of(KwIdFamily::VltPicture);
+    case KwFolderFamily::VltPrintInfo:
+      return &registries->Of(KwIdFamily::VltPrintInfo);
+    default:
+      return nullptr;
   }
 }
 

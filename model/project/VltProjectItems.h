@@ -41,12 +41,18 @@ class VltProjectItem : public VltKeptObject {
 
 constexpr const char16_t* VltProjectItemClassName(KwFolderFamily family) {
   switch (family) {
-    case KwFolderFamily::VltHMeshMgr: return u"VltHMeshMgr";
-    case KwFolderFamily::VltTin: return u"VltTin";
-    case KwFolderFamily::VltWClp: return u"VltWClp";
-    case KwFolderFamily::VltPicture: return u"VltPicture";
-    case KwFolderFamily::VltPrintInfo: return u"VltPrintInfo";
-    default: return u"";
+    case KwFolderFamily::VltHMeshMgr:
+      return u"VltHMeshMgr";
+    case KwFolderFamily::VltTin:
+      return u"VltTin";
+    case KwFolderFamily::VltWClp:
+      return u"VltWClp";
+    case KwFolderFamily::VltPicture:
+      return u"VltPicture";
+    case KwFolderFamily::VltPrintInfo:
+      return u"VltPrintInfo";
+    default:
+      return u"";
   }
 }
 

@@ -60,7 +60,8 @@ class TestMesh : public VltHMeshItem {
 
 std::vector<KwString> CacheNames(const VltMgr& project) {
   std::vector<KwString> names;
-  for (uint32_t id : project.GetPictureCache()) names.push_back(project.GetPictureFolder()->FindItemById(id)->GetName());
+  for (uint32_t id : project.GetPictureCache())
+    names.push_back(project.GetPictureFolder()->FindItemById(id)->GetName());
   return names;
 }
 
@@ -195,6 +196,7 @@ TEST_F(VltMgrContentsTest, CreateProjectCopiesTheSystemProjectThroughDuplication
   static int calls = 0;
   VltMgr::SetSystemProject(project.get());
   project->GetDispMode()->Block()[DispModeBlockAt::BkColor] = 0x5A;
+  project->GetDispMode()->AddLayerDispMode(LayerDispMode());
   VltMgr::SetDupTemplateHook([](VltMgr*, int32_t flags) -> VltMgr* {
     ++calls;
     EXPECT_EQ(flags, 0x30);
@@ -205,6 +207,7 @@ TEST_F(VltMgrContentsTest, CreateProjectCopiesTheSystemProjectThroughDuplication
   EXPECT_EQ(copy->GetName(), KwFormat(u"%s-%d", word, int32_t(copy->GetId())));
   EXPECT_EQ(copy->GetLayerRoot()->GetTitle(), copy->GetName());
   EXPECT_EQ(copy->GetDispMode()->Block()[DispModeBlockAt::BkColor], 0x5A);
+  EXPECT_EQ(copy->GetDispMode()->GetLayerDispModeCount(), 0);  // settings travel, per-layer entries not
 
   VltMgr::SetDupTemplateHook([](VltMgr*, int32_t) -> VltMgr* { return nullptr; });
   std::unique_ptr<VltMgr> fallback(VltMgr::CreateProject());
@@ -340,4 +343,92 @@ TEST_F(VltMgrContentsTest, CatalogueEntryFollowsTheCatalogueLayers) {
   EXPECT_EQ(registry.dropped, 1);
   project.reset();
   VltSetClpRegistryLink(nullptr);
+}
+
+TEST_F(VltMgrContentsTest, LevelBelowTheProjectRequirementChangesNoLayer) {
+  auto* layer = new VltLayer();
+  project->AddLayer(layer);
+  project->SetRequiredLevels({0, 0, 0, 5}, 0);
+  project->SetDenyFlags(4, 0x7);
+  EXPECT_EQ(layer->GetDenyFlags(), 0);
+  EXPECT_EQ(project->GetDenyFlags(), 0);
+  project->SetDenyFlags(5, 0x7);
+  EXPECT_EQ(layer->GetDenyFlags(), 0x7);
+}
+
+TEST_F(VltMgrContentsTest, BackgroundChangesAreTheirsButClearingReachesThem) {
+  auto* background = new VltMgr(0);
+  auto* layer = new VltLayer();
+  background->AddLayer(layer);
+  project->AddBkProject(background);
+  project->ClearModified();
+  EXPECT_FALSE(background->IsModified());
+  layer->SetModified(1);
+  EXPECT_TRUE(background->IsModified());
+  EXPECT_FALSE(project->IsModified());
+  project->ClearModified();
+  EXPECT_FALSE(background->IsModified());
+
+  project->SetReadOnly(1);
+  project->SetModified(1);
+  EXPECT_FALSE(project->IsModified());
+}
+
+TEST_F(VltMgrContentsTest, FullExtentConvertsDegreeLayersIntoThePlaneZone) {
+  auto* current = new VltLayer();
+  CoordInfoData d = current->Data();
+  d.Type = CoordInfoData::kTypePlane;
+  d.RectKei = 9;
+  d.JGD = CoordInfoData::kDatumJgd2000;
+  current->SetCoordParam(d);
+  const _FPOINT planeCorners[4] = {{-1000, -1000}, {1000, -1000}, {1000, 1000}, {-1000, 1000}};
+  current->SetCorners(planeCorners);
+  auto* degrees = new VltLayer();
+  CoordInfoData g = degrees->Data();
+  g.Type = CoordInfoData::kTypeDegrees;
+  g.JGD = CoordInfoData::kDatumJgd2000;
+  degrees->SetCoordParam(g);
+  const _FPOINT degreeCorners[4] = {{139.80, 36.0}, {139.85, 36.0}, {139.85, 36.05}, {139.80, 36.05}};
+  degrees->SetCorners(degreeCorners);
+  degrees->SetStatus(1);
+  project->AddLayer(current);
+  project->AddLayer(degrees);
+  project->SetCurrentLayer(int32_t(current->GetId()), false);
+
+  _ROTRECT rect;
+  ASSERT_EQ(VltMgr::GetFullExtent(project.get(), rect), 1);
+  // The degree layer's frame, each corner taken into zone 9.
+  _FPOINT frame[4];
+  degrees->GetCorners(frame);
+  double minX = -1000, maxX = 1000, minY = -1000, maxY = 1000;
+  for (const _FPOINT& ll : frame) {
+    _FPOINT xy;
+    ASSERT_TRUE(current->LonLatToNative(ll, xy));
+    minX = std::min(minX, xy.x), maxX = std::max(maxX, xy.x);
+    minY = std::min(minY, xy.y), maxY = std::max(maxY, xy.y);
+  }
+  EXPECT_LT(minX, -2900);  // 139.80 E lies some 3 km west of the zone's origin
+  EXPECT_GT(maxY, 5500);
+  EXPECT_NEAR(rect.cx, (minX + maxX) / 2, 1e-6);
+  EXPECT_NEAR(rect.cy, (minY + maxY) / 2, 1e-6);
+  EXPECT_NEAR(rect.width, maxX - minX, 1e-6);
+  EXPECT_NEAR(rect.height, maxY - minY, 1e-6);
+}
+
+TEST_F(VltMgrContentsTest, AProjectNeverBecomesItsOwnBackground) {
+  EXPECT_EQ(project->AddBkProject(project.get()), 0);
+  auto* inner = new VltMgr(0);
+  ASSERT_EQ(project->AddBkProject(inner), 1);
+  EXPECT_EQ(inner->AddBkProject(project.get()), 0);  // would close a cycle
+  EXPECT_EQ(project->GetBkProjectCount(), 1);
+  EXPECT_EQ(inner->GetBkProjectCount(), 0);
+}
+
+TEST_F(VltMgrContentsTest, PartsOfLaterSubsystemsAreMadeOnlyWhenTheirClassIsRegistered) {
+  EXPECT_EQ(project->GetQShape(), nullptr);
+  VltRegisterHandoff(u"VltQShape", []() -> std::unique_ptr<VltBase> { return std::make_unique<VltDispMode>(); });
+  std::unique_ptr<VltMgr> second(VltMgr::NewPlain());
+  ASSERT_NE(second->GetQShape(), nullptr);
+  EXPECT_EQ(second->GetQShape()->GetOwner(), second.get());
+  VltRegisterHandoff(u"VltQShape", nullptr);
 }

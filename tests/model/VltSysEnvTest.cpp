@@ -264,4 +264,3 @@ TEST_F(VltSysEnvTest, XmlReaderIgnoresCaseUnknownChildrenAndOtherElements) {
   EXPECT_EQ(ReadXmlText(other, u"<Params><ENV1 CrossHair1=\"1\"/></Params>"), 0);
   EXPECT_EQ(other.CrossHair1, 5);
 }
-
