@@ -106,6 +106,14 @@ class VltMgr : public VltBase, public VltDispModeProject {
   // Flat list of the layer tree.
   std::vector<VltLayer*> CollectLayers() const;
 
+  // ---- reading files of the older forms (never written) ----
+  // A project file that does not begin with the current info block: an encrypted or
+  // signed envelope around an older form, or the older form itself. Nonzero on success;
+  // the error code goes to `error` when given.
+  int32_t ReadProjectFront(CFile& file, uint32_t* error, KwProgress* progress);
+  int32_t ReadEncryptedProject(CFile& file, uint32_t* error, KwProgress* progress);
+  int32_t ReadProjectOld(CFile& file, uint32_t* error, KwProgress* progress);
+
  private:
   void NameAfterId();
 
