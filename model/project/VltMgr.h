@@ -5,6 +5,7 @@
 // VltProjectStartup installs.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "model/base/VltBase.h"
@@ -113,6 +114,16 @@ class VltMgr : public VltBase, public VltDispModeProject {
   int32_t ReadProjectFront(CFile& file, uint32_t* error, KwProgress* progress);
   int32_t ReadEncryptedProject(CFile& file, uint32_t* error, KwProgress* progress);
   int32_t ReadProjectOld(CFile& file, uint32_t* error, KwProgress* progress);
+  int32_t ReadProjectV5(CFile& file, uint32_t* error, KwProgress* progress);
+  int32_t ReadProjectV5Body(CFile& file, uint32_t* error, KwProgress* progress, int32_t mask);
+  int32_t ReadProjectV4(CFile& file, uint32_t* error, KwProgress* progress, int32_t mask);
+  // A network pointer file of the version-5 form: the body comes from the server it names.
+  int32_t ReadNetPointerV5(CFile& file, uint32_t* error, KwProgress* progress);
+  // One background-project entry of the version-5 form; a new project owned by the caller.
+  static VltMgr* ReadBkProjectEntryV5(VltMgr& owner, CFile& file);
+  void ReadBkProjectsV5(CFile& file, int64_t sectionOffset, int64_t folderOffset);
+  // For each script event id whose bit is set, the project's script value of that id is 1.
+  void SetScriptEventBits(std::span<const int32_t> bits);
 
  private:
   void NameAfterId();
