@@ -12,10 +12,18 @@
 #include "model/db/VltDb.h"
 #include "model/layer/VltLayer.h"
 #include "model/project/VltProjectFolders.h"
+#include "model/project/VltProjectItems.h"
+#include "model/project/VltSysEnv.h"
 #include "model/render/RenderParams.h"
 #include "model/render/VltDispMode.h"
 
 class Runtime;
+class GLLinkBase;
+class NetConnectParams;
+class VltBookMarkList;
+class Vlt3DPrm;
+struct _FPOINT;
+struct _ROTRECT;
 
 // The state of one linked file a project reader tried to load.
 struct VltFileStatus {
@@ -28,8 +36,35 @@ struct VltFileStatus {
   KwString resolvedPath;
 };
 
+// Objects a project owns whose classes belong to later subsystems (web tiles, images,
+// wide-area sets, drawings, print settings, ...). Until their class is linked in, the
+// project readers put VltKeptObject bodies here, which write back unchanged; a null slot
+// is an object the project does not have (or whose class is not linked in).
+using VltHeldList = std::vector<std::unique_ptr<VltBase>>;
+struct VltMgrHeld {
+  VltHeldList cjShapes;      // older-style drawings
+  VltHeldList shapes;        // drawing shapes (TRShape)
+  VltHeldList wmsClients;    // VltWMSclient
+  VltHeldList wmtsClients;   // VltWMTSclient
+  std::unique_ptr<VltBase> webTiles;        // VltCJBK
+  std::unique_ptr<VltBase> webTiles2;       // second VltCJBK
+  std::unique_ptr<VltBase> indexMap;        // VltImage
+  std::unique_ptr<VltBase> thumbnail;       // VltImage
+  std::unique_ptr<VltBase> wideAreaImages;  // VltWai
+  std::unique_ptr<VltBase> wideAreaLines;   // VltWaLine
+  std::unique_ptr<VltBase> quickShapes;     // VltQShape
+  std::unique_ptr<VltBase> freeDrawing;     // VltEShape
+  std::unique_ptr<VltBase> clpParams;       // CLPPrm
+  std::unique_ptr<VltBase> params3d;        // Vlt3DPrm
+};
+
 class VltMgr : public VltBase, public VltDispModeProject {
  public:
+  // Duplication of a project (with its option flags) lives with opening and saving; it
+  // registers itself here so that CreateProject can copy the system project.
+  using DupTemplateFn = VltMgr* (*)(VltMgr* source, int32_t flags);
+  static void SetDupTemplateHook(DupTemplateFn hook);
+
   // dbOwnsItems: whether the database folder deletes its tables with the project.
   explicit VltMgr(int32_t dbOwnsItems = 0);
   ~VltMgr() override;
@@ -106,6 +141,138 @@ class VltMgr : public VltBase, public VltDispModeProject {
 
   // Flat list of the layer tree.
   std::vector<VltLayer*> CollectLayers() const;
+  static int32_t GetFullExtent(VltMgr* project, _ROTRECT& out);
+
+  // ---- contents ----
+  VltMgrHeld& Held() { return m_held; }
+  const VltMgrHeld& Held() const { return m_held; }
+  VltSysEnv* GetSysEnv() const { return m_sysEnv.get(); }
+  // Replaces the environment object (ownership passes; null is ignored). Readers use it.
+  void ReplaceSysEnv(std::unique_ptr<VltSysEnv> env);
+  void SetSysEnv(VltSysEnv& env);
+  double GetApertureSize() const { return m_sysEnv->ApertureSize; }
+  VltBookMarkList* GetBookMarks() const { return m_bookmarks.get(); }
+  GLLinkBase* GetSavedBy() const { return m_savedBy.get(); }
+  void SetSavedBy(GLLinkBase* record);
+  VltMgr* GetAreaMap() const { return m_areaMap.get(); }
+  void SetAreaMap(VltMgr* project);
+  const ScaleDispControl& GetScaleDispControl() const { return m_scale; }
+  void SetScaleDispControl(const ScaleDispControl& control);
+  ScaleDispControl& DefaultHMeshScale() { return m_hmeshScale; }
+  ScaleDispControl& DefaultTinScale() { return m_tinScale; }
+  ScaleDispControl& DefaultClpScale() { return m_clpScale; }
+  std::vector<KwString>& PathAliases() { return m_pathAliases; }
+  std::vector<KwString>& ReadFileList() { return m_readFiles; }
+  std::vector<std::unique_ptr<RenderParams>>& PaletteWindows() { return m_paletteWindows; }
+  double GetViewScale() const { return m_viewScale; }
+  void SetViewScale(double scale) { m_viewScale = scale; }
+  double GetViewRotation() const { return m_viewRotation; }
+  void SetViewRotation(double degrees) { m_viewRotation = degrees; }
+  int32_t GetLinkedLayerOption() const { return m_linkedLayerOption; }
+  void SetLinkedLayerOption(int32_t value) { m_linkedLayerOption = value; }
+  int32_t GetLinkedDbOption() const { return m_linkedDbOption; }
+  void SetLinkedDbOption(int32_t value) { m_linkedDbOption = value; }
+  int32_t IsRelativePaths() const { return m_relativePaths; }
+  void SetRelativePaths(int32_t value) { m_relativePaths = value; }
+
+  // Attribute databases.
+  int32_t GetDbCount() const;
+  VltDb* GetDb(int32_t index) const;
+  VltDb* GetDbBy(int32_t key, bool byIndex) const;
+  VltDb* GetDbById(uint32_t id) const;
+  VltDb* FindDbByName(const char16_t* name) const;
+  VltDb* FindDb(const char16_t* text) const;
+  uint32_t AddDb(VltDb* db);
+  int32_t RemoveDb(int32_t key, bool byIndex);
+  // Rendering-parameter sets; key -1 is the system palette.
+  int32_t GetRenderParamsCount() const;
+  RenderParams* GetRenderParams(int32_t index);
+  RenderParams* GetRenderParamsBy(int32_t key, bool byIndex);
+  RenderParams* FindRenderParamsByName(const char16_t* name) const;
+  RenderParams* FindRenderParams(const char16_t* text) const;
+  int32_t RemoveRenderParams(int32_t key, bool byIndex, bool doDelete);
+  static RenderParams* GetDefaultRenderParams(VltMgr* project);
+  void SetDefaultRenderParams(RenderParams* params);
+  VltFolder<RenderParams>* SetRenderParamsFolder(VltFolder<RenderParams>* folder);
+  // Display modes; key -1 is the current display mode.
+  int32_t GetDispModeCount() const;
+  VltDispMode* GetDispModeAt(int32_t index) const;
+  VltDispMode* GetDispModeBy(int32_t key, bool byIndex) const;
+  VltDispMode* FindDispModeByName(const char16_t* name) const;
+  int32_t AddDispMode(VltDispMode* mode, bool store);
+  int32_t RemoveDispMode(int32_t key, bool byIndex, bool doDelete);
+  void RemoveAllDispModes(bool doDelete);
+  static void CopyDispMode(VltMgr* project, VltDispMode* mode);
+  // Background projects.
+  int32_t GetBkProjectCount() const;
+  VltMgr* GetBkProject(int32_t index) const;
+  VltMgr* GetBkProjectBy(int32_t key, bool byIndex) const;
+  int32_t AddBkProject(VltMgr* project);
+  int32_t RemoveBkProject(int32_t key, bool byIndex, bool doDelete);
+  void RemoveAllBkProjects(bool doDelete);
+  VltLayer* FindBkLayerById(uint32_t id) const;
+  // Pictures and their cache.
+  VltFolder<VltPictureItem>* GetPictureFolder() const { return m_pictures.get(); }
+  int32_t GetPictureCount() const;
+  VltPictureItem* GetPictureBy(int32_t key, bool byIndex) const;
+  int32_t AddPicture(VltPictureItem* picture);
+  int32_t RemovePicture(int32_t key, bool byIndex, bool doDelete);
+  int32_t GetPictureCacheLimit() const;
+  int32_t CachePicture(VltPictureItem* picture);
+  void UncachePicture(VltPictureItem* picture);
+  void ReleasePictureCaches();
+  const std::vector<uint32_t>& GetPictureCache() const { return m_pictureCache; }
+  // Height meshes, TIN surfaces, wide-area point clouds.
+  VltFolder<VltHMeshItem>* GetHMeshFolder() const { return m_hmeshes.get(); }
+  VltFolder<VltTinItem>* GetTinFolder() const { return m_tins.get(); }
+  VltFolder<VltWClpItem>* GetWClpFolder() const { return m_wclps.get(); }
+  int32_t GetHMeshMgrCount() const;
+  VltHMeshItem* GetHMeshMgrAt(int32_t index) const;
+  VltHMeshItem* GetHMeshMgr() const { return GetHMeshMgrAt(0); }
+  int32_t AddHMeshMgr(VltHMeshItem* mesh);
+  void SetHMeshMgr(VltHMeshItem* mesh);
+  void ReplaceHMeshMgr(VltHMeshItem* mesh);
+  ScaleDispControl GetHMeshSettings() const;
+  int32_t GetTinCount() const;
+  VltTinItem* GetTinAt(int32_t index) const;
+  VltTinItem* GetTin() const { return GetTinAt(0); }
+  int32_t AddTin(VltTinItem* tin);
+  void ReplaceTin(VltTinItem* tin);
+  ScaleDispControl GetTinSettings() const;
+  int32_t GetWClpCount() const;
+  VltWClpItem* GetWClpAt(int32_t index) const;
+  int32_t AddWClp(VltWClpItem* cloud);
+  // Print settings.
+  VltPrintInfoItem* GetPrintInfo() const { return m_printInfo.get(); }
+  VltFolder<VltPrintInfoItem>* GetPrintInfoFolder() const { return m_printSets.get(); }
+  void SetPrintInfo(VltPrintInfoItem* info);
+  // Panel items (ownership stays with the project).
+  int32_t GetPanelItems(std::vector<VltBlockData*>& out) const;
+  void SetPanelItems(const std::vector<VltBlockData*>& items);
+  // Drawing shapes and the older-style drawings, by index or id.
+  VltBase* FindShape(int32_t key, bool byIndex) const;
+  uint32_t AddShape(VltBase* shape);
+  int32_t RemoveShape(int32_t key, bool byIndex, bool doDelete);
+  VltBase* FindObjectById(int32_t key, bool byIndex) const;
+  const KwString& UnaliasPath(KwString& out, const KwString& path) const;
+  // Server connection of a network project.
+  NetConnectParams* GetNetParams(bool recreate);
+  bool IsNetProject() const;
+  bool IsNetProjectEx() const;
+  std::unique_ptr<KwFile> OpenNetFile(const char16_t* path, int32_t flags, KwProgress* progress);
+  int64_t FetchNetFile(const char16_t* path, KwString& out, int32_t flags, KwProgress* progress);
+
+  // ---- measured values as text, with the environment's units ----
+  const KwString& FormatLength(KwString& out, double length, int32_t flags) const;
+  const KwString& FormatArea(KwString& out, double area, int32_t flags) const;
+  const KwString& FormatHeight(KwString& out, double height, int32_t flags) const;
+  const KwString& FormatCoord(KwString& out, const _FPOINT& point, int32_t type, int32_t decimals, bool unit,
+                              bool grouping) const;
+
+  // ---- point-cloud catalogue and saved-by record ----
+  int32_t RefreshClpCatalog();
+  void ReleaseClpCatalog2();
+  int32_t GetClpCatalogId() const { return m_catalogEntry; }
 
   // ---- reading files of the older forms (never written) ----
   // A project file that does not begin with the current info block: an encrypted or
@@ -146,6 +313,26 @@ class VltMgr : public VltBase, public VltDispModeProject {
   int32_t m_relativePaths = 0;
   int32_t m_catalogEntry = -1;
   bool m_preparing = false;  // re-entrancy guard of PrepareLayers
+
+  // ---- contents ----
+  VltMgrHeld m_held;
+  std::unique_ptr<VltSysEnv> m_sysEnv;
+  std::unique_ptr<GLLinkBase> m_savedBy;
+  std::unique_ptr<VltBookMarkList> m_bookmarks;
+  std::unique_ptr<VltMgr> m_areaMap;
+  std::unique_ptr<VltFolder<VltHMeshItem>> m_hmeshes;
+  std::unique_ptr<VltFolder<VltTinItem>> m_tins;
+  std::unique_ptr<VltFolder<VltWClpItem>> m_wclps;
+  std::unique_ptr<VltFolder<VltPictureItem>> m_pictures;
+  std::unique_ptr<VltPrintInfoItem> m_printInfo;
+  std::unique_ptr<VltFolder<VltPrintInfoItem>> m_printSets;
+  std::vector<uint32_t> m_pictureCache;  // oldest first
+  ScaleDispControl m_scale, m_hmeshScale, m_tinScale, m_clpScale;
+  std::vector<std::unique_ptr<VltBlockData>> m_panelItems;
+  std::vector<std::unique_ptr<RenderParams>> m_paletteWindows;
+  std::vector<KwString> m_pathAliases;  // stored path, working path, pair after pair
+  std::vector<KwString> m_readFiles;    // the same form, read from the project file
+  std::unique_ptr<NetConnectParams> m_netParams;
 };
 
 // Installs the project as the owner lookup of model objects and as the project hooks of

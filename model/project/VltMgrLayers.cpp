@@ -2,6 +2,7 @@
 // drawing order, and the preparation of layers after a project was read.
 #include <algorithm>
 
+#include "foundation/KwTypes.h"
 #include "model/project/VltMgr.h"
 
 std::vector<VltLayer*> VltMgr::CollectLayers() const {
@@ -53,7 +54,7 @@ uint32_t VltMgr::AttachLayer(VltLayer* layer) {
 uint32_t VltMgr::AddLayer(VltLayer* layer) {
   const uint32_t id = AttachLayer(layer);
   if (!id) return 0;
-  VltBase::SetModified(1);
+  SetModified(1);
   UpdateLayerOrder();
   return id;
 }
@@ -71,7 +72,7 @@ int32_t VltMgr::ExchangeLayer(uint32_t id, VltLayer* layer) {
   }
   if (id == currentId) m_currentLayerId = layer->GetId();
   UpdateLayerOrder();
-  VltBase::SetModified(1);
+  SetModified(1);
   return 1;
 }
 
@@ -101,7 +102,7 @@ int32_t VltMgr::RemoveLayerRaw(int32_t key, bool byIndex, bool doDelete) {
 int32_t VltMgr::RemoveLayer(int32_t key, bool byIndex, bool doDelete) {
   const int32_t removed = RemoveLayerRaw(key, byIndex, doDelete);
   if (removed) {
-    VltBase::SetModified(1);
+    SetModified(1);
     UpdateLayerOrder();
   }
   return removed;
@@ -114,7 +115,7 @@ int32_t VltMgr::SetCurrentLayer(int32_t key, bool byIndex) {
     // A layer kept in its own file is loaded when it becomes current.
     layer->LoadLinked(0, nullptr);
     m_currentLayerId = layer->GetId();
-    VltBase::SetModified(1);
+    SetModified(1);
     UpdateLayerOrder();
   }
   return 1;
@@ -131,7 +132,7 @@ VltLayer* VltMgr::GetCurrentLayer() {
   VltLayer* layer = m_currentLayerId ? VltLayer::FromId(m_currentLayerId) : nullptr;
   if (!layer) {
     layer = m_layers->FirstItem();
-    VltBase::SetModified(1);
+    SetModified(1);
   }
   if (layer) m_currentLayerId = layer->GetId();
   return layer;
@@ -140,7 +141,7 @@ VltLayer* VltMgr::GetCurrentLayer() {
 uint32_t VltMgr::GetCurrentLayerId() {
   if (m_currentLayerId && GetLayerById(m_currentLayerId)) return m_currentLayerId;
   VltLayer* first = m_layers->FirstItem();
-  VltBase::SetModified(1);
+  SetModified(1);
   m_currentLayerId = first ? first->GetId() : 0;
   return m_currentLayerId;
 }
@@ -159,6 +160,7 @@ void VltMgr::UpdateLayerOrder() {
                    [](const VltLayer* a, const VltLayer* b) { return a->GetOrder() > b->GetOrder(); });
   m_layerOrder.resize(layers.size());
   for (size_t i = 0; i < layers.size(); ++i) m_layerOrder[i] = layers[i]->GetId();
+  RefreshClpCatalog();
 }
 
 int32_t VltMgr::GetLayerOrder(std::vector<uint32_t>& out) {
@@ -201,3 +203,75 @@ VltLayer* VltMgr::FindLayer(KwStringView title) const {
 }
 
 int32_t VltMgr::GetRootFolderCount() const { return m_layers->GetChildCount(); }
+
+// ---- full extent -------------------------------------------------------------------------
+
+namespace {
+
+// Converts a layer's frame corners into the current layer's system; false when the pair
+// of systems has no conversion. `zone` carries the plane-rectangular zone of the pass:
+// when the current layer has none, the first conversion from degrees fixes it.
+bool CornersInto(VltLayer& layer, VltLayer& current, int kind, int& zone, _FPOINT corners[4]) {
+  if (kind == CoordInfo::kKindPaper)
+    return layer.IsCoordType(CoordInfoData::kTypePlane) || layer.IsCoordType(CoordInfoData::kTypePaper);
+  if (kind != CoordInfo::kKindDegrees && kind != CoordInfo::kKindPlane && kind != CoordInfo::kKindUtm) return false;
+  const bool degrees = layer.IsDegree();
+  const bool utm = !degrees && layer.IsUtm();
+  const bool plane = !degrees && !utm && layer.IsCoordType(CoordInfoData::kTypePlane);
+  if (!degrees && !utm && !plane) return false;
+  if (degrees && kind == CoordInfo::kKindDegrees) return true;
+  if (plane && kind == CoordInfo::kKindPlane && zone > 0 && layer.Data().RectKei == zone) return true;
+  for (int i = 0; i < 4; ++i) {
+    _FPOINT ll = corners[i];
+    if (!degrees && !layer.NativeToLonLat(corners[i], ll)) return false;
+    if (kind == CoordInfo::kKindDegrees) {
+      corners[i] = ll;
+    } else if (kind == CoordInfo::kKindPlane) {
+      if (!current.LonLatToNative(ll, corners[i], &zone)) return false;
+    } else if (!current.LonLatToNative(ll, corners[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t VltMgr::GetFullExtent(VltMgr* project, _ROTRECT& out) {
+  if (!project) return 0;
+  VltLayer* current = project->GetCurrentLayer();
+  if (!current) return 0;
+  current->Recalc();
+  _FPOINT corners[4];
+  current->GetCorners(corners);
+  double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+  auto widen = [&](const _FPOINT* points) {
+    for (int i = 0; i < 4; ++i) {
+      minX = std::min(minX, points[i].x);
+      maxX = std::max(maxX, points[i].x);
+      minY = std::min(minY, points[i].y);
+      maxY = std::max(maxY, points[i].y);
+    }
+  };
+  widen(corners);
+  const int kind = current->GetSystemKind();
+  const int32_t rectZone = current->Data().RectKei;
+  int zone = rectZone >= 1 && rectZone <= 19 ? rectZone : 0;
+  const uint32_t currentId = project->GetCurrentLayerId();
+  for (VltLayer* layer : project->CollectLayers()) {
+    const bool isCurrent = layer->GetId() == currentId;
+    if (!isCurrent && layer->GetStatus() == 0) continue;
+    if (!isCurrent && layer->GetKeyInt(u"@NoViewFit", 0) > 0) continue;
+    layer->Recalc();
+    _FPOINT layerCorners[4];
+    layer->GetCorners(layerCorners);
+    if (!CornersInto(*layer, *current, kind, zone, layerCorners)) continue;
+    widen(layerCorners);
+  }
+  out.cx = (minX + maxX) / 2;
+  out.cy = (minY + maxY) / 2;
+  out.width = maxX - minX;
+  out.height = maxY - minY;
+  out.angle = 0;
+  return 1;
+}

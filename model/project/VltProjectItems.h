@@ -1,0 +1,60 @@
+#pragma once
+// Objects of later subsystems that a project keeps in folder trees: height meshes, TIN
+// surfaces, wide-area point clouds, pictures and saved print settings. Each family has an
+// item base of its own so that its tree is a VltFolder of its own kind. The base keeps
+// the object's stored body unchanged (VltKeptObject) until the subsystem that owns the
+// class links it in; that subsystem derives its class from the family's item base,
+// overrides the body and the operations the project calls, and registers a factory under
+// the class name (VltRegisterHandoff), so project readers make the real object.
+#include <cstdint>
+
+#include "graphics/style/StyleRecords.h"
+#include "model/base/VltKeptObject.h"
+#include "model/project/VltProjectFolders.h"
+
+class VltProjectItem : public VltKeptObject {
+ public:
+  explicit VltProjectItem(KwStringView className) : VltKeptObject(className) {}
+
+  // Height meshes and TIN surfaces: the scale range in which the object is drawn.
+  virtual ScaleDispControl GetScaleDispControl() const { return m_scale; }
+  virtual void SetScaleDispControl(const ScaleDispControl& control) { m_scale = control; }
+
+  // Pictures: whether the loaded image is only a cache, loading the content (nonzero on
+  // success), freeing the cached image (only in cache mode) and whether an image is held.
+  virtual bool IsCacheMode() const { return false; }
+  virtual int32_t LoadContent() { return 0; }
+  virtual void FreeCachedImage() {}
+  virtual bool HasImage() const { return false; }
+
+ private:
+  ScaleDispControl m_scale;
+};
+
+constexpr const char16_t* VltProjectItemClassName(KwFolderFamily family) {
+  switch (family) {
+    case KwFolderFamily::VltHMeshMgr: return u"VltHMeshMgr";
+    case KwFolderFamily::VltTin: return u"VltTin";
+    case KwFolderFamily::VltWClp: return u"VltWClp";
+    case KwFolderFamily::VltPicture: return u"VltPicture";
+    case KwFolderFamily::VltPrintInfo: return u"VltPrintInfo";
+    default: return u"";
+  }
+}
+
+template <KwFolderFamily F>
+class VltProjectItemOf : public VltProjectItem {
+ public:
+  VltProjectItemOf() : VltProjectItem(VltProjectItemClassName(F)) {}
+};
+
+using VltHMeshItem = VltProjectItemOf<KwFolderFamily::VltHMeshMgr>;
+using VltTinItem = VltProjectItemOf<KwFolderFamily::VltTin>;
+using VltWClpItem = VltProjectItemOf<KwFolderFamily::VltWClp>;
+using VltPictureItem = VltProjectItemOf<KwFolderFamily::VltPicture>;
+using VltPrintInfoItem = VltProjectItemOf<KwFolderFamily::VltPrintInfo>;
+
+template <KwFolderFamily F>
+struct VltFolderFamilyOf<VltProjectItemOf<F>> {
+  static constexpr KwFolderFamily value = F;
+};
