@@ -141,6 +141,7 @@ class VltMgr : public VltBase, public VltDispModeProject {
 
   // Flat list of the layer tree.
   std::vector<VltLayer*> CollectLayers() const;
+  int32_t _Read(CFile& file, int32_t* error, KwProgress* progress, uint32_t mask);
   static int32_t GetFullExtent(VltMgr* project, _ROTRECT& out);
 
   // ---- contents ----
@@ -278,14 +279,14 @@ class VltMgr : public VltBase, public VltDispModeProject {
   // A project file that does not begin with the current info block: an encrypted or
   // signed envelope around an older form, or the older form itself. Nonzero on success;
   // the error code goes to `error` when given.
-  int32_t ReadProjectFront(CFile& file, uint32_t* error, KwProgress* progress);
-  int32_t ReadEncryptedProject(CFile& file, uint32_t* error, KwProgress* progress);
-  int32_t ReadProjectOld(CFile& file, uint32_t* error, KwProgress* progress);
-  int32_t ReadProjectV5(CFile& file, uint32_t* error, KwProgress* progress);
-  int32_t ReadProjectV5Body(CFile& file, uint32_t* error, KwProgress* progress, int32_t mask);
-  int32_t ReadProjectV4(CFile& file, uint32_t* error, KwProgress* progress, int32_t mask);
+  int32_t ReadProjectFront(CFile& file, int32_t* error, KwProgress* progress);
+  int32_t ReadEncryptedProject(CFile& file, int32_t* error, KwProgress* progress);
+  int32_t ReadProjectOld(CFile& file, int32_t* error, KwProgress* progress);
+  int32_t ReadProjectV5(CFile& file, int32_t* error, KwProgress* progress);
+  int32_t ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progress, int32_t mask);
+  int32_t ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress, int32_t mask);
   // A network pointer file of the version-5 form: the body comes from the server it names.
-  int32_t ReadNetPointerV5(CFile& file, uint32_t* error, KwProgress* progress);
+  int32_t ReadNetPointerV5(CFile& file, int32_t* error, KwProgress* progress);
   // One background-project entry of the version-5 form; a new project owned by the caller.
   static VltMgr* ReadBkProjectEntryV5(VltMgr& owner, CFile& file);
   void ReadBkProjectsV5(CFile& file, int64_t sectionOffset, int64_t folderOffset);

@@ -54,6 +54,10 @@ class VltSysEnv : public VltBlockData {
   void ReadXmlEnv(const COXParserElement* element);
   // Unit factors from the unit texts where a table row names the text.
   void ApplyUnitFactors();
+  // The 936-byte environment block of the older project forms: the fields it carries are
+  // copied, every other field keeps its value.
+  static constexpr int32_t kOldBlockSize = 936;
+  void ReadOldBlock(std::span<const uint8_t> block);
 
   bool operator==(const VltSysEnv&) const = default;
 

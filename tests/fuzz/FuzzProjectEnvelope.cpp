@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     trh_fuzz::InputFile input(data, size);
     VltMgr project(0);
     project.SetPassword(password, 0);
-    uint32_t error = 0;
+    int32_t error = 0;
     project.ReadProjectFront(*input.get(), &error, nullptr);
   }
   return 0;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint32_t kNotOlderForm = 1002;  // what the inner reader answers for these bodies
+constexpr int32_t kNotOlderForm = 1002;  // what the inner reader answers for these bodies
 
 std::vector<uint8_t> Body(size_t size) {
   std::vector<uint8_t> body(size);
@@ -127,9 +127,9 @@ class ProjectEnvelopeTest : public ::testing::Test {
     VltProjectStartup(runtime);
     project = std::make_unique<VltMgr>(0);
   }
-  uint32_t Read(CFile& file, const char16_t* password) {
+  int32_t Read(CFile& file, const char16_t* password) {
     project->SetPassword(password, 0);
-    uint32_t error = 0;
+    int32_t error = 0;
     EXPECT_EQ(project->ReadProjectFront(file, &error, nullptr), 0);
     return error;
   }
@@ -216,7 +216,7 @@ TEST_F(ProjectEnvelopeTest, ACancelledReadStops) {
   } stop;
   auto file = SignedFile({});
   project->SetPassword(u"himitsu", 0);
-  uint32_t error = 0;
+  int32_t error = 0;
   EXPECT_EQ(project->ReadProjectFront(*file, &error, &stop), 0);
   EXPECT_EQ(error, kVltEnvelopeCancelled);
 }

@@ -35,8 +35,8 @@ std::string VltProjectCheckText() {
 
 namespace {
 
-void SetError(uint32_t* error, uint32_t code) {
-  if (error) *error = code;
+void SetError(int32_t* error, uint32_t code) {
+  if (error) *error = int32_t(code);
 }
 
 // The password in the narrow form the ciphers are keyed with (at most 255 bytes).
@@ -61,7 +61,7 @@ bool CheckTextAccepted(const uint8_t* text, size_t length) {
 
 }  // namespace
 
-int32_t VltMgr::ReadProjectFront(CFile& file, uint32_t* error, KwProgress* progress) {
+int32_t VltMgr::ReadProjectFront(CFile& file, int32_t* error, KwProgress* progress) {
   VltNotifyLevelScope hold(0);
   const int64_t start = int64_t(file.GetPosition());
   uint8_t raw[VltCryptFront::kSize];
@@ -73,7 +73,7 @@ int32_t VltMgr::ReadProjectFront(CFile& file, uint32_t* error, KwProgress* progr
   return ReadProjectOld(file, error, progress);
 }
 
-int32_t VltMgr::ReadEncryptedProject(CFile& file, uint32_t* error, KwProgress* progress) {
+int32_t VltMgr::ReadEncryptedProject(CFile& file, int32_t* error, KwProgress* progress) {
   const int64_t start = int64_t(file.GetPosition());
   uint8_t raw[VltCryptFront::kSize] = {};
   VltCryptFront front;

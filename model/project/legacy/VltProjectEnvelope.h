@@ -35,8 +35,8 @@ inline constexpr char kVltProjectCheckTextDefault[] = "TrHoundProj";
 std::string VltProjectCheckText();
 
 // Error codes of the envelope reader.
-inline constexpr uint32_t kVltEnvelopeBadFront = 1001;
-inline constexpr uint32_t kVltEnvelopeWrongPassword = 1005;
-inline constexpr uint32_t kVltEnvelopeBadDigest = 1015;
-inline constexpr uint32_t kVltEnvelopeTempWrite = 105;
-inline constexpr uint32_t kVltEnvelopeCancelled = 9;
+inline constexpr int32_t kVltEnvelopeBadFront = 1001;
+inline constexpr int32_t kVltEnvelopeWrongPassword = 1005;
+inline constexpr int32_t kVltEnvelopeBadDigest = 1015;
+inline constexpr int32_t kVltEnvelopeTempWrite = 105;
+inline constexpr int32_t kVltEnvelopeCancelled = 9;

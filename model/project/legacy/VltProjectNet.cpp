@@ -39,8 +39,8 @@ bool SeekTo(CFile& file, int64_t position) {
   return position >= 0 && position <= int64_t(file.GetLength()) && file.Seek(position, CFile::begin) == position;
 }
 
-void SetError(uint32_t* error, uint32_t code) {
-  if (error) *error = code;
+void SetError(int32_t* error, uint32_t code) {
+  if (error) *error = int32_t(code);
 }
 
 // The texts of a connection record; entries count from `base`. Leaves the file after the
@@ -104,7 +104,7 @@ bool VltAskNetConsent(const KwString& server, const KwString& path) {
   return consent && consent->ask && consent->ask(server, path);
 }
 
-int32_t VltMgr::ReadNetPointerV5(CFile& file, uint32_t* error, KwProgress* progress) {
+int32_t VltMgr::ReadNetPointerV5(CFile& file, int32_t* error, KwProgress* progress) {
   const int64_t start = int64_t(file.GetPosition());
   std::vector<uint8_t> header;
   if (!SeekTo(file, start + 496) || !ReadRecord(file, header, kVltV5HeaderSize)) {
@@ -141,8 +141,8 @@ int32_t VltMgr::ReadNetPointerV5(CFile& file, uint32_t* error, KwProgress* progr
     return 0;
   }
   fetched->Seek(0, CFile::begin);
-  uint32_t readError = 0;
-  const int32_t result = _Read(*fetched, &readError, progress, -1);
+  int32_t readError = 0;
+  const int32_t result = _Read(*fetched, &readError, progress, 0xFFFFFFFFu);
   fetched.reset();
 
   // The pointer file's own sections count from its start.
@@ -162,7 +162,7 @@ int32_t VltMgr::ReadNetPointerV5(CFile& file, uint32_t* error, KwProgress* progr
   SetModified(0);
   GetLayerRoot()->SetModifiedTree(0, false, kVltFolderWholeTree);
   GetDbFolder()->SetModifiedTree(0, false, kVltFolderWholeTree);
-  SetError(error, readError);
+  SetError(error, uint32_t(readError));
   return result;
 }
 

@@ -38,8 +38,8 @@ bool SeekTo(CFile& file, int64_t position) {
   return position >= 0 && position <= int64_t(file.GetLength()) && file.Seek(position, CFile::begin) == position;
 }
 
-void SetError(uint32_t* error, uint32_t code) {
-  if (error) *error = code;
+void SetError(int32_t* error, uint32_t code) {
+  if (error) *error = int32_t(code);
 }
 
 int32_t LockAsStored(VltBase& object, int32_t lockMode) {
@@ -97,7 +97,7 @@ bool PlaceInFolders(VltFolder<T>& root, CFile& file, const std::array<std::pair<
 
 }  // namespace
 
-int ReadProjectHeaderV4(CFile& file, VltFileHeader& header, std::vector<uint8_t>& projectHeader, uint32_t* error) {
+int ReadProjectHeaderV4(CFile& file, VltFileHeader& header, std::vector<uint8_t>& projectHeader, int32_t* error) {
   if (!header.ReadFrom(file)) {
     SetError(error, kErrShort);
     return 0;
@@ -122,7 +122,7 @@ int ReadProjectHeaderV4(CFile& file, VltFileHeader& header, std::vector<uint8_t>
   return 1;
 }
 
-int32_t VltMgr::ReadProjectV4(CFile& file, uint32_t* error, KwProgress* progress, int32_t mask) {
+int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress, int32_t mask) {
   VltNotifyLevelScope hold(0);
   VltFileHeader header;
   std::vector<uint8_t> projectHeader;

@@ -31,8 +31,8 @@ constexpr char kScrambledScriptHeader[] = "VT-Veltras/Vbsript";
 
 thread_local int32_t t_areaMapDepth = 0;
 
-void SetError(uint32_t* error, uint32_t code) {
-  if (error) *error = code;
+void SetError(int32_t* error, uint32_t code) {
+  if (error) *error = int32_t(code);
 }
 
 int32_t Word(std::span<const uint8_t> bytes, size_t at) {
@@ -143,17 +143,19 @@ void VltMgr::SetScriptEventBits(std::span<const int32_t> bits) {
   }
 }
 
-int32_t VltMgr::ReadProjectV5(CFile& file, uint32_t* error, KwProgress* progress) {
+int32_t VltMgr::ReadProjectV5(CFile& file, int32_t* error, KwProgress* progress) {
   const int64_t start = int64_t(file.GetPosition());
+  // The version-4 reader's own code replaces ours only where the header was no version-5
+  // header at all; a short or misshapen one keeps 102.
   auto toV4 = [&](uint32_t code) -> int32_t {
     SetError(error, code);
     file.Seek(start, CFile::begin);
-    uint32_t v4Error = 0;
+    int32_t v4Error = 0;
     if (ReadProjectV4(file, &v4Error, progress, -1)) {
       SetError(error, 0);
       return 1;
     }
-    SetError(error, v4Error ? v4Error : code);
+    SetError(error, code == kErrNotV5 && v4Error ? uint32_t(v4Error) : code);
     return 0;
   };
   VltFileHeader header;
@@ -180,19 +182,21 @@ int32_t VltMgr::ReadProjectV5(CFile& file, uint32_t* error, KwProgress* progress
   return ReadProjectV5Body(file, error, progress, -1);
 }
 
-int32_t VltMgr::ReadProjectV5Body(CFile& file, uint32_t* error, KwProgress* progress, int32_t mask) {
+int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progress, int32_t mask) {
   VltNotifyLevelScope hold(0);
   SetPathName(file.GetFilePath());
   const int64_t start = int64_t(file.GetPosition());
+  // The version-4 reader's own code replaces ours only where the header was no version-5
+  // header at all; a short or misshapen one keeps 102.
   auto toV4 = [&](uint32_t code) -> int32_t {
     SetError(error, code);
     file.Seek(start, CFile::begin);
-    uint32_t v4Error = 0;
+    int32_t v4Error = 0;
     if (ReadProjectV4(file, &v4Error, progress, mask)) {
       SetError(error, 0);
       return 1;
     }
-    SetError(error, v4Error ? v4Error : code);
+    SetError(error, code == kErrNotV5 && v4Error ? uint32_t(v4Error) : code);
     return 0;
   };
 
@@ -490,7 +494,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, uint32_t* error, KwProgress* prog
     if (ReadRecord(file, record, 528) && Word(record, 0) == 528) {
       const int32_t size = Word(record, 4);
       if (size > 0 && size <= BytesLeft(file)) {
-        std::vector<uint8_t> data(size_t(size));
+        std::vector<uint8_t> data(static_cast<size_t>(size));
         if (file.Read(data.data(), uint32_t(size)) == uint32_t(size)) {
           KwMemFile input;
           input.Write(data.data(), uint32_t(size));
@@ -548,7 +552,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, uint32_t* error, KwProgress* prog
         const int32_t id = Word(entries, at32);
         const int32_t size = Word(entries, at32 + 8);
         if (size <= 0 || !SeekTo(file, dir[26].offset + Word(entries, at32 + 4)) || size > BytesLeft(file)) continue;
-        std::vector<uint8_t> data(size_t(size));
+        std::vector<uint8_t> data(static_cast<size_t>(size));
         if (file.Read(data.data(), uint32_t(size)) != uint32_t(size)) continue;
         auto memory = std::make_unique<KwMemFile>();
         memory->Write(data.data(), uint32_t(size));
