@@ -142,6 +142,7 @@ class VltMgr : public VltBase, public VltDispModeProject {
   // Flat list of the layer tree.
   std::vector<VltLayer*> CollectLayers() const;
   int32_t _Read(CFile& file, int32_t* error, KwProgress* progress, uint32_t mask);
+  int32_t ReadLinkedProject(CFile& file, int32_t* error, KwProgress* progress);
   static int32_t GetFullExtent(VltMgr* project, _ROTRECT& out);
 
   // ---- contents ----
