@@ -3,38 +3,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <openssl/evp.h>
+#include <openssl/crypto.h>
 
 #include "foundation/KwErrorText.h"
 #include "foundation/KwLog.h"
+#include "foundation/KwSha1.h"
 #include "foundation/KwProgress.h"
 #include "foundation/KwScrambler.h"
 #include "platform/CFile.h"
 
-namespace {
-
-// A SHA-1 digest in progress.
-class Sha1 {
- public:
-  Sha1() : m_ctx(EVP_MD_CTX_new()) { m_ok = m_ctx && EVP_DigestInit_ex(m_ctx, EVP_sha1(), nullptr) == 1; }
-  ~Sha1() { EVP_MD_CTX_free(m_ctx); }
-  Sha1(const Sha1&) = delete;
-  Sha1& operator=(const Sha1&) = delete;
-  void Add(const void* data, size_t length) {
-    if (m_ok && length) m_ok = EVP_DigestUpdate(m_ctx, data, length) == 1;
-  }
-  bool Finish(uint8_t* out) {
-    unsigned int size = 0;
-    return m_ok && EVP_DigestFinal_ex(m_ctx, out, &size) == 1 && size == 20;
-  }
-  bool ok() const { return m_ok; }
-
- private:
-  EVP_MD_CTX* m_ctx;
-  bool m_ok;
-};
-
-}  // namespace
 
 void KwRc4::SetKey(const uint8_t* key, size_t length) {
   for (int i = 0; i < 256; ++i) m_s[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
@@ -64,7 +41,7 @@ KwCryptEx::KwCryptEx(const void* passPhrase, size_t length) : m_work(kWorkSize) 
 KwCryptEx::~KwCryptEx() { Release(); }
 
 int KwCryptEx::Init(const void* passPhrase, size_t length) {
-  Sha1 hash;
+  KwSha1 hash;
   if (!hash.ok()) {
     FormatError();
     KwLogPrint(u"KwCryptEx::Init CryptCreateHash error=<%s>", m_errorText);
@@ -142,7 +119,7 @@ uint32_t KwCryptEx::_Decrypt(uint8_t* data, uint32_t length) {
 template <class Reader, class Writer>
 uint64_t KwCryptEx::Run(bool encrypt, uint64_t amount, Reader read, Writer write, KwProgress* progress,
                         bool fileRun) {
-  Sha1 hash;
+  KwSha1 hash;
   m_messageOpen = false;  // every run is a message of its own
   uint64_t requested = 0;
   uint64_t written = 0;

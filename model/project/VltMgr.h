@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "model/base/VltBase.h"
@@ -279,6 +280,24 @@ class VltMgr : public VltBase, public VltDispModeProject {
   int32_t RefreshClpCatalog();
   void ReleaseClpCatalog2();
   int32_t GetClpCatalogId() const { return m_catalogEntry; }
+
+  // ---- reading files of the older forms (never written) ----
+  // A project file that does not begin with the current info block: an encrypted or
+  // signed envelope around an older form, or the older form itself. Nonzero on success;
+  // the error code goes to `error` when given.
+  int32_t ReadProjectFront(CFile& file, int32_t* error, KwProgress* progress);
+  int32_t ReadEncryptedProject(CFile& file, int32_t* error, KwProgress* progress);
+  int32_t ReadProjectOld(CFile& file, int32_t* error, KwProgress* progress);
+  int32_t ReadProjectV5(CFile& file, int32_t* error, KwProgress* progress);
+  int32_t ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progress, int32_t mask);
+  int32_t ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress, int32_t mask);
+  // A network pointer file of the version-5 form: the body comes from the server it names.
+  int32_t ReadNetPointerV5(CFile& file, int32_t* error, KwProgress* progress);
+  // One background-project entry of the version-5 form; a new project owned by the caller.
+  static VltMgr* ReadBkProjectEntryV5(VltMgr& owner, CFile& file);
+  void ReadBkProjectsV5(CFile& file, int64_t sectionOffset, int64_t folderOffset);
+  // For each script event id whose bit is set, the project's script value of that id is 1.
+  void SetScriptEventBits(std::span<const int32_t> bits);
 
   // ---- undo and redo (model/project/undo) ----
   int UndoBeginStep(const char16_t* title, const _ROTRECT* view);

@@ -122,6 +122,10 @@ class VltSysEnv : public VltBlockData, public VltSysEnvFields {
   void ReadXmlEnv(const COXParserElement* element);
   // Unit factors from the unit texts where a table row names the text.
   void ApplyUnitFactors();
+  // The 936-byte environment block of the older project forms: the fields it carries are
+  // copied, every other field keeps its value.
+  static constexpr int32_t kOldBlockSize = 936;
+  void ReadOldBlock(std::span<const uint8_t> block);
 
   bool operator==(const VltSysEnv& other) const {
     return static_cast<const VltSysEnvFields&>(*this) == static_cast<const VltSysEnvFields&>(other);

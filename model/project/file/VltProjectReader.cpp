@@ -79,11 +79,12 @@ int32_t VltMgr::ReadProject(CFile& file, int32_t* error, KwProgress* progress) {
   int32_t code = 0;
   if (!block.Read(&file, &code) || block.GetKind() != VltInfoBlock::kKindProject ||
       block.GetFormat() < VltInfoBlock::kMinCurrentFormat) {
-    // The older forms have readers of their own, not built here: say so and stay put.
+    // Not the current form: an encrypted envelope or one of the older forms.
     file.Seek(p0, CFile::begin);
-    if (error) *error = kVltErrOtherKind;
-    KwSetLastError(kKwErrBadFormat, u"project file: not the current project form");
-    return 0;
+    const int32_t result = ReadProjectFront(file, error, progress);
+    // A file no reader took is left where the project was to start.
+    if (!result) file.Seek(p0, CFile::begin);
+    return result;
   }
   uint8_t bytes[kVltProjectHeaderSize];
   VltProjectHeader header;

@@ -1,0 +1,79 @@
+// The entry for project files that are not of the current form and carry no encrypted
+// front: the version-6 form (checked here, read by the project reader), or one of the
+// forms of the older frame.
+#include <vector>
+
+#include "foundation/KwScrambler.h"
+#include "model/base/VltInfoBlock.h"
+#include "model/project/VltMgr.h"
+#include "platform/KwLastError.h"
+
+namespace {
+
+constexpr int32_t kV6HeaderSize = 1056;
+constexpr int32_t kErrNotV6 = 1002;
+constexpr int32_t kErrPassword = 1005;
+
+void SetError(int32_t* error, int32_t code) {
+  if (error) *error = code;
+}
+
+int32_t Word(const std::vector<uint8_t>& bytes, size_t at) {
+  return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+                 uint32_t(bytes[at + 3]) << 24);
+}
+
+}  // namespace
+
+int32_t VltMgr::ReadProjectOld(CFile& file, int32_t* error, KwProgress* progress) {
+  SetError(error, 0);
+  const int64_t start = int64_t(file.GetPosition());
+  auto older = [&](int32_t code) -> int32_t {
+    SetError(error, code);
+    file.Seek(start, CFile::begin);
+    int32_t ownError = 0;
+    const int32_t result = ReadProjectV5(file, &ownError, progress);
+    SetError(error, result ? 0 : ownError);
+    return result;
+  };
+  VltInfoBlockV6 block;
+  int32_t blockError = 0;
+  if (!block.Read(&file, &blockError)) return older(blockError);
+  if (block.GetKind() != VltInfoBlock::kKindProject || block.GetFormat() < VltInfoBlock::kMinOlderFormat)
+    return older(kErrNotV6);
+  std::vector<uint8_t> header(kV6HeaderSize);
+  if (file.Read(header.data(), kV6HeaderSize) != uint32_t(kV6HeaderSize) || Word(header, 0) != kV6HeaderSize) return 0;
+  if (!block.GetPassword().empty()) {
+    auto refuse = [&] {
+      KwSetLastError(kErrPassword, u"プロジェクトのパスワードが違います");
+      SetError(error, kErrPassword);
+      return 0;
+    };
+    if (block.GetPassword() != GetPassword()) return refuse();
+    std::vector<uint8_t> copy(kV6HeaderSize, 0);
+    file.Read(copy.data(), kV6HeaderSize);
+    char narrow[1024] = {};
+    const int32_t n = GetPasswordA(narrow, int32_t(sizeof narrow) - 1);
+    if (n <= 0) return refuse();
+    KwUnscrambleBytes(copy.data(), copy.size(), narrow, size_t(n));
+    if (copy != header) return refuse();
+  }
+  file.Seek(start, CFile::begin);
+  int32_t result = 0;
+  switch (Word(header, 12)) {
+    case 0:
+      result = _Read(file, error, progress, 0xFFFFFFFFu);
+      if (!result) file.Seek(start, CFile::begin);
+      break;
+    case 1:
+      result = ReadLinkedProject(file, error, progress);
+      break;
+    default:
+      return 0;
+  }
+  if (!result) return 0;
+  StampRead(VltNowDate());
+  SetLockModeValue(Word(header, 8));
+  SetFormatVersion(600);
+  return result;
+}

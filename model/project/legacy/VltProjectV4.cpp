@@ -1,0 +1,311 @@
+// The version-4 project form, the oldest one still opened: the container header of the
+// older frame, a 1548-byte project header, the layer records right behind it, and sections
+// through a 128-entry directory. Offsets are file positions as they stand.
+#include <array>
+
+#include "foundation/KwFile.h"
+#include "foundation/KwPath.h"
+#include "model/base/VltFileHeader.h"
+#include "model/project/VltMgr.h"
+#include "model/project/legacy/VltProjectV5.h"
+#include "platform/KwLastError.h"
+
+namespace {
+
+constexpr uint32_t kErrShort = 102;
+constexpr uint32_t kErrNotProject = 1002;
+constexpr uint32_t kErrBroken = 1003;
+constexpr uint32_t kErrNoLayers = 1010;
+constexpr int32_t kErrCancelled = 9;
+constexpr int32_t kLayerRecordSize = 496;
+constexpr int32_t kDbRecordSize = 496;
+constexpr int32_t kFolderRecordSize = 64;
+
+int32_t Word(const std::vector<uint8_t>& bytes, size_t at) {
+  if (at + 4 > bytes.size()) return 0;
+  return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+                 uint32_t(bytes[at + 3]) << 24);
+}
+
+bool ReadRecord(CFile& file, std::vector<uint8_t>& buffer, size_t count) {
+  buffer.assign(count, 0);
+  return file.Read(buffer.data(), uint32_t(count)) == count;
+}
+
+int64_t BytesLeft(CFile& file) { return int64_t(file.GetLength()) - int64_t(file.GetPosition()); }
+
+bool SeekTo(CFile& file, int64_t position) {
+  return position >= 0 && position <= int64_t(file.GetLength()) && file.Seek(position, CFile::begin) == position;
+}
+
+void SetError(int32_t* error, uint32_t code) {
+  if (error) *error = int32_t(code);
+}
+
+int32_t LockAsStored(VltBase& object, int32_t lockMode) {
+  if (lockMode == 0) {
+    const bool ok = object.Lock(1);
+    object.Lock(0);
+    return ok ? 1 : 0;
+  }
+  return object.Lock(lockMode) ? 1 : 0;
+}
+
+// The folder records of the current form (64-byte head, then the UTF-16 title), depth
+// first, items taken from the front of the pending list.
+template <class T>
+int ReadFolderTreeV4(VltFolder<T>& folder, CFile& file, std::vector<T*>& pending, size_t& next, int32_t depth = 0) {
+  constexpr int32_t kMaxDepth = 256;
+  std::vector<uint8_t> record;
+  if (depth > kMaxDepth || !ReadRecord(file, record, kFolderRecordSize) || Word(record, 0) != kFolderRecordSize)
+    return 0;
+  const int32_t titleLength = Word(record, 12);
+  if (titleLength < 0 || int64_t(titleLength) * 2 > BytesLeft(file)) return 0;
+  std::vector<uint8_t> raw;
+  if (!ReadRecord(file, raw, size_t(titleLength) * 2)) return 0;
+  KwString title(size_t(titleLength), u'\0');
+  for (int32_t i = 0; i < titleLength; ++i) title[size_t(i)] = char16_t(raw[2 * size_t(i)] | raw[2 * size_t(i) + 1] << 8);
+  folder.SetTitle(title.c_str());
+  for (int32_t i = 0; i < Word(record, 8) && next < pending.size(); ++i)
+    if (T* item = pending[next++]) folder.AddItem(item);
+  const int64_t subfolders = std::min<int64_t>(Word(record, 4), BytesLeft(file) / kFolderRecordSize);
+  for (int64_t i = 0; i < subfolders; ++i) {
+    auto* child = new VltFolder<T>(0);
+    folder.AddFolder(child);
+    ReadFolderTreeV4(*child, file, pending, next, depth + 1);
+  }
+  folder.SetModifiedTree(0, false, kVltFolderWholeTree);
+  return 1;
+}
+
+// Places the pending objects in a root folder: through the folder records at `entry` when
+// there are any, else in list order. What the records do not place goes to the root too.
+// False when the records are there but their first one is not.
+template <class T>
+bool PlaceInFolders(VltFolder<T>& root, CFile& file, const std::array<std::pair<int32_t, int32_t>, 128>& dir,
+                    int entry, std::vector<T*>& pending) {
+  size_t next = 0;
+  bool ok = true;
+  if (dir[size_t(entry)].first > 0) {
+    ok = SeekTo(file, dir[size_t(entry)].second) && ReadFolderTreeV4(root, file, pending, next);
+    if (!ok) next = 0;
+  }
+  for (size_t i = next; i < pending.size(); ++i)
+    if (pending[i]) root.AddItem(pending[i]);
+  return ok;
+}
+
+}  // namespace
+
+int ReadProjectHeaderV4(CFile& file, VltFileHeader& header, std::vector<uint8_t>& projectHeader, int32_t* error) {
+  if (!header.ReadFrom(file)) {
+    SetError(error, kErrShort);
+    return 0;
+  }
+  int32_t checkError = 0;
+  if (!header.Check(&checkError, nullptr)) {
+    SetError(error, uint32_t(checkError));
+    return 0;
+  }
+  if (header.GetKind() != VltFileHeader::kLegacyProject) {
+    SetError(error, kErrNotProject);
+    return 0;
+  }
+  if (!ReadRecord(file, projectHeader, kVltV4HeaderSize)) {
+    SetError(error, kErrShort);
+    return 0;
+  }
+  if (Word(projectHeader, 0) != kVltV4HeaderSize) {
+    SetError(error, kErrBroken);
+    return 0;
+  }
+  return 1;
+}
+
+int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress, int32_t mask) {
+  VltNotifyLevelScope hold(0);
+  VltFileHeader header;
+  std::vector<uint8_t> projectHeader;
+  if (!ReadProjectHeaderV4(file, header, projectHeader, error)) return 0;
+  SetPathName(file.GetFilePath());
+  SetLockModeValue(Word(projectHeader, 4));
+  const KwString projectPath = GetPathName();
+  std::array<std::pair<int32_t, int32_t>, 128> dir;  // size, offset
+  for (size_t i = 0; i < dir.size(); ++i) dir[i] = {Word(projectHeader, 524 + i * 8), Word(projectHeader, 528 + i * 8)};
+  auto wanted = [&](int32_t bit) { return (mask & bit) != 0; };
+  auto fail = [&](uint32_t code, auto& pending) {
+    SetError(error, code);
+    for (auto* object : pending) delete object;
+    return 0;
+  };
+
+  if (wanted(0x1)) {
+    std::vector<VltLayer*> pending;
+    const int32_t layerCount = Word(projectHeader, 8);
+    for (int32_t i = 0; i < layerCount; ++i) {
+      std::vector<uint8_t> record;
+      if (!ReadRecord(file, record, kLayerRecordSize)) return fail(kErrShort, pending);
+      if (Word(record, 0) != kLayerRecordSize) return fail(kErrBroken, pending);
+      auto layer = std::make_unique<VltLayer>();
+      int32_t readError = 0;
+      if (Word(record, 368) != 0) {
+        if (layer->ReadBody(file, &readError, progress)) {
+          layer->SetStatus(Word(record, 4));
+          layer->SetNoFile(1);
+          pending.push_back(layer.release());
+        } else {
+          if (readError == kErrCancelled) return fail(kErrCancelled, pending);
+          pending.push_back(nullptr);  // its place in the folder records stays taken
+        }
+        continue;
+      }
+      VltFileStatus status;
+      status.kind = 1;
+      status.storedPath = VltOldText({record.data() + 8, 360});
+      status.resolvedPath = KwMakeFullPath(status.storedPath, projectPath);
+      const int64_t after = int64_t(file.GetPosition());
+      if (layer->LoadFile(status.resolvedPath, &readError, progress)) {
+        status.found = 1;
+        status.lockMode = Word(record, 372);
+        layer->SetStatus(Word(record, 4));
+        status.lockResult = LockAsStored(*layer, status.lockMode);
+        pending.push_back(layer.release());
+      } else {
+        if (readError == kErrCancelled) return fail(kErrCancelled, pending);
+        status.error = readError;
+        pending.push_back(nullptr);  // its place in the folder records stays taken
+      }
+      file.Seek(after, CFile::begin);
+      GetFileStates().push_back(std::move(status));
+    }
+    for (VltLayer* layer : pending)
+      if (layer) layer->SetOwner(this);
+    if (!PlaceInFolders(*GetLayerRoot(), file, dir, 30, pending)) {
+      SetError(error, kErrBroken);
+      return 0;
+    }
+    if (const VltLayer* current = GetLayerRoot()->GetItemAt(Word(projectHeader, 12)))
+      SetCurrentLayer(int32_t(current->GetId()), false);
+    UpdateLayerOrder();
+    GetLayerRoot()->SetTitle(GetName().c_str());
+  }
+
+  if (dir[0].first > 0 && SeekTo(file, dir[0].second)) {
+    const KwString name = VltReadOldText(file, std::min(dir[0].first, 0x10000));
+    if (!name.empty()) {
+      VltBase::SetName(name.c_str());
+      GetLayerRoot()->SetTitle(name.c_str());
+    }
+  }
+
+  if (wanted(0x4) && dir[1].first > 0 && SeekTo(file, dir[1].second)) {
+    std::vector<uint8_t> list;
+    std::vector<RenderParams*> pending;
+    if (ReadRecord(file, list, 72) && Word(list, 4) > 0) {
+      const PaletteWindowBlock fresh = RenderParams().Palette;
+      for (int32_t i = 0; i < Word(list, 4); ++i) {
+        auto params = std::make_unique<RenderParams>();
+        if (!params->ReadBody(file, nullptr, nullptr)) break;
+        params->SetPaletteWindow(fresh);
+        params->SetModified(0);
+        pending.push_back(params.release());
+      }
+    }
+    for (RenderParams* params : pending) params->SetOwner(this);
+    if (!PlaceInFolders(*GetRenderParamsFolder(), file, dir, 32, pending)) {
+      SetError(error, kErrBroken);
+      return 0;
+    }
+    GetRenderParamsFolder()->SetTitle(GetName().c_str());
+  }
+
+  if (wanted(0x8) && dir[2].first > 0 && SeekTo(file, dir[2].second)) {
+    std::vector<uint8_t> list;
+    if (ReadRecord(file, list, 136) && Word(list, 4) > 0) {
+      for (int32_t i = 0; i < Word(list, 4); ++i) {
+        auto mode = std::make_unique<VltDispMode>();
+        if (!mode->ReadBody(file, nullptr, nullptr)) break;
+        if (i == 0) {
+          CopyDispMode(this, mode.get());
+        } else {
+          mode->SetModified(0);
+          AddDispMode(mode.release(), false);
+        }
+      }
+    }
+  }
+
+  if (wanted(0x2) && dir[5].first > 0 && SeekTo(file, dir[5].second)) {
+    std::vector<uint8_t> list;
+    std::vector<VltDb*> pending;
+    if (ReadRecord(file, list, 136) && Word(list, 4) > 0) {
+      for (int32_t i = 0; i < Word(list, 4); ++i) {
+        std::vector<uint8_t> record;
+        if (!ReadRecord(file, record, kDbRecordSize) || Word(record, 0) != kDbRecordSize) continue;
+        std::unique_ptr<KwMemFile> blob;
+        if (Word(record, 372) != 0) {
+          std::vector<uint8_t> head;
+          if (ReadRecord(file, head, 60) && Word(head, 4) > 0 && int64_t(Word(head, 4)) * 160 <= BytesLeft(file)) {
+            std::vector<uint8_t> records;
+            if (ReadRecord(file, records, size_t(Word(head, 4)) * 160)) {
+              blob = std::make_unique<KwMemFile>();
+              blob->Write(head.data(), uint32_t(head.size()));
+              blob->Write(records.data(), uint32_t(records.size()));
+            }
+          }
+        }
+        auto db = std::make_unique<VltDb>();
+        if (blob) db->SetAttachedFile(kVltOldBlobId, std::move(blob));
+        int32_t readError = 0;
+        if (Word(record, 364) != 0) {
+          if (db->ReadBody(file, &readError, nullptr)) {
+            db->SetNoFile(1);
+            if (Word(record, 376) == 2) db->SetStatus(0);
+            pending.push_back(db.release());
+          } else {
+            if (readError == kErrCancelled) SetError(error, kErrCancelled);
+            pending.push_back(nullptr);
+          }
+          continue;
+        }
+        VltFileStatus status;
+        status.kind = 2;
+        status.storedPath = VltOldText({record.data() + 4, 360});
+        status.resolvedPath = KwMakeFullPath(status.storedPath, projectPath);
+        const int64_t after = int64_t(file.GetPosition());
+        if (db->LoadFile(status.resolvedPath, &readError, progress)) {
+          status.found = 1;
+          status.lockMode = Word(record, 368);
+          status.lockResult = LockAsStored(*db, status.lockMode);
+          if (Word(record, 376) == 2) db->SetStatus(0);
+          pending.push_back(db.release());
+          GetFileStates().push_back(std::move(status));
+        } else {
+          if (readError == kErrCancelled) SetError(error, kErrCancelled);
+          pending.push_back(nullptr);
+        }
+        file.Seek(after, CFile::begin);
+      }
+    }
+    for (VltDb* db : pending)
+      if (db) db->SetOwner(this);
+    if (!PlaceInFolders(*GetDbFolder(), file, dir, 31, pending)) {
+      SetError(error, kErrBroken);
+      return 0;
+    }
+    GetDbFolder()->SetTitle(GetName().c_str());
+  }
+
+  if (wanted(0x400) && dir[10].first > 0 && SeekTo(file, dir[10].second))
+    SetMemo(VltReadOldText(file, std::min(dir[10].first, 0x4000000)));
+
+  UpdateLayerOrder();
+  if (wanted(0x1) && GetLayerRoot()->GetItemCount(kVltFolderWholeTree) == 0) {
+    KwSetLastError(kErrNoLayers, u"プロジェクトにレイヤがありません");
+    SetError(error, kErrNoLayers);
+    return 0;
+  }
+  SetModified(0);
+  SetFormatVersion(400);
+  return 1;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The fuzz environment with the model started: folder registries, model classes and the
+// project's owner lookups, for targets that build projects or read whole model objects.
+#include "FuzzSupport.h"
+#include "foundation/KwStartup.h"
+#include "model/base/VltModelStartup.h"
+#include "model/project/VltMgr.h"
+
+namespace trh_fuzz {
+
+inline void ModelEnv() {
+  Env();
+  static const bool started = [] {
+    Runtime& runtime = *Runtime::Current();
+    KwFoundationStartup(runtime);
+    VltModelStartup(runtime);
+    return true;
+  }();
+  (void)started;
+}
+
+}  // namespace trh_fuzz
