@@ -226,7 +226,7 @@ void VltPaint::DispatchItemCode(VltLayer* layer, const uint8_t* flags, int32_t s
       if (on({DispFlagAt::ArcAttrib})) DrawArcs(flags + kGroupArcs, set, code);
       break;
     case 113:
-      Neighbour(*this, "DrawItemCharts", code);
+      DrawArcCharts(flags + kGroupArcs, set);
       break;
     case 121:
       if (on({DispFlagAt::ArcAttrib})) scoped(kOverPrintText, [&] { DrawArcs(flags + kGroupArcs, set, code); });
@@ -240,7 +240,7 @@ void VltPaint::DispatchItemCode(VltLayer* layer, const uint8_t* flags, int32_t s
         scoped(layerMode ? 0 : kOverPrintSymbol, [&] { DrawNodes(flags + kGroupNodes, set, code); });
       break;
     case 213:
-      Neighbour(*this, "DrawItemCharts", code);
+      DrawNodeCharts(flags + kGroupNodes, set);
       break;
     case 221:
       if (on({DispFlagAt::NodeAttrib})) scoped(kOverPrintText, [&] { DrawNodes(flags + kGroupNodes, set, code); });
@@ -270,7 +270,7 @@ void VltPaint::DispatchItemCode(VltLayer* layer, const uint8_t* flags, int32_t s
         scoped(layerMode ? 0 : kOverPrintSymbol, [&] { DrawPoints(flags + kGroupPoints, set, code); });
       break;
     case 413:
-      Neighbour(*this, "DrawItemCharts", code);
+      DrawPointCharts(flags + kGroupPoints, set);
       break;
     case 421:
       if (on({DispFlagAt::PntAttrib})) scoped(kOverPrintText, [&] { DrawPoints(flags + kGroupPoints, set, code); });

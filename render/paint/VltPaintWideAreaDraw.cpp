@@ -178,18 +178,15 @@ void VltPaint::DrawWideAreaItem(VltLayer* part, const uint8_t* f, int32_t code, 
     case 111:
       DrawArcs(f + kGroupArcs, 1, code);
       break;
+    // The item charts, in both modes.
     case 113:
+      DrawArcCharts(f + kGroupArcs, 1);
+      break;
     case 213:
+      DrawNodeCharts(f + kGroupNodes, 1);
+      break;
     case 413:
-      if (single) {
-        if (PaintHooks().drawNeighbourStep) PaintHooks().drawNeighbourStep(*this, "DrawItemCharts", code);
-      } else if (code == 113) {
-        DrawArcs(f + kGroupArcs, 1, code);
-      } else if (code == 213) {
-        DrawNodes(f + kGroupNodes, 1, code);
-      } else {
-        DrawPoints(f + kGroupPoints, 1, code);
-      }
+      DrawPointCharts(f + kGroupPoints, 1);
       break;
     case 121:
       scoped(text, [&] { DrawArcs(f + kGroupArcs, 1, code); });

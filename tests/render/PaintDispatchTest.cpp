@@ -202,15 +202,15 @@ TEST_F(DispatchTest, LayerOrderKeyDrawsOnlyTheNamedKindsInItsOrder) {
   mode.Block()[DispModeBlockAt::DrawLayerMode] = 1;
   const Log expected = {"DrawKeyLinkedLayer 511 C", "DrawKeyLinkedLayer 512 C",
                         "9001 C s1 h201",           "9001 C s1 h211",
-                        "DrawItemCharts 213 C",     "9001 C s1 h221",
+                        "9001 C s1 h221",
                         "DrawKeyLinkedLayer 511 B", "DrawKeyLinkedLayer 512 B",
                         "9001 B s1 h401",           "9001 B s1 h411",
-                        "DrawItemCharts 413 B",     "9001 B s1 h421",
+                        "9001 B s1 h421",
                         "9001 B s1 h101",           "9001 B s1 h111",
-                        "DrawItemCharts 113 B",     "9001 B s1 h121",
+                        "9001 B s1 h121",
                         "DrawKeyLinkedLayer 511 A", "DrawKeyLinkedLayer 512 A",
                         "9001 A s0 h401",           "9001 A s0 h411",
-                        "DrawItemCharts 413 A",     "9001 A s0 h421"};
+                        "9001 A s0 h421"};
   EXPECT_EQ(Step(9001, true), expected);
   EXPECT_EQ(paint.GetLayerStepCode(), 421);
   // Other codes draw nothing per layer in this mode.
@@ -260,10 +260,10 @@ TEST_F(DispatchTest, WithAlignmentEachLayersLabelsComeBeforeTheNextLayer) {
   mode.Block()[DispModeBlockAt::DrawLayerMode] = 1;
   for (VltLayer* l : {a, b, c}) l->SetKey(u"@DrawOrder", u"Arc");
   c->SetStatus(0);
-  // The arc painter queues one label for B; the log shows whether output came before A.
+  // B's key-linked step queues one label; the log shows whether output came before A.
   size_t before = 0;
   PaintHooks().drawNeighbourStep = [&](VltPaint& p, const char* routine, int32_t arg) {
-    if (std::string(routine) == "DrawItemCharts" && arg == 113 && p.GetCurrentDrawLayer() == b) QueueLabel(p, dc);
+    if (std::string(routine) == "DrawKeyLinkedLayer" && arg == 512 && p.GetCurrentDrawLayer() == b) QueueLabel(p, dc);
     if (std::string(routine) == "DrawKeyLinkedLayer" && arg == 511 && p.GetCurrentDrawLayer() == a)
       before = dc.Calls().size();
   };

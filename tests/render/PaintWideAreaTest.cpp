@@ -14,8 +14,9 @@ using Log = std::vector<std::string>;
 
 // Every item and label code of a drawn part, in draw-order position (the painters decide
 // what each part has).
-const Log kItems = {"part s1 h111", "part s1 h211", "part s1 h411", "part s1 h101", "part s1 h201",
-                    "part s1 h401", "part s1 h113", "part s1 h213", "part s1 h413"};
+// The chart codes (113, 213, 413) go to the item-chart painters, not to these.
+const Log kItems = {"part s1 h111", "part s1 h211", "part s1 h411",
+                    "part s1 h101", "part s1 h201", "part s1 h401"};
 const Log kLabels = {"part s1 h121", "part s1 h221", "part s1 h421", "part s1 h321"};
 
 class RecPaint : public VltPaint {
