@@ -33,6 +33,20 @@ VltPaintSysEnv VltMgrPaintProject::GetSysEnv() const {
     out.creditFont = env->CreditFont;
     out.creditColor = env->CreditTextColor;
     out.creditBoxColor = env->CreditBkColor;
+    out.vertexMetric = env->MarkSizes[0];
+    out.arrowMetric = env->MarkSizes[1];
+    out.nodeMetric = env->MarkSizes[2];
+    out.pntMetric = env->MarkSizes[3];
+    out.vertexPattern = env->MarkForms[0];
+    out.arrowPattern = env->MarkForms[1];
+    out.tNodePattern = env->MarkForms[2];
+    out.jNodePattern = env->MarkForms[3];
+    out.pntPattern = env->MarkForms[4];
+    out.symbolLimitTag = env->SymbolSizeLimits.Size;
+    out.symbolMinMm = env->SymbolSizeLimits.MinSymbolSize;
+    out.symbolMaxMm = env->SymbolSizeLimits.MaxSymbolSize;
+    out.symbolMinHide = env->SymbolSizeLimits.MinSymbolHide;
+    out.symbolMaxHide = env->SymbolSizeLimits.MaxSymbolHide;
   }
   return out;
 }

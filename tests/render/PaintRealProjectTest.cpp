@@ -44,6 +44,8 @@ TEST_F(RealProjectTest, ThePainterSeesTheProjectsTreeSettingsAndBackgroundProjec
   table->SetName(u"@ColorFilter@");
   project->AddDb(table);
   project->GetSysEnv()->Separator = u" / ";
+  project->GetSysEnv()->MarkSizes[2] = 4.0;
+  project->GetSysEnv()->MarkForms[4] = 1;
   auto* background = new VltMgr(1);
   ASSERT_EQ(project->AddBkProject(background), 1);
 
@@ -55,6 +57,8 @@ TEST_F(RealProjectTest, ThePainterSeesTheProjectsTreeSettingsAndBackgroundProjec
   EXPECT_NE(view.GetDefaultRenderParams(), nullptr);
   EXPECT_EQ(view.FindDb(u"@ColorFilter@"), table);
   EXPECT_EQ(view.GetSysEnv().labelSeparator, u" / ");
+  EXPECT_EQ(view.GetSysEnv().nodeMetric, 4.0);
+  EXPECT_EQ(view.GetSysEnv().pntPattern, 1);
   EXPECT_FALSE(view.FormatLength(1234.5).empty());
   ASSERT_EQ(view.GetBkProjectCount(), 1);
   EXPECT_EQ(view.GetBkProject(0), view.GetBkProject(0));  // one view per background project
