@@ -91,10 +91,10 @@ int32_t VltMgr::ReadProject(CFile& file, int32_t* error, KwProgress* progress) {
   if (!VltReadExact(file, bytes, sizeof bytes) || !header.Parse(bytes, sizeof bytes)) return 0;
   file.Seek(p0, CFile::begin);
   if (header.netFlag == 1) {
-    // The project itself lives on a server; opening never connects on its own.
-    if (error) *error = kVltErrCannotOpen;
-    KwSetLastError(kKwErrBadFormat, u"project file: a network project is opened from its server only on request");
-    return 0;
+    // The project itself lives on a server: read from there only when the user agrees.
+    const int32_t result = ReadLinkedProject(file, error, progress);
+    if (!result) file.Seek(p0, CFile::begin);
+    return result;
   }
   if (header.netFlag != 0) return 0;
   if (!_Read(file, error, progress, kVltMaskAll)) {

@@ -10,6 +10,9 @@
 #include "foundation/KwPath.h"
 #include "foundation/KwTempFile.h"
 #include "model/project/VltMgr.h"
+#include "model/project/VltNetConsent.h"
+#include "model/base/VltFileError.h"
+#include "platform/KwLastError.h"
 #include "model/project/file/VltProjectFile.h"
 #include "model/project/file/VltProjectFolderIo.h"
 #include "net/NetConnectParams.h"
@@ -166,6 +169,13 @@ VltMgr* VltMgr::DupTemplate(int32_t mask) { return Dup(mask, 2); }
 int32_t VltMgr::ReadLinkedProject(CFile& file, int32_t* error, KwProgress* progress) {
   const int64_t start = int64_t(file.GetPosition());
   if (!_Read(file, error, nullptr, 0)) return 0;
+  // The server and path come from the file: nothing is fetched unless the user agrees.
+  const NetConnectParams* params = GetNetParams(false);
+  if (!params || !VltAskNetConsent(params->m_serverUrl, params->m_refPath)) {
+    if (error) *error = kVltErrCannotOpen;
+    KwSetLastError(kKwErrBadFormat, u"project file: a network project is opened from its server only on request");
+    return 0;
+  }
   std::unique_ptr<KwFile> server = OpenNetFile(nullptr, 0, progress);
   if (!server) {
     if (error) *error = 102;
