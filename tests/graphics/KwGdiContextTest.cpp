@@ -130,3 +130,41 @@ TEST(KwGdiContext, PolylinesNeedTwoPointsAndOffsetsFallBackToTheLineItself) {
   EXPECT_EQ(calls[0].args, "(0,0) (4,0) (4,4) (0,4) (0,0)");
   EXPECT_NE(calls[1].args, calls[0].args) << "outward the offset ring is drawn";
 }
+
+// Collected polylines keep their place among the context's other calls and their own pens:
+// a pen change, any other call and the end of the batch draw what is collected first.
+TEST(KwGdiContextLineBatch, CollectedLinesKeepTheirOrderAndPens) {
+  RecordingDC dc;
+  auto ctx = KwGdiLib::CreateContext(dc);
+  ASSERT_TRUE(ctx);
+  auto black = CreateGdipPen(0xFF000000, 1, 0), red = CreateGdipPen(0xFFFF0000, 1, 0);
+  auto brush = std::make_unique<gfx::GpBrush>(gfx::GpBrush::Solid(0xFF00FF00));
+  const POINT a[] = {{0, 0}, {5, 5}}, b[] = {{1, 1}, {2, 2}, {3, 1}}, c[] = {{7, 7}, {8, 9}};
+  const POINT two[] = {{0, 0}, {1, 1}, {4, 4}, {5, 5}};
+  const int counts[] = {2, 2};
+  auto names = [&dc] {
+    std::string s;
+    for (const gfx::RecordedCall& call : dc.Calls()) s += call.name + "(" + call.args + ") ";
+    return s;
+  };
+  ctx->BeginLineBatch();
+  ctx->SelectPen(black.get());
+  EXPECT_TRUE(ctx->DrawPolyline(a, 2));
+  EXPECT_TRUE(ctx->DrawPolyline(b, 3));
+  EXPECT_EQ(names(), "");  // collected
+  ctx->SelectPen(red.get());
+  EXPECT_TRUE(ctx->DrawPolyPolyline(two, counts, 2));
+  EXPECT_TRUE(ctx->FillRectangleWith(brush.get(), 0, 0, 3, 3));
+  EXPECT_TRUE(ctx->DrawPolyline(c, 2));
+  ctx->EndLineBatch();
+  EXPECT_TRUE(ctx->DrawPolyline(c, 2));  // drawn at once after the batch
+  EXPECT_EQ(names(),
+            "DrawLines((0,0) (5,5)) DrawLines((1,1) (2,2) (3,1)) DrawLines((0,0) (1,1)) DrawLines((4,4) (5,5)) "
+            "FillRectangle((0,0,3,3)) DrawLines((7,7) (8,9)) DrawLines((7,7) (8,9)) ");
+  const auto lines = dc.Calls("DrawLines");
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_NE(lines[0].state.find("FF000000"), std::string::npos);
+  EXPECT_NE(lines[2].state.find("FFFF0000"), std::string::npos);
+  EXPECT_FALSE(ctx->DrawPolyline(c, 1));
+  EXPECT_EQ(ctx->GetLastStatus(), kGpInvalidParameter);
+}

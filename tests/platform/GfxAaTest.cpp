@@ -210,3 +210,54 @@ TEST(GfxAa, DeviceClipFollowsSelectionAndStaysOutOfTheAntiAliasedPath) {
   EXPECT_EQ(c.At(30, 15), RGB(255, 255, 0));
   EXPECT_EQ(c.At(30, 19), 0xFFFFFFu);
 }
+
+// A large batch is drawn in bands side by side; every pixel must come out as drawing the
+// polylines one by one gives it, translucent overlaps, dashes, clips and transforms included.
+TEST(GfxAa, LineBatchDrawsTheSamePixelsAsSeparateLines) {
+  std::vector<PointF> pts;
+  std::vector<int> counts;
+  uint32_t seed = 7;
+  auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 8) % uint32_t(range));
+  };
+  for (int i = 0; i < 1500; ++i) {
+    double x = next(520) - 10, y = next(520) - 10;
+    counts.push_back(3 + next(8));
+    for (int k = 0; k < counts.back(); ++k) {
+      pts.push_back(PointF{x, y});
+      x += next(41) - 20, y += next(41) - 20;
+    }
+  }
+  counts.push_back(1);  // too short: left out
+  pts.push_back(PointF{5, 5});
+  GpPen dashed = GpPen::Make(0xFF2040C0, 1.1, PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER);
+  dashed.dashes = {5, 3};
+  const GpPen pens[] = {GpPen::Make(0xFF000000, 1.1, PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER),
+                        GpPen::Make(0x80FF0000, 3, PS_SOLID), dashed,
+                        GpPen::Make(0xFF000000, 2, PS_DASHDOT | PS_ENDCAP_SQUARE | PS_JOIN_BEVEL)};
+  for (int setup = 0; setup < 3; ++setup)
+    for (const GpPen& pen : pens) {
+      Canvas one(500, 500), batch(500, 500);
+      auto a = GdiPlusContext::OnDC(*one.dc), b = GdiPlusContext::OnDC(*batch.dc);
+      ASSERT_TRUE(a && b);
+      for (GdiPlusContext* g : {a.get(), b.get()}) {
+        g->SetSmoothingMode(SmoothingModeAntiAlias);
+        if (setup == 1) g->SetClipRect(RectF{30, 130, 400, 251}, CombineModeReplace);
+        if (setup == 2) g->RotateAt(17, 250, 250);
+      }
+      size_t at = 0;
+      for (int c : counts) {
+        if (c >= 2) a->DrawLines(pen, pts.data() + at, c);
+        at += size_t(c);
+      }
+      EXPECT_TRUE(b->DrawLinesBatch(pen, pts.data(), counts.data(), int(counts.size())));
+      a->Flush();
+      b->Flush();
+      int differing = 0;
+      for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 500; ++x) differing += one.At(x, y) != batch.At(x, y);
+      EXPECT_EQ(differing, 0) << "setup " << setup << " pen " << GpPenText(pen);
+      EXPECT_GT(one.Count(0xFFFFFF, 0), 0);
+    }
+}
