@@ -111,8 +111,8 @@ bool KwGdiContext::Done(bool ok) {
 }
 
 bool KwGdiContext::SetSmoothingMode(int mode) {
-  FlushLineBatch();
   if (!m_graphics) return false;
+  if (m_graphics->GetSmoothingMode() != mode) FlushLineBatch();  // collected lines keep theirs
   m_graphics->SetSmoothingMode(mode);
   return Done(true);
 }
@@ -206,13 +206,23 @@ bool KwGdiContext::Collect(const POINT* pts, int count) {
   if (!m_batchPen) m_batchPen = *m_pen;
   for (int i = 0; i < count; ++i) m_batchPoints.push_back(PointF{double(pts[i].x), double(pts[i].y)});
   m_batchCounts.push_back(count);
-  if (m_batchPoints.size() >= kBatchPoints) FlushLineBatch();
+  if (m_batchPoints.size() >= kBatchPoints) FlushLineBatch(true);
   return true;
 }
 
-void KwGdiContext::FlushLineBatch() const {
-  if (!m_batchCounts.empty() && m_graphics && m_batchPen)
-    m_graphics->DrawLinesBatch(*m_batchPen, m_batchPoints.data(), m_batchCounts.data(), int(m_batchCounts.size()));
+void KwGdiContext::FlushLineBatch(bool inBackground) const {
+  if (m_inFlight.valid()) m_inFlight.get();
+  if (!m_batchCounts.empty() && m_graphics && m_batchPen) {
+    // Stroked on other threads while more is collected (the recording context logs at once).
+    if (inBackground) {
+      m_flightPoints.swap(m_batchPoints);
+      m_flightCounts.swap(m_batchCounts);
+      m_graphics->DrawLinesBatch(*m_batchPen, m_flightPoints.data(), m_flightCounts.data(), int(m_flightCounts.size()),
+                                 &m_inFlight);
+    } else {
+      m_graphics->DrawLinesBatch(*m_batchPen, m_batchPoints.data(), m_batchCounts.data(), int(m_batchCounts.size()));
+    }
+  }
   m_batchPoints.clear();
   m_batchCounts.clear();
   m_batchPen.reset();

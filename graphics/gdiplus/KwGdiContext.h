@@ -3,6 +3,7 @@
 // integer device coordinates, rectangles as x, y, width, height, a current pen and brush,
 // packed DIBs drawn in bands and pre-reduced, 1-bit DIBs drawn as coloured stencils, and
 // the status of the last call.
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -71,8 +72,8 @@ class KwGdiContext {
 
   // Between these, polylines drawn with the selected pen are collected and stroked
   // together (each still on its own) when the pen changes, any other call comes, the batch
-  // grows large or it ends. The caller promises that nothing else draws on the surface
-  // meanwhile.
+  // grows large (then on another thread while collecting goes on) or it ends. The caller
+  // promises that nothing else draws on or reads the surface meanwhile.
   void BeginLineBatch() { m_batching = true; }
   void EndLineBatch();
 
@@ -126,8 +127,9 @@ class KwGdiContext {
 
  private:
   bool Done(bool ok);
-  // Strokes the collected polylines.
-  void FlushLineBatch() const;
+  // Strokes the collected polylines after those in flight; `inBackground` lets a full
+  // batch be stroked on another thread while more is collected.
+  void FlushLineBatch(bool inBackground = false) const;
   // Collects a polyline of the selected pen; false when no batch is open.
   bool Collect(const POINT* pts, int count);
   bool Polyline(const gfx::GpPen& pen, const POINT* pts, int count);
@@ -151,4 +153,8 @@ class KwGdiContext {
   mutable std::optional<gfx::GpPen> m_batchPen;
   mutable std::vector<gfx::PointF> m_batchPoints;
   mutable std::vector<int> m_batchCounts;
+  // The batch being stroked in the background and its drawing.
+  mutable std::vector<gfx::PointF> m_flightPoints;
+  mutable std::vector<int> m_flightCounts;
+  mutable std::future<void> m_inFlight;
 };

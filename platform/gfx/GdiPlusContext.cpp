@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <thread>
 
 #include "platform/gfx/RecordingDC.h"
@@ -527,7 +529,8 @@ bool GdiPlusContext::DrawLines(const GpPen& pen, const PointF* pts, int count) {
   return Stroke(pen);
 }
 
-bool GdiPlusContext::DrawLinesBatch(const GpPen& pen, const PointF* pts, const int* counts, int n) {
+bool GdiPlusContext::DrawLinesBatch(const GpPen& pen, const PointF* pts, const int* counts, int n,
+                                    std::future<void>* background) {
   if (!pts || !counts || n <= 0) return false;
   if (m_recorder || m_recordOnly) {
     // Logged call by call, as separate calls would be.
@@ -536,7 +539,7 @@ bool GdiPlusContext::DrawLinesBatch(const GpPen& pen, const PointF* pts, const i
       if (counts[i] >= 2) ok = DrawLines(pen, pts, counts[i]) && ok;
     return ok;
   }
-  if (DrawLinesBanded(pen, pts, counts, n)) return true;
+  if (DrawLinesBanded(pen, pts, counts, n, background)) return true;
   Scope s(*this);
   if (!SetStrokePen(m_cr, pen)) return true;
   for (int i = 0; i < n; pts += std::max(counts[i], 0), ++i) {
@@ -593,7 +596,8 @@ struct StrokeState {
 // Each band of rows is drawn by its own thread with the polylines that reach it, in their
 // order: every pixel sees the same strokes in the same order as on the whole surface, and
 // a pixel-aligned clip does not change a stroke's coverage.
-bool GdiPlusContext::DrawLinesBanded(const GpPen& pen, const PointF* pts, const int* counts, int n) {
+bool GdiPlusContext::DrawLinesBanded(const GpPen& pen, const PointF* pts, const int* counts, int n,
+                                     std::future<void>* background) {
   if (pen.brush || (pen.argb >> 24) == 0) return false;
   cairo_surface_t* target = cairo_get_target(m_cr);
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
@@ -613,8 +617,8 @@ bool GdiPlusContext::DrawLinesBanded(const GpPen& pen, const PointF* pts, const 
   // The pen as the whole surface would stroke it.
   cairo_save(m_cr);
   cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
-  cairo_set_antialias(m_cr, m_smoothing == SmoothingModeNone || m_smoothing == 0 ? CAIRO_ANTIALIAS_NONE
-                                                                                   : CAIRO_ANTIALIAS_DEFAULT);
+  cairo_set_antialias(
+      m_cr, m_smoothing == SmoothingModeNone || m_smoothing == 0 ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
   StrokeState state;
   const bool drawn = SetStrokePen(m_cr, pen);
   const bool plain = drawn && state.Read(m_cr);
@@ -647,38 +651,58 @@ bool GdiPlusContext::DrawLinesBanded(const GpPen& pen, const PointF* pts, const 
   const cairo_format_t format = cairo_image_surface_get_format(target);
   std::vector<RECT> clip;
   if (m_clip) clip = m_clip->Rects();
-  auto drawBand = [&](int band) {
-    const int y0 = height * band / bands, y1 = height * (band + 1) / bands;
-    // A surface object of its own over the whole target, clipped to the band's rows: the
-    // coordinates stay as they are, so the stroker rounds them as it would on the target.
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(data, format, width, height, stride);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_rectangle(cr, 0, y0, width, y1 - y0);
-    cairo_clip(cr);
-    if (m_clip) {
-      for (const RECT& r : clip) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  // From here on only the target's pixels are touched, not this context.
+  auto run = [state = std::move(state), rows = std::move(rows), starts = std::move(starts), clip = std::move(clip),
+              hasClip = m_clip.has_value(), x = m_transform, pts, counts, n, data, format, width, height, stride, bands,
+              target = cairo_surface_reference(target)] {
+    auto drawBand = [&](int band) {
+      const int y0 = height * band / bands, y1 = height * (band + 1) / bands;
+      // A surface object of its own over the whole target, clipped to the band's rows: the
+      // coordinates stay as they are, so the stroker rounds them as it would on the target.
+      cairo_surface_t* surface = cairo_image_surface_create_for_data(data, format, width, height, stride);
+      cairo_t* cr = cairo_create(surface);
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+      cairo_rectangle(cr, 0, y0, width, y1 - y0);
       cairo_clip(cr);
+      if (hasClip) {
+        for (const RECT& r : clip) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        cairo_clip(cr);
+      }
+      state.Apply(cr);
+      cairo_matrix_t m;
+      cairo_matrix_init(&m, x.m11, x.m12, x.m21, x.m22, x.dx, x.dy);
+      cairo_transform(cr, &m);
+      for (int i = 0; i < n; ++i) {
+        if (counts[i] < 2 || rows[i].second < y0 || rows[i].first >= y1) continue;
+        PolyPath(cr, pts + starts[i], counts[i], false);
+        cairo_stroke(cr);
+      }
+      cairo_destroy(cr);
+      cairo_surface_finish(surface);
+      cairo_surface_destroy(surface);
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(bands - 1));
+    for (int band = 1; band < bands; ++band) {
+      try {
+        threads.emplace_back(drawBand, band);
+      } catch (const std::system_error&) {  // no thread to be had: drawn here
+        drawBand(band);
+      }
     }
-    state.Apply(cr);
-    cairo_matrix_t m;
-    cairo_matrix_init(&m, x.m11, x.m12, x.m21, x.m22, x.dx, x.dy);
-    cairo_transform(cr, &m);
-    for (int i = 0; i < n; ++i) {
-      if (counts[i] < 2 || rows[i].second < y0 || rows[i].first >= y1) continue;
-      PolyPath(cr, pts + starts[i], counts[i], false);
-      cairo_stroke(cr);
-    }
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
+    drawBand(0);
+    for (std::thread& t : threads) t.join();
+    cairo_surface_mark_dirty(target);
+    cairo_surface_destroy(target);
   };
-  std::vector<std::thread> threads;
-  threads.reserve(static_cast<size_t>(bands - 1));
-  for (int band = 1; band < bands; ++band) threads.emplace_back(drawBand, band);
-  drawBand(0);
-  for (std::thread& t : threads) t.join();
-  cairo_surface_mark_dirty(target);
+  if (background) {
+    try {
+      *background = std::async(std::launch::async, std::move(run));
+      return true;
+    } catch (const std::system_error&) {  // no thread to be had: drawn here
+    }
+  }
+  run();
   return true;
 }
 

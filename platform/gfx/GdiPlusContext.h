@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <array>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -156,7 +157,10 @@ class GdiPlusContext {
   // Each polyline (counts[i] points, those below 2 skipped) stroked on its own, exactly as
   // DrawLines one by one draws them, with the pen and state set up once; a large batch on
   // an image surface is drawn in horizontal bands side by side, which gives the same pixels.
-  bool DrawLinesBatch(const GpPen& pen, const PointF* pts, const int* counts, int n);
+  // With `background`, banded drawing goes on after the return until the future is ready:
+  // the points must live that long, and nothing may touch the surface meanwhile.
+  bool DrawLinesBatch(const GpPen& pen, const PointF* pts, const int* counts, int n,
+                      std::future<void>* background = nullptr);
   bool DrawPolygon(const GpPen& pen, const PointF* pts, int count);
   bool DrawRectangle(const GpPen& pen, RectF r);
   bool DrawEllipse(const GpPen& pen, RectF r);
@@ -177,6 +181,8 @@ class GdiPlusContext {
   void Flush();
   // True when the context logs calls without drawing them.
   bool IsRecordOnly() const { return m_recordOnly; }
+  // True when the context logs its calls on a recording context.
+  bool IsRecording() const { return m_recorder != nullptr; }
 
  private:
   GdiPlusContext(cairo_t* cr, int dpi);
@@ -187,7 +193,7 @@ class GdiPlusContext {
   // Sets line width, caps, joins, dashes and source of `pen` on `cr`; false for a pen that
   // draws nothing.
   static bool SetStrokePen(cairo_t* cr, const GpPen& pen);
-  bool DrawLinesBanded(const GpPen& pen, const PointF* pts, const int* counts, int n);
+  bool DrawLinesBanded(const GpPen& pen, const PointF* pts, const int* counts, int n, std::future<void>* background);
   bool Fill(const GpBrush& brush, FillMode fill);
   // Logs a call on the recording context (true without one); false when it is set to fail.
   // Callers test m_recorder first, so that the texts are only formatted when recording.

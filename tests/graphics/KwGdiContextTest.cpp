@@ -4,6 +4,7 @@
 #include "graphics/gdiplus/GdipStyle.h"
 #include "graphics/gdiplus/KwGdiContext.h"
 #include "graphics/gdiplus/KwGdiLib.h"
+#include "platform/gfx/DC.h"
 #include "platform/gfx/RecordingDC.h"
 
 using gfx::RecordingDC;
@@ -167,4 +168,47 @@ TEST(KwGdiContextLineBatch, CollectedLinesKeepTheirOrderAndPens) {
   EXPECT_NE(lines[2].state.find("FFFF0000"), std::string::npos);
   EXPECT_FALSE(ctx->DrawPolyline(c, 1));
   EXPECT_EQ(ctx->GetLastStatus(), kGpInvalidParameter);
+}
+
+// A batch large enough to be stroked in the background while more is collected gives the
+// picture drawing without a batch gives, the later fill over it included.
+TEST(KwGdiContextLineBatch, LargeBatchesDrawTheSamePicture) {
+  std::vector<POINT> pts;
+  uint32_t seed = 11;
+  auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 8) % uint32_t(range));
+  };
+  for (int i = 0; i < 25000; ++i) {
+    POINT p{next(400), next(400)};
+    for (int k = 0; k < 15; ++k, p.x += next(17) - 8, p.y += next(17) - 8) pts.push_back(p);
+  }
+  const POINT corner[] = {{0, 0}, {10, 10}};
+  auto pen = CreateGdipPen(0xFF204080, 1.1f, 0);
+  auto fill = std::make_unique<gfx::GpBrush>(gfx::GpBrush::Solid(0xFFFFFFFF));
+  std::shared_ptr<gfx::Bitmap> pictures[2];
+  for (int batched = 0; batched < 2; ++batched) {
+    auto bitmap = std::make_shared<gfx::Bitmap>(400, 400, gfx::BitmapFormat::Rgb24);
+    bitmap->Fill(0xFFFFFF);
+    gfx::CairoDC dc{bitmap, 96};
+    auto ctx = KwGdiLib::CreateContext(dc);
+    ASSERT_TRUE(ctx);
+    ctx->SetSmoothingMode(gfx::SmoothingModeAntiAlias);
+    if (batched) ctx->BeginLineBatch();
+    ctx->SelectPen(pen.get());
+    for (size_t at = 0; at < pts.size(); at += 15) ctx->DrawPolyline(pts.data() + at, 15);
+    ctx->FillRectangleWith(fill.get(), 100, 100, 50, 50);
+    ctx->DrawPolyline(corner, 2);
+    ctx->EndLineBatch();
+    ctx->Flush();
+    pictures[batched] = bitmap;
+  }
+  int differing = 0, white = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 400; ++x) {
+      differing += pictures[0]->GetPixel(x, y) != pictures[1]->GetPixel(x, y);
+      white += x >= 100 && x < 150 && y >= 100 && y < 150 && pictures[1]->GetPixel(x, y) == 0xFFFFFF;
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(white, 50 * 50);  // the fill stays over the lines before it
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "DrawTestSupport.h"
 #include "platform/gfx/GdiPlusContext.h"
 
@@ -238,10 +240,10 @@ TEST(GfxAa, LineBatchDrawsTheSamePixelsAsSeparateLines) {
                         GpPen::Make(0xFF000000, 2, PS_DASHDOT | PS_ENDCAP_SQUARE | PS_JOIN_BEVEL)};
   for (int setup = 0; setup < 3; ++setup)
     for (const GpPen& pen : pens) {
-      Canvas one(500, 500), batch(500, 500);
-      auto a = GdiPlusContext::OnDC(*one.dc), b = GdiPlusContext::OnDC(*batch.dc);
-      ASSERT_TRUE(a && b);
-      for (GdiPlusContext* g : {a.get(), b.get()}) {
+      Canvas one(500, 500), batch(500, 500), later(500, 500);
+      auto a = GdiPlusContext::OnDC(*one.dc), b = GdiPlusContext::OnDC(*batch.dc), c = GdiPlusContext::OnDC(*later.dc);
+      ASSERT_TRUE(a && b && c);
+      for (GdiPlusContext* g : {a.get(), b.get(), c.get()}) {
         g->SetSmoothingMode(SmoothingModeAntiAlias);
         if (setup == 1) g->SetClipRect(RectF{30, 130, 400, 251}, CombineModeReplace);
         if (setup == 2) g->RotateAt(17, 250, 250);
@@ -252,12 +254,21 @@ TEST(GfxAa, LineBatchDrawsTheSamePixelsAsSeparateLines) {
         at += size_t(c);
       }
       EXPECT_TRUE(b->DrawLinesBatch(pen, pts.data(), counts.data(), int(counts.size())));
+      std::future<void> background;
+      EXPECT_TRUE(c->DrawLinesBatch(pen, pts.data(), counts.data(), int(counts.size()), &background));
+      ASSERT_TRUE(background.valid());
+      background.get();
       a->Flush();
       b->Flush();
-      int differing = 0;
+      c->Flush();
+      int differing = 0, differingLater = 0;
       for (int y = 0; y < 500; ++y)
-        for (int x = 0; x < 500; ++x) differing += one.At(x, y) != batch.At(x, y);
+        for (int x = 0; x < 500; ++x) {
+          differing += one.At(x, y) != batch.At(x, y);
+          differingLater += one.At(x, y) != later.At(x, y);
+        }
       EXPECT_EQ(differing, 0) << "setup " << setup << " pen " << GpPenText(pen);
+      EXPECT_EQ(differingLater, 0) << "setup " << setup << " pen " << GpPenText(pen);
       EXPECT_GT(one.Count(0xFFFFFF, 0), 0);
     }
 }
