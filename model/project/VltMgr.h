@@ -4,6 +4,7 @@
 // id registry; objects inside a project find it by id through the owner lookup that
 // VltProjectStartup installs.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <vector>
@@ -293,6 +294,25 @@ class VltMgr : public VltBase, public VltDispModeProject {
   void ReadBkProjectsV5(CFile& file, int64_t sectionOffset, int64_t folderOffset);
   // For each script event id whose bit is set, the project's script value of that id is 1.
   void SetScriptEventBits(std::span<const int32_t> bits);
+
+  // ---- binary project file (model/project/file) ----
+  bool ReadBody(CFile& file, int32_t* error, KwProgress* progress) override;
+  bool WriteBody(CFile& file, int32_t* error, KwProgress* progress) override;
+  int32_t ReadProject(CFile& file, int32_t* error, KwProgress* progress);
+  int32_t _Read(CFile& file, int32_t* error, KwProgress* progress, uint32_t mask);
+  int32_t _Write(CFile& file, int32_t* error, KwProgress* progress, uint32_t mask);
+  int32_t WriteNetProject(CFile& file, int32_t* error, KwProgress* progress, uint32_t mask);
+  int32_t WriteBkProject(CFile& file, VltMgr& background);
+  VltMgr* ReadBkProjectEntry(CFile& file, VltFileStatus& record);
+  template <class T>
+  static int32_t WriteFolderTitles(VltFolder<T>& folder, CFile& file);
+  template <class T>
+  static int32_t WriteFolderBodies(VltFolder<T>& folder, CFile& file);
+  template <class T>
+  static int32_t ReadFolderTitles(VltFolder<T>& folder, CFile& file, std::deque<T*>& pending);
+  template <class T>
+  static int32_t ReadFolderBodies(VltFolder<T>& folder, CFile& file);
+  friend class VltProjectFileIo;
 
  private:
   void NameAfterId();

@@ -1,0 +1,201 @@
+#include "model/project/file/VltProjectFile.h"
+
+#include "foundation/KwPath.h"
+#include "model/base/VltFileError.h"
+#include "model/project/VltMgr.h"
+#include "platform/Runtime.h"
+
+// ---- project header ----------------------------------------------------------------------
+
+std::vector<uint8_t> VltProjectHeader::Serialize() const {
+  std::vector<uint8_t> bytes(kVltProjectHeaderSize, 0);
+  vlt_le::Put32(&bytes[0], uint32_t(size));
+  vlt_le::Put32(&bytes[4], uint32_t(version));
+  vlt_le::Put32(&bytes[8], uint32_t(lockMode));
+  vlt_le::Put32(&bytes[12], uint32_t(netFlag));
+  bytes[16] = linkedLayerOption;
+  bytes[17] = linkedDbOption;
+  bytes[18] = relativePaths;
+  for (int n = 0; n < kVltProjectEntries; ++n) {
+    uint8_t* e = &bytes[size_t(kVltProjectDirOffset + n * int(_FILEPTR::kSize))];
+    vlt_le::Put32(e, uint32_t(dir[size_t(n)].count));
+    vlt_le::Put64(e + 8, uint64_t(dir[size_t(n)].size));
+    vlt_le::Put64(e + 16, uint64_t(dir[size_t(n)].offset));
+  }
+  return bytes;
+}
+
+bool VltProjectHeader::Parse(const uint8_t* bytes, size_t length) {
+  if (length < size_t(kVltProjectHeaderSize)) return false;
+  size = int32_t(vlt_le::Get32(bytes));
+  if (size != kVltProjectHeaderSize) return false;
+  version = int32_t(vlt_le::Get32(bytes + 4));
+  lockMode = int32_t(vlt_le::Get32(bytes + 8));
+  netFlag = int32_t(vlt_le::Get32(bytes + 12));
+  linkedLayerOption = bytes[16];
+  linkedDbOption = bytes[17];
+  relativePaths = bytes[18];
+  for (int n = 0; n < kVltProjectEntries; ++n) {
+    const uint8_t* e = bytes + kVltProjectDirOffset + n * int(_FILEPTR::kSize);
+    _FILEPTR& entry = dir[size_t(n)];
+    entry.count = int32_t(vlt_le::Get32(e));
+    entry.reserved = 0;
+    entry.size = int64_t(vlt_le::Get64(e + 8));
+    entry.offset = int64_t(vlt_le::Get64(e + 16));
+  }
+  return true;
+}
+
+// ---- kept sections -----------------------------------------------------------------------
+
+const std::vector<VltKeptSectionInfo>& VltKeptSections() {
+  using F = VltKeptForm;
+  static const std::vector<VltKeptSectionInfo> table = {
+      {7, 1u << 5, F::kBytes, nullptr},           // system environment block
+      {11, 1u << 7, F::kBody, u"VltImage"},       // index map
+      {12, 1u << 8, F::kBody, u"VltWai"},         // wide-area image set
+      {13, 1u << 9, F::kBody, u"VltWaLine"},      // wide-area line set
+      {15, 1u << 11, F::kBytes, nullptr},         // first height-mesh manager
+      {16, 1u << 12, F::kItems, nullptr},         // pictures (their own project body form)
+      {41, 1u << 12, F::kBytes, nullptr},         // picture folders
+      {17, 1u << 13, F::kBytes, nullptr},         // first TIN surface
+      {18, 1u << 16, F::kBody, u"VltImage"},      // thumbnail
+      {19, 1u << 14, F::kItems, u"RenderParams"},  // palette windows
+      {20, 0, F::kBytes, nullptr},                // path alias list
+      {22, 1u << 17, F::kItems, u"VltPrintInfo"},  // print settings
+      {23, 1u << 17, F::kBytes, nullptr},          // print-setting folders
+      {28, 1u << 22, F::kBytes, nullptr},          // quick shapes
+      {31, 0, F::kBytes, nullptr},                 // connection parameters
+      {36, 1u << 24, F::kBytes, nullptr},          // bookmarks
+      {37, kVltBitSavedBy, F::kBytes, nullptr},    // saved-by record: one bit both ways
+      {38, 1u << 26, F::kBytes, nullptr},          // free-drawing shapes
+      {39, 1u << 27, F::kItems, nullptr},          // WMS clients (XML text)
+      {43, 1u << 27, F::kItems, nullptr},          // WMTS clients (XML text)
+      {44, 1u << 27, F::kBody, u"VltCJBK"},        // web tile background
+      {45, 1u << 27, F::kItems, nullptr},          // older drawing shapes
+      {46, 1u << 20, F::kItems, nullptr},          // screen overlays
+      {47, 1u << 27, F::kItems, nullptr},          // drawing shapes (GeoJSON text)
+      {48, 1u << 28, F::kBody, u"CLPPrm"},         // point-cloud display parameters
+      {49, 1u << 27, F::kBody, u"VltCJBK"},        // second web tile background
+      {50, 1u << 11, F::kItems, nullptr},          // further height meshes
+      {51, 1u << 11, F::kBytes, nullptr},
+      {52, 1u << 11, F::kItems, nullptr},  // further TIN surfaces
+      {53, 1u << 11, F::kBytes, nullptr},
+      {54, 1u << 29, F::kBody, u"Vlt3DPrm"},  // 3D view parameters
+      {55, 1u << 11, F::kItems, nullptr},     // wide-area point clouds
+      {56, 1u << 11, F::kBytes, nullptr},
+  };
+  return table;
+}
+
+const VltKeptSectionInfo* VltFindKeptSection(int entry) {
+  for (const VltKeptSectionInfo& info : VltKeptSections())
+    if (info.entry == entry) return &info;
+  return nullptr;
+}
+
+bool VltOpaqueBody::ReadBody(CFile& file, int32_t* error, KwProgress*) {
+  if (m_expected > VltBytesLeft(file) || m_expected > 0xFFFFFFFFu) {
+    if (error) *error = kVltErrReadFailed;
+    return false;
+  }
+  m_bytes.resize(size_t(m_expected));
+  if (!m_bytes.empty() && !VltReadExact(file, m_bytes.data(), m_bytes.size())) {
+    m_bytes.clear();
+    if (error) *error = kVltErrReadFailed;
+    return false;
+  }
+  return true;
+}
+
+bool VltOpaqueBody::WriteBody(CFile& file, int32_t*, KwProgress*) {
+  if (!m_bytes.empty()) file.Write(m_bytes.data(), uint32_t(m_bytes.size()));
+  return true;
+}
+
+// ---- the project's parts -----------------------------------------------------------------
+
+namespace {
+constexpr char16_t kPartsName[] = u"@ProjectFileParts";
+}
+
+VltProjectFileParts& VltFileParts(VltMgr& project) {
+  if (auto* parts = VltFindFileParts(project)) return *parts;
+  auto made = std::make_unique<VltProjectFileParts>();
+  VltProjectFileParts& ref = *made;
+  project.SetNamedObject(kPartsName, std::move(made));
+  return ref;
+}
+
+VltProjectFileParts* VltFindFileParts(const VltMgr& project) {
+  return dynamic_cast<VltProjectFileParts*>(project.GetNamedObject(kPartsName));
+}
+
+VltProjectDepths& VltProjectDepth() {
+  // Used on the main thread only; nested reads and writes see the same counters.
+  static VltProjectDepths depths;
+  return depths;
+}
+
+// ---- linked files ------------------------------------------------------------------------
+
+namespace {
+VltLinkApproval g_linkApproval = nullptr;
+
+bool IsRemoteName(const KwString& path) {
+  if (path.size() >= 2 && (path[0] == u'\\' || path[0] == u'/') && (path[1] == u'\\' || path[1] == u'/')) return true;
+  return path.find(u"://") != KwString::npos;
+}
+
+KwString FolderOf(const KwString& path) {
+  const size_t cut = path.find_last_of(u"/\\");
+  return cut == KwString::npos ? KwString() : path.substr(0, cut + 1);
+}
+}  // namespace
+
+VltLinkApproval VltSetLinkApproval(VltLinkApproval approval) {
+  VltLinkApproval old = g_linkApproval;
+  g_linkApproval = approval;
+  return old;
+}
+
+bool VltMayReadLinked(const KwString& projectPath, const KwString& linkedPath) {
+  if (linkedPath.empty() || IsRemoteName(linkedPath)) return false;
+  const KwString folder = FolderOf(KwCombinePath(projectPath, projectPath));
+  const KwString full = KwCombinePath(linkedPath, projectPath);
+  if (!folder.empty() && full.size() > folder.size() && full.compare(0, folder.size(), folder) == 0 &&
+      full.find(u"..") == KwString::npos)
+    return true;
+  return g_linkApproval && g_linkApproval(projectPath, full);
+}
+
+// ---- item tables -------------------------------------------------------------------------
+
+bool VltReadItemTable(CFile& file, int32_t count, int64_t sectionSize, std::vector<_FILEPTR>& out) {
+  out.clear();
+  if (count <= 0) return true;
+  const uint64_t bytes = uint64_t(count) * _FILEPTR::kSize;
+  if (sectionSize < 0 || bytes > uint64_t(sectionSize) || bytes > VltBytesLeft(file)) return false;
+  std::vector<uint8_t> table(static_cast<size_t>(bytes));
+  if (!VltReadExact(file, table.data(), table.size())) return false;
+  out.resize(size_t(count));
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t* e = &table[size_t(i) * _FILEPTR::kSize];
+    out[size_t(i)].count = int32_t(vlt_le::Get32(e));
+    out[size_t(i)].size = int64_t(vlt_le::Get64(e + 8));
+    out[size_t(i)].offset = int64_t(vlt_le::Get64(e + 16));
+  }
+  return true;
+}
+
+void VltWriteItemTable(CFile& file, const std::vector<_FILEPTR>& items) {
+  if (items.empty()) return;
+  std::vector<uint8_t> table(items.size() * _FILEPTR::kSize, 0);
+  for (size_t i = 0; i < items.size(); ++i) {
+    uint8_t* e = &table[i * _FILEPTR::kSize];
+    vlt_le::Put32(e, uint32_t(items[i].count));
+    vlt_le::Put64(e + 8, uint64_t(items[i].size));
+    vlt_le::Put64(e + 16, uint64_t(items[i].offset));
+  }
+  file.Write(table.data(), uint32_t(table.size()));
+}

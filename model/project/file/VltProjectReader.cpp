@@ -1,0 +1,470 @@
+// The project reader: recognition, the frame of one read, and the layer and database
+// sections with their linked files. A read never reaches the network: a project that
+// lives on a server is not opened, and linked files are read only from the local disk,
+// from the project's own folder unless the user approves another place.
+#include <deque>
+
+#include "foundation/KwFile.h"
+#include "foundation/KwGeneration.h"
+#include "foundation/KwLog.h"
+#include "foundation/KwPath.h"
+#include "foundation/KwProgress.h"
+#include "model/base/VltFileError.h"
+#include "model/base/VltInfoBlock.h"
+#include "model/project/file/VltProjectFileIo.h"
+#include "model/project/file/VltProjectFolderIo.h"
+#include "platform/KwLastError.h"
+
+namespace {
+
+// One lap of the section timing.
+void LapSectionRead(KwProgress* progress, const VltProjectHeader& header, int entry, const char16_t* label,
+                    const KwString& extra = {}) {
+  if (!progress) return;
+  const _FILEPTR& e = header.dir[size_t(entry)];
+  if (e.count <= 0) return;
+  if (e.size <= 0)
+    progress->LapF(u"VltMgr::_Read  %s <%d>  %s", KwString(label), e.count, extra);
+  else
+    progress->LapF(u"VltMgr::_Read  %s <%d> <%I64d> %s", KwString(label), e.count, e.size, extra);
+}
+
+// Reads the 64-byte object block at the file's position.
+bool ReadBlock(CFile& file, int32_t (&fields)[16]) {
+  uint8_t block[kVltObjectBlockSize];
+  if (!VltReadExact(file, block, sizeof block)) return false;
+  for (int i = 0; i < 16; ++i) fields[i] = int32_t(vlt_le::Get32(block + 4 * i));
+  return fields[0] == kVltObjectBlockSize;
+}
+
+// The lock a loaded linked file gets, and what the state record reports of it.
+void TakeLock(VltBase& object, int32_t mode, VltFileStatus& record) {
+  record.lockMode = mode;
+  if (mode != 0) {
+    record.lockResult = object.Lock(mode) ? 1 : 0;
+    object.SetLockModeValue(mode);
+  } else {
+    record.lockResult = object.Lock(1) ? 1 : 0;
+    object.Lock(0);
+  }
+}
+
+template <class T>
+void DeletePending(std::deque<T*>& pending) {
+  for (T* object : pending) delete object;
+  pending.clear();
+}
+
+}  // namespace
+
+KwString VltProjectFileIo::Resolve(VltMgr& p, const KwString& stored) {
+  return KwResolveExisting(stored, p.GetCurrentFilePath(), p.m_relativePaths != 0);
+}
+
+// ---- entry points ------------------------------------------------------------------------
+
+bool VltMgr::ReadBody(CFile& file, int32_t* error, KwProgress* progress) {
+  VltNotifyLevelScope quiet(0);
+  return ReadProject(file, error, progress) != 0;
+}
+
+int32_t VltMgr::ReadProject(CFile& file, int32_t* error, KwProgress* progress) {
+  if (error) *error = 0;
+  const int64_t p0 = int64_t(file.GetPosition());
+  VltInfoBlock block(VltInfoBlock::kKindProject);
+  int32_t code = 0;
+  if (!block.Read(&file, &code) || block.GetKind() != VltInfoBlock::kKindProject ||
+      block.GetFormat() < VltInfoBlock::kMinCurrentFormat) {
+    // The older forms have readers of their own, not built here: say so and stay put.
+    file.Seek(p0, CFile::begin);
+    if (error) *error = kVltErrOtherKind;
+    KwSetLastError(kKwErrBadFormat, u"project file: not the current project form");
+    return 0;
+  }
+  uint8_t bytes[kVltProjectHeaderSize];
+  VltProjectHeader header;
+  if (!VltReadExact(file, bytes, sizeof bytes) || !header.Parse(bytes, sizeof bytes)) return 0;
+  file.Seek(p0, CFile::begin);
+  if (header.netFlag == 1) {
+    // The project itself lives on a server; opening never connects on its own.
+    if (error) *error = kVltErrCannotOpen;
+    KwSetLastError(kKwErrBadFormat, u"project file: a network project is opened from its server only on request");
+    return 0;
+  }
+  if (header.netFlag != 0) return 0;
+  if (!_Read(file, error, progress, kVltMaskAll)) {
+    file.Seek(p0, CFile::begin);
+    return 0;
+  }
+  StampRead(VltNowDate());
+  SetLockModeValue(header.lockMode);
+  return 1;
+}
+
+int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_t mask) {
+  using Io = VltProjectFileIo;
+  const int64_t start = int64_t(file.GetPosition());
+  VltInfoBlock block(VltInfoBlock::kKindProject);
+  int32_t code = 0;
+  if (!block.Read(&file, &code) || block.GetKind() != VltInfoBlock::kKindProject ||
+      block.GetFormat() < VltInfoBlock::kMinCurrentFormat) {
+    if (error) *error = kVltErrOtherKind;
+    file.Seek(start, CFile::begin);
+    return 0;
+  }
+  VltProjectFileParts& parts = VltFileParts(*this);
+  const FileStamp& stamp = block.GetStamp();
+  parts.carried = {stamp.b0, stamp.b1, stamp.b2, stamp.b3, 0, 0, 0, 0};
+  vlt_le::Put32(parts.carried.data() + 4, stamp.n);
+
+  VltChildProgress child(progress);
+  if (progress) progress->LapF(u"VltMgr::_Read start");
+  uint8_t bytes[kVltProjectHeaderSize];
+  VltProjectHeader h;
+  if (!VltReadExact(file, bytes, sizeof bytes) || !h.Parse(bytes, sizeof bytes)) {
+    if (error) *error = kVltErrReadFailed;
+    file.Seek(start, CFile::begin);
+    return 0;
+  }
+  m_linkedLayerOption = h.linkedLayerOption;
+  m_linkedDbOption = h.linkedDbOption;
+  m_relativePaths = h.relativePaths;
+  KwString name;
+  ReadSectionString(file, h.dir[kVltEntryTitle], name, start, 0);
+  SetName(name.c_str());
+  if (progress && !name.empty()) progress->SetStatusText(name);
+
+  try {
+    if (mask & kVltBitLayers) {
+      if (!Io::ReadLayers(*this, file, start, h, error, progress, child.get())) return 0;
+      m_layers->SetModifiedTree(0, true, kVltFolderWholeTree);
+    }
+    if (mask & kVltBitRenderParams) Io::ReadRenderParams(*this, file, start, h);
+    if (mask & kVltBitDispModes) Io::ReadDispModes(*this, file, start, h);
+    if ((mask & kVltBitPalette) && h.dir[kVltEntryPalette].count > 0) {
+      Io::ReadPalette(*this, file, start, h.dir[kVltEntryPalette]);
+      LapSectionRead(progress, h, kVltEntryPalette, u"SysPal");
+    }
+    if (mask & kVltBitDbs) {
+      if (!Io::ReadDbs(*this, file, start, h, error, progress, child.get())) return 0;
+      m_dbs->SetModifiedTree(0, true, kVltFolderWholeTree);
+    }
+
+    // The remaining sections in their reading order.
+    static const int kOrder[] = {7,  11, 12, 13, 14, 15, 16, 41, 17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 31,
+                                 33, 34, 35, 36, 37, 38, 39, 40, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54,
+                                 55, 56};
+    for (int n : kOrder) {
+      const _FILEPTR& e = h.dir[size_t(n)];
+      switch (n) {
+        case kVltEntryMemo:
+          if ((mask & (1u << 10)) && e.count > 0) {
+            KwString memo;
+            ReadSectionString(file, e, memo, start, 0);
+            SetMemo(memo);
+            LapSectionRead(progress, h, n, u"Memo");
+          }
+          break;
+        case kVltEntryScript:
+          if ((mask & (1u << 18)) && e.count > 0 && Io::SeekTo(file, start, e.offset)) {
+            KwString stored;
+            const KwString base = GetCurrentFilePath();
+            const int result = ReadScriptSection(file, base.c_str(), &stored, m_relativePaths != 0);
+            if (IsScriptLinked() && !GetScriptFilePath().empty())
+              m_fileStates.push_back({21, result ? 1 : 0, 0, 0, 1, stored, GetScriptFilePath()});
+            LapSectionRead(progress, h, n, u"Script");
+          }
+          break;
+        case kVltEntryAreaMap:
+          if ((mask & kVltBitAreaMap) && e.count > 0) {
+            Io::ReadAreaMap(*this, file, start, e, child.get());
+            LapSectionRead(progress, h, n, u"AreamapMgr");
+          }
+          break;
+        case kVltEntryAttached:
+          if ((mask & (1u << 20)) && e.count > 0) ReadAttachedSection(file, e, start);
+          break;
+        case kVltEntryNamedBlobs:
+          if ((mask & (1u << 20)) && e.count > 0) ReadNamedBlobSection(file, e, start);
+          break;
+        case kVltEntryBkProjects:
+          if ((mask & kVltBitBkProjects) && VltProjectDepth().bkSection == 0) {
+            Io::ReadBkProjects(*this, file, start, h);
+            LapSectionRead(progress, h, n, u"BkMgr");
+          }
+          break;
+        case kVltEntryKeyList:
+          if ((mask & (1u << 10)) && e.count > 0) ReadKeyPairsSection(file, e, start);
+          break;
+        case kVltEntryNamedTexts:
+          if ((mask & (1u << 20)) && e.count > 0) ReadNamedTextSection(file, e, start);
+          break;
+        case kVltEntryXmlTree:
+          if ((mask & (1u << 10)) && e.count > 0) ReadXmlObjectSection(file, e, start);
+          break;
+        case kVltEntryShadowDbs:
+          if ((mask & kVltBitDbs) && e.count > 0 && e.offset > 0) Io::ReadShadowDbs(*this, file, start, e);
+          break;
+        case kVltEntryLevels:
+          ReadLevelBlock(file, e, start);
+          break;
+        default:
+          if (const VltKeptSectionInfo* info = VltFindKeptSection(n); info && (info->bit == 0 || (mask & info->bit)))
+            Io::ReadKept(*this, file, start, n, e);
+          break;
+      }
+    }
+  } catch (const CFileException&) {
+    // A reader that throws on a short file: the read fails as a whole.
+    if (error) *error = kVltErrReadFailed;
+    return 0;
+  }
+
+  UpdateLayerOrder();
+  if (progress) progress->LapF(u"VltMgr::_Read  FixupLayerOrder ");
+  if ((mask & kVltBitLayers) && m_layers->GetItemCount(kVltFolderWholeTree) == 0) {
+    if (error) *error = kVltErrNoLayers;
+    KwSetLastError(kKwErrBadFormat, u"project file: the project holds no layer");
+    return 0;
+  }
+  SetModified(0);
+  return 1;
+}
+
+// ---- layers ------------------------------------------------------------------------------
+
+int32_t VltProjectFileIo::ReadLayers(VltMgr& p, CFile& f, int64_t start, const VltProjectHeader& h, int32_t* error,
+                                     KwProgress* parent, KwProgress* child) {
+  const _FILEPTR& e = h.dir[kVltEntryLayers];
+  if (e.count <= 0 || !SeekTo(f, start, e.offset)) return 1;
+  int32_t head[16];
+  if (!ReadBlock(f, head)) return 1;
+  const int32_t n = head[2];
+  std::vector<_FILEPTR> items;
+  if (!VltReadItemTable(f, n, e.size - kVltObjectBlockSize, items)) return 1;
+  const KwString base = p.GetCurrentFilePath();
+  const KwString password = p.GetPassword();
+  std::deque<VltLayer*> pending;
+  VltProjectFileParts& parts = VltFileParts(p);
+  for (int32_t i = 0; i < int32_t(items.size()); ++i) {
+    if (parent) parent->SetPos(i, n);
+    if (child) child->Begin(0x11, 1, -1, -1, -1);
+    struct EndChild {
+      KwProgress* c;
+      ~EndChild() {
+        if (c) c->End();
+      }
+    } endChild{child};
+    VltFileStatus record;
+    record.kind = 2;
+    int32_t block[16];
+    if (!SeekTo(f, start, items[size_t(i)].offset) || !ReadBlock(f, block)) continue;
+    auto layer = std::make_unique<VltLayer>();
+    layer->SetPassword(password.empty() ? nullptr : password.c_str(), p.GetPasswordKind());
+    int32_t code = 0;
+    bool loaded = false;
+    if (block[3] < 1) {
+      loaded = layer->ReadBody(f, &code, child);
+      if (loaded) {
+        layer->SetNoFile(1);
+      } else {
+        if (code == kVltErrCancelledRead) {
+          DeletePending(pending);
+          if (error) *error = kVltErrCancelledRead;
+          return 0;
+        }
+        // A layer that could not be read in full is reported and left out, never kept.
+        record.error = code ? code : kVltErrBroken;
+        p.m_fileStates.push_back(record);
+        layer.reset();
+      }
+    } else {
+      KwString stored;
+      ReadString(f, stored, 0);
+      const KwString asWritten = stored;
+      if (p.GetGeneration() != 0) KwMakeGenerationName(stored, asWritten.c_str(), p.GetGeneration(), true);
+      const KwString resolved = Resolve(p, stored);
+      record.storedPath = stored;
+      record.resolvedPath = resolved;
+      if (parent) parent->LapF(u"VltMgr::_Read  Layer[%d] %s", i, resolved);
+      if (!VltMayReadLinked(base, resolved)) {
+        code = kVltErrCannotOpen;
+      } else if (p.m_linkedLayerOption && block[1] == 0) {
+        loaded = layer->LoadPath(resolved, 0, &code) != 0;
+        if (loaded) {
+          layer->SetPathName(asWritten);
+          layer->SetLinkMode(VltBase::kLinkNotLoaded);
+        }
+      } else {
+        loaded = layer->LoadFile(resolved, &code, child);
+        if (loaded && !p.m_relativePaths) layer->MakePathAbsolute(base);
+      }
+      if (loaded) {
+        record.found = 1;
+        layer->SetStatus(block[1]);
+        TakeLock(*layer, block[2], record);
+      } else {
+        if (code == kVltErrCancelledRead) {
+          DeletePending(pending);
+          if (error) *error = kVltErrCancelledRead;
+          return 0;
+        }
+        // The layer stays in the project as a placeholder that remembers where its file
+        // was, so saving the project keeps the link.
+        record.error = code;
+        layer = std::make_unique<VltLayer>();
+        layer->SetPathName(p.m_relativePaths ? resolved : asWritten);
+        layer->SetName(asWritten.c_str());
+      }
+      p.m_fileStates.push_back(record);
+    }
+    if (layer) {
+      layer->SetStatus(block[1]);
+      layer->SetDenyFlags(255, block[5]);
+      if (block[6] != 0) parts.layerValues[layer->GetId()] = block[6];
+      if (parent) parent->LapF(u"VltMgr::_Read  Layer(%d) [%s] %s OK", i, layer->GetName(), layer->GetPathName());
+    } else if (parent) {
+      parent->LapF(u"VltMgr::_Read  Layer(%d) 失敗  res:%d", i, code);
+    }
+    pending.push_back(layer.release());
+  }
+  for (VltLayer* layer : pending)
+    if (layer) layer->SetOwner(&p);
+  VltPlacePending(f, start, h.dir[kVltEntryLayerFolders], *p.m_layers, pending);
+  p.SetCurrentLayer(head[1], true);
+  p.UpdateLayerOrder();
+  const KwString name = p.GetName();
+  p.m_layers->SetTitle(name.c_str());
+  p.m_layers->SetModifiedTree(0, true, kVltFolderWholeTree);
+  return 1;
+}
+
+// ---- databases ---------------------------------------------------------------------------
+
+namespace {
+
+KwString LinkText(VltDb& db) {
+  KwString text;
+  if (!db.GetDaoLink().Texts[0].empty()) text = db.GetDaoLink().Texts[0];
+  if (!db.GetAdoLink().Texts[0].empty()) text = db.GetAdoLink().Texts[0];
+  return text + u"(" + db.GetName() + u")";
+}
+
+}  // namespace
+
+int32_t VltProjectFileIo::ReadDbs(VltMgr& p, CFile& f, int64_t start, const VltProjectHeader& h, int32_t* error,
+                                  KwProgress* parent, KwProgress* child) {
+  const _FILEPTR& e = h.dir[kVltEntryDbs];
+  if (e.offset <= 0 || !SeekTo(f, start, e.offset)) return 1;
+  std::vector<_FILEPTR> items;
+  if (!VltReadItemTable(f, e.count, e.size, items)) return 1;
+  const KwString selection = p.GetKey(u"_@tmpdbsel@_");
+  const KwString base = p.GetCurrentFilePath();
+  const KwString password = p.GetPassword();
+  const int32_t n = int32_t(items.size());
+  std::deque<VltDb*> pending;
+  for (int32_t i = 0; i < n; ++i) {
+    if (parent) parent->SetPos(i, n);
+    if (child) child->Begin(0x11, 1, -1, -1, -1);
+    struct EndChild {
+      KwProgress* c;
+      ~EndChild() {
+        if (c) c->End();
+      }
+    } endChild{child};
+    int32_t block[16];
+    if (!SeekTo(f, start, items[size_t(i)].offset) || !ReadBlock(f, block)) continue;
+    VltFileStatus record;
+    record.kind = 3;
+    if (block[2] < 0 || uint64_t(block[2]) > VltBytesLeft(f)) continue;
+    f.Seek(block[2], CFile::current);
+    auto db = std::make_unique<VltDb>();
+    db->SetCurrentFilePath(base);
+    db->SetPassword(password.empty() ? nullptr : password.c_str(), p.GetPasswordKind());
+    db->SetOwner(&p);
+    if (!selection.empty()) db->SetKey(u"_@tmpdbsel@_", selection.c_str());
+    int32_t code = 0;
+    bool loaded = false;
+    if (block[3] < 1) {
+      loaded = db->ReadBody(f, &code, child);
+      if (loaded) db->SetNoFile(1);
+      if (loaded || code == kVltErrDbLinkUnconnected) {
+        loaded = true;
+        if (code == kVltErrDbLinkUnconnected) {
+          record = {3, 1, kVltErrDbLinkUnconnected, 0, 0, LinkText(*db), {}};
+          p.m_fileStates.push_back(record);
+        }
+      } else {
+        if (code == kVltErrCancelledRead) {
+          DeletePending(pending);
+          if (error) *error = kVltErrCancelledRead;
+          return 0;
+        }
+        record.error = code ? code : kVltErrBroken;
+        p.m_fileStates.push_back(record);
+        db.reset();
+      }
+    } else {
+      KwString stored;
+      ReadString(f, stored, 0);
+      if (p.GetGeneration() != 0) {
+        const KwString asWritten = stored;
+        KwMakeGenerationName(stored, asWritten.c_str(), p.GetGeneration(), true);
+      }
+      const KwString resolved = Resolve(p, stored);
+      record.storedPath = stored;
+      record.resolvedPath = resolved;
+      if (parent) parent->LapF(u"VltMgr::_Read  Db[%d] %s", i, resolved);
+      bool onDemand = false;
+      if (!VltMayReadLinked(base, resolved)) {
+        code = kVltErrCannotOpen;
+      } else if (p.m_linkedDbOption && block[1] == 0) {
+        onDemand = true;
+        std::unique_ptr<KwFile> in = KwOpenFileEx(resolved, KwFile::kBuffered);
+        if (!in)
+          code = kVltErrCannotOpen;
+        else
+          loaded = db->ReadBodyInfo(*in, &code) != 0;
+      } else {
+        loaded = db->LoadFile(resolved, &code, child);
+      }
+      if (loaded || code == kVltErrDbLinkUnconnected) {
+        loaded = true;
+        record.found = 1;
+        if (code == kVltErrDbLinkUnconnected) {
+          record.error = code;
+          record.storedPath = LinkText(*db);
+        }
+        db->SetStatus(block[1]);
+        TakeLock(*db, block[4], record);
+        if (onDemand) {
+          db->SetPathName(stored);
+          db->SetLinkMode(VltBase::kLinkNotLoaded);
+        } else if (!p.m_relativePaths) {
+          db->MakePathAbsolute(base);
+        }
+      } else {
+        if (code == kVltErrCancelledRead) {
+          DeletePending(pending);
+          if (error) *error = kVltErrCancelledRead;
+          return 0;
+        }
+        record.error = code;
+        db.reset();
+      }
+      p.m_fileStates.push_back(record);
+    }
+    if (db && !selection.empty() && selection != db->GetName()) db.reset();
+    if (db) {
+      db->SetStatus(block[1]);
+      db->SetDenyFlags(255, block[5]);
+      if (parent) parent->LapF(u"VltMgr::_Read  Db(%d) [%s] %s OK", i, db->GetName(), db->GetPathName());
+    } else if (parent) {
+      parent->LapF(u"VltMgr::_Read  Db(%d) 失敗  res:%d", i, code);
+    }
+    pending.push_back(db.release());
+  }
+  VltPlacePending(f, start, h.dir[kVltEntryDbFolders], *p.m_dbs, pending);
+  p.m_dbs->SetModifiedTree(0, true, kVltFolderWholeTree);
+  return 1;
+}

@@ -1,0 +1,407 @@
+// The project reader's other sections: rendering parameters, display modes, the system
+// palette, the area-map project, background projects, shadow databases, and the sections
+// of later subsystems that the project keeps for the writer.
+#include <deque>
+
+#include "foundation/KwFile.h"
+#include "foundation/KwPath.h"
+#include "model/base/VltFileError.h"
+#include "model/project/file/VltProjectFileIo.h"
+#include "model/project/file/VltProjectFolderIo.h"
+
+namespace {
+
+// The state record a kept object gets when it could not be read in full.
+constexpr int32_t kKeptStateBase = 1000;
+
+// A new object of the named class when this build registers it as a model object.
+std::unique_ptr<VltBase> CreateByClass(const char16_t* className) {
+  if (!className) return nullptr;
+  Runtime* runtime = Runtime::Current();
+  KwClassRegistry* classes = runtime ? runtime->Find<KwClassRegistry>() : nullptr;
+  const KwRuntimeClass* info = classes ? classes->Find(className) : nullptr;
+  if (!info || !info->create) return nullptr;
+  std::unique_ptr<KwObject> object = info->create();
+  auto* base = dynamic_cast<VltBase*>(object.get());
+  if (!base) return nullptr;
+  object.release();
+  return std::unique_ptr<VltBase>(base);
+}
+
+// Reads `size` bytes at start + offset, bounded by the file.
+bool ReadBytesAt(CFile& f, int64_t start, int64_t offset, int64_t size, std::vector<uint8_t>& out) {
+  out.clear();
+  if (size < 0 || !VltProjectFileIo::SeekTo(f, start, offset) || uint64_t(size) > VltBytesLeft(f) ||
+      uint64_t(size) > 0xFFFFFFFFu)
+    return false;
+  out.resize(size_t(size));
+  return out.empty() || VltReadExact(f, out.data(), out.size());
+}
+
+// One kept object: the registered class reads its body from the bytes; an unknown class,
+// or a body the class cannot read, stays as the bytes themselves (the failure reported).
+std::unique_ptr<VltBase> KeptObject(VltMgr& p, int entry, const char16_t* className, std::vector<uint8_t> bytes,
+                                    std::vector<VltFileStatus>& states) {
+  if (std::unique_ptr<VltBase> object = CreateByClass(className)) {
+    CMemFile body(bytes.data(), bytes.size(), 0);
+    int32_t code = 0;
+    bool ok = false;
+    try {
+      ok = object->ReadBody(body, &code, nullptr);
+    } catch (const CFileException&) {
+      ok = false;
+    }
+    if (ok) {
+      object->SetOwner(&p);
+      object->SetModified(0);
+      return object;
+    }
+    states.push_back({kKeptStateBase + entry, 0, code ? code : kVltErrBroken, 0, 0, KwString(className), {}});
+  }
+  return std::make_unique<VltOpaqueBody>(std::move(bytes));
+}
+
+}  // namespace
+
+void VltProjectFileIo::ReadKept(VltMgr& p, CFile& f, int64_t start, int entryNumber, const _FILEPTR& e) {
+  const VltKeptSectionInfo* info = VltFindKeptSection(entryNumber);
+  if (!info) return;
+  // Sections 50 and 52 mark "none" with a count of -1 and a valid offset: kept as such.
+  if (e.count <= 0 && e.offset <= 0) return;
+  VltProjectFileParts& parts = VltFileParts(p);
+  VltKeptSection kept;
+  kept.count = e.count;
+  if (e.count > 0) {
+    if (info->form == VltKeptForm::kItems) {
+      std::vector<_FILEPTR> items;
+      if (!SeekTo(f, start, e.offset) || !VltReadItemTable(f, e.count, e.size, items)) {
+        p.m_fileStates.push_back({kKeptStateBase + entryNumber, 0, kVltErrBroken, 0, 0, {}, {}});
+        return;
+      }
+      for (const _FILEPTR& item : items) {
+        if (item.count == 0 && item.size == 0 && item.offset == 0) {
+          kept.kinds.push_back(0);
+          kept.objects.emplace_back();
+          continue;
+        }
+        std::vector<uint8_t> bytes;
+        if (!ReadBytesAt(f, start, item.offset, item.size, bytes)) {
+          p.m_fileStates.push_back({kKeptStateBase + entryNumber, 0, kVltErrBroken, 0, 0, {}, {}});
+          continue;
+        }
+        kept.kinds.push_back(item.count);
+        kept.objects.push_back(KeptObject(p, entryNumber, info->className, std::move(bytes), p.m_fileStates));
+      }
+    } else {
+      std::vector<uint8_t> bytes;
+      if (!ReadBytesAt(f, start, e.offset, e.size, bytes)) {
+        p.m_fileStates.push_back({kKeptStateBase + entryNumber, 0, kVltErrBroken, 0, 0, {}, {}});
+        return;
+      }
+      if (info->form == VltKeptForm::kBody)
+        kept.objects.push_back(KeptObject(p, entryNumber, info->className, std::move(bytes), p.m_fileStates));
+      else
+        kept.bytes = std::move(bytes);
+    }
+  }
+  parts.sections[entryNumber] = std::move(kept);
+}
+
+// ---- rendering parameters, display modes, palette ---------------------------------------
+
+void VltProjectFileIo::ReadRenderParams(VltMgr& p, CFile& f, int64_t start, const VltProjectHeader& h) {
+  const _FILEPTR& e = h.dir[kVltEntryRenderParams];
+  std::deque<RenderParams*> pending;
+  std::vector<_FILEPTR> items;
+  if (e.count > 0 && SeekTo(f, start, e.offset) && VltReadItemTable(f, e.count, e.size, items)) {
+    const KwString base = p.GetCurrentFilePath();
+    for (const _FILEPTR& item : items) {
+      VltFileStatus record;
+      record.kind = 10;
+      auto set = std::make_unique<RenderParams>();
+      if (!SeekTo(f, start, item.offset)) {
+        pending.push_back(nullptr);
+        continue;
+      }
+      int32_t code = 0;
+      if (item.count == 1) {
+        if (!set->ReadBody(f, &code, nullptr)) {
+          if (code != kVltErrCancelledRead) p.m_fileStates.push_back({10, 0, code ? code : kVltErrBroken, 0, 0, {}, {}});
+          set.reset();
+        }
+      } else if (item.count == 2) {
+        KwString stored;
+        ReadString(f, stored, 0);
+        const KwString resolved = Resolve(p, stored);
+        record.storedPath = stored;
+        record.resolvedPath = resolved;
+        if (VltMayReadLinked(base, resolved) && set->LoadFile(resolved, &code, nullptr)) {
+          if (!p.m_relativePaths) set->MakePathAbsolute(base);
+          if (stored != resolved) {
+            record.found = 1;
+            record.lockResult = set->Lock(1) ? 1 : 0;
+            set->Lock(0);
+            p.m_fileStates.push_back(record);
+          }
+        } else {
+          // The set stays linked by its path, so a save keeps the link.
+          record.error = code ? code : kVltErrCannotOpen;
+          p.m_fileStates.push_back(record);
+          set = std::make_unique<RenderParams>();
+          set->SetPathName(p.m_relativePaths ? resolved : stored);
+        }
+      } else {
+        set.reset();
+      }
+      if (set) {
+        set->SetOwner(&p);
+        set->SetModified(0);
+      }
+      pending.push_back(set.release());
+    }
+  }
+  const _FILEPTR& tree = h.dir[kVltEntryRenderParamFolders];
+  if (e.count > 0 || tree.count > 0) VltPlacePending(f, start, tree, *p.m_renderParams, pending);
+  const KwString name = p.GetName();
+  p.m_renderParams->SetTitle(name.c_str());
+  p.m_renderParams->SetModifiedTree(0, true, kVltFolderWholeTree);
+}
+
+void VltProjectFileIo::ReadDispModes(VltMgr& p, CFile& f, int64_t start, const VltProjectHeader& h) {
+  const _FILEPTR& e = h.dir[kVltEntryDispModes];
+  std::vector<_FILEPTR> items;
+  if (e.count > 0 && SeekTo(f, start, e.offset) && VltReadItemTable(f, e.count, e.size, items)) {
+    const KwString base = p.GetCurrentFilePath();
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (!SeekTo(f, start, items[i].offset)) continue;
+      auto mode = std::make_unique<VltDispMode>();
+      int32_t code = 0;
+      if (i >= 1 && items[i].count == 2) {
+        KwString stored;
+        ReadString(f, stored, 0);
+        const KwString resolved = Resolve(p, stored);
+        if (!VltMayReadLinked(base, resolved) || !mode->LoadFile(resolved, &code, nullptr)) {
+          p.m_fileStates.push_back({13, 0, code ? code : kVltErrCannotOpen, 0, 0, stored, resolved});
+          mode = std::make_unique<VltDispMode>();
+          mode->SetPathName(p.m_relativePaths ? resolved : stored);
+        }
+      } else if (!mode->ReadBody(f, &code, nullptr)) {
+        p.m_fileStates.push_back({13, 0, code ? code : kVltErrBroken, 0, 0, {}, {}});
+        continue;
+      }
+      if (i == 0) {
+        p.m_dispMode->CopyFrom(*mode);
+        continue;
+      }
+      mode->SetOwner(&p);
+      mode->SetModified(0);
+      VltDispMode* raw = mode.release();
+      if (!p.m_dispModes->AddItem(raw)) delete raw;
+    }
+  }
+  p.m_dispModes->SetModifiedTree(0, true, kVltFolderWholeTree);
+  p.m_dispMode->SetModified(0);
+}
+
+void VltProjectFileIo::ReadPalette(VltMgr& p, CFile& f, int64_t start, const _FILEPTR& e) {
+  if (!SeekTo(f, start, e.offset)) return;
+  auto set = std::make_unique<RenderParams>();
+  int32_t code = 0;
+  if (!set->ReadBody(f, &code, nullptr)) return;
+  if (set->GetArcPenCount() < 1 || set->GetPolBrushCount() < 1 || set->GetPntPatCount() < 1) return;
+  set->SetOwner(&p);
+  set->SetModified(0);
+  p.m_palette = std::move(set);
+}
+
+// ---- area map ----------------------------------------------------------------------------
+
+void VltProjectFileIo::ReadAreaMap(VltMgr& p, CFile& f, int64_t start, const _FILEPTR& e, KwProgress* child) {
+  int32_t& depth = VltProjectDepth().areaMapRead;
+  // Embedded area maps count toward the depth as linked ones do, so no file can nest
+  // projects without end.
+  if (depth >= kVltAreaMapMaxDepth) return;
+  if (!SeekTo(f, start, e.offset)) return;
+  int32_t block[2] = {};
+  uint8_t bytes[kVltObjectBlockSize];
+  if (!VltReadExact(f, bytes, sizeof bytes)) return;
+  block[0] = int32_t(vlt_le::Get32(bytes));
+  block[1] = int32_t(vlt_le::Get32(bytes + 4));
+  if (block[0] != kVltObjectBlockSize) return;
+  VltProjectFileParts& parts = VltFileParts(p);
+  VltDepthScope nested(depth);
+  auto project = std::make_unique<VltMgr>(1);
+  if (block[1] < 1) {
+    int32_t code = 0;
+    if (project->ReadBody(f, &code, child)) {
+      project->GetDbFolder()->SetOwnsItemsAll(1);
+      parts.areaMap = std::move(project);
+      parts.areaMapPath.clear();
+    } else {
+      p.m_fileStates.push_back({1, 0, code ? code : kVltErrBroken, 0, 0, {}, {}});
+    }
+    return;
+  }
+  KwString stored;
+  ReadString(f, stored, 0);
+  const KwString resolved = Resolve(p, stored);
+  VltFileStatus record{1, 0, 0, 0, 0, stored, resolved};
+  int32_t code = 0;
+  if (VltMayReadLinked(p.GetCurrentFilePath(), resolved) && project->LoadFile(resolved, &code, child)) {
+    project->GetDbFolder()->SetOwnsItemsAll(1);
+    if (!p.m_relativePaths) project->MakePathAbsolute(p.GetCurrentFilePath());
+    record.found = 1;
+    record.lockResult = 1;
+    parts.areaMap = std::move(project);
+  } else {
+    record.error = code ? code : kVltErrCannotOpen;
+    parts.areaMap.reset();
+  }
+  // The link is kept as stored whether or not its project could be read.
+  parts.areaMapPath = stored;
+  p.m_fileStates.push_back(record);
+}
+
+// ---- background projects -----------------------------------------------------------------
+
+void VltProjectFileIo::ReadBkProjects(VltMgr& p, CFile& f, int64_t start, const VltProjectHeader& h) {
+  const _FILEPTR& e = h.dir[kVltEntryBkProjects];
+  const _FILEPTR& tree = h.dir[kVltEntryBkFolders];
+  if (e.count <= 0 && tree.count <= 0) return;
+  VltDepthScope section(VltProjectDepth().bkSection);
+  std::deque<VltMgr*> pending;
+  std::vector<_FILEPTR> items;
+  if (e.count > 0 && SeekTo(f, start, e.offset) && VltReadItemTable(f, e.count, e.size, items)) {
+    VltFileStatus record;
+    for (const _FILEPTR& item : items) {
+      if (!SeekTo(f, start, item.offset)) continue;
+      if (VltMgr* project = p.ReadBkProjectEntry(f, record)) {
+        project->SetOwner(&p);
+        pending.push_back(project);
+      }
+    }
+  }
+  VltPlacePending(f, start, tree, *p.m_backgrounds, pending);
+  const KwString name = p.GetName();
+  p.m_backgrounds->SetTitle(name.c_str());
+  p.m_backgrounds->SetModifiedTree(0, false, kVltFolderWholeTree);
+}
+
+VltMgr* VltMgr::ReadBkProjectEntry(CFile& file, VltFileStatus& record) {
+  record.kind = 1;
+  int32_t& depth = VltProjectDepth().bkRecord;
+  if (depth >= kVltBkRecordMaxDepth) return nullptr;
+  const int64_t r0 = int64_t(file.GetPosition());
+  uint8_t bytes[kVltBkRecordSize];
+  if (!VltReadExact(file, bytes, sizeof bytes) || vlt_le::Get32(bytes) != uint32_t(kVltBkRecordSize)) return nullptr;
+  std::array<_FILEPTR_S, 5> entries;
+  {
+    KwBinaryReader in(std::span<const uint8_t>(bytes + 96, 5 * _FILEPTR_S::kSize));
+    for (_FILEPTR_S& e : entries) e.Read(in);
+  }
+  std::unique_ptr<VltMgr> b;
+  {
+    VltDepthScope nested(depth);
+    if (entries[0].count >= 1) {
+      // A project on a server: opening never fetches it. It stays in the list, empty and
+      // read-only, with its connection parameters, so saving keeps it.
+      b = std::make_unique<VltMgr>(1);
+      std::vector<uint8_t> params;
+      if (entries[0].size > 0 && VltProjectFileIo::SeekTo(file, r0, entries[0].offset) &&
+          uint64_t(entries[0].size) <= VltBytesLeft(file)) {
+        params.resize(size_t(entries[0].size));
+        if (!VltReadExact(file, params.data(), params.size())) params.clear();
+      }
+      VltKeptSection kept;
+      kept.count = 1;
+      kept.bytes = std::move(params);
+      VltFileParts(*b).sections[kVltEntryNetParams] = std::move(kept);
+      b->SetReadOnly(1);
+      record.found = 0;
+      record.error = kVltErrCannotOpen;
+    } else if (entries[1].count > 0) {
+      KwString stored;
+      ReadSectionStringV6Key7(file, entries[1], stored, r0, 0);
+      const KwString resolved = KwMakeFullPath(stored, GetCurrentFilePath());
+      record.storedPath = stored;
+      record.resolvedPath = resolved;
+      b = std::make_unique<VltMgr>(1);
+      b->SetOwner(this);
+      int32_t code = 0;
+      const bool ok = VltMayReadLinked(GetCurrentFilePath(), resolved) && b->LoadFile(resolved, &code, nullptr);
+      record.found = ok ? 1 : 0;
+      record.lockResult = ok ? 1 : 0;
+      record.error = ok ? 0 : (code ? code : kVltErrCannotOpen);
+      b->SetPathName(resolved);
+      if (!ok) b->SetReadOnly(1);
+    } else if (entries[4].count > 0) {
+      if (!VltProjectFileIo::SeekTo(file, r0, entries[4].offset)) return nullptr;
+      b = std::make_unique<VltMgr>(1);
+      b->SetOwner(this);
+      int32_t code = 0;
+      // A background project never reads background projects of its own.
+      b->_Read(file, &code, nullptr, kVltMaskNested);
+    }
+  }
+  if (!b) return nullptr;
+  VltProjectFileParts& parts = VltFileParts(*b);
+  if (entries[2].count > 0 && VltProjectFileIo::SeekTo(file, r0, entries[2].offset) &&
+      VltReadExact(file, parts.scaleControl.data(), 12))
+    parts.hasScaleControl = true;
+  if (entries[3].count > 0 && VltProjectFileIo::SeekTo(file, r0, entries[3].offset) &&
+      uint64_t(entries[3].count) * _FILEPTR_S::kSize <= VltBytesLeft(file) &&
+      (entries[3].size <= 0 || uint64_t(entries[3].count) * _FILEPTR_S::kSize <= uint64_t(entries[3].size))) {
+    std::vector<uint8_t> table(size_t(entries[3].count) * _FILEPTR_S::kSize);
+    if (VltReadExact(file, table.data(), table.size())) {
+      KwBinaryReader in{std::span<const uint8_t>(table)};
+      std::vector<_FILEPTR_S> modes(size_t(entries[3].count));
+      for (_FILEPTR_S& m : modes) m.Read(in);
+      std::vector<VltDispMode*> old;
+      b->m_dispModes->CollectItems(old);
+      for (VltDispMode* mode : old) b->m_dispModes->RemoveItemById(mode->GetId(), true);
+      for (size_t i = 0; i < modes.size(); ++i) {
+        if (!VltProjectFileIo::SeekTo(file, r0, modes[i].offset)) continue;
+        auto mode = std::make_unique<VltDispMode>();
+        if (!mode->ReadBody(file, nullptr, nullptr)) continue;
+        if (i == 0) {
+          mode->ApplyToProject(b.get(), false);
+          b->m_dispMode->CopyFrom(*mode);
+        } else {
+          mode->SetOwner(b.get());
+          VltDispMode* raw = mode.release();
+          if (!b->m_dispModes->AddItem(raw)) delete raw;
+        }
+      }
+      b->m_dispModes->SetModifiedTree(0, true, kVltFolderWholeTree);
+      b->m_dispMode->SetModified(0);
+    }
+  }
+  b->SetOwner(this);
+  b->GetDbFolder()->SetOwnsItemsAll(1);
+  b->SetStatus(int32_t(vlt_le::Get32(bytes + 16)));
+  b->SetModified(0);
+  return b.release();
+}
+
+// ---- shadow databases --------------------------------------------------------------------
+
+void VltProjectFileIo::ReadShadowDbs(VltMgr& p, CFile& f, int64_t start, const _FILEPTR& e) {
+  std::vector<_FILEPTR> items;
+  if (!SeekTo(f, start, e.offset) || !VltReadItemTable(f, e.count, e.size, items)) return;
+  const KwString base = p.GetCurrentFilePath();
+  for (const _FILEPTR& item : items) {
+    if (!SeekTo(f, start, item.offset)) continue;
+    KwString stored;
+    ReadString(f, stored, 0);
+    const KwString resolved = Resolve(p, stored);
+    auto db = std::make_unique<VltDb>();
+    int32_t code = 0;
+    if (!VltMayReadLinked(base, resolved) || !db->LoadFile(resolved, &code, nullptr)) {
+      // Kept by its path, as a linked layer is.
+      db = std::make_unique<VltDb>();
+      db->SetPathName(stored);
+    }
+    VltDb* raw = db.release();
+    if (!p.m_shadowDbs->AddItem(raw)) delete raw;
+  }
+}

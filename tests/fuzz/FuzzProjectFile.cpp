@@ -1,0 +1,30 @@
+// The binary project reader over outside bytes: a whole project read with every section,
+// then written back and read once more, so the writer sees whatever the reader kept.
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/KwFile.h"
+#include "foundation/KwStartup.h"
+#include "fuzz/FuzzSupport.h"
+#include "model/base/VltModelStartup.h"
+#include "model/project/VltMgr.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  trh_fuzz::Env();
+  static const bool started = [] {
+    KwFoundationStartup(*Runtime::Current());
+    VltModelStartup(*Runtime::Current());
+    return true;
+  }();
+  (void)started;
+  trh_fuzz::InputFile input(data, size);
+  VltMgr project(1);
+  int32_t error = 0;
+  if (!project.ReadBody(*input.get(), &error, nullptr)) return 0;
+  CMemFile out;
+  if (!project.WriteBody(out, &error, nullptr)) return 0;
+  out.SeekToBegin();
+  VltMgr again(1);
+  again.ReadBody(out, &error, nullptr);
+  return 0;
+}
