@@ -17,14 +17,23 @@
 #include "model/project/legacy/VltProjectEnvelope.h"
 #include "platform/KwBinary.h"
 #include "platform/Runtime.h"
+#include "tests/model/OldProjectFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
-constexpr int32_t kNotOlderForm = 1002;  // what the inner reader answers for these bodies
+constexpr int32_t kRead = 0;  // the body read as a project
 
+// A version-5 project named "Sealed" with one linked layer, padded to `size` bytes.
+std::string g_layerPath;
 std::vector<uint8_t> Body(size_t size) {
-  std::vector<uint8_t> body(size);
-  for (size_t i = 0; i < size; ++i) body[i] = uint8_t(i * 131 + (i >> 9));
+  trh_test::V5 v5;
+  const size_t name = v5.img.End();
+  v5.img.Text(name, "Sealed");
+  v5.Entry(0, 6, name);
+  trh_test::AddLinkedLayers(v5, {g_layerPath});
+  std::vector<uint8_t> body = v5.img.b;
+  if (body.size() < size) body.resize(size, 0x5A);
   return body;
 }
 
@@ -53,16 +62,17 @@ void PutFront(KwMemFile& file, const std::array<uint8_t, 20>& digest, const _FIL
 struct SignedOptions {
   std::string password = "himitsu";
   std::string checkText = kVltProjectCheckTextDefault;
-  size_t bodySize = 1000;
+  size_t bodySize = 5000;
   bool flipBodyByte = false;
   bool withSigns = true;
+  bool projectBody = true;
 };
 
 // A signed envelope built from the layout: front, RC4 check block, the body enciphered
 // piece by piece with a fresh key stream per 4 MiB, then the sign records.
 std::unique_ptr<KwMemFile> SignedFile(const SignedOptions& o) {
   auto file = std::make_unique<KwMemFile>();
-  const std::vector<uint8_t> body = Body(o.bodySize);
+  const std::vector<uint8_t> body = o.projectBody ? Body(o.bodySize) : std::vector<uint8_t>(o.bodySize, 0x11);
   KwCryptEx cipher(o.password.data(), o.password.size());
   std::vector<uint8_t> check(o.checkText.begin(), o.checkText.end());
   cipher._Encrypt(check.data(), uint32_t(check.size()), uint32_t(check.size()));
@@ -126,27 +136,43 @@ class ProjectEnvelopeTest : public ::testing::Test {
     VltModelStartup(runtime);
     VltProjectStartup(runtime);
     project = std::make_unique<VltMgr>(0);
+    g_layerPath = (dir / "roads.nav").string();
+    VltLayer layer;
+    layer.SetName(u"Roads");
+    ASSERT_TRUE(layer.SaveFileAs(KwUtf8ToUtf16(g_layerPath), nullptr, 0, nullptr, nullptr));
   }
+  // The read's error code; a read that succeeds must have brought the project in.
   int32_t Read(CFile& file, const char16_t* password) {
+    project = std::make_unique<VltMgr>(0);
     project->SetPassword(password, 0);
-    int32_t error = 0;
-    EXPECT_EQ(project->ReadProjectFront(file, &error, nullptr), 0);
+    int32_t error = -1;
+    const int32_t result = project->ReadProjectFront(file, &error, nullptr);
+    EXPECT_EQ(result != 0, error == 0);
+    if (result) {
+      EXPECT_EQ(project->GetName(), u"Sealed");
+      EXPECT_EQ(project->GetLayerCount(), 1);
+    }
     return error;
   }
   Runtime runtime;
+  trh_test::TempDir dir;
   std::unique_ptr<VltMgr> project;
 };
 
 }  // namespace
 
-TEST_F(ProjectEnvelopeTest, AFileWithoutAFrontGoesToTheOlderReaderAtItsStart) {
+TEST_F(ProjectEnvelopeTest, AFileWithoutAFrontGoesToTheOlderReadersFromItsStart) {
+  KwMemFile plain;
+  const std::vector<uint8_t> body = Body(0);
+  plain.Write(body.data(), uint32_t(body.size()));
+  plain.Seek(0, CFile::begin);
+  EXPECT_EQ(Read(plain, u""), kRead);
   for (size_t size : {size_t(0), size_t(100), size_t(400)}) {
     KwMemFile file;
     std::vector<uint8_t> bytes(size, 0x11);
     file.Write(bytes.data(), uint32_t(bytes.size()));
     file.Seek(0, CFile::begin);
-    EXPECT_EQ(Read(file, u""), kNotOlderForm) << size;
-    EXPECT_EQ(file.GetPosition(), 0u);
+    EXPECT_NE(Read(file, u""), kRead) << size;
   }
 }
 
@@ -157,16 +183,16 @@ TEST_F(ProjectEnvelopeTest, SignedVariantChecksPasswordDigestAndChunking) {
     const char16_t* password;
     uint32_t error;
   } cases[] = {
-      {"right password", {}, u"himitsu", kNotOlderForm},
+      {"right password", {}, u"himitsu", kRead},
       {"wrong password", {}, u"himitsu2", kVltEnvelopeWrongPassword},
       {"no password", {}, u"", kVltEnvelopeWrongPassword},
       {"check text with an extra character", {.checkText = std::string(kVltProjectCheckTextDefault) + "X"},
        u"himitsu", kVltEnvelopeWrongPassword},
       // Written elsewhere with another eleven-character check text: the digest decides.
-      {"another writer's check text", {.checkText = "OtherWriter"}, u"himitsu", kNotOlderForm},
+      {"another writer's check text", {.checkText = "OtherWriter"}, u"himitsu", kRead},
       {"one flipped body byte", {.flipBodyByte = true}, u"himitsu", kVltEnvelopeBadDigest},
-      {"exactly one piece", {.bodySize = kVltCryptChunk}, u"himitsu", kNotOlderForm},
-      {"one byte into a second piece", {.bodySize = kVltCryptChunk + 1}, u"himitsu", kNotOlderForm},
+      {"exactly one piece", {.bodySize = kVltCryptChunk}, u"himitsu", kRead},
+      {"one byte into a second piece", {.bodySize = kVltCryptChunk + 1}, u"himitsu", kRead},
   };
   for (const Case& c : cases) {
     auto file = SignedFile(c.options);
@@ -182,8 +208,8 @@ TEST_F(ProjectEnvelopeTest, ACheckBlockOf256BytesOrMoreIsRefused) {
 }
 
 TEST_F(ProjectEnvelopeTest, SignRecordsAreKeptEvenWhenTheBodyDoesNotRead) {
-  auto file = SignedFile({});
-  EXPECT_EQ(Read(*file, u"himitsu"), kNotOlderForm);
+  auto file = SignedFile({.projectBody = false});
+  EXPECT_NE(Read(*file, u"himitsu"), kRead);
   ASSERT_NE(project->GetSignList(), nullptr);
   ASSERT_EQ(project->GetSignList()->GetRecords().size(), 1u);
 }
@@ -196,11 +222,11 @@ TEST_F(ProjectEnvelopeTest, ScrambledVariantComparesThePasswordSection) {
     size_t size;
     uint32_t error;
   } cases[] = {
-      {"matching password", u"pass", u"pass", 5000, kNotOlderForm},
+      {"matching password", u"pass", u"pass", 5000, kRead},
       {"other password", u"pass", u"Pass", 5000, kVltEnvelopeWrongPassword},
-      {"no section, no password", u"", u"", 5000, kNotOlderForm},
+      {"no section, no password", u"", u"", 5000, kRead},
       {"no section, a password", u"", u"pass", 5000, kVltEnvelopeWrongPassword},
-      {"several pieces", u"pass", u"pass", 2 * size_t(kVltCryptChunk) + 17, kNotOlderForm},
+      {"several pieces", u"pass", u"pass", 2 * size_t(kVltCryptChunk) + 17, kRead},
   };
   for (const Case& c : cases) {
     const std::u16string key16 = c.password;
