@@ -142,7 +142,6 @@ class VltMgr : public VltBase, public VltDispModeProject {
 
   // Flat list of the layer tree.
   std::vector<VltLayer*> CollectLayers() const;
-  int32_t _Read(CFile& file, int32_t* error, KwProgress* progress, uint32_t mask);
   int32_t ReadLinkedProject(CFile& file, int32_t* error, KwProgress* progress);
   static int32_t GetFullExtent(VltMgr* project, _ROTRECT& out);
 
@@ -292,6 +291,10 @@ class VltMgr : public VltBase, public VltDispModeProject {
   // One background-project entry of the version-5 form; a new project owned by the caller.
   static VltMgr* ReadBkProjectEntryV5(VltMgr& owner, CFile& file);
   void ReadBkProjectsV5(CFile& file, int64_t sectionOffset, int64_t folderOffset);
+  // The version-6 form: its sections (mask bits as in the current form), and one entry of
+  // its background-project section (a new project owned by this one, or null).
+  int32_t ReadProjectV6(CFile& file, int32_t* error, KwProgress* progress, int32_t mask);
+  VltMgr* ReadBkProjectV6(CFile& file);
   // For each script event id whose bit is set, the project's script value of that id is 1.
   void SetScriptEventBits(std::span<const int32_t> bits);
 

@@ -75,11 +75,13 @@ int32_t VltMgr::ReadProject(CFile& file, int32_t* error, KwProgress* progress) {
   int32_t code = 0;
   if (!block.Read(&file, &code) || block.GetKind() != VltInfoBlock::kKindProject ||
       block.GetFormat() < VltInfoBlock::kMinCurrentFormat) {
-    // The older forms have readers of their own, not built here: say so and stay put.
+    // The older forms and the encrypted envelope have readers of their own.
     file.Seek(p0, CFile::begin);
-    if (error) *error = kVltErrOtherKind;
-    KwSetLastError(kKwErrBadFormat, u"project file: not the current project form");
-    return 0;
+    int32_t olderError = 0;
+    const int32_t result = ReadProjectFront(file, &olderError, progress);
+    if (error) *error = result ? 0 : olderError;
+    if (!result) file.Seek(p0, CFile::begin);
+    return result;
   }
   uint8_t bytes[kVltProjectHeaderSize];
   VltProjectHeader header;
@@ -108,9 +110,11 @@ int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_
   int32_t code = 0;
   if (!block.Read(&file, &code) || block.GetKind() != VltInfoBlock::kKindProject ||
       block.GetFormat() < VltInfoBlock::kMinCurrentFormat) {
-    if (error) *error = kVltErrOtherKind;
     file.Seek(start, CFile::begin);
-    return 0;
+    int32_t olderError = 0;
+    const int32_t result = ReadProjectV6(file, &olderError, progress, int32_t(mask));
+    if (error) *error = result ? 0 : olderError;
+    return result;
   }
   VltProjectFileParts& parts = VltFileParts(*this);
   const FileStamp& stamp = block.GetStamp();
