@@ -9,6 +9,7 @@
 
 #include "foundation/KwFile.h"
 #include "foundation/KwStartup.h"
+#include "model/base/VltKeptObject.h"
 #include "model/base/VltModelStartup.h"
 #include "model/project/VltMgr.h"
 #include "model/project/VltNetConsent.h"
@@ -437,4 +438,40 @@ TEST_F(ProjectV6Test, InANetworkProjectLinkedPathsGoToTheServerUnresolved) {
   const std::vector<std::pair<KwString, KwString>> expected = {{u"http://127.0.0.1:9/files/", u"sub/linked.nav"},
                                                                {u"http://127.0.0.1:9/files/", u"sub/bk.vlt"}};
   EXPECT_EQ(asked, expected);
+}
+
+TEST_F(ProjectV6Test, PicturesAndPrintSettingsWithoutTheirClassesAreKeptAsBodies) {
+  LayerFile("A.nav", "A");
+  Project v6 = Minimal();
+  const std::vector<uint8_t> body = {1, 2, 3, 4, 5, 6, 7, 8};
+  const size_t embedded = v6.img.End();
+  v6.img.Raw(body);
+  const size_t pictures = v6.Items(2);
+  v6.SetItem(pictures, 0, 2, embedded);  // kind 2 is an embedded picture too
+  v6.img.I32(pictures, int32_t(body.size()));
+  v6.SetItem(pictures, 1, 0, embedded);  // a size past the file: left out
+  v6.img.I32(pictures + 16, 0x7FFFFFF0);
+  v6.Entry(16, 32, 2, pictures);
+  const size_t prints = v6.Items(2);
+  for (size_t i = 0; i < 2; ++i) {
+    v6.SetItem(prints, i, 0, embedded);
+    v6.img.I32(prints + 16 * i, int32_t(body.size()));
+  }
+  v6.Entry(22, 32, 2, prints);
+  const size_t tree = v6.img.End();
+  v6.Folder(u"root", 1, 0);
+  v6.Folder(u"Sheets", 0, 1);
+  v6.Entry(23, 0, 1, tree);
+  int32_t error = -1;
+  ASSERT_EQ(Read(v6, &error), 1) << error;
+  ASSERT_EQ(project->GetPictureCount(), 1);
+  auto* kept = dynamic_cast<VltKeptObject*>(project->GetPictureBy(0, true));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetBody(), body);
+  // The first print setting is the project's own; the next goes to its folder.
+  VltFolder<VltPrintInfoItem>& sheets = *project->GetPrintInfoFolder();
+  EXPECT_EQ(sheets.GetOwnItemCount(), 0);
+  ASSERT_EQ(sheets.GetChildCount(), 1);
+  EXPECT_EQ(sheets.GetChild(0)->GetTitle(), u"Sheets");
+  EXPECT_EQ(sheets.GetChild(0)->GetOwnItemCount(), 1);
 }

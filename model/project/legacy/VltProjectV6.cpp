@@ -16,6 +16,7 @@
 #include "model/base/VltBookMark.h"
 #include "model/base/VltFileError.h"
 #include "model/base/VltInfoBlock.h"
+#include "model/base/VltKeptObject.h"
 #include "model/project/VltNetConsent.h"
 #include "model/project/file/VltProjectFileIo.h"
 #include "model/project/file/VltProjectFolderIo.h"
@@ -58,6 +59,7 @@ Dir ParseDir(const uint8_t* header) {
 bool SeekTo(CFile& file, int64_t start, int64_t offset) { return VltProjectFileIo::SeekTo(file, start, offset); }
 
 struct ItemV6 {
+  int32_t size = 0;
   int32_t kind = 0;
   int64_t offset = 0;
 };
@@ -74,10 +76,30 @@ std::vector<ItemV6> ReadItems(CFile& file, int64_t start, const _FILEPTR_S& e, i
   if (n == 0 || !VltReadExact(file, table.data(), table.size())) return items;
   items.resize(size_t(n));
   for (size_t i = 0; i < items.size(); ++i) {
+    items[i].size = Word(table.data(), i * kV6ItemSize);
     items[i].kind = Word(table.data(), i * kV6ItemSize + 4);
     items[i].offset = int64_t(vlt_le::Get64(table.data() + i * kV6ItemSize + 8));
   }
   return items;
+}
+
+// A new object of a later subsystem's family: the linked-in class when there is one, else
+// a kept body.
+template <class Item>
+std::unique_ptr<Item> NewItem(KwStringView className) {
+  std::unique_ptr<VltBase> made = VltCreateHandoff(className);
+  if (auto* item = dynamic_cast<Item*>(made.get())) {
+    made.release();
+    return std::unique_ptr<Item>(item);
+  }
+  return std::make_unique<Item>();
+}
+
+// Reads an item's body at the file's position. A kept body has no reader of its own: it
+// takes the item's size, which the file must hold.
+bool ReadItemBody(VltBase& object, CFile& file, int32_t size) {
+  if (auto* kept = dynamic_cast<VltKeptObject*>(&object)) kept->ExpectBodySize(size);
+  return object.ReadBody(file, nullptr, nullptr);
 }
 
 // A 64-byte block at the file's position; false when short or its size is not 64.
@@ -221,6 +243,8 @@ struct V6Read {
   void Dbs();
   void RenderParamSets();
   void DispModes();
+  void Pictures();
+  void PrintSettings();
   void AreaMap();
   void BkProjects();
   void Connection(int entry);
@@ -404,6 +428,54 @@ void V6Read::DispModes() {
   p.GetDispMode()->SetModified(0);
 }
 
+void V6Read::Pictures() {
+  for (const ItemV6& item : ReadItems(f, start, dir[16], dir[16].count)) {
+    if (!SeekTo(f, start, item.offset)) continue;
+    std::unique_ptr<VltPictureItem> picture = NewItem<VltPictureItem>(u"VltPicture");
+    picture->SetOwner(&p);
+    if (item.kind == 1) {
+      KwString stored;
+      ReadStringV6(f, stored, 0);
+      const KwString resolved = Resolve(stored);
+      picture->SetPathName(resolved);
+      if (p.IsNetProject()) {
+        int32_t code = 0;
+        if (LoadLinked(picture, resolved, 0, &code, nullptr, nullptr) <= 0) continue;
+        picture->SetPathName(resolved);
+      } else if (!dynamic_cast<VltKeptObject*>(picture.get()) && VltMayReadLinked(base, resolved)) {
+        // A linked picture stays in the project by its path whether or not it loads now;
+        // a kept one has no reader and only keeps the path.
+        picture->LoadFile(resolved, nullptr, nullptr);
+        picture->SetPathName(resolved);
+      }
+    } else if (!ReadItemBody(*picture, f, item.size)) {
+      continue;
+    }
+    VltPictureItem* raw = picture.release();
+    if (!p.AddPicture(raw)) delete raw;
+  }
+  p.GetPictureFolder()->SetModifiedTree(0, false, kVltFolderWholeTree);
+}
+
+void V6Read::PrintSettings() {
+  std::deque<VltPrintInfoItem*> pending;
+  const std::vector<ItemV6> items = ReadItems(f, start, dir[22], dir[22].count);
+  for (size_t i = 0; i < items.size(); ++i) {
+    std::unique_ptr<VltPrintInfoItem> info = NewItem<VltPrintInfoItem>(u"VltPrintInfo");
+    if (!SeekTo(f, start, items[i].offset) || !ReadItemBody(*info, f, items[i].size)) continue;
+    if (i == 0) {
+      p.SetPrintInfo(info.get());
+      continue;
+    }
+    info->SetOwner(&p);
+    info->SetModified(0);
+    pending.push_back(info.release());
+  }
+  PlaceV6(f, start, dir[23], *p.GetPrintInfoFolder(), pending);
+  p.GetPrintInfoFolder()->SetTitle(p.GetName().c_str());
+  p.GetPrintInfoFolder()->SetModifiedTree(0, false, kVltFolderWholeTree);
+}
+
 void V6Read::AreaMap() {
   // Embedded and linked area maps both count toward the depth, so no file can nest
   // projects without end.
@@ -561,6 +633,7 @@ int32_t VltMgr::ReadProjectV6(CFile& file, int32_t* error, KwProgress* progress,
     if (wanted(0x200) && present(13)) keep(13);
     if (wanted(0x400) && present(14)) SetMemo(SectionText(file, dir[14], start, 0));
     if (wanted(0x800) && present(15)) keep(15);
+    if (wanted(0x1000) && present(16)) r.Pictures();
     if (wanted(0x2000) && present(17)) keep(17);
     if (wanted(0x10000) && present(18)) keep(18);
     if (wanted(0x4000) && present(19)) {
@@ -579,6 +652,7 @@ int32_t VltMgr::ReadProjectV6(CFile& file, int32_t* error, KwProgress* progress,
         ReadFileList().push_back(std::move(text));
       }
     }
+    if (wanted(0x20000) && present(22)) r.PrintSettings();
     if (wanted(0x40000) && present(24) && SeekTo(file, start, dir[24].offset))
       ReadScriptSection(file, nullptr, nullptr, false);
     if (wanted(0x80000) && present(25)) r.AreaMap();
