@@ -1,7 +1,7 @@
 #include "model/project/VltMeasureFormat.h"
 
-#include "foundation/KwDecimalRound.h"
 #include "foundation/KwAngleText.h"
+#include "foundation/KwDecimalRound.h"
 #include "foundation/KwNumFormat.h"
 #include "foundation/KwTypes.h"
 #include "model/project/VltMgr.h"

@@ -4,11 +4,11 @@
 
 #include "foundation/KwClassRegistry.h"
 #include "foundation/KwFile.h"
+#include "foundation/KwIdRegistry.h"
+#include "foundation/KwSystemInfo.h"
 #include "model/base/GLLinkBase.h"
 #include "model/base/VltBookMark.h"
 #include "net/NetConnectParams.h"
-#include "foundation/KwIdRegistry.h"
-#include "foundation/KwSystemInfo.h"
 #include "platform/KwFormat.h"
 #include "platform/Runtime.h"
 
@@ -38,6 +38,15 @@ struct VltDupTemplateSlot {
 VltDupTemplateSlot* DupTemplateSlot() {
   Runtime* runtime = Runtime::Current();
   return runtime ? &runtime->Get<VltDupTemplateSlot>() : nullptr;
+}
+
+// A part whose class a later subsystem registers; none while that class is not linked in
+// (an empty kept body would only write an empty section).
+std::unique_ptr<VltBase> CreateRegistered(const char16_t* className, VltBase* owner) {
+  std::unique_ptr<VltBase> object = VltCreateHandoff(className);
+  if (!object || dynamic_cast<VltKeptObject*>(object.get())) return nullptr;
+  object->SetOwner(owner);
+  return object;
 }
 
 KwString ProjectWord() { return KwIsJapanese() ? KwString(u"プロジェクト") : KwString(u"Project"); }
@@ -99,6 +108,11 @@ VltMgr::VltMgr(int32_t dbOwnsItems) {
   m_printSets = std::make_unique<VltFolder<VltPrintInfoItem>>();
   m_printSets->SetOwnerAll(this);
   m_bookmarks = std::make_unique<VltBookMarkList>();
+  m_held.wideAreaImages = CreateRegistered(u"VltWai", this);
+  m_held.wideAreaLines = CreateRegistered(u"VltWaLine", this);
+  m_held.quickShapes = CreateRegistered(u"VltQShape", this);
+  m_held.freeDrawing = CreateRegistered(u"VltEShape", this);
+  m_held.webTiles = CreateRegistered(u"VltCJBK", this);
 
   // A new project is not a change of anyone's data.
   VltMgr::ClearModified();
@@ -332,9 +346,15 @@ void VltMgr::SetDenyFlags(uint8_t level, int32_t flags) {
   ForProjectParts(*this, [&](VltBase& part) { part.SetDenyFlags(level, flags); });
 }
 
-bool VltMgr::LoadLinked(int32_t ignored, KwProgress* progress) {
+bool VltMgr::LoadLinked(int32_t /*ignored*/, KwProgress* /*ignored*/) {
+  // Layers from the last to the first, then the tables the same way.
   int32_t result = 0;
-  ForProjectParts(*this, [&](VltBase& part) { result |= part.LoadLinked(ignored, progress) ? 1 : 0; });
+  const std::vector<VltLayer*> layers = CollectLayers();
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) result |= (*it)->LoadLinked(0, nullptr) ? 1 : 0;
+  std::vector<VltDb*> dbs;
+  m_dbs->CollectItems(dbs);
+  for (auto it = dbs.rbegin(); it != dbs.rend(); ++it)
+    if (*it) result |= (*it)->LoadLinked(0, nullptr) ? 1 : 0;
   return result != 0;
 }
 

@@ -15,6 +15,7 @@
 #include "model/project/VltProjectFolders.h"
 #include "model/project/VltProjectItems.h"
 #include "model/project/VltSysEnv.h"
+#include "model/project/undo/VltUndoMgr.h"
 #include "model/render/RenderParams.h"
 #include "model/render/VltDispMode.h"
 
@@ -43,10 +44,10 @@ struct VltFileStatus {
 // is an object the project does not have (or whose class is not linked in).
 using VltHeldList = std::vector<std::unique_ptr<VltBase>>;
 struct VltMgrHeld {
-  VltHeldList cjShapes;      // older-style drawings
-  VltHeldList shapes;        // drawing shapes (TRShape)
-  VltHeldList wmsClients;    // VltWMSclient
-  VltHeldList wmtsClients;   // VltWMTSclient
+  VltHeldList cjShapes;                     // older-style drawings
+  VltHeldList shapes;                       // drawing shapes (TRShape)
+  VltHeldList wmsClients;                   // VltWMSclient
+  VltHeldList wmtsClients;                  // VltWMTSclient
   std::unique_ptr<VltBase> webTiles;        // VltCJBK
   std::unique_ptr<VltBase> webTiles2;       // second VltCJBK
   std::unique_ptr<VltBase> indexMap;        // VltImage
@@ -58,6 +59,9 @@ struct VltMgrHeld {
   std::unique_ptr<VltBase> clpParams;       // CLPPrm
   std::unique_ptr<VltBase> params3d;        // Vlt3DPrm
 };
+
+// The forms a project file name's extension selects.
+enum class VltMgrFileForm { kBinary, kSigned, kXml, kCmb, kNetLinked };
 
 class VltMgr : public VltBase, public VltDispModeProject {
  public:
@@ -142,11 +146,12 @@ class VltMgr : public VltBase, public VltDispModeProject {
 
   // Flat list of the layer tree.
   std::vector<VltLayer*> CollectLayers() const;
-  int32_t ReadLinkedProject(CFile& file, int32_t* error, KwProgress* progress);
   static int32_t GetFullExtent(VltMgr* project, _ROTRECT& out);
 
   // ---- contents ----
   VltMgrHeld& Held() { return m_held; }
+  VltBase* GetCJBK() const { return m_held.webTiles.get(); }
+  VltBase* GetQShape() const { return m_held.quickShapes.get(); }
   const VltMgrHeld& Held() const { return m_held; }
   VltSysEnv* GetSysEnv() const { return m_sysEnv.get(); }
   // Replaces the environment object (ownership passes; null is ignored). Readers use it.
@@ -298,6 +303,60 @@ class VltMgr : public VltBase, public VltDispModeProject {
   // For each script event id whose bit is set, the project's script value of that id is 1.
   void SetScriptEventBits(std::span<const int32_t> bits);
 
+  // ---- undo and redo (model/project/undo) ----
+  int UndoBeginStep(const char16_t* title, const _ROTRECT* view);
+  int Undo(std::vector<_UNDOHDR>* headers, UndoInfo* info);
+  int Redo(std::vector<_UNDOHDR>* headers, UndoInfo* info);
+  int UndoNoRedo(std::vector<_UNDOHDR>* headers, UndoInfo* info);
+  bool GetUndoTitle(KwString* out) const { return m_undo->GetLastTitle(out); }
+  bool GetRedoTitle(KwString* out) const { return m_redo->GetLastTitle(out); }
+  const std::vector<UndoInfo>& GetUndoSteps() const { return m_undo->GetSteps(); }
+  const std::vector<UndoInfo>& GetRedoSteps() const { return m_redo->GetSteps(); }
+  VltUndoMgr& GetUndoMgr() { return *m_undo; }
+  VltUndoMgr& GetRedoMgr() { return *m_redo; }
+  bool EnableUndo(bool on);
+  void ResetUndo();
+  int UndoSaveNode(int32_t layerId, int32_t id);
+  int UndoSaveArc(int32_t layerId, int32_t id);
+  int UndoSavePol(int32_t layerId, int32_t id);
+  int UndoSavePnt(int32_t layerId, int32_t id);
+  int UndoSaveNrmPnt(int32_t layerId, int32_t id);
+  int UndoSaveUnion(int32_t layerId, int32_t memberKind, int32_t id);
+  int UndoSaveDbRecord(int32_t layerId, int32_t itemKind, int32_t record, const std::vector<int32_t>* fields);
+  int UndoAddedNode(int32_t layerId, int32_t id);
+  int UndoAddedArc(int32_t layerId, int32_t id);
+  int UndoAddedNrmPnt(int32_t layerId, int32_t id);
+  int UndoAddedUnion(int32_t layerId, int32_t memberKind, int32_t id);
+  int UndoAddedQShapeElm(int32_t index);
+  int UndoSaveEShapeMove(int32_t eshapeId, int32_t from, int32_t to);
+
+  // ---- project XML form (model/project/xml) ----
+  bool WriteXmlElement(KwXmlWrite& writer, int32_t level, KwProgress* progress) override;
+  void XmlBeginChild(const COXParserElement* element, VltBaseParser* parser) override;
+  int32_t ReadXmlElement(const COXParserElement* element, VltBaseParser* parser) override;
+  void XmlEndObject(VltBaseParser* parser) override;
+  // What the XML form would not bring back of this project (names for a warning).
+  std::vector<KwString> ListXmlLosses() const;
+
+  // ---- opening, saving and duplicating (model/project/io) ----
+  static VltMgrFileForm FileFormOf(KwStringView path);
+  bool LoadFile(const KwString& path, int32_t* error, KwProgress* progress) override;
+  bool SaveFileAs(const KwString& path, int32_t* generation, int32_t flags, int32_t* error,
+                  KwProgress* progress) override;
+  // What the last save could not store as the project holds it (texts for the user).
+  const std::vector<KwString>& GetSaveWarnings() const { return m_saveWarnings; }
+  // Applies the read file list (stored path, working path, pair after pair) to the paths
+  // of the layers, the tables and the project itself.
+  void ApplyReadFileList();
+  // A copy of the project (section mask as the project file's; mode bit 0 embeds linked
+  // objects, bit 1 copies the layers and tables the mask leaves out object by object).
+  VltMgr* Dup(int32_t mask, int32_t mode);
+  VltMgr* DupEx(int32_t embed, int32_t mask);
+  VltMgr* DupTemplate(int32_t mask);
+  VltMgr* DupFromFile(int32_t mask, int32_t mode, CFile* file);
+  int32_t WriteLayerSet(CFile& file, int32_t embed, int32_t mask);
+  int32_t ReadLinkedProject(CFile& file, int32_t* error, KwProgress* progress);
+
   // ---- binary project file (model/project/file) ----
   bool ReadBody(CFile& file, int32_t* error, KwProgress* progress) override;
   bool WriteBody(CFile& file, int32_t* error, KwProgress* progress) override;
@@ -358,6 +417,12 @@ class VltMgr : public VltBase, public VltDispModeProject {
   std::vector<KwString> m_pathAliases;  // stored path, working path, pair after pair
   std::vector<KwString> m_readFiles;    // the same form, read from the project file
   std::unique_ptr<NetConnectParams> m_netParams;
+  // Undo history first, then redo; nothing is forwarded into them while a step replays.
+  std::unique_ptr<VltUndoMgr> m_undo = std::make_unique<VltUndoMgr>(this);
+  std::unique_ptr<VltUndoMgr> m_redo = std::make_unique<VltUndoMgr>(this);
+  bool m_undoReplaying = false;
+  std::vector<KwString> m_saveWarnings;
+  void AddSaveWarning(const KwString& text);
 };
 
 // Installs the project as the owner lookup of model objects and as the project hooks of

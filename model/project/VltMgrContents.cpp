@@ -35,7 +35,8 @@ void VltMgr::SetScaleDispControl(const ScaleDispControl& control) {
 }
 
 void VltMgr::SetAreaMap(VltMgr* project) {
-  if (project == m_areaMap.get()) return;
+  // A project is never its own area map: it would be deleted by itself.
+  if (project == m_areaMap.get() || project == this) return;
   m_areaMap.reset(project);
   if (project) PrepareLayers(project);
   SetModified(1);
@@ -83,9 +84,7 @@ int32_t VltMgr::GetDbCount() const { return m_dbs->GetItemCount(kVltFolderWholeT
 VltDb* VltMgr::GetDb(int32_t index) const { return index < 0 ? nullptr : m_dbs->GetItemAt(index); }
 VltDb* VltMgr::GetDbBy(int32_t key, bool byIndex) const { return byIndex ? GetDb(key) : GetDbById(uint32_t(key)); }
 VltDb* VltMgr::GetDbById(uint32_t id) const { return m_dbs->FindItemById(id); }
-VltDb* VltMgr::FindDbByName(const char16_t* name) const {
-  return m_dbs->FindItemByTitle(name, kVltFolderWholeTree);
-}
+VltDb* VltMgr::FindDbByName(const char16_t* name) const { return m_dbs->FindItemByTitle(name, kVltFolderWholeTree); }
 VltDb* VltMgr::FindDb(const char16_t* text) const {
   if (VltDb* db = m_dbs->FindItemByPath(text)) return db;
   return FindDbByName(text);
@@ -236,8 +235,22 @@ VltMgr* VltMgr::GetBkProjectBy(int32_t key, bool byIndex) const {
   return byIndex ? GetBkProject(key) : m_backgrounds->FindItemById(uint32_t(key));
 }
 
+namespace {
+
+// Whether `target` is `holder` or sits anywhere in its background projects.
+bool HoldsProject(const VltMgr* holder, const VltMgr* target) {
+  if (holder == target) return true;
+  for (int32_t i = 0, n = holder->GetBkProjectCount(); i < n; ++i)
+    if (const VltMgr* inner = holder->GetBkProject(i); inner && HoldsProject(inner, target)) return true;
+  return false;
+}
+
+}  // namespace
+
 int32_t VltMgr::AddBkProject(VltMgr* project) {
-  if (!project) return 0;
+  // A project that would hold itself, directly or through its backgrounds, would be
+  // deleted twice and cleared without end: it is refused.
+  if (!project || HoldsProject(project, this)) return 0;
   PrepareLayers(project);
   m_backgrounds->AddItem(project);
   SetModified(1);
@@ -413,9 +426,7 @@ VltBase* FindInList(const VltHeldList& list, int32_t key, bool byIndex) {
 
 VltBase* VltMgr::FindShape(int32_t key, bool byIndex) const { return FindInList(m_held.shapes, key, byIndex); }
 
-VltBase* VltMgr::FindObjectById(int32_t key, bool byIndex) const {
-  return FindInList(m_held.cjShapes, key, byIndex);
-}
+VltBase* VltMgr::FindObjectById(int32_t key, bool byIndex) const { return FindInList(m_held.cjShapes, key, byIndex); }
 
 uint32_t VltMgr::AddShape(VltBase* shape) {
   if (!shape || FindInList(m_held.shapes, int32_t(shape->GetId()), false)) return 0;

@@ -8,13 +8,18 @@
 // the class name (VltRegisterHandoff), so project readers make the real object.
 #include <cstdint>
 
+#include "foundation/KwIdRegistry.h"
 #include "graphics/style/StyleRecords.h"
 #include "model/base/VltKeptObject.h"
 #include "model/project/VltProjectFolders.h"
 
 class VltProjectItem : public VltKeptObject {
  public:
-  explicit VltProjectItem(KwStringView className) : VltKeptObject(className) {}
+  // Items take an id from their family's registry (wide-area point clouds, which have
+  // none, from a counter of their own), so folder trees can tell them apart.
+  VltProjectItem(KwStringView className, KwFolderFamily family);
+  ~VltProjectItem() override;
+  void SetId(uint32_t id) override;
 
   // Height meshes and TIN surfaces: the scale range in which the object is drawn.
   virtual ScaleDispControl GetScaleDispControl() const { return m_scale; }
@@ -28,24 +33,33 @@ class VltProjectItem : public VltKeptObject {
   virtual bool HasImage() const { return false; }
 
  private:
+  KwIdRegistry* Registry() const;
+
+  KwFolderFamily m_family;
   ScaleDispControl m_scale;
 };
 
 constexpr const char16_t* VltProjectItemClassName(KwFolderFamily family) {
   switch (family) {
-    case KwFolderFamily::VltHMeshMgr: return u"VltHMeshMgr";
-    case KwFolderFamily::VltTin: return u"VltTin";
-    case KwFolderFamily::VltWClp: return u"VltWClp";
-    case KwFolderFamily::VltPicture: return u"VltPicture";
-    case KwFolderFamily::VltPrintInfo: return u"VltPrintInfo";
-    default: return u"";
+    case KwFolderFamily::VltHMeshMgr:
+      return u"VltHMeshMgr";
+    case KwFolderFamily::VltTin:
+      return u"VltTin";
+    case KwFolderFamily::VltWClp:
+      return u"VltWClp";
+    case KwFolderFamily::VltPicture:
+      return u"VltPicture";
+    case KwFolderFamily::VltPrintInfo:
+      return u"VltPrintInfo";
+    default:
+      return u"";
   }
 }
 
 template <KwFolderFamily F>
 class VltProjectItemOf : public VltProjectItem {
  public:
-  VltProjectItemOf() : VltProjectItem(VltProjectItemClassName(F)) {}
+  VltProjectItemOf() : VltProjectItem(VltProjectItemClassName(F), F) {}
 };
 
 using VltHMeshItem = VltProjectItemOf<KwFolderFamily::VltHMeshMgr>;

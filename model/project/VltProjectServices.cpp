@@ -31,8 +31,49 @@ class VltProjectServices final : public VltOwnerLookup,
     VltMgr* project = VltMgr::FromId(projectId);
     return project ? project->GetDispMode() : nullptr;
   }
-  // Undo steps are not recorded until the project keeps an undo history.
-  int UndoRecordItem(uint32_t, uint32_t, int32_t, int32_t) override { return 0; }
+  // The layer's undo hooks go to the project's undo history (the layer's UndoRecordX is
+  // the project's UndoSaveX and UndoAddedX).
+  int UndoRecordItem(uint32_t projectId, uint32_t layerId, int32_t kind, int32_t id) override {
+    VltMgr* project = VltMgr::FromId(projectId);
+    if (!project) return 0;
+    const auto layer = static_cast<int32_t>(layerId);
+    switch (kind) {
+      case kVltKindArc: return project->UndoSaveArc(layer, id);
+      case kVltKindNode: return project->UndoSaveNode(layer, id);
+      case kVltKindPol: return project->UndoSavePol(layer, id);
+      case kVltKindPnt: return project->UndoSavePnt(layer, id);
+      case kVltKindNrmPnt: return project->UndoSaveNrmPnt(layer, id);
+      default: return 0;
+    }
+  }
+  int UndoRecordUnion(uint32_t projectId, uint32_t layerId, int32_t memberKind, int32_t unionId) override {
+    VltMgr* project = VltMgr::FromId(projectId);
+    return project ? project->UndoSaveUnion(static_cast<int32_t>(layerId), memberKind, unionId) : 0;
+  }
+  int UndoRecordDbCells(uint32_t projectId, uint32_t layerId, int32_t itemKind, int32_t record,
+                        const std::vector<int32_t>* fields) override {
+    VltMgr* project = VltMgr::FromId(projectId);
+    return project ? project->UndoSaveDbRecord(static_cast<int32_t>(layerId), itemKind, record, fields) : 0;
+  }
+  int UndoRecordNodeAdded(uint32_t projectId, uint32_t layerId, int32_t id) override {
+    VltMgr* project = VltMgr::FromId(projectId);
+    return project ? project->UndoAddedNode(static_cast<int32_t>(layerId), id) : 0;
+  }
+  int UndoRecordArcAdded(uint32_t projectId, uint32_t layerId, int32_t id) override {
+    VltMgr* project = VltMgr::FromId(projectId);
+    return project ? project->UndoAddedArc(static_cast<int32_t>(layerId), id) : 0;
+  }
+  int UndoRecordNrmPntAdded(uint32_t projectId, uint32_t layerId, int32_t id) override {
+    VltMgr* project = VltMgr::FromId(projectId);
+    return project ? project->UndoAddedNrmPnt(static_cast<int32_t>(layerId), id) : 0;
+  }
+  int UndoRecordUnionAdded(uint32_t projectId, uint32_t layerId, int32_t memberKind, int32_t unionId) override {
+    VltMgr* project = VltMgr::FromId(projectId);
+    return project ? project->UndoAddedUnion(static_cast<int32_t>(layerId), memberKind, unionId) : 0;
+  }
+  void ClearUndo(uint32_t projectId) override {
+    if (VltMgr* project = VltMgr::FromId(projectId)) project->ResetUndo();
+  }
   std::vector<KwString> GetLayerPaths(uint32_t projectId) override {
     std::vector<KwString> paths;
     if (VltMgr* project = VltMgr::FromId(projectId))
@@ -88,4 +129,6 @@ void VltProjectStartup(Runtime& runtime) {
   if (VltLayerServices* layers = VltLayerServicesFind()) layers->projects = services;
   if (VltDbServices* dbs = VltDbServicesFind()) dbs->projects = services;
   RenderParamsSetProjectHook(services);
+  // New projects are copies of the system project made by the template duplication.
+  VltMgr::SetDupTemplateHook([](VltMgr* source, int32_t mask) { return source->DupTemplate(mask); });
 }

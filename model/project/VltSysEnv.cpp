@@ -94,6 +94,8 @@ bool ReadLimits(KwBinaryReader& r, VltSymbolSizeLimits& s) {
 // Entry 34 packs two flags: bit 0 and bit 8.
 int32_t PackTipFlags(const VltSysEnv& e) { return (e.AttrTipBk ? 1 : 0) | ((e.AttrTipQShape ? 1 : 0) << 8); }
 
+// The entry tables read best one entry to a line.
+// clang-format off
 void WriteEntry(const VltSysEnv& e, int n, KwBinaryWriter& w) {
   switch (n) {
     case 1: w.WriteI32(e.CrossHair1); break;
@@ -271,6 +273,8 @@ bool ReadEntry(VltSysEnv& e, int n, KwBinaryReader& r, bool& tipFontRead) {
   }
 }
 
+// clang-format on
+
 void SetBlockError(const char* why) {
   KwSetLastError(kKwErrBadFormat, std::string_view(std::string("System environment block: ") + why));
 }
@@ -280,7 +284,10 @@ void SetBlockError(const char* why) {
 std::span<const VltUnitRow> LengthUnitTable() { return kLengthUnits; }
 std::span<const VltUnitRow> AreaUnitTable() { return kAreaUnits; }
 
-VltSysEnv::VltSysEnv() : TipFont(DefaultGuiLogFont()), CreditFont(DefaultGuiLogFont()) {}
+VltSysEnv::VltSysEnv() {
+  TipFont = DefaultGuiLogFont();
+  CreditFont = DefaultGuiLogFont();
+}
 
 std::vector<uint8_t> VltSysEnv::WriteBlockBytes() const {
   KwBinaryWriter w;
@@ -412,8 +419,8 @@ int32_t VltSysEnv::WriteXml(KwXmlWrite& writer, int level) const {
                    MarkForms[0], MarkForms[1], MarkForms[2], MarkForms[3], MarkForms[4]);
   writer.PrintLine(level, u"     LengthDecimal=\"%d\" LengthUnit=\"%s\" LengthUnitText=\"%s\" LengthRound=\"%d\"",
                    LengthDecimal, d(LengthUnit), t(LengthUnitText), LengthRound);
-  writer.PrintLine(level, u"     AreaDecimal=\"%d\" AreaUnit=\"%s\" AreaUnitText=\"%s\" AreaRound=\"%d\"",
-                   AreaDecimal, d(AreaUnit), t(AreaUnitText), AreaRound);
+  writer.PrintLine(level, u"     AreaDecimal=\"%d\" AreaUnit=\"%s\" AreaUnitText=\"%s\" AreaRound=\"%d\"", AreaDecimal,
+                   d(AreaUnit), t(AreaUnitText), AreaRound);
   writer.PrintLine(level,
                    u"     StatusBar1=\"%d\" StatusBar2=\"%d\" StatusBar3=\"%d\" StatusBar1_Decimal=\"%d\" "
                    u"StatusBar2_Decimal=\"%d\" StatusBar3_Decimal=\"%d\"",
@@ -460,11 +467,21 @@ void ReadSlots(const COXParserElement* element, std::initializer_list<AttrSlot> 
     for (const AttrSlot& slot : slots) {
       if (!KwAsciiEqualNoCase(a->GetName(), slot.name)) continue;
       switch (slot.kind) {
-        case AttrSlot::kInt: *static_cast<int32_t*>(slot.field) = KwXmlGetAttrInt(a); break;
-        case AttrSlot::kDouble: *static_cast<double*>(slot.field) = KwXmlGetAttrDouble(a); break;
-        case AttrSlot::kTrunc: *static_cast<int32_t*>(slot.field) = TruncatedInt(a); break;
-        case AttrSlot::kText: *static_cast<KwString*>(slot.field) = KwXmlGetAttr(a); break;
-        case AttrSlot::kHex: *static_cast<uint32_t*>(slot.field) = KwHexToInt(KwXmlGetAttr(a).c_str()); break;
+        case AttrSlot::kInt:
+          *static_cast<int32_t*>(slot.field) = KwXmlGetAttrInt(a);
+          break;
+        case AttrSlot::kDouble:
+          *static_cast<double*>(slot.field) = KwXmlGetAttrDouble(a);
+          break;
+        case AttrSlot::kTrunc:
+          *static_cast<int32_t*>(slot.field) = TruncatedInt(a);
+          break;
+        case AttrSlot::kText:
+          *static_cast<KwString*>(slot.field) = KwXmlGetAttr(a);
+          break;
+        case AttrSlot::kHex:
+          *static_cast<uint32_t*>(slot.field) = KwHexToInt(KwXmlGetAttr(a).c_str());
+          break;
       }
       break;
     }

@@ -29,38 +29,8 @@ struct VltSymbolSizeLimits {
   bool operator==(const VltSymbolSizeLimits&) const = default;
 };
 
-class VltSysEnv : public VltBlockData {
- public:
-  static constexpr int32_t kHeaderSize = 32;
-  static constexpr int32_t kSlotCount = 64;
-  static constexpr int32_t kVersion = 0x6000;
-  static constexpr int32_t kFirstEntry = kHeaderSize + kSlotCount * 4;  // 288
-
-  VltSysEnv();
-
-  // The block at the file's position; 1 on success, 0 (no field changed, the last error
-  // set) when it is short, not a block, or has sizes or offsets that leave the block.
-  int ReadBlock(CFile& file, int64_t length) override;
-  int WriteBlock(CFile& file) override;
-  // The same over bytes held in memory.
-  int ReadBlockBytes(std::span<const uint8_t> block);
-  std::vector<uint8_t> WriteBlockBytes() const;
-
-  // <SystemEnvParams> at the given level; 1.
-  int32_t WriteXml(KwXmlWrite& writer, int level) const;
-  // 1 when the element is <SystemEnvParams> (any case), 0 and nothing changed otherwise.
-  int32_t ReadXml(const COXParserElement* element);
-  // One ENV1, ENV2 or ENV3 child; any other element is ignored.
-  void ReadXmlEnv(const COXParserElement* element);
-  // Unit factors from the unit texts where a table row names the text.
-  void ApplyUnitFactors();
-  // The 936-byte environment block of the older project forms: the fields it carries are
-  // copied, every other field keeps its value.
-  static constexpr int32_t kOldBlockSize = 936;
-  void ReadOldBlock(std::span<const uint8_t> block);
-
-  bool operator==(const VltSysEnv&) const = default;
-
+// The fields, in declaration order, with their defaults (the fonts are set by VltSysEnv).
+struct VltSysEnvFields {
   int32_t CrossHair1 = 0;
   int32_t CrossHair2 = 0;
   double MinTextSize = 1.0;
@@ -123,6 +93,43 @@ class VltSysEnv : public VltBlockData {
   COLORREF CreditBkColor = 0xFFFFFF;
   int32_t PictureCacheSize = 8;
   int32_t ReservedInt2 = 0;
+
+  bool operator==(const VltSysEnvFields&) const = default;
+};
+
+class VltSysEnv : public VltBlockData, public VltSysEnvFields {
+ public:
+  static constexpr int32_t kHeaderSize = 32;
+  static constexpr int32_t kSlotCount = 64;
+  static constexpr int32_t kVersion = 0x6000;
+  static constexpr int32_t kFirstEntry = kHeaderSize + kSlotCount * 4;  // 288
+
+  VltSysEnv();
+
+  // The block at the file's position; 1 on success, 0 (no field changed, the last error
+  // set) when it is short, not a block, or has sizes or offsets that leave the block.
+  int ReadBlock(CFile& file, int64_t length) override;
+  int WriteBlock(CFile& file) override;
+  // The same over bytes held in memory.
+  int ReadBlockBytes(std::span<const uint8_t> block);
+  std::vector<uint8_t> WriteBlockBytes() const;
+
+  // <SystemEnvParams> at the given level; 1.
+  int32_t WriteXml(KwXmlWrite& writer, int level) const;
+  // 1 when the element is <SystemEnvParams> (any case), 0 and nothing changed otherwise.
+  int32_t ReadXml(const COXParserElement* element);
+  // One ENV1, ENV2 or ENV3 child; any other element is ignored.
+  void ReadXmlEnv(const COXParserElement* element);
+  // Unit factors from the unit texts where a table row names the text.
+  void ApplyUnitFactors();
+  // The 936-byte environment block of the older project forms: the fields it carries are
+  // copied, every other field keeps its value.
+  static constexpr int32_t kOldBlockSize = 936;
+  void ReadOldBlock(std::span<const uint8_t> block);
+
+  bool operator==(const VltSysEnv& other) const {
+    return static_cast<const VltSysEnvFields&>(*this) == static_cast<const VltSysEnvFields&>(other);
+  }
 };
 
 // The unit tables: how many units make one metre (one square metre).

@@ -9,7 +9,9 @@
 #include "VltLayerTestUtil.h"
 #include "foundation/KwFile.h"
 #include "foundation/KwProgress.h"
+#include "model/base/GLLinkBase.h"
 #include "model/base/VltInfoBlock.h"
+#include "model/base/VltKeptObject.h"
 #include "model/base/VltModelStartup.h"
 #include "model/project/VltMgr.h"
 #include "model/project/file/VltProjectFile.h"
@@ -20,12 +22,35 @@ namespace {
 using layer_test::AddPnt;
 using layer_test::AddSquareArc;
 
+// Where the project header stands behind the info block (size 1568, version 0x7000).
+size_t HeaderAt(const std::vector<uint8_t>& b) {
+  for (size_t i = 0; i + 8 < b.size(); ++i)
+    if (b[i] == 0x20 && b[i + 1] == 0x06 && b[i + 2] == 0 && b[i + 3] == 0 && b[i + 4] == 0 && b[i + 5] == 0x70)
+      return i;
+  return 0;
+}
+
 std::vector<uint8_t> Bytes(const CMemFile& file) {
   return std::vector<uint8_t>(file.GetBuffer(), file.GetBuffer() + file.GetLength());
 }
 
 // Builders, writer and reader calls shared by the tests.
 struct ProjectFiles {
+  template <class T>
+  static T* KeptItem(std::vector<uint8_t> bytes) {
+    auto* item = new T();
+    CMemFile file(bytes.data(), bytes.size(), 0);
+    item->ExpectBodySize(int64_t(bytes.size()));
+    item->ReadBody(file, nullptr, nullptr);
+    return item;
+  }
+  static std::unique_ptr<VltBase> Kept(const char16_t* name, std::vector<uint8_t> bytes) {
+    auto kept = std::make_unique<VltKeptObject>(name);
+    CMemFile file(bytes.data(), bytes.size(), 0);
+    kept->ExpectBodySize(int64_t(bytes.size()));
+    kept->ReadBody(file, nullptr, nullptr);
+    return kept;
+  }
 
   static VltLayer* Layer(const char16_t* name, int items) {
     auto* layer = new VltLayer();
@@ -63,17 +88,32 @@ struct ProjectFiles {
     p->SetMemo(u"メモ");
     p->SetKey(u"Key", u"Value");
     p->SetNamedText(u"Text", u"本文");
-    VltProjectFileParts& parts = VltFileParts(*p);
-    parts.sections[12].count = 1;
-    parts.sections[12].objects.push_back(std::make_unique<VltOpaqueBody>(std::vector<uint8_t>{1, 2, 3, 4, 5}));
-    VltKeptSection shapes;
-    shapes.count = 2;
-    shapes.kinds = {2, 2};
-    shapes.objects.push_back(std::make_unique<VltOpaqueBody>(std::vector<uint8_t>{'{', '}'}));
-    shapes.objects.push_back(std::make_unique<VltOpaqueBody>(std::vector<uint8_t>{'[', ']', 0}));
-    parts.sections[47] = std::move(shapes);
-    parts.sections[37].count = 1;
-    parts.sections[37].bytes = {9, 8, 7, 6};
+    p->Held().wideAreaImages = Kept(u"VltWai", {1, 2, 3, 4, 5});
+    p->Held().shapes.push_back(Kept(u"TRShape", {'{', '}'}));
+    p->Held().shapes.push_back(Kept(u"TRShape", {'[', ']', 0}));
+    auto* savedBy = new GLLinkBase();
+    savedBy->Refresh();
+    p->SetSavedBy(savedBy);
+    p->GetSysEnv()->ApertureSize = 7.5;
+    p->Held().quickShapes = Kept(u"VltQShape", {8, 9});
+    p->Held().freeDrawing = Kept(u"VltEShape", std::vector<uint8_t>(5000, 0x42));
+    // Objects of later subsystems in their folder trees: kept bodies and a linked one.
+    VltHMeshItem* mesh = KeptItem<VltHMeshItem>({1, 1, 1});
+    mesh->SetScaleDispControl({1, 1000.0f, 50000.0f});
+    p->AddHMeshMgr(mesh);
+    VltHMeshItem* linkedMesh = new VltHMeshItem();
+    linkedMesh->SetPathName(u"/data/mesh.hmg");
+    p->AddHMeshMgr(linkedMesh);
+    p->AddTin(KeptItem<VltTinItem>({2, 2}));
+    p->AddPicture(KeptItem<VltPictureItem>({3, 3, 3, 3}));
+    p->GetPrintInfoFolder()->AddItem(KeptItem<VltPrintInfoItem>({4}));
+    // A section of a class this build has no place for stays with the file's parts.
+    VltKeptSection overlays;
+    overlays.count = 2;
+    overlays.kinds = {0, 1};
+    overlays.objects.emplace_back();
+    overlays.objects.push_back(Kept(u"", {7, 7, 7}));
+    VltFileParts(*p).sections[46] = std::move(overlays);
     return p;
   }
 
@@ -128,12 +168,26 @@ TEST_F(ProjectFileTest, WriteReadWriteGivesTheSameBytes) {
   EXPECT_EQ(again->GetMemo(), u"メモ");
   EXPECT_EQ(again->GetKey(u"Key"), u"Value");
   EXPECT_FALSE(again->IsModified());
+  ASSERT_EQ(again->Held().shapes.size(), 2u);
+  EXPECT_EQ(dynamic_cast<VltKeptObject&>(*again->Held().shapes[1]).GetBody(), (std::vector<uint8_t>{'[', ']', 0}));
+  ASSERT_TRUE(again->Held().wideAreaImages);
+  ASSERT_TRUE(again->GetSavedBy());
+  EXPECT_EQ(again->GetSavedBy()->SaveTime, original->GetSavedBy()->SaveTime);
+  EXPECT_EQ(again->GetSysEnv()->ApertureSize, 7.5);
+  ASSERT_TRUE(again->Held().quickShapes && again->Held().freeDrawing);
+  EXPECT_EQ(dynamic_cast<VltKeptObject&>(*again->Held().quickShapes).GetBody(), (std::vector<uint8_t>{8, 9}));
+  EXPECT_EQ(dynamic_cast<VltKeptObject&>(*again->Held().freeDrawing).GetBody(), std::vector<uint8_t>(5000, 0x42));
+  ASSERT_EQ(again->GetHMeshMgrCount(), 2);
+  EXPECT_EQ(again->GetHMeshMgrAt(0)->GetScaleDispControl(), (ScaleDispControl{1, 1000.0f, 50000.0f}));
+  EXPECT_EQ(again->GetHMeshMgrAt(0)->GetBody(), (std::vector<uint8_t>{1, 1, 1}));
+  EXPECT_EQ(again->GetHMeshMgrAt(1)->GetPathName(), u"/data/mesh.hmg");
+  EXPECT_EQ(again->GetTinCount(), 1);
+  EXPECT_EQ(again->GetPictureCount(), 1);
+  EXPECT_EQ(again->GetPrintInfoFolder()->GetItemCount(kVltFolderWholeTree), 1);
   const VltProjectFileParts* parts = VltFindFileParts(*again);
   ASSERT_TRUE(parts);
-  ASSERT_EQ(parts->sections.at(47).objects.size(), 2u);
-  EXPECT_EQ(dynamic_cast<VltOpaqueBody&>(*parts->sections.at(47).objects[1]).GetBytes(),
-            (std::vector<uint8_t>{'[', ']', 0}));
-  EXPECT_EQ(parts->sections.at(37).bytes, (std::vector<uint8_t>{9, 8, 7, 6}));
+  ASSERT_EQ(parts->sections.at(46).objects.size(), 2u);
+  EXPECT_FALSE(parts->sections.at(46).objects[0]);
 
   // Layer bodies carry run-time ids, so the bytes match from a fresh process only.
   EXPECT_EQ(Write(*again).size(), first.size());
@@ -233,13 +287,7 @@ TEST_F(ProjectFileTest, NoLayersGives1010AndTheNetworkFlagIsNeverFollowed) {
   // The network-project flag sits at offset 12 of the header behind the info block.
   auto full = Sample();
   std::vector<uint8_t> net = Write(*full);
-  size_t at = 0;
-  for (size_t i = 0; i + 6 < net.size(); ++i)
-    if (net[i] == 0x20 && net[i + 1] == 0x06 && net[i + 2] == 0 && net[i + 3] == 0 && net[i + 4] == 0 &&
-        net[i + 5] == 0x70) {
-      at = i;
-      break;
-    }
+  const size_t at = HeaderAt(net);
   ASSERT_GT(at, 0u);
   net[at + 12] = 2;
   EXPECT_FALSE(Read(net, &error));
@@ -290,7 +338,7 @@ TEST_F(ProjectFileTest, AreaMapsNestAtMostFiveDeep) {
     chain.push_back(std::make_unique<VltMgr>(1));
     chain.back()->AddLayer(Layer(u"L", 1));
   }
-  for (int i = 5; i >= 0; --i) VltFileParts(*chain[size_t(i)]).areaMap = std::move(chain[size_t(i) + 1]);
+  for (int i = 5; i >= 0; --i) chain[size_t(i)]->SetAreaMap(chain[size_t(i) + 1].release());
   const std::vector<uint8_t> bytes = Write(*chain[0]);
   EXPECT_EQ(VltProjectDepth().areaMapWrite, 0);
   int32_t error = 0;
@@ -298,25 +346,23 @@ TEST_F(ProjectFileTest, AreaMapsNestAtMostFiveDeep) {
   ASSERT_TRUE(again) << error;
   EXPECT_EQ(VltProjectDepth().areaMapRead, 0);
   int depth = 0;
-  for (VltMgr* p = again.get(); VltFindFileParts(*p) && VltFindFileParts(*p)->areaMap;
-       p = VltFindFileParts(*p)->areaMap.get())
-    ++depth;
+  for (VltMgr* p = again->GetAreaMap(); p; p = p->GetAreaMap()) ++depth;
   EXPECT_EQ(depth, 5);
 
   // A linked area map that names the project itself stops after five nested reads.
   const std::filesystem::path path = dir / "self.vlt";
   auto self = std::make_unique<VltMgr>(1);
   self->AddLayer(Layer(u"L", 1));
-  VltFileParts(*self).areaMapPath = KwUtf8ToUtf16(path.string());
+  auto* link = new VltMgr(1);
+  link->SetPathName(KwUtf8ToUtf16(path.string()));
+  self->SetAreaMap(link);
   const std::vector<uint8_t> selfBytes = Write(*self);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(selfBytes.data()),
-                                               std::streamsize(selfBytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(selfBytes.data()), std::streamsize(selfBytes.size()));
   auto opened = std::make_unique<VltMgr>(1);
   ASSERT_TRUE(opened->LoadFile(KwUtf8ToUtf16(path.string()), &error, nullptr)) << error;
   depth = 0;
-  for (VltMgr* p = opened.get(); VltFindFileParts(*p) && VltFindFileParts(*p)->areaMap;
-       p = VltFindFileParts(*p)->areaMap.get())
-    ++depth;
+  for (VltMgr* p = opened->GetAreaMap(); p; p = p->GetAreaMap()) ++depth;
   EXPECT_EQ(depth, 5);
   EXPECT_EQ(VltProjectDepth().areaMapRead, 0);
 }
@@ -352,6 +398,121 @@ TEST_F(ProjectFileTest, CountsBeyondTheSectionAreRefused) {
     Read(broken, &error);
   }
   SUCCEED();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectFileTest, FolderTreesDeeperThanTheLimitAreCutOffAndNothingIsLost) {
+  auto original = std::make_unique<VltMgr>(1);
+  VltFolder<VltLayer>* folder = original->GetLayerRoot();
+  for (int i = 0; i < 300; ++i) {
+    auto* child = new VltFolder<VltLayer>();
+    folder->AddFolder(child);
+    folder = child;
+  }
+  // The layer sits in the deepest folder: it comes back in the root, never lost.
+  folder->AddItem(Layer(u"深い", 1));
+  int32_t error = 0;
+  auto again = Read(Write(*original), &error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(again->GetLayerCount(), 1);
+  EXPECT_LE(again->GetLayerRoot()->GetFolderCount(kVltFolderWholeTree), 256);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectFileTest, AHalfReadLayerIsReportedAndLeftOut) {
+  auto original = std::make_unique<VltMgr>(1);
+  original->AddLayer(Layer(u"良", 1));
+  original->AddLayer(Layer(u"壊", 1));
+  std::vector<uint8_t> bytes = Write(*original);
+  const size_t at = HeaderAt(bytes);
+  ASSERT_GT(at, 0u);
+  VltProjectHeader header;
+  ASSERT_TRUE(header.Parse(&bytes[at], bytes.size() - at));
+  // The second item of the layer table: its body begins 64 bytes after its block.
+  const size_t itemAt = size_t(header.dir[1].offset) + 64 + _FILEPTR::kSize;
+  const int64_t itemOffset = int64_t(vlt_le::Get64(&bytes[itemAt + 16]));
+  const size_t body = size_t(itemOffset) + 64;
+  for (size_t i = body + 200; i < body + 2000 && i < bytes.size(); ++i) bytes[i] = 0xEE;
+  int32_t error = 0;
+  auto again = Read(bytes, &error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(again->GetLayerCount(), 1);
+  EXPECT_EQ(again->GetLayer(0)->GetName(), u"良");
+  ASSERT_EQ(again->GetFileStates().size(), 1u);
+  EXPECT_EQ(again->GetFileStates()[0].kind, 2);
+  EXPECT_EQ(again->GetFileStates()[0].found, 0);
+  EXPECT_NE(again->GetFileStates()[0].error, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectFileTest, LinkedLayersBesideTheProjectLoadFullyOrOnDemand) {
+  std::filesystem::create_directories(dir / "sub");
+  const KwString layerPath = KwUtf8ToUtf16((dir / "sub" / "a.nav").string());
+  const KwString projectPath = KwUtf8ToUtf16((dir / "p.vlt").string());
+  {
+    std::unique_ptr<VltLayer> file(Layer(u"外部", 5));
+    int32_t error = 0;
+    ASSERT_TRUE(file->SaveFile(layerPath, &error, nullptr)) << error;
+  }
+  for (int onDemand = 0; onDemand < 2; ++onDemand) {
+    auto original = std::make_unique<VltMgr>(1);
+    original->SetRelativePaths(1);
+    original->SetLinkedLayerOption(onDemand);
+    auto* linked = new VltLayer();
+    linked->SetPathName(layerPath);
+    linked->SetStatus(0);
+    original->AddLayer(linked);
+    int32_t error = 0;
+    ASSERT_TRUE(original->SaveFile(projectPath, &error, nullptr)) << error;
+
+    auto opened = std::make_unique<VltMgr>(1);
+    ASSERT_TRUE(opened->LoadFile(projectPath, &error, nullptr)) << error;
+    ASSERT_EQ(opened->GetLayerCount(), 1);
+    ASSERT_EQ(opened->GetFileStates().size(), 1u);
+    const VltFileStatus& state = opened->GetFileStates()[0];
+    EXPECT_EQ(state.found, 1) << state.error;
+    EXPECT_EQ(state.resolvedPath, layerPath);
+    // Stored relative to the project file.
+    EXPECT_EQ(state.storedPath.find(u"a.nav") + 5, state.storedPath.size());
+    EXPECT_NE(state.storedPath, layerPath);
+    VltLayer* layer = opened->GetLayer(0);
+    if (onDemand) {
+      EXPECT_EQ(layer->GetLinkMode(), VltBase::kLinkNotLoaded);
+    } else {
+      EXPECT_EQ(layer->Pnts().Count, 5);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectFileTest, SavingAsVltlWritesTheNetworkFormOnlyWithConnectionParameters) {
+  for (int withParams = 0; withParams < 2; ++withParams) {
+    auto p = Sample();
+    if (withParams) p->GetNetParams(true);
+    const KwString path = KwUtf8ToUtf16((dir / "n.vltl").string());
+    int32_t error = 0;
+    ASSERT_TRUE(p->SaveFile(path, &error, nullptr)) << error;
+    std::ifstream in(dir / "n.vltl", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = HeaderAt(bytes);
+    ASSERT_GT(at, 0u);
+    EXPECT_EQ(bytes[at + 12], withParams ? 1 : 0);
+    VltProjectHeader header;
+    ASSERT_TRUE(header.Parse(&bytes[at], bytes.size() - at));
+    EXPECT_EQ(header.dir[1].count > 0, !withParams);  // the network form has no layers
+  }
 }
 
 }  // namespace

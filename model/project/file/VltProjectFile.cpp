@@ -48,42 +48,34 @@ bool VltProjectHeader::Parse(const uint8_t* bytes, size_t length) {
 
 // ---- kept sections -----------------------------------------------------------------------
 
+namespace {
+using Slot = std::unique_ptr<VltBase>*;
+using List = std::vector<std::unique_ptr<VltBase>>*;
+}  // namespace
+
 const std::vector<VltKeptSectionInfo>& VltKeptSections() {
   using F = VltKeptForm;
   static const std::vector<VltKeptSectionInfo> table = {
-      {7, 1u << 5, F::kBytes, nullptr},           // system environment block
-      {11, 1u << 7, F::kBody, u"VltImage"},       // index map
-      {12, 1u << 8, F::kBody, u"VltWai"},         // wide-area image set
-      {13, 1u << 9, F::kBody, u"VltWaLine"},      // wide-area line set
-      {15, 1u << 11, F::kBytes, nullptr},         // first height-mesh manager
-      {16, 1u << 12, F::kItems, nullptr},         // pictures (their own project body form)
-      {41, 1u << 12, F::kBytes, nullptr},         // picture folders
-      {17, 1u << 13, F::kBytes, nullptr},         // first TIN surface
-      {18, 1u << 16, F::kBody, u"VltImage"},      // thumbnail
-      {19, 1u << 14, F::kItems, u"RenderParams"},  // palette windows
-      {20, 0, F::kBytes, nullptr},                // path alias list
-      {22, 1u << 17, F::kItems, u"VltPrintInfo"},  // print settings
-      {23, 1u << 17, F::kBytes, nullptr},          // print-setting folders
-      {28, 1u << 22, F::kBytes, nullptr},          // quick shapes
-      {31, 0, F::kBytes, nullptr},                 // connection parameters
-      {36, 1u << 24, F::kBytes, nullptr},          // bookmarks
-      {37, kVltBitSavedBy, F::kBytes, nullptr},    // saved-by record: one bit both ways
-      {38, 1u << 26, F::kBytes, nullptr},          // free-drawing shapes
-      {39, 1u << 27, F::kItems, nullptr},          // WMS clients (XML text)
-      {43, 1u << 27, F::kItems, nullptr},          // WMTS clients (XML text)
-      {44, 1u << 27, F::kBody, u"VltCJBK"},        // web tile background
-      {45, 1u << 27, F::kItems, nullptr},          // older drawing shapes
-      {46, 1u << 20, F::kItems, nullptr},          // screen overlays
-      {47, 1u << 27, F::kItems, nullptr},          // drawing shapes (GeoJSON text)
-      {48, 1u << 28, F::kBody, u"CLPPrm"},         // point-cloud display parameters
-      {49, 1u << 27, F::kBody, u"VltCJBK"},        // second web tile background
-      {50, 1u << 11, F::kItems, nullptr},          // further height meshes
-      {51, 1u << 11, F::kBytes, nullptr},
-      {52, 1u << 11, F::kItems, nullptr},  // further TIN surfaces
-      {53, 1u << 11, F::kBytes, nullptr},
-      {54, 1u << 29, F::kBody, u"Vlt3DPrm"},  // 3D view parameters
-      {55, 1u << 11, F::kItems, nullptr},     // wide-area point clouds
-      {56, 1u << 11, F::kBytes, nullptr},
+      {11, 1u << 7, F::kBody, u"VltImage", u"IndexMap", [](VltMgr& p) -> Slot { return &p.Held().indexMap; }},
+      {12, 1u << 8, F::kBody, u"VltWai", u"広域イメージ", [](VltMgr& p) -> Slot { return &p.Held().wideAreaImages; }},
+      {13, 1u << 9, F::kBody, u"VltWaLine", u"広域ライン", [](VltMgr& p) -> Slot { return &p.Held().wideAreaLines; }},
+      {41, 1u << 12, F::kBytes, nullptr, nullptr},
+      {18, 1u << 16, F::kBody, u"VltImage", u"Thumbnail", [](VltMgr& p) -> Slot { return &p.Held().thumbnail; }},
+      {23, 1u << 17, F::kBytes, nullptr, nullptr},
+      {39, 1u << 27, F::kItems, u"VltWMSclient", u"WMS", nullptr,
+       [](VltMgr& p) -> List { return &p.Held().wmsClients; }},
+      {43, 1u << 27, F::kItems, u"VltWMTSclient", u"WMTS", nullptr,
+       [](VltMgr& p) -> List { return &p.Held().wmtsClients; }},
+      {44, 1u << 27, F::kBody, u"VltCJBK", u"VltCJBK", [](VltMgr& p) -> Slot { return &p.Held().webTiles; }},
+      {45, 1u << 27, F::kItems, u"CJShape", u"CJShape", nullptr, [](VltMgr& p) -> List { return &p.Held().cjShapes; }},
+      {46, 1u << 20, F::kItems, nullptr, u"ScreenOverlay"},
+      {47, 1u << 27, F::kItems, u"TRShape", u"TRShape", nullptr, [](VltMgr& p) -> List { return &p.Held().shapes; }, 2},
+      {48, 1u << 28, F::kBody, u"CLPPrm", u"CLP", [](VltMgr& p) -> Slot { return &p.Held().clpParams; }},
+      {49, 1u << 27, F::kBody, u"VltCJBK", u"VltCJBK2", [](VltMgr& p) -> Slot { return &p.Held().webTiles2; }},
+      {51, 1u << 11, F::kBytes, nullptr, nullptr},
+      {53, 1u << 11, F::kBytes, nullptr, nullptr},
+      {54, 1u << 29, F::kBody, u"Vlt3DPrm", u"VLT_3D_DRAW", [](VltMgr& p) -> Slot { return &p.Held().params3d; }},
+      {56, 1u << 11, F::kBytes, nullptr, nullptr},
   };
   return table;
 }
@@ -92,25 +84,6 @@ const VltKeptSectionInfo* VltFindKeptSection(int entry) {
   for (const VltKeptSectionInfo& info : VltKeptSections())
     if (info.entry == entry) return &info;
   return nullptr;
-}
-
-bool VltOpaqueBody::ReadBody(CFile& file, int32_t* error, KwProgress*) {
-  if (m_expected > VltBytesLeft(file) || m_expected > 0xFFFFFFFFu) {
-    if (error) *error = kVltErrReadFailed;
-    return false;
-  }
-  m_bytes.resize(size_t(m_expected));
-  if (!m_bytes.empty() && !VltReadExact(file, m_bytes.data(), m_bytes.size())) {
-    m_bytes.clear();
-    if (error) *error = kVltErrReadFailed;
-    return false;
-  }
-  return true;
-}
-
-bool VltOpaqueBody::WriteBody(CFile& file, int32_t*, KwProgress*) {
-  if (!m_bytes.empty()) file.Write(m_bytes.data(), uint32_t(m_bytes.size()));
-  return true;
 }
 
 // ---- the project's parts -----------------------------------------------------------------
@@ -198,4 +171,28 @@ void VltWriteItemTable(CFile& file, const std::vector<_FILEPTR>& items) {
     vlt_le::Put64(e + 16, uint64_t(items[i].offset));
   }
   file.Write(table.data(), uint32_t(table.size()));
+}
+
+VltItemTableWriter::VltItemTableWriter(CFile& file, int64_t start, size_t count)
+    : m_file(file), m_start(start), m_items(count) {
+  m_at = file.GetPosition();
+  std::vector<uint8_t> zeros(count * _FILEPTR::kSize, 0);
+  if (!zeros.empty()) file.Write(zeros.data(), uint32_t(zeros.size()));
+}
+
+void VltItemTableWriter::BeginItem(size_t i, int32_t kind) {
+  m_items[i].count = kind;
+  m_items[i].offset = int64_t(m_file.GetPosition()) - m_start;
+}
+
+void VltItemTableWriter::EndItem(size_t i) {
+  m_items[i].size = int64_t(m_file.GetPosition()) - m_start - m_items[i].offset;
+}
+
+void VltItemTableWriter::Finish() {
+  if (m_items.empty()) return;
+  const int64_t end = int64_t(m_file.GetPosition());
+  m_file.Seek(int64_t(m_at), CFile::begin);
+  VltWriteItemTable(m_file, m_items);
+  m_file.Seek(end, CFile::begin);
 }

@@ -7,8 +7,8 @@
 // Sections whose objects belong to later subsystems (images, meshes, TIN surfaces, tile
 // layers, drawing shapes ...) are kept as they were read and written back unchanged:
 // single sections as bytes, list sections item by item. An item or single object whose
-// class is registered is created by that class and reads its own body; otherwise it is a
-// VltOpaqueBody that gives back exactly the bytes it read.
+// class is linked in (VltRegisterHandoff) is created by that class and reads its own
+// body; otherwise it is a VltKeptObject that gives back exactly the bytes it read.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/base/VltBase.h"
+#include "model/base/VltKeptObject.h"
 #include "model/base/VltSection.h"
 #include "platform/CFile.h"
 
@@ -84,6 +85,8 @@ enum VltProjectEntry : int {
   kVltEntryDbs = 8,
   kVltEntryDbFolders = 9,
   kVltEntryMemo = 14,
+  kVltEntryPaletteWindows = 19,
+  kVltEntryPathAliases = 20,
   kVltEntryScript = 24,
   kVltEntryAreaMap = 25,
   kVltEntryAttached = 26,
@@ -94,6 +97,7 @@ enum VltProjectEntry : int {
   kVltEntryKeyList = 33,
   kVltEntryNamedTexts = 34,
   kVltEntryXmlTree = 35,
+  kVltEntryBookmarks = 36,
   kVltEntrySavedBy = 37,
   kVltEntryShadowDbs = 40,
   kVltEntryLevels = 42,
@@ -122,41 +126,30 @@ enum class VltKeptForm : int32_t {
   kItems = 2,  // an item table of `_FILEPTR` records, one item per record
 };
 
-// One section the project keeps for the writer: the form, the mask bit and the class of
-// its objects (empty: always opaque).
+// One section the project keeps for the writer: the form, the mask bit, the class of its
+// objects (empty: always kept as bytes) and, when the project has a place for them, the
+// project's slot (one object) or list (item sections) that holds them.
 struct VltKeptSectionInfo {
   int entry;
   uint32_t bit;  // 0: written whatever the mask
   VltKeptForm form;
   const char16_t* className;
+  const char16_t* label;
+  std::unique_ptr<VltBase>* (*slot)(VltMgr&) = nullptr;
+  std::vector<std::unique_ptr<VltBase>>* (*list)(VltMgr&) = nullptr;
+  int32_t defaultKind = 1;
 };
 
 // The sections of later subsystems, in the order in which they stand in the file.
 const std::vector<VltKeptSectionInfo>& VltKeptSections();
 const VltKeptSectionInfo* VltFindKeptSection(int entry);
 
-// An object of a class this build does not know: its bytes read back exactly.
-class VltOpaqueBody : public VltBase {
- public:
-  VltOpaqueBody() = default;
-  explicit VltOpaqueBody(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
-  // Reads exactly the expected number of bytes (set before the read).
-  bool ReadBody(CFile& file, int32_t* error, KwProgress* progress) override;
-  bool WriteBody(CFile& file, int32_t* error, KwProgress* progress) override;
-  void SetExpectedSize(uint64_t size) { m_expected = size; }
-  const std::vector<uint8_t>& GetBytes() const { return m_bytes; }
-
- private:
-  uint64_t m_expected = 0;
-  std::vector<uint8_t> m_bytes;
-};
-
 // One kept section: its directory count and either its bytes, its single object, or its
 // items with their record kinds.
 struct VltKeptSection {
   int32_t count = 0;
   std::vector<uint8_t> bytes;
-  std::vector<int32_t> kinds;
+  std::vector<int32_t> kinds;                     // record kinds of an item section
   std::vector<std::unique_ptr<VltBase>> objects;  // null for an empty place
 };
 
@@ -165,14 +158,8 @@ struct VltKeptSection {
 class VltProjectFileParts : public KwObject {
  public:
   std::map<int, VltKeptSection> sections;
-  // The info block's carried values (four bytes, then an int32) and the 12-byte scale
-  // control the project has as a background project.
+  // The info block's carried values (four bytes, then an int32).
   std::array<uint8_t, 8> carried{};
-  std::array<uint8_t, 12> scaleControl{};
-  bool hasScaleControl = false;
-  // The area-map project: embedded (no path) or linked (path kept as stored).
-  std::unique_ptr<VltMgr> areaMap;
-  KwString areaMapPath;
   // Carried layer values by layer id (offset 24 of the layer block).
   std::map<uint32_t, int32_t> layerValues;
 };
@@ -213,3 +200,19 @@ bool VltMayReadLinked(const KwString& projectPath, const KwString& linkedPath);
 // size and the bytes left; false (nothing read) when it does not fit.
 bool VltReadItemTable(CFile& file, int32_t count, int64_t sectionSize, std::vector<_FILEPTR>& out);
 void VltWriteItemTable(CFile& file, const std::vector<_FILEPTR>& items);
+
+// An item table reserved in zeros before the objects and written again after them.
+class VltItemTableWriter {
+ public:
+  VltItemTableWriter(CFile& file, int64_t start, size_t count);
+  void BeginItem(size_t i, int32_t kind);
+  void EndItem(size_t i);
+  void Empty(size_t i) { m_items[i] = _FILEPTR{}; }
+  void Finish();
+
+ private:
+  CFile& m_file;
+  int64_t m_start;
+  uint64_t m_at = 0;
+  std::vector<_FILEPTR> m_items;
+};

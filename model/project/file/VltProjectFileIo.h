@@ -26,15 +26,18 @@ class VltChildProgress {
 class VltProjectFileIo {
  public:
   // Writer.
-  static int32_t WriteLayers(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry, int32_t* error,
-                             KwProgress* parent, KwProgress* child);
+  static int32_t WriteLayers(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry, int32_t* error, KwProgress* parent,
+                             KwProgress* child);
   static int32_t WriteDbs(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry, int32_t* error, KwProgress* parent,
                           KwProgress* child);
   static int32_t WriteRenderParams(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry, int32_t* error);
   static int32_t WriteDispModes(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry, int32_t* error);
   static void WriteAreaMap(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry);
+  static void WritePaletteWindows(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry);
   static void WriteBkProjects(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry);
   static void WriteShadowDbs(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry);
+  static void WriteItemSection(VltMgr& p, CFile& f, int64_t start, int entry, _FILEPTR& e);
+  static void WriteShapeSection(VltMgr& p, CFile& f, int64_t start, int entry, _FILEPTR& e);
   static void WriteKept(VltMgr& p, CFile& f, int64_t start, int entryNumber, _FILEPTR& entry);
 
   // Reader.
@@ -47,7 +50,10 @@ class VltProjectFileIo {
   static void ReadPalette(VltMgr& p, CFile& f, int64_t start, const _FILEPTR& e);
   static void ReadAreaMap(VltMgr& p, CFile& f, int64_t start, const _FILEPTR& e, KwProgress* child);
   static void ReadBkProjects(VltMgr& p, CFile& f, int64_t start, const VltProjectHeader& h);
+  static void ReadPaletteWindows(VltMgr& p, CFile& f, int64_t start, const _FILEPTR& e);
   static void ReadShadowDbs(VltMgr& p, CFile& f, int64_t start, const _FILEPTR& e);
+  static void ReadItemSections(VltMgr& p, CFile& f, int64_t start, const VltProjectHeader& h, uint32_t mask);
+  static void ReadShapeSection(VltMgr& p, CFile& f, int64_t start, int entry, const _FILEPTR& e);
   static void ReadKept(VltMgr& p, CFile& f, int64_t start, int entryNumber, const _FILEPTR& e);
 
   // Shared.

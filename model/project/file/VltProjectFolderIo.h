@@ -11,6 +11,17 @@
 
 namespace vlt_folder_io {
 
+// Folder trees nest far less deeply than this; a file that claims more is cut off there
+// rather than recursing as deep as its bytes allow.
+inline constexpr int32_t kMaxDepth = 256;
+inline thread_local int32_t g_readDepth = 0;
+
+struct DepthGuard {
+  DepthGuard() { ++g_readDepth; }
+  ~DepthGuard() { --g_readDepth; }
+  bool TooDeep() const { return g_readDepth > kMaxDepth; }
+};
+
 inline void PutRecord(CFile& file, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
   uint8_t record[kVltObjectBlockSize] = {};
   vlt_le::Put32(record, uint32_t(a));
@@ -70,6 +81,8 @@ int32_t VltMgr::WriteFolderBodies(VltFolder<T>& folder, CFile& file) {
 
 template <class T>
 int32_t VltMgr::ReadFolderTitles(VltFolder<T>& folder, CFile& file, std::deque<T*>& pending) {
+  const vlt_folder_io::DepthGuard depth;
+  if (depth.TooDeep()) return 0;
   int32_t f[4];
   if (!vlt_folder_io::GetRecord(file, f)) return 0;
   const int32_t children = f[1], items = f[2], titleLength = f[3];
@@ -129,7 +142,7 @@ int32_t VltMgr::ReadFolderBodies(VltFolder<T>& folder, CFile& file) {
 // that nothing read is lost.
 template <class T>
 void VltPlacePending(CFile& file, int64_t start, const _FILEPTR& treeEntry, VltFolder<T>& root, std::deque<T*>& pending,
-                  bool fallbackToRoot = true) {
+                     bool fallbackToRoot = true) {
   int32_t titles = 0;
   if (treeEntry.count >= 1 && VltProjectFileIo::SeekTo(file, start, treeEntry.offset)) {
     titles = VltMgr::ReadFolderTitles(root, file, pending);
@@ -141,4 +154,3 @@ void VltPlacePending(CFile& file, int64_t start, const _FILEPTR& treeEntry, VltF
     if (object && !root.AddItem(object)) delete object;
   }
 }
-

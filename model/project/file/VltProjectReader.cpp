@@ -2,6 +2,7 @@
 // sections with their linked files. A read never reaches the network: a project that
 // lives on a server is not opened, and linked files are read only from the local disk,
 // from the project's own folder unless the user approves another place.
+#include <algorithm>
 #include <deque>
 
 #include "foundation/KwFile.h"
@@ -9,10 +10,13 @@
 #include "foundation/KwLog.h"
 #include "foundation/KwPath.h"
 #include "foundation/KwProgress.h"
+#include "model/base/GLLinkBase.h"
+#include "model/base/VltBookMark.h"
 #include "model/base/VltFileError.h"
 #include "model/base/VltInfoBlock.h"
 #include "model/project/file/VltProjectFileIo.h"
 #include "model/project/file/VltProjectFolderIo.h"
+#include "net/NetConnectParams.h"
 #include "platform/KwLastError.h"
 
 namespace {
@@ -155,9 +159,9 @@ int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_
     }
 
     // The remaining sections in their reading order.
-    static const int kOrder[] = {7,  11, 12, 13, 14, 15, 16, 41, 17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 31,
-                                 33, 34, 35, 36, 37, 38, 39, 40, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54,
-                                 55, 56};
+    static const int kOrder[] = {7,  11, 12, 13, 14, 15, 16, 41, 17, 18, 19, 20, 22, 23, 24,
+                                 25, 26, 27, 28, 29, 31, 33, 34, 35, 36, 37, 38, 39, 40, 42,
+                                 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56};
     for (int n : kOrder) {
       const _FILEPTR& e = h.dir[size_t(n)];
       switch (n) {
@@ -211,10 +215,75 @@ int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_
           break;
         case kVltEntryLevels:
           ReadLevelBlock(file, e, start);
+          LapSectionRead(progress, h, n, u"Acc");
+          break;
+        case 15:
+          Io::ReadItemSections(*this, file, start, h, mask);
+          LapSectionRead(progress, h, 15, u"VltHMeshMgr");
+          LapSectionRead(progress, h, 16, u"VltPicture");
+          LapSectionRead(progress, h, 17, u"VltTin");
+          LapSectionRead(progress, h, 22, u"PrintInfo");
+          LapSectionRead(progress, h, 50, u"VltHMeshMgrFolder");
+          LapSectionRead(progress, h, 52, u"VltTinFolder");
+          LapSectionRead(progress, h, 55, u"VltWClpFolder");
+          break;
+        case 28:
+        case 38:
+          if ((mask & (n == 28 ? (1u << 22) : (1u << 26))) && e.count > 0) {
+            Io::ReadShapeSection(*this, file, start, n, e);
+            LapSectionRead(progress, h, n, n == 28 ? u"QShape" : u"EShape");
+          }
+          break;
+        case kVltEntrySysEnv:
+          if ((mask & kVltBitSysEnv) && e.count > 0 && Io::SeekTo(file, start, e.offset)) {
+            auto env = std::make_unique<VltSysEnv>();
+            if (env->ReadBlock(file, e.size)) ReplaceSysEnv(std::move(env));
+          }
+          break;
+        case kVltEntryPaletteWindows:
+          if ((mask & (1u << 14)) && e.count > 0) {
+            Io::ReadPaletteWindows(*this, file, start, e);
+            LapSectionRead(progress, h, n, u"PaletteWnd");
+          }
+          break;
+        case kVltEntryPathAliases:
+          if (e.count > 0 && Io::SeekTo(file, start, e.offset)) {
+            // Each string takes at least its count: the pairs are bounded by the section.
+            const int64_t pairs = std::min<int64_t>(e.count, std::max<int64_t>(e.size, 0) / 8);
+            for (int64_t i = 0; i < 2 * pairs; ++i) {
+              KwString path;
+              ReadString(file, path, 0);
+              m_readFiles.push_back(path);
+            }
+            LapSectionRead(progress, h, n, u"bkFileList");
+          }
+          break;
+        case kVltEntryNetParams:
+          if (e.count > 0) {
+            // Kept for saving; opening never connects to the server it names.
+            ReadSectionObject(file, e, GetNetParams(true), start, 0);
+            LapSectionRead(progress, h, n, u"NetConnectParams");
+          }
+          break;
+        case kVltEntryBookmarks:
+          if ((mask & kVltBitSavedBy) && e.count > 0 && m_bookmarks) {
+            m_bookmarks->ReadSection(file, e, start);
+            LapSectionRead(progress, h, n, u"BookMark");
+          }
+          break;
+        case kVltEntrySavedBy:
+          // Read under the bit it is written under, so a project saved whole reads whole.
+          if ((mask & kVltBitSavedBy) && e.count > 0 && Io::SeekTo(file, start, e.offset)) {
+            auto record = std::make_unique<GLLinkBase>();
+            if (record->Read(file, e.size)) SetSavedBy(record.release());
+            LapSectionRead(progress, h, n, u"GLLinkBase");
+          }
           break;
         default:
-          if (const VltKeptSectionInfo* info = VltFindKeptSection(n); info && (info->bit == 0 || (mask & info->bit)))
+          if (const VltKeptSectionInfo* info = VltFindKeptSection(n); info && (info->bit == 0 || (mask & info->bit))) {
             Io::ReadKept(*this, file, start, n, e);
+            if (info->label) LapSectionRead(progress, h, n, info->label);
+          }
           break;
       }
     }

@@ -3,30 +3,19 @@
 // of later subsystems that the project keeps for the writer.
 #include <deque>
 
+#include "foundation/KwCompress.h"
 #include "foundation/KwFile.h"
+#include "foundation/KwInputLimits.h"
 #include "foundation/KwPath.h"
 #include "model/base/VltFileError.h"
 #include "model/project/file/VltProjectFileIo.h"
 #include "model/project/file/VltProjectFolderIo.h"
+#include "net/NetConnectParams.h"
 
 namespace {
 
 // The state record a kept object gets when it could not be read in full.
 constexpr int32_t kKeptStateBase = 1000;
-
-// A new object of the named class when this build registers it as a model object.
-std::unique_ptr<VltBase> CreateByClass(const char16_t* className) {
-  if (!className) return nullptr;
-  Runtime* runtime = Runtime::Current();
-  KwClassRegistry* classes = runtime ? runtime->Find<KwClassRegistry>() : nullptr;
-  const KwRuntimeClass* info = classes ? classes->Find(className) : nullptr;
-  if (!info || !info->create) return nullptr;
-  std::unique_ptr<KwObject> object = info->create();
-  auto* base = dynamic_cast<VltBase*>(object.get());
-  if (!base) return nullptr;
-  object.release();
-  return std::unique_ptr<VltBase>(base);
-}
 
 // Reads `size` bytes at start + offset, bounded by the file.
 bool ReadBytesAt(CFile& f, int64_t start, int64_t offset, int64_t size, std::vector<uint8_t>& out) {
@@ -38,12 +27,16 @@ bool ReadBytesAt(CFile& f, int64_t start, int64_t offset, int64_t size, std::vec
   return out.empty() || VltReadExact(f, out.data(), out.size());
 }
 
-// One kept object: the registered class reads its body from the bytes; an unknown class,
-// or a body the class cannot read, stays as the bytes themselves (the failure reported).
+// One kept object: the linked-in class reads its body from the bytes; without one, or
+// when that class cannot read them, the bytes are kept as they are (the failure
+// reported, never taken for a read object).
 std::unique_ptr<VltBase> KeptObject(VltMgr& p, int entry, const char16_t* className, std::vector<uint8_t> bytes,
                                     std::vector<VltFileStatus>& states) {
-  if (std::unique_ptr<VltBase> object = CreateByClass(className)) {
-    CMemFile body(bytes.data(), bytes.size(), 0);
+  const KwString name = className ? KwString(className) : KwString();
+  std::unique_ptr<VltBase> object = name.empty() ? nullptr : VltCreateHandoff(name);
+  CMemFile body(bytes.data(), bytes.size(), 0);
+  if (object) {
+    if (auto* kept = dynamic_cast<VltKeptObject*>(object.get())) kept->ExpectBodySize(int64_t(bytes.size()));
     int32_t code = 0;
     bool ok = false;
     try {
@@ -56,9 +49,13 @@ std::unique_ptr<VltBase> KeptObject(VltMgr& p, int entry, const char16_t* classN
       object->SetModified(0);
       return object;
     }
-    states.push_back({kKeptStateBase + entry, 0, code ? code : kVltErrBroken, 0, 0, KwString(className), {}});
+    states.push_back({kKeptStateBase + entry, 0, code ? code : kVltErrBroken, 0, 0, name, {}});
   }
-  return std::make_unique<VltOpaqueBody>(std::move(bytes));
+  auto kept = std::make_unique<VltKeptObject>(name);
+  kept->ExpectBodySize(int64_t(bytes.size()));
+  body.SeekToBegin();
+  kept->ReadBody(body, nullptr, nullptr);
+  return kept;
 }
 
 }  // namespace
@@ -71,6 +68,7 @@ void VltProjectFileIo::ReadKept(VltMgr& p, CFile& f, int64_t start, int entryNum
   VltProjectFileParts& parts = VltFileParts(p);
   VltKeptSection kept;
   kept.count = e.count;
+  std::vector<std::unique_ptr<VltBase>> objects;
   if (e.count > 0) {
     if (info->form == VltKeptForm::kItems) {
       std::vector<_FILEPTR> items;
@@ -81,7 +79,7 @@ void VltProjectFileIo::ReadKept(VltMgr& p, CFile& f, int64_t start, int entryNum
       for (const _FILEPTR& item : items) {
         if (item.count == 0 && item.size == 0 && item.offset == 0) {
           kept.kinds.push_back(0);
-          kept.objects.emplace_back();
+          objects.emplace_back();
           continue;
         }
         std::vector<uint8_t> bytes;
@@ -90,7 +88,7 @@ void VltProjectFileIo::ReadKept(VltMgr& p, CFile& f, int64_t start, int entryNum
           continue;
         }
         kept.kinds.push_back(item.count);
-        kept.objects.push_back(KeptObject(p, entryNumber, info->className, std::move(bytes), p.m_fileStates));
+        objects.push_back(KeptObject(p, entryNumber, info->className, std::move(bytes), p.m_fileStates));
       }
     } else {
       std::vector<uint8_t> bytes;
@@ -99,12 +97,70 @@ void VltProjectFileIo::ReadKept(VltMgr& p, CFile& f, int64_t start, int entryNum
         return;
       }
       if (info->form == VltKeptForm::kBody)
-        kept.objects.push_back(KeptObject(p, entryNumber, info->className, std::move(bytes), p.m_fileStates));
+        objects.push_back(KeptObject(p, entryNumber, info->className, std::move(bytes), p.m_fileStates));
       else
         kept.bytes = std::move(bytes);
     }
   }
+  // Objects the project has a place for go there (lists are appended to); the rest stay
+  // with the file's parts.
+  if (info->slot && !objects.empty()) {
+    *info->slot(p) = std::move(objects.front());
+  } else if (info->list) {
+    for (auto& object : objects)
+      if (object) info->list(p)->push_back(std::move(object));
+  } else {
+    kept.objects = std::move(objects);
+  }
   parts.sections[entryNumber] = std::move(kept);
+}
+
+// ---- quick shapes and free drawing -------------------------------------------------------
+
+void VltProjectFileIo::ReadShapeSection(VltMgr& p, CFile& f, int64_t start, int entry, const _FILEPTR& e) {
+  uint8_t block[kVltObjectBlockSize];
+  if (!SeekTo(f, start, e.offset) || !VltReadExact(f, block, sizeof block) ||
+      vlt_le::Get32(block) != uint32_t(kVltObjectBlockSize))
+    return;
+  const int32_t pathLength = int32_t(vlt_le::Get32(block + 4));
+  const int32_t embedded = int32_t(vlt_le::Get32(block + 8));
+  const char16_t* className = entry == 28 ? u"VltQShape" : u"VltEShape";
+  std::unique_ptr<VltBase> shapes;
+  if (pathLength > 0) {
+    // Linked: kept by its path; the owning subsystem reads the file when it needs it.
+    KwString stored;
+    ReadString(f, stored, 0);
+    shapes = VltCreateHandoff(className);
+    shapes->SetPathName(stored);
+  } else if (embedded > 0) {
+    std::vector<uint8_t> bytes;
+    if (!ReadBytesAt(f, start, e.offset + kVltObjectBlockSize, embedded, bytes)) {
+      p.m_fileStates.push_back({kKeptStateBase + entry, 0, kVltErrBroken, 0, 0, KwString(className), {}});
+      return;
+    }
+    if (entry == 28) {
+      // The body is followed by two zero bytes.
+      if (bytes.size() >= 2 && bytes[bytes.size() - 1] == 0 && bytes[bytes.size() - 2] == 0)
+        bytes.resize(bytes.size() - 2);
+    } else {
+      // One zlib stream: its plain size is counted first and bounded before anything is
+      // allocated for it.
+      int code = 0;
+      const uint64_t plain = KwInflateMem(bytes.data(), bytes.size(), nullptr, 0, nullptr, &code);
+      if (code != 0 || plain == 0 || plain > KwGetSizeLimit(kKwLimitUnzipToMemoryKey, kKwLimitUnzipToMemoryDefault)) {
+        p.m_fileStates.push_back({kKeptStateBase + entry, 0, kVltErrBroken, 0, 0, KwString(className), {}});
+        return;
+      }
+      std::vector<uint8_t> body(static_cast<size_t>(plain));
+      KwInflateMem(bytes.data(), bytes.size(), body.data(), body.size(), nullptr, &code);
+      bytes = std::move(body);
+    }
+    shapes = KeptObject(p, entry, className, std::move(bytes), p.m_fileStates);
+  }
+  if (!shapes) return;
+  shapes->SetOwner(&p);
+  shapes->SetModified(0);
+  (entry == 28 ? p.Held().quickShapes : p.Held().freeDrawing) = std::move(shapes);
 }
 
 // ---- rendering parameters, display modes, palette ---------------------------------------
@@ -126,7 +182,8 @@ void VltProjectFileIo::ReadRenderParams(VltMgr& p, CFile& f, int64_t start, cons
       int32_t code = 0;
       if (item.count == 1) {
         if (!set->ReadBody(f, &code, nullptr)) {
-          if (code != kVltErrCancelledRead) p.m_fileStates.push_back({10, 0, code ? code : kVltErrBroken, 0, 0, {}, {}});
+          if (code != kVltErrCancelledRead)
+            p.m_fileStates.push_back({10, 0, code ? code : kVltErrBroken, 0, 0, {}, {}});
           set.reset();
         }
       } else if (item.count == 2) {
@@ -228,15 +285,13 @@ void VltProjectFileIo::ReadAreaMap(VltMgr& p, CFile& f, int64_t start, const _FI
   block[0] = int32_t(vlt_le::Get32(bytes));
   block[1] = int32_t(vlt_le::Get32(bytes + 4));
   if (block[0] != kVltObjectBlockSize) return;
-  VltProjectFileParts& parts = VltFileParts(p);
   VltDepthScope nested(depth);
   auto project = std::make_unique<VltMgr>(1);
   if (block[1] < 1) {
     int32_t code = 0;
     if (project->ReadBody(f, &code, child)) {
       project->GetDbFolder()->SetOwnsItemsAll(1);
-      parts.areaMap = std::move(project);
-      parts.areaMapPath.clear();
+      p.SetAreaMap(project.release());
     } else {
       p.m_fileStates.push_back({1, 0, code ? code : kVltErrBroken, 0, 0, {}, {}});
     }
@@ -249,17 +304,31 @@ void VltProjectFileIo::ReadAreaMap(VltMgr& p, CFile& f, int64_t start, const _FI
   int32_t code = 0;
   if (VltMayReadLinked(p.GetCurrentFilePath(), resolved) && project->LoadFile(resolved, &code, child)) {
     project->GetDbFolder()->SetOwnsItemsAll(1);
-    if (!p.m_relativePaths) project->MakePathAbsolute(p.GetCurrentFilePath());
     record.found = 1;
     record.lockResult = 1;
-    parts.areaMap = std::move(project);
   } else {
+    // The area map stays linked by its path, unread, so saving keeps the link.
     record.error = code ? code : kVltErrCannotOpen;
-    parts.areaMap.reset();
+    project = std::make_unique<VltMgr>(1);
   }
-  // The link is kept as stored whether or not its project could be read.
-  parts.areaMapPath = stored;
+  project->SetPathName(stored);
+  p.SetAreaMap(project.release());
   p.m_fileStates.push_back(record);
+}
+
+void VltProjectFileIo::ReadPaletteWindows(VltMgr& p, CFile& f, int64_t start, const _FILEPTR& e) {
+  std::vector<_FILEPTR> items;
+  if (!SeekTo(f, start, e.offset) || !VltReadItemTable(f, e.count, e.size, items)) return;
+  for (const _FILEPTR& item : items) {
+    if (!SeekTo(f, start, item.offset)) continue;
+    auto set = std::make_unique<RenderParams>();
+    int32_t code = 0;
+    if (set->ReadBody(f, &code, nullptr)) {
+      set->SetOwner(&p);
+      set->SetModified(0);
+      p.m_paletteWindows.push_back(std::move(set));
+    }
+  }
 }
 
 // ---- background projects -----------------------------------------------------------------
@@ -306,16 +375,7 @@ VltMgr* VltMgr::ReadBkProjectEntry(CFile& file, VltFileStatus& record) {
       // A project on a server: opening never fetches it. It stays in the list, empty and
       // read-only, with its connection parameters, so saving keeps it.
       b = std::make_unique<VltMgr>(1);
-      std::vector<uint8_t> params;
-      if (entries[0].size > 0 && VltProjectFileIo::SeekTo(file, r0, entries[0].offset) &&
-          uint64_t(entries[0].size) <= VltBytesLeft(file)) {
-        params.resize(size_t(entries[0].size));
-        if (!VltReadExact(file, params.data(), params.size())) params.clear();
-      }
-      VltKeptSection kept;
-      kept.count = 1;
-      kept.bytes = std::move(params);
-      VltFileParts(*b).sections[kVltEntryNetParams] = std::move(kept);
+      ReadSectionObjectV6Key7(file, entries[0], b->GetNetParams(true), r0, 0);
       b->SetReadOnly(1);
       record.found = 0;
       record.error = kVltErrCannotOpen;
@@ -344,10 +404,12 @@ VltMgr* VltMgr::ReadBkProjectEntry(CFile& file, VltFileStatus& record) {
     }
   }
   if (!b) return nullptr;
-  VltProjectFileParts& parts = VltFileParts(*b);
+  uint8_t scale[ScaleDispControl::kSize];
   if (entries[2].count > 0 && VltProjectFileIo::SeekTo(file, r0, entries[2].offset) &&
-      VltReadExact(file, parts.scaleControl.data(), 12))
-    parts.hasScaleControl = true;
+      VltReadExact(file, scale, sizeof scale)) {
+    KwBinaryReader in{std::span<const uint8_t>(scale, sizeof scale)};
+    b->m_scale.Read(in);
+  }
   if (entries[3].count > 0 && VltProjectFileIo::SeekTo(file, r0, entries[3].offset) &&
       uint64_t(entries[3].count) * _FILEPTR_S::kSize <= VltBytesLeft(file) &&
       (entries[3].size <= 0 || uint64_t(entries[3].count) * _FILEPTR_S::kSize <= uint64_t(entries[3].size))) {

@@ -2,14 +2,18 @@
 // directory, and the sections in file order.
 #include <algorithm>
 
+#include "foundation/KwCompress.h"
 #include "foundation/KwFile.h"
 #include "foundation/KwLog.h"
 #include "foundation/KwPath.h"
 #include "foundation/KwProgress.h"
+#include "model/base/GLLinkBase.h"
+#include "model/base/VltBookMark.h"
 #include "model/base/VltFileError.h"
 #include "model/base/VltInfoBlock.h"
 #include "model/project/file/VltProjectFileIo.h"
 #include "model/project/file/VltProjectFolderIo.h"
+#include "net/NetConnectParams.h"
 #include "platform/KwLastError.h"
 
 namespace {
@@ -31,35 +35,6 @@ void PutBlock(CFile& file, std::initializer_list<std::pair<int, int32_t>> fields
   for (const auto& [at, value] : fields) vlt_le::Put32(block + at, uint32_t(value));
   file.Write(block, sizeof block);
 }
-
-// Back-patches an item table: reserved in zeros before the objects, rewritten after.
-class ItemTable {
- public:
-  ItemTable(CFile& file, int64_t start, size_t count) : m_file(file), m_start(start), m_items(count) {
-    m_at = file.GetPosition();
-    std::vector<uint8_t> zeros(count * _FILEPTR::kSize, 0);
-    if (!zeros.empty()) file.Write(zeros.data(), uint32_t(zeros.size()));
-  }
-  void BeginItem(size_t i, int32_t kind) {
-    m_items[i].count = kind;
-    m_items[i].offset = int64_t(m_file.GetPosition()) - m_start;
-  }
-  void EndItem(size_t i) { m_items[i].size = int64_t(m_file.GetPosition()) - m_start - m_items[i].offset; }
-  void Empty(size_t i) { m_items[i] = _FILEPTR{}; }
-  void Finish() {
-    if (m_items.empty()) return;
-    const int64_t end = int64_t(m_file.GetPosition());
-    m_file.Seek(int64_t(m_at), CFile::begin);
-    VltWriteItemTable(m_file, m_items);
-    m_file.Seek(end, CFile::begin);
-  }
-
- private:
-  CFile& m_file;
-  int64_t m_start;
-  uint64_t m_at = 0;
-  std::vector<_FILEPTR> m_items;
-};
 
 int32_t Fatal(int32_t* error, int32_t code, const KwString& line) {
   if (error) *error = code;
@@ -86,19 +61,8 @@ VltChildProgress::VltChildProgress(KwProgress* parent) {
 VltChildProgress::~VltChildProgress() { delete m_child; }
 
 KwString VltProjectFileIo::UnaliasPath(VltMgr& p, const KwString& path) {
-  // The alias list holds (stored, working) pairs; a working path is written as stored.
-  VltProjectFileParts* parts = VltFindFileParts(p);
-  if (!parts || path.empty()) return path;
-  auto it = parts->sections.find(20);
-  if (it == parts->sections.end() || it->second.bytes.empty()) return path;
-  CMemFile list(const_cast<uint8_t*>(it->second.bytes.data()), it->second.bytes.size(), 0);
-  for (int32_t i = 0; i < it->second.count; ++i) {
-    KwString stored, working;
-    ReadString(list, stored, 0);
-    if (!ReadString(list, working, 0)) break;
-    if (working.size() == path.size() && EndsWithNoCase(path, working)) return stored;
-  }
-  return path;
+  KwString out;
+  return p.UnaliasPath(out, path);
 }
 
 KwString VltProjectFileIo::MakeRelative(VltMgr& p, const KwString& path) {
@@ -124,7 +88,7 @@ int32_t VltProjectFileIo::WriteLayers(VltMgr& p, CFile& f, int64_t start, _FILEP
   Begin(f, start, entry);
   const int32_t current = p.m_layers->IndexOf(p.m_currentLayerId);
   PutBlock(f, {{4, current}, {8, n}});
-  ItemTable table(f, start, layers.size());
+  VltItemTableWriter table(f, start, layers.size());
   VltProjectFileParts* parts = VltFindFileParts(p);
   for (int32_t i = 0; i < n; ++i) {
     VltLayer* layer = layers[size_t(i)];
@@ -165,7 +129,7 @@ int32_t VltProjectFileIo::WriteDbs(VltMgr& p, CFile& f, int64_t start, _FILEPTR&
   const int32_t n = int32_t(dbs.size());
   entry.count = n;
   Begin(f, start, entry);
-  ItemTable table(f, start, dbs.size());
+  VltItemTableWriter table(f, start, dbs.size());
   for (int32_t i = 0; i < n; ++i) {
     VltDb* db = dbs[size_t(i)];
     if (parent) parent->SetPos(i, n);
@@ -207,8 +171,8 @@ void SaveLinkedFirst(T& object, int32_t index, const char16_t* kind) {
   const KwString path = object.GetPathName();
   int32_t code = 0;
   if (!object.SaveFile(path, &code, nullptr))
-    KwLogWriteUtf8(KwFormat(u"VltMgr::Save(%s) [%d] %s %s failed[%d]\n", KwString(kind), index, object.GetName(),
-                            path, code));
+    KwLogWriteUtf8(
+        KwFormat(u"VltMgr::Save(%s) [%d] %s %s failed[%d]\n", KwString(kind), index, object.GetName(), path, code));
 }
 
 }  // namespace
@@ -218,7 +182,7 @@ int32_t VltProjectFileIo::WriteRenderParams(VltMgr& p, CFile& f, int64_t start, 
   p.m_renderParams->CollectItems(sets);
   entry.count = int32_t(sets.size());
   Begin(f, start, entry);
-  ItemTable table(f, start, sets.size());
+  VltItemTableWriter table(f, start, sets.size());
   for (size_t i = 0; i < sets.size(); ++i) {
     RenderParams& set = *sets[i];
     const KwString path = set.GetPathName();
@@ -244,7 +208,7 @@ int32_t VltProjectFileIo::WriteDispModes(VltMgr& p, CFile& f, int64_t start, _FI
   p.m_dispModes->CollectItems(modes);
   entry.count = int32_t(modes.size()) + 1;
   Begin(f, start, entry);
-  ItemTable table(f, start, modes.size() + 1);
+  VltItemTableWriter table(f, start, modes.size() + 1);
   for (size_t i = 0; i <= modes.size(); ++i) {
     VltDispMode& mode = i == 0 ? *p.m_dispMode : *modes[i - 1];
     const KwString path = i == 0 ? KwString() : mode.GetPathName();
@@ -273,7 +237,7 @@ void VltProjectFileIo::WriteShadowDbs(VltMgr& p, CFile& f, int64_t start, _FILEP
   if (dbs.empty()) return;
   entry.count = int32_t(dbs.size());
   Begin(f, start, entry);
-  ItemTable table(f, start, dbs.size());
+  VltItemTableWriter table(f, start, dbs.size());
   for (size_t i = 0; i < dbs.size(); ++i) {
     table.BeginItem(i, 1);
     VltWritePath(f, dbs[i]->GetPathName());
@@ -284,20 +248,36 @@ void VltProjectFileIo::WriteShadowDbs(VltMgr& p, CFile& f, int64_t start, _FILEP
 }
 
 void VltProjectFileIo::WriteAreaMap(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry) {
-  VltProjectFileParts* parts = VltFindFileParts(p);
-  if (!parts || (!parts->areaMap && parts->areaMapPath.empty())) return;
+  VltMgr* area = p.m_areaMap.get();
+  if (!area) return;
   int32_t& depth = VltProjectDepth().areaMapWrite;
   if (depth >= kVltAreaMapMaxDepth) return;
   entry.count = 1;
   Begin(f, start, entry);
-  const KwString& path = parts->areaMapPath;
+  // A linked area map keeps its stored path as it is.
+  const KwString path = area->GetPathName();
   PutBlock(f, {{4, int32_t(path.size())}});
   if (!path.empty()) {
     VltWritePath(f, path);
   } else {
     VltDepthScope nested(depth);
-    parts->areaMap->WriteBody(f, nullptr, nullptr);
+    area->WriteBody(f, nullptr, nullptr);
   }
+  End(f, start, entry);
+}
+
+void VltProjectFileIo::WritePaletteWindows(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry) {
+  auto& sets = p.m_paletteWindows;
+  if (sets.empty()) return;
+  entry.count = int32_t(sets.size());
+  Begin(f, start, entry);
+  VltItemTableWriter table(f, start, sets.size());
+  for (size_t i = 0; i < sets.size(); ++i) {
+    table.BeginItem(i, 1);
+    if (sets[i]) sets[i]->WriteBody(f, nullptr, nullptr);
+    table.EndItem(i);
+  }
+  table.Finish();
   End(f, start, entry);
 }
 
@@ -306,7 +286,7 @@ void VltProjectFileIo::WriteBkProjects(VltMgr& p, CFile& f, int64_t start, _FILE
   p.m_backgrounds->CollectItems(projects);
   entry.count = int32_t(projects.size());
   Begin(f, start, entry);
-  ItemTable table(f, start, projects.size());
+  VltItemTableWriter table(f, start, projects.size());
   for (size_t i = 0; i < projects.size(); ++i) {
     table.BeginItem(i, 1);
     p.WriteBkProject(f, *projects[i]);
@@ -317,43 +297,85 @@ void VltProjectFileIo::WriteBkProjects(VltMgr& p, CFile& f, int64_t start, _FILE
 }
 
 void VltProjectFileIo::WriteKept(VltMgr& p, CFile& f, int64_t start, int entryNumber, _FILEPTR& entry) {
-  VltProjectFileParts* parts = VltFindFileParts(p);
-  if (!parts) return;
-  auto it = parts->sections.find(entryNumber);
-  if (it == parts->sections.end()) return;
-  VltKeptSection& kept = it->second;
   const VltKeptSectionInfo* info = VltFindKeptSection(entryNumber);
-  Begin(f, start, entry);
-  if (info && info->form == VltKeptForm::kItems) {
-    entry.count = kept.objects.empty() ? kept.count : int32_t(kept.objects.size());
-    ItemTable table(f, start, kept.objects.size());
-    for (size_t i = 0; i < kept.objects.size(); ++i) {
-      if (kept.kinds[i] == 0 && !kept.objects[i]) {
+  if (!info) return;
+  VltProjectFileParts* parts = VltFindFileParts(p);
+  VltKeptSection* kept = nullptr;
+  if (parts)
+    if (auto it = parts->sections.find(entryNumber); it != parts->sections.end()) kept = &it->second;
+  if (info->form == VltKeptForm::kItems) {
+    std::vector<std::unique_ptr<VltBase>>* objects = info->list ? info->list(p) : kept ? &kept->objects : nullptr;
+    if (!objects || (objects->empty() && !kept)) return;
+    const bool kindsFit = kept && kept->kinds.size() == objects->size();
+    Begin(f, start, entry);
+    entry.count = objects->empty() && kept ? kept->count : int32_t(objects->size());
+    VltItemTableWriter table(f, start, objects->size());
+    for (size_t i = 0; i < objects->size(); ++i) {
+      const int32_t kind = kindsFit ? kept->kinds[i] : info->defaultKind;
+      if (!(*objects)[i]) {
         table.Empty(i);
         continue;
       }
-      table.BeginItem(i, kept.kinds[i]);
-      if (kept.objects[i]) kept.objects[i]->WriteBody(f, nullptr, nullptr);
+      table.BeginItem(i, kind);
+      (*objects)[i]->WriteBody(f, nullptr, nullptr);
       table.EndItem(i);
     }
     table.Finish();
-  } else if (info && info->form == VltKeptForm::kBody && !kept.objects.empty() && kept.objects[0]) {
-    entry.count = kept.count;
-    kept.objects[0]->WriteBody(f, nullptr, nullptr);
-  } else {
-    entry.count = kept.count;
-    if (!kept.bytes.empty()) f.Write(kept.bytes.data(), uint32_t(kept.bytes.size()));
+    End(f, start, entry);
+    return;
   }
+  if (info->form == VltKeptForm::kBody) {
+    VltBase* object = info->slot ? info->slot(p)->get() : nullptr;
+    if (!object && kept && !kept->objects.empty()) object = kept->objects.front().get();
+    if (!object) return;
+    entry.count = 1;
+    Begin(f, start, entry);
+    object->WriteBody(f, nullptr, nullptr);
+    End(f, start, entry);
+    return;
+  }
+  if (!kept) return;
+  entry.count = kept->count;
+  Begin(f, start, entry);
+  if (!kept->bytes.empty()) f.Write(kept->bytes.data(), uint32_t(kept->bytes.size()));
   End(f, start, entry);
+}
+
+void VltProjectFileIo::WriteShapeSection(VltMgr& p, CFile& f, int64_t start, int entry, _FILEPTR& e) {
+  VltBase* shapes = (entry == 28 ? p.Held().quickShapes : p.Held().freeDrawing).get();
+  if (!shapes) return;
+  e.count = 1;
+  Begin(f, start, e);
+  // Linked sets are stored by their alias-resolved path, never made relative.
+  const KwString path = UnaliasPath(p, shapes->GetPathName());
+  if (!path.empty()) {
+    PutBlock(f, {{4, int32_t(path.size())}});
+    VltWritePath(f, path);
+  } else {
+    CMemFile body;
+    shapes->WriteBody(body, nullptr, nullptr);
+    CMemFile stored;
+    if (entry == 28) {
+      const uint8_t zeros[2] = {};
+      if (body.GetLength()) stored.Write(body.GetBuffer(), uint32_t(body.GetLength()));
+      stored.Write(zeros, 2);
+    } else if (body.GetLength()) {
+      body.SeekToBegin();
+      KwDeflateFile(&stored, &body, nullptr);
+    }
+    PutBlock(f, {{8, int32_t(stored.GetLength())}});
+    if (stored.GetLength()) f.Write(stored.GetBuffer(), uint32_t(stored.GetLength()));
+  }
+  End(f, start, e);
 }
 
 // ---- the project -------------------------------------------------------------------------
 
 bool VltMgr::WriteBody(CFile& file, int32_t* error, KwProgress* progress) {
-  VltProjectFileParts* parts = VltFindFileParts(*this);
-  const bool hasNetParams = parts && parts->sections.count(kVltEntryNetParams);
-  if (hasNetParams && EndsWithNoCase(file.GetFilePath(), u".vltl"))
-    return WriteNetProject(file, error, progress, 0) != 0;
+  // A save writes into a sibling "<target>.~XXXXXX.tmp" first: the target's name decides.
+  KwString name = file.GetFilePath();
+  if (const size_t cut = name.rfind(u".~"); cut != KwString::npos && EndsWithNoCase(name, u".tmp")) name.resize(cut);
+  if (m_netParams && EndsWithNoCase(name, u".vltl")) return WriteNetProject(file, error, progress, 0) != 0;
   return _Write(file, error, progress, kVltMaskAll) != 0;
 }
 
@@ -408,9 +430,9 @@ int32_t VltMgr::_Write(CFile& file, int32_t* error, KwProgress* progress, uint32
     WriteSectionString(file, dir[kVltEntryTitle], GetName(), start, 0);
 
     // The sections in the order in which they stand in the file.
-    static const int kOrder[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 16, 41, 17, 18, 19,
-                                 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40,
-                                 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56};
+    static const int kOrder[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 16, 41, 17, 18,
+                                 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38,
+                                 39, 40, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56};
     for (int n : kOrder) {
       _FILEPTR& e = dir[size_t(n)];
       switch (n) {
@@ -422,7 +444,7 @@ int32_t VltMgr::_Write(CFile& file, int32_t* error, KwProgress* progress, uint32
         case kVltEntryRenderParamFolders:
         case kVltEntryDbFolders:
         case kVltEntryBkFolders: {
-          const uint32_t bit = n == 2 ? kVltBitLayers
+          const uint32_t bit = n == 2   ? kVltBitLayers
                                : n == 4 ? kVltBitRenderParams
                                : n == 9 ? kVltBitDbs
                                         : kVltBitBkProjects;
@@ -491,6 +513,64 @@ int32_t VltMgr::_Write(CFile& file, int32_t* error, KwProgress* progress, uint32
         case kVltEntryLevels:
           WriteLevelBlock(file, e, start);
           break;
+        case 15:
+        case 50:
+        case 52:
+        case 55:
+          if (mask & (1u << 11)) Io::WriteItemSection(*this, file, start, n, e);
+          break;
+        case 16:
+          if (mask & (1u << 12)) Io::WriteItemSection(*this, file, start, n, e);
+          break;
+        case 17:
+          if (mask & (1u << 13)) Io::WriteItemSection(*this, file, start, n, e);
+          break;
+        case 22:
+          if (mask & (1u << 17)) Io::WriteItemSection(*this, file, start, n, e);
+          break;
+        case 28:
+          if (mask & (1u << 22)) Io::WriteShapeSection(*this, file, start, n, e);
+          break;
+        case 38:
+          if (mask & (1u << 26)) Io::WriteShapeSection(*this, file, start, n, e);
+          break;
+        case kVltEntrySysEnv:
+          if ((mask & kVltBitSysEnv) && m_sysEnv) {
+            e.count = 1;
+            Io::Begin(file, start, e);
+            m_sysEnv->WriteBlock(file);
+            Io::End(file, start, e);
+          }
+          break;
+        case kVltEntryPaletteWindows:
+          if (mask & (1u << 14)) Io::WritePaletteWindows(*this, file, start, e);
+          break;
+        case kVltEntryPathAliases:
+          if (m_pathAliases.size() >= 2) {
+            e.count = int32_t(m_pathAliases.size() / 2);
+            Io::Begin(file, start, e);
+            for (size_t i = 0; i + 1 < m_pathAliases.size(); i += 2) {
+              VltWritePath(file, m_pathAliases[i]);
+              VltWritePath(file, m_pathAliases[i + 1]);
+            }
+            Io::End(file, start, e);
+          }
+          break;
+        case kVltEntryNetParams:
+          if (m_netParams) WriteSectionObject(file, e, m_netParams.get(), start, 0);
+          break;
+        case kVltEntryBookmarks:
+          if ((mask & kVltBitSavedBy) && m_bookmarks) m_bookmarks->WriteSection(file, e, start);
+          break;
+        case kVltEntrySavedBy:
+          // The reader takes this section under the same bit.
+          if ((mask & kVltBitSavedBy) && m_savedBy) {
+            e.count = 1;
+            Io::Begin(file, start, e);
+            m_savedBy->Write(file);
+            Io::End(file, start, e);
+          }
+          break;
         default:
           if (const VltKeptSectionInfo* info = VltFindKeptSection(n); info && (info->bit == 0 || (mask & info->bit)))
             Io::WriteKept(*this, file, start, n, e);
@@ -509,8 +589,7 @@ int32_t VltMgr::_Write(CFile& file, int32_t* error, KwProgress* progress, uint32
 
 int32_t VltMgr::WriteNetProject(CFile& file, int32_t* error, KwProgress* progress, uint32_t mask) {
   (void)progress;
-  VltProjectFileParts* parts = VltFindFileParts(*this);
-  if (!parts || !parts->sections.count(kVltEntryNetParams)) return 0;
+  if (!m_netParams) return 0;
   const int64_t start = int64_t(file.GetPosition());
   try {
     if (!ProjectInfoBlock(*this).Write(&file)) throw CFileException(CFileException::genericException, EIO, {});
@@ -519,7 +598,7 @@ int32_t VltMgr::WriteNetProject(CFile& file, int32_t* error, KwProgress* progres
     header.netFlag = 1;
     const std::vector<uint8_t> placeholder = header.Serialize();
     file.Write(placeholder.data(), uint32_t(placeholder.size()));
-    VltProjectFileIo::WriteKept(*this, file, start, kVltEntryNetParams, header.dir[kVltEntryNetParams]);
+    WriteSectionObject(file, header.dir[kVltEntryNetParams], m_netParams.get(), start, 0);
     WriteSectionString(file, header.dir[kVltEntryTitle], GetName(), start, 0);
     if (mask & kVltBitDispModes) {
       int32_t ignored = 0;
@@ -529,6 +608,9 @@ int32_t VltMgr::WriteNetProject(CFile& file, int32_t* error, KwProgress* progres
       _FILEPTR& e = header.dir[size_t(n)];
       if (n == 26 && (mask & (1u << 20))) WriteAttachedSection(file, e, start);
       if (n == 27 && (mask & (1u << 20))) WriteNamedBlobSection(file, e, start);
+      if (n == 36 && (mask & kVltBitSavedBy) && m_bookmarks) m_bookmarks->WriteSection(file, e, start);
+      if (n == 28 && (mask & (1u << 22))) VltProjectFileIo::WriteShapeSection(*this, file, start, n, e);
+      if (n == 38 && (mask & (1u << 26))) VltProjectFileIo::WriteShapeSection(*this, file, start, n, e);
       const VltKeptSectionInfo* info = VltFindKeptSection(n);
       if (info && (mask & info->bit)) VltProjectFileIo::WriteKept(*this, file, start, n, e);
     }
@@ -547,17 +629,9 @@ int32_t VltMgr::WriteBkProject(CFile& file, VltMgr& background) {
   vlt_le::Put32(&record[16], uint32_t(background.GetStatus()));
   file.Write(record.data(), uint32_t(record.size()));
   std::array<_FILEPTR_S, 5> entries{};
-  VltProjectFileParts* parts = VltFindFileParts(background);
-  const VltKeptSection* net = nullptr;
-  if (parts)
-    if (auto it = parts->sections.find(kVltEntryNetParams); it != parts->sections.end() && !it->second.bytes.empty())
-      net = &it->second;
   const KwString path = background.GetPathName();
-  if (net) {
-    entries[0].offset = int64_t(file.GetPosition()) - r0;
-    entries[0].count = 1;
-    entries[0].size = int32_t(net->bytes.size());
-    file.Write(net->bytes.data(), uint32_t(net->bytes.size()));
+  if (background.m_netParams) {
+    WriteSectionObjectV6(file, entries[0], background.m_netParams.get(), r0, 0);
   } else if (path.empty()) {
     entries[4].offset = int64_t(file.GetPosition()) - r0;
     background.WriteBody(file, nullptr, nullptr);
@@ -568,9 +642,9 @@ int32_t VltMgr::WriteBkProject(CFile& file, VltMgr& background) {
     const KwString stored = owner.empty() ? path : KwMakeRelativePath(owner.c_str(), false, path.c_str(), false);
     WriteSectionStringV6(file, entries[1], stored, r0, 0);
   }
-  uint8_t scale[12] = {};
-  if (parts && parts->hasScaleControl) std::copy(parts->scaleControl.begin(), parts->scaleControl.end(), scale);
-  WriteSectionV6(file, entries[2], scale, 12, 1, r0, 0);
+  KwBinaryWriter scale;
+  background.m_scale.Write(scale);
+  WriteSectionV6(file, entries[2], scale.Buffer().data(), 12, 1, r0, 0);
 
   // Display modes: the current one refreshed from the layers, then the others.
   background.m_dispMode->StoreFromProject(&background, false);
