@@ -289,6 +289,8 @@ void VltProjectFileIo::ReadAreaMap(VltMgr& p, CFile& f, int64_t start, const _FI
   auto project = std::make_unique<VltMgr>(1);
   if (block[1] < 1) {
     int32_t code = 0;
+    // Links inside an embedded project resolve beside the file the user opened.
+    project->SetCurrentFilePath(p.GetCurrentFilePath());
     if (project->ReadBody(f, &code, child)) {
       project->GetDbFolder()->SetOwnsItemsAll(1);
       p.SetAreaMap(project.release());
@@ -400,6 +402,7 @@ VltMgr* VltMgr::ReadBkProjectEntry(CFile& file, VltFileStatus& record) {
       b->SetOwner(this);
       int32_t code = 0;
       // A background project never reads background projects of its own.
+      b->SetCurrentFilePath(GetCurrentFilePath());
       b->_Read(file, &code, nullptr, kVltMaskNested);
     }
   }
