@@ -486,6 +486,8 @@ void V6Read::AreaMap() {
   auto project = std::make_unique<VltMgr>(1);
   int32_t code = 0;
   if (block[1] < 1) {
+    // Links inside an embedded project resolve beside the file being read.
+    project->SetCurrentFilePath(base);
     if (project->ReadBody(f, &code, child)) {
       project->GetDbFolder()->SetOwnsItemsAll(1);
       p.SetAreaMap(project.release());
