@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "VltLayerTestUtil.h"
 #include "foundation/KwFile.h"
+#include "foundation/KwProgress.h"
 #include "foundation/KwStartup.h"
 #include "model/base/VltKeptObject.h"
 #include "model/base/VltModelStartup.h"
@@ -30,6 +32,13 @@ std::vector<uint8_t> BodyBytes(VltBase& object) {
   CMemFile mem;
   EXPECT_TRUE(object.WriteBody(mem, nullptr, nullptr));
   return model_test::Bytes(mem);
+}
+
+// A rendering-parameter set's body; the set is gone before the read.
+std::vector<uint8_t> ParamsBody(const char16_t* name) {
+  RenderParams set;
+  set.SetName(name);
+  return BodyBytes(set);
 }
 
 class ProjectV6Test : public ::testing::Test {
@@ -266,12 +275,7 @@ TEST_F(ProjectV6Test, LinkedAreaMapsNestFiveLevelsDeep) {
 TEST_F(ProjectV6Test, RenderParameterItemsOfUnknownKindAreDropped) {
   LayerFile("A.nav", "A");
   Project v6 = Minimal();
-  std::vector<uint8_t> body;
-  {
-    RenderParams set;
-    set.SetName(u"Set");
-    body = BodyBytes(set);
-  }
+  const std::vector<uint8_t> body = ParamsBody(u"Set");
   const size_t table = v6.Items(2);
   const size_t at = v6.img.End();
   v6.img.Raw(body);
@@ -474,4 +478,78 @@ TEST_F(ProjectV6Test, PicturesAndPrintSettingsWithoutTheirClassesAreKeptAsBodies
   ASSERT_EQ(sheets.GetChildCount(), 1);
   EXPECT_EQ(sheets.GetChild(0)->GetTitle(), u"Sheets");
   EXPECT_EQ(sheets.GetChild(0)->GetOwnItemCount(), 1);
+}
+
+namespace {
+
+// Asks to stop once the third layer has begun.
+class StopAtThirdChild : public KwProgress {
+ public:
+  explicit StopAtThirdChild(int* begins) : m_begins(begins) {}
+  int32_t Begin(int32_t, int32_t, int32_t, int32_t, int32_t) override { return ++*m_begins, 0; }
+  int32_t SetPos(int64_t, int64_t) override { return *m_begins >= 3 ? 1 : 0; }
+
+ private:
+  int* m_begins;
+};
+class StopAtThird : public KwProgress {
+ public:
+  KwProgress* CreateChild() override { return new StopAtThirdChild(&begins); }
+  int begins = 0;
+};
+
+}  // namespace
+
+TEST_F(ProjectV6Test, AStopDuringTheThirdLayerEndsTheReadWith9) {
+  std::vector<LayerSpec> layers;
+  for (int n = 0; n < 5; ++n) {
+    VltLayer layer;
+    layer.SetName(u"L");
+    for (int i = 0; i < 2000; ++i) layer_test::AddPnt(layer, {140.0 + i * 0.01, 35.0, 0});
+    layers.emplace_back(BodyBytes(layer));
+  }
+  Project v6;
+  trh_v6::AddLayers(v6, layers, 0);
+  Save(v6, "six.vlt");
+  KwFile file;
+  ASSERT_TRUE(file.Open(P("six.vlt"), CFile::modeRead));
+  StopAtThird progress;
+  int32_t error = 0;
+  EXPECT_EQ(project->ReadProjectV6(file, &error, &progress, -1), 0);
+  EXPECT_EQ(error, 9);
+  EXPECT_EQ(progress.begins, 3);
+  EXPECT_EQ(project->GetLayerCount(), 2);  // what was read so far stays
+}
+
+TEST_F(ProjectV6Test, EnvironmentPaletteWindowsAndTheSecondConnectionFormRead) {
+  LayerFile("A.nav", "A");
+  Project v6 = Minimal();
+  VltSysEnv env;
+  env.ApertureSize = 7.5;
+  const std::vector<uint8_t> block = env.WriteBlockBytes();
+  const size_t envAt = v6.img.End();
+  v6.img.Raw(block);
+  v6.Entry(7, int32_t(block.size()), 1, envAt);
+  const std::vector<uint8_t> palette = ParamsBody(u"Window");
+  const size_t windows = v6.Items(1);
+  const size_t at = v6.img.End();
+  v6.img.Raw(palette);
+  v6.SetItem(windows, 0, 0, at);
+  v6.Entry(19, 16, 1, windows);
+  const size_t second = v6.img.Text(u"server-name");
+  v6.img.Text(u"server-text", true);
+  v6.img.Text(u"dir/p.vlt", true);
+  v6.img.Text(u"42");
+  v6.Entry(32, 0, 1, second);
+  int32_t error = -1;
+  ASSERT_EQ(Read(v6, &error), 1) << error;
+  EXPECT_DOUBLE_EQ(project->GetSysEnv()->ApertureSize, 7.5);
+  ASSERT_EQ(project->PaletteWindows().size(), 1u);
+  EXPECT_EQ(project->PaletteWindows()[0]->GetName(), u"Window");
+  NetConnectParams* net = project->GetNetParams(false);
+  ASSERT_NE(net, nullptr);
+  EXPECT_EQ(net->m_serverName, u"server-name");
+  EXPECT_EQ(net->m_serverText, u"server-text");
+  EXPECT_EQ(net->m_refPath, u"dir/p.vlt");
+  EXPECT_EQ(net->m_serverNumber, 42);
 }
