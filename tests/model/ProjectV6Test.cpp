@@ -92,8 +92,7 @@ TEST_F(ProjectV6Test, AWholeProjectReadsWithItsFoldersPastAMissingLayer) {
   Project v6;
   v6.Field(8, 2);  // lock mode
   v6.TextEntry(0, u"Town");
-  trh_v6::AddLayers(v6,
-                    {LayerSpec(u"A.nav", 5), {u"missing.nav"}, {u"C.nav"}, LayerSpec(EmbeddedLayerBody(u"E"))}, 2);
+  trh_v6::AddLayers(v6, {LayerSpec(u"A.nav", 5), {u"missing.nav"}, {u"C.nav"}, LayerSpec(EmbeddedLayerBody(u"E"))}, 2);
   // Tree: root holds one layer; "Sub" holds the missing one and C; "Inner" holds E.
   const size_t tree = v6.img.End();
   v6.Folder(u"root", 1, 1);

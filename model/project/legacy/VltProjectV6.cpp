@@ -110,7 +110,6 @@ bool ReadBlock(CFile& file, int32_t (&fields)[16]) {
   return fields[0] == kVltObjectBlockSize;
 }
 
-
 // The child progress of one object: begun here, ended on every way out.
 struct ChildStep {
   KwProgress* child;
@@ -168,11 +167,7 @@ KwString SectionText(CFile& file, const _FILEPTR_S& e, int64_t start, uint32_t f
   return text;
 }
 
-}  // namespace
-
 // ---- the reader of the form --------------------------------------------------------------
-
-namespace {
 
 // What one read needs beside the project: the file, its start, the progress objects and
 // the base path that relative links are resolved against.
@@ -181,7 +176,6 @@ struct V6Read {
   CFile& f;
   int64_t start;
   Dir dir;
-  int32_t* error;
   KwProgress* progress;
   KwProgress* child;
   KwString base;
@@ -190,9 +184,7 @@ struct V6Read {
 
   // The path a linked object's stored path names: for a network project as stored,
   // else made absolute against the project file.
-  KwString Resolve(const KwString& stored) const {
-    return p.IsNetProject() ? stored : KwMakeFullPath(stored, base);
-  }
+  KwString Resolve(const KwString& stored) const { return p.IsNetProject() ? stored : KwMakeFullPath(stored, base); }
 
   // The stored and resolved paths of a linked layer or database in the project's
   // generation: the first existing generation file from the project's own upwards, or the
@@ -212,8 +204,9 @@ struct V6Read {
   }
 
   // Loads a linked object into `object`: 1 from disk, 2 through the network, 0 not loaded
-  // (the code in `code`). A network load replaces the object by a new one that reads the
-  // fetched file.
+  // (the code in `code`), -1 when the server gave no file. A network load replaces the
+  // object by a new one that reads the fetched file; nothing is fetched unless the user
+  // agrees, and a local file outside the project's folder only with approval.
   template <class T>
   int LoadLinked(std::unique_ptr<T>& object, const KwString& resolved, int32_t netMode, int32_t* code,
                  KwProgress* loadProgress, KwProgress* netProgress) {
@@ -584,8 +577,7 @@ int32_t VltMgr::ReadProjectV6(CFile& file, int32_t* error, KwProgress* progress,
     file.Seek(start, CFile::begin);
     return 0;
   }
-  V6Read r{*this, file, start, ParseDir(header), error, progress, child.get(), GetCurrentFilePath(),
-            Word(header, 8)};
+  V6Read r{*this, file, start, ParseDir(header), progress, child.get(), GetCurrentFilePath(), Word(header, 8)};
   if (r.base.empty()) r.base = file.GetFilePath();
   const Dir& dir = r.dir;
   const auto present = [&](int n) { return dir[size_t(n)].count > 0; };
@@ -738,7 +730,8 @@ VltMgr* VltMgr::ReadBkProjectV6(CFile& file) {
     int32_t code = 0;
     if (NetConnectParams* own = GetNetParams(false); own && own->IsConnected()) {
       std::unique_ptr<KwFile> fetched;
-      if (!stored.empty() && VltAskNetConsent(own->m_serverUrl, resolved)) fetched = own->GetFile(resolved.c_str(), 0, nullptr);
+      if (!stored.empty() && VltAskNetConsent(own->m_serverUrl, resolved))
+        fetched = own->GetFile(resolved.c_str(), 0, nullptr);
       if (!fetched) return nullptr;
       project->GetNetParams(true)->Copy(*own);
       fetched->Seek(0, CFile::begin);
