@@ -79,11 +79,10 @@ int32_t VltMgr::ReadProject(CFile& file, int32_t* error, KwProgress* progress) {
   int32_t code = 0;
   if (!block.Read(&file, &code) || block.GetKind() != VltInfoBlock::kKindProject ||
       block.GetFormat() < VltInfoBlock::kMinCurrentFormat) {
-    // The older forms and the encrypted envelope have readers of their own.
+    // Not the current form: an encrypted envelope or one of the older forms.
     file.Seek(p0, CFile::begin);
-    int32_t olderError = 0;
-    const int32_t result = ReadProjectFront(file, &olderError, progress);
-    if (error) *error = result ? 0 : olderError;
+    const int32_t result = ReadProjectFront(file, error, progress);
+    // A file no reader took is left where the project was to start.
     if (!result) file.Seek(p0, CFile::begin);
     return result;
   }
