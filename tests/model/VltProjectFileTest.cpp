@@ -516,3 +516,25 @@ TEST_F(ProjectFileTest, SavingAsVltlWritesTheNetworkFormOnlyWithConnectionParame
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProjectFileTest, AnAliasListClaimingMorePairsThanItsBytesReadsWhatIsThere) {
+  auto original = Sample();
+  original->PathAliases() = {u"C:\\data\\a.nav", u"/home/u/a.nav"};
+  std::vector<uint8_t> bytes = Write(*original);
+  const size_t at = HeaderAt(bytes);
+  ASSERT_GT(at, 0u);
+  const size_t entry = at + kVltProjectDirOffset + 20 * _FILEPTR::kSize;
+  vlt_le::Put32(&bytes[entry], 0x7FFFFFFF);
+  vlt_le::Put64(&bytes[entry + 8], uint64_t(1) << 40);
+  int32_t error = 0;
+  auto again = Read(bytes, &error);
+  ASSERT_TRUE(again) << error;
+  ASSERT_GE(again->ReadFileList().size(), 2u);
+  EXPECT_EQ(again->ReadFileList()[0], u"C:\\data\\a.nav");
+  EXPECT_EQ(again->ReadFileList()[1], u"/home/u/a.nav");
+  EXPECT_LT(again->ReadFileList().size(), bytes.size() / 4);
+}
+
+}  // namespace

@@ -247,9 +247,16 @@ int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_
           break;
         case kVltEntryPathAliases:
           if (e.count > 0 && Io::SeekTo(file, start, e.offset)) {
-            // Each string takes at least its count: the pairs are bounded by the section.
-            const int64_t pairs = std::min<int64_t>(e.count, std::max<int64_t>(e.size, 0) / 8);
+            // Each string takes at least its count: the pairs are bounded by the section
+            // and by the bytes really there, and the list ends where the strings do.
+            const int64_t room = std::min<int64_t>(std::max<int64_t>(e.size, 0), int64_t(VltBytesLeft(file)));
+            const int64_t pairs = std::min<int64_t>(e.count, room / 8);
             for (int64_t i = 0; i < 2 * pairs; ++i) {
+              uint8_t count[4];
+              if (!VltReadExact(file, count, sizeof count)) break;
+              const int32_t units = int32_t(vlt_le::Get32(count));
+              if (units < 0 || uint64_t(units) * 2 > VltBytesLeft(file)) break;
+              file.Seek(-4, CFile::current);
               KwString path;
               ReadString(file, path, 0);
               m_readFiles.push_back(path);
