@@ -520,7 +520,7 @@ TEST_F(ProjectV6Test, AStopDuringTheThirdLayerEndsTheReadWith9) {
   EXPECT_EQ(project->GetLayerCount(), 2);  // what was read so far stays
 }
 
-TEST_F(ProjectV6Test, EnvironmentPaletteWindowsAndTheSecondConnectionFormRead) {
+TEST_F(ProjectV6Test, EnvironmentPaletteWindowsTinScaleAndTheSecondConnectionFormRead) {
   LayerFile("A.nav", "A");
   Project v6 = Minimal();
   VltSysEnv env;
@@ -540,6 +540,12 @@ TEST_F(ProjectV6Test, EnvironmentPaletteWindowsAndTheSecondConnectionFormRead) {
   v6.img.Text(u"dir/p.vlt", true);
   v6.img.Text(u"42");
   v6.Entry(32, 0, 1, second);
+  // A TIN block: its scale control is the project's default for TIN surfaces.
+  const size_t tin = v6.img.Block({{4, 0}});
+  v6.img.I32(tin + 64, 1);
+  v6.img.I32(tin + 68, 0x447A0000);  // 1000.0f
+  v6.img.I32(tin + 72, 0);
+  v6.Entry(17, int32_t(v6.img.End() - tin), 1, tin);
   int32_t error = -1;
   ASSERT_EQ(Read(v6, &error), 1) << error;
   EXPECT_DOUBLE_EQ(project->GetSysEnv()->ApertureSize, 7.5);
@@ -551,4 +557,6 @@ TEST_F(ProjectV6Test, EnvironmentPaletteWindowsAndTheSecondConnectionFormRead) {
   EXPECT_EQ(net->m_serverText, u"server-text");
   EXPECT_EQ(net->m_refPath, u"dir/p.vlt");
   EXPECT_EQ(net->m_serverNumber, 42);
+  EXPECT_EQ(project->DefaultTinScale().Ctrl, 1);
+  EXPECT_FLOAT_EQ(project->DefaultTinScale().MinDenomi, 1000.0f);
 }

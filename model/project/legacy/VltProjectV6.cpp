@@ -628,7 +628,17 @@ int32_t VltMgr::ReadProjectV6(CFile& file, int32_t* error, KwProgress* progress,
     if (wanted(0x400) && present(14)) SetMemo(SectionText(file, dir[14], start, 0));
     if (wanted(0x800) && present(15)) keep(15);
     if (wanted(0x1000) && present(16)) r.Pictures();
-    if (wanted(0x2000) && present(17)) keep(17);
+    if (wanted(0x2000) && present(17)) {
+      // The scale control after the TIN block is the project's default for TIN surfaces.
+      int32_t tinBlock[16];
+      uint8_t bytes[ScaleDispControl::kSize];
+      if (SeekTo(file, start, dir[17].offset) && ReadBlock(file, tinBlock) && VltReadExact(file, bytes, sizeof bytes)) {
+        KwBinaryReader in{std::span<const uint8_t>(bytes, sizeof bytes)};
+        ScaleDispControl control;
+        if (control.Read(in)) DefaultTinScale() = control;
+      }
+      keep(17);
+    }
     if (wanted(0x10000) && present(18)) keep(18);
     if (wanted(0x4000) && present(19)) {
       for (const ItemV6& item : ReadItems(file, start, dir[19], dir[19].count)) {
