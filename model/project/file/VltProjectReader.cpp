@@ -113,9 +113,11 @@ int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_
   int32_t code = 0;
   if (!block.Read(&file, &code) || block.GetKind() != VltInfoBlock::kKindProject ||
       block.GetFormat() < VltInfoBlock::kMinCurrentFormat) {
-    if (error) *error = kVltErrOtherKind;
     file.Seek(start, CFile::begin);
-    return 0;
+    int32_t olderError = 0;
+    const int32_t result = ReadProjectV6(file, &olderError, progress, int32_t(mask));
+    if (error) *error = result ? 0 : olderError;
+    return result;
   }
   VltProjectFileParts& parts = VltFileParts(*this);
   const FileStamp& stamp = block.GetStamp();

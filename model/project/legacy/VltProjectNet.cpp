@@ -22,8 +22,6 @@ constexpr int32_t kConnectionSize = 400;
 constexpr uint32_t kErrConnection = 1001;
 constexpr uint32_t kErrNoFile = 102;
 
-thread_local int32_t t_backgroundSections = 0;
-
 int32_t Word(const std::vector<uint8_t>& bytes, size_t at) {
   if (at + 4 > bytes.size()) return 0;
   return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
@@ -220,11 +218,9 @@ VltMgr* VltMgr::ReadBkProjectEntryV5(VltMgr& owner, CFile& file) {
 }
 
 void VltMgr::ReadBkProjectsV5(CFile& file, int64_t sectionOffset, int64_t folderOffset) {
-  if (t_backgroundSections > 0) return;  // background projects of background projects are never read
-  ++t_backgroundSections;
-  struct Leave {
-    ~Leave() { --t_backgroundSections; }
-  } leave;
+  // Background projects of background projects are never read, whatever their forms.
+  if (VltProjectDepth().bkSection > 0) return;
+  VltDepthScope section(VltProjectDepth().bkSection);
   if (!SeekTo(file, sectionOffset)) return;
   std::vector<uint8_t> head;
   if (!ReadRecord(file, head, kVltV5ListSize) || Word(head, 0) != kVltV5ListSize) return;

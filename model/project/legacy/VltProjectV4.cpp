@@ -42,15 +42,6 @@ void SetError(int32_t* error, uint32_t code) {
   if (error) *error = int32_t(code);
 }
 
-int32_t LockAsStored(VltBase& object, int32_t lockMode) {
-  if (lockMode == 0) {
-    const bool ok = object.Lock(1);
-    object.Lock(0);
-    return ok ? 1 : 0;
-  }
-  return object.Lock(lockMode) ? 1 : 0;
-}
-
 // The folder records of the current form (64-byte head, then the UTF-16 title), depth
 // first, items taken from the front of the pending list.
 template <class T>
@@ -168,7 +159,7 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
         status.found = 1;
         status.lockMode = Word(record, 372);
         layer->SetStatus(Word(record, 4));
-        status.lockResult = LockAsStored(*layer, status.lockMode);
+        status.lockResult = VltLockAsStored(*layer, status.lockMode);
         pending.push_back(layer.release());
       } else {
         if (readError == kErrCancelled) return fail(kErrCancelled, pending);
@@ -276,7 +267,7 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
         if (db->LoadFile(status.resolvedPath, &readError, progress)) {
           status.found = 1;
           status.lockMode = Word(record, 368);
-          status.lockResult = LockAsStored(*db, status.lockMode);
+          status.lockResult = VltLockAsStored(*db, status.lockMode);
           if (Word(record, 376) == 2) db->SetStatus(0);
           pending.push_back(db.release());
           GetFileStates().push_back(std::move(status));

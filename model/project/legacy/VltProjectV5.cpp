@@ -29,8 +29,6 @@ constexpr int32_t kErrExternalLink = 1012;
 
 constexpr char kScrambledScriptHeader[] = "VT-Veltras/Vbsript";
 
-thread_local int32_t t_areaMapDepth = 0;
-
 void SetError(int32_t* error, uint32_t code) {
   if (error) *error = int32_t(code);
 }
@@ -92,16 +90,6 @@ VltFileStatus& AddStatus(std::vector<VltFileStatus>& list, int32_t kind, const K
   return list.back();
 }
 
-// Locks a linked object as its entry says; the lock result.
-int32_t LockAsStored(VltBase& object, int32_t lockMode) {
-  if (lockMode == 0) {
-    const bool ok = object.Lock(1);
-    object.Lock(0);
-    return ok ? 1 : 0;
-  }
-  return object.Lock(lockMode) ? 1 : 0;
-}
-
 }  // namespace
 
 KwString VltOldText(std::span<const uint8_t> bytes) {
@@ -130,9 +118,19 @@ int CopyPlainScriptData(CFile& input, CFile& output, int32_t* flags) {
   return 1;
 }
 
-VltAreaMapDepth::VltAreaMapDepth() { ++t_areaMapDepth; }
-VltAreaMapDepth::~VltAreaMapDepth() { --t_areaMapDepth; }
-int32_t VltAreaMapDepth::Current() { return t_areaMapDepth; }
+// One counter for every project form, so a chain that mixes forms is bounded as a whole.
+int32_t VltLockAsStored(VltBase& object, int32_t lockMode) {
+  if (lockMode == 0) {
+    const bool ok = object.Lock(1);
+    object.Lock(0);
+    return ok ? 1 : 0;
+  }
+  return object.Lock(lockMode) ? 1 : 0;
+}
+
+VltAreaMapDepth::VltAreaMapDepth() { ++VltProjectDepth().areaMapRead; }
+VltAreaMapDepth::~VltAreaMapDepth() { --VltProjectDepth().areaMapRead; }
+int32_t VltAreaMapDepth::Current() { return VltProjectDepth().areaMapRead; }
 
 void VltMgr::SetScriptEventBits(std::span<const int32_t> bits) {
   static constexpr int32_t kEvents[] = {1, 2, 3, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
@@ -293,7 +291,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
           record.found = 1;
           record.lockMode = lockMode;
           layer->SetStatus(status);
-          record.lockResult = LockAsStored(*layer, lockMode);
+          record.lockResult = VltLockAsStored(*layer, lockMode);
           pending.push_back(layer.release());
         } else {
           if (readError == kErrCancelled) {
@@ -431,7 +429,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
             record.found = 1;
             record.lockMode = lockMode;
             db->SetStatus(status);
-            record.lockResult = LockAsStored(*db, lockMode);
+            record.lockResult = VltLockAsStored(*db, lockMode);
           } else {
             record.error = readError;
           }
