@@ -449,12 +449,14 @@ TEST_F(ProjectV6Test, PicturesAndPrintSettingsWithoutTheirClassesAreKeptAsBodies
   const std::vector<uint8_t> body = {1, 2, 3, 4, 5, 6, 7, 8};
   const size_t embedded = v6.img.End();
   v6.img.Raw(body);
-  const size_t pictures = v6.Items(2);
+  const size_t pictures = v6.Items(3);
   v6.SetItem(pictures, 0, 2, embedded);  // kind 2 is an embedded picture too
   v6.img.I32(pictures, int32_t(body.size()));
   v6.SetItem(pictures, 1, 0, embedded);  // a size past the file: left out
   v6.img.I32(pictures + 16, 0x7FFFFFF0);
-  v6.Entry(16, 32, 2, pictures);
+  v6.SetItem(pictures, 2, 0, embedded);  // a second kept picture is a picture of its own
+  v6.img.I32(pictures + 32, int32_t(body.size()));
+  v6.Entry(16, 48, 3, pictures);
   const size_t prints = v6.Items(2);
   for (size_t i = 0; i < 2; ++i) {
     v6.SetItem(prints, i, 0, embedded);
@@ -467,7 +469,7 @@ TEST_F(ProjectV6Test, PicturesAndPrintSettingsWithoutTheirClassesAreKeptAsBodies
   v6.Entry(23, 0, 1, tree);
   int32_t error = -1;
   ASSERT_EQ(Read(v6, &error), 1) << error;
-  ASSERT_EQ(project->GetPictureCount(), 1);
+  ASSERT_EQ(project->GetPictureCount(), 2);
   auto* kept = dynamic_cast<VltKeptObject*>(project->GetPictureBy(0, true));
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->GetBody(), body);

@@ -190,17 +190,7 @@ struct V6Read {
   // generation: the first existing generation file from the project's own upwards, or the
   // path itself. Existence is tested on the resolved path, not against the working folder.
   void Generation(KwString& stored, KwString& resolved) const {
-    resolved = Resolve(stored);
-    const int32_t generation = p.GetGeneration();
-    if (generation == 0 || p.IsNetProject()) return;
-    KwString found;
-    KwMakeGenerationName(found, resolved.c_str(), generation, true);
-    if (found == resolved) return;
-    const int number = KwGetGenerationNumber(found.c_str());
-    KwString storedGeneration;
-    KwMakeGenerationName(storedGeneration, stored.c_str(), number, false);
-    stored = storedGeneration;
-    resolved = found;
+    VltProjectFileIo::GenerationPaths(p, stored, resolved, [this](const KwString& path) { return Resolve(path); });
   }
 
   // Loads a linked object into `object`: 1 from disk, 2 through the network, 0 not loaded
