@@ -83,3 +83,58 @@ TEST(SegmentNearestToRectCenterScaled, WeightOneMatchesThePlainProjection) {
   SegmentNearestToRectCenterScaled(out, {0, 0}, {10, 10}, _FRECT{4, 0, 6, 0}, 0, &q);
   EXPECT_EQ(q.x, 5);  // with k = 0 only x counts
 }
+
+// Awkward shapes whose label points, clearances and visited cells are held bit for bit:
+// the search's answers feed stored label positions, so a faster distance routine must
+// not move any of them.
+TEST(KwLabelPoint, AwkwardShapesKeepTheirLabelPointsExactly) {
+  std::vector<_FPOINT> circle;
+  for (int i = 0; i < 360; ++i) {
+    const double a = i * M_PI / 180;
+    circle.push_back({135.5 + 0.01 * std::cos(a), 35.2 + 0.01 * std::sin(a)});
+  }
+  struct {
+    const char* name;
+    KwLabelRings rings;
+    double sx, sy, divisor;
+    double x, y, clearance;
+    size_t cells;
+    double cellSum;
+  } cases[] = {
+      {"concave U", {{{0, 0}, {9, 0}, {9, 7}, {6, 7}, {6, 2}, {3, 2}, {3, 7}, {0, 7}}}, 1, 1, 1000,
+       0x1.88p+0, 0x1.88p+0, 0x1.88p+0, 747, 0x1.72da485fb74fbp+12},
+      {"two holes",
+       {{{0, 0}, {20, 0}, {20, 12}, {0, 12}, {0, 0}}, {{2, 2}, {9, 2}, {9, 10}, {2, 10}},
+        {{11, 3}, {18, 3}, {18, 4}, {11, 4}}},
+       1, 1, 1000, 0x1.b78p+3, 0x1.008p+3, 0x1.fe00000000004p+1, 381, 0x1.f7829a7bc21dcp+12},
+      {"thin sliver", {{{0, 0}, {100, 0.3}, {100, 0.35}, {0, 0.05}}}, 1, 1, 1000, 0x1.9p+5, 0x1.6666666666665p-3,
+       0x1.999920ce0b4fbp-6, 34121, 0x1.a76ad116c1405p+19},
+      {"scaled circle", {circle}, 91000, 111000, 1000, 0x1.0f000025afd15p+7, 0x1.199999c0bf176p+5,
+       0x1.47a27d88b4e04p-7, 119, 0x1.5e08498ff4b5bp+29},
+      {"scaled circle, coarse", {circle}, 91000, 111000, 50, 0x1.0f000025afd15p+7, 0x1.199999c0bf176p+5,
+       0x1.47a27d88b4e04p-7, 23, 0x1.0e978f614684p+27},
+      {"near-vertical edge", {{{1e5, 0}, {1e5 + 1e-11, 50}, {1e5 - 30, 40}, {1e5 - 25, 2}}}, 1, 1, 1000,
+       0x1.869fe2p+16, 0x1.8420000000cfp+4, 0x1.82bd49d287fecp+4, 153, 0x1.d3a87e901e2e8p+22},
+  };
+  for (const auto& c : cases) {
+    KwLabelPoint lp;
+    lp.SetScale(c.sx, c.sy);
+    lp.SetPrecision(c.divisor);
+    _FPOINT p;
+    double clearance = 0;
+    std::vector<KwLabelCell> cells;
+    ASSERT_TRUE(lp.Find(c.rings, p, &clearance, &cells)) << c.name;
+    EXPECT_EQ(p.x, c.x) << c.name;
+    EXPECT_EQ(p.y, c.y) << c.name;
+    EXPECT_EQ(clearance, c.clearance) << c.name;
+    double sum = 0;
+    for (const KwLabelCell& cell : cells) sum += cell.distance + 3 * cell.potential + cell.centre.x * 0.5;
+    EXPECT_EQ(cells.size(), c.cells) << c.name;
+    EXPECT_EQ(sum, c.cellSum) << c.name;
+    // A second search with the same finder gives the same answer.
+    _FPOINT again;
+    ASSERT_TRUE(lp.Find(c.rings, again));
+    EXPECT_EQ(again.x, p.x) << c.name;
+    EXPECT_EQ(again.y, p.y) << c.name;
+  }
+}
