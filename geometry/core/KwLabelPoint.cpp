@@ -60,8 +60,8 @@ void KwLabelEdges::Build(const KwLabelRings& rings) {
       e.p2 = ring[(i + 1) % n];
       e.ring = r;
       const double dx = e.p2.x - e.p1.x, dy = e.p2.y - e.p1.y;
-      const double mag = std::max(std::max(std::fabs(e.p1.x), std::fabs(e.p2.x)),
-                                  std::max(std::fabs(e.p1.y), std::fabs(e.p2.y)));
+      const double mag =
+          std::max(std::max(std::fabs(e.p1.x), std::fabs(e.p2.x)), std::max(std::fabs(e.p1.y), std::fabs(e.p2.y)));
       // The routine finds the nearest point, then carries its parameter back through x (or
       // y when the edge is vertical); on an edge whose span in that axis is a few units in
       // the last place, the carried parameter may run past the ends by the ratio below.
