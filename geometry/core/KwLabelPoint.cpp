@@ -120,6 +120,8 @@ double KwLabelCell::ComputeDistance() {
       double off[3];
       SegmentNearestToRectCenterScaled(off, e.p1, e.p2, square, 1);
       if (off[0] > reach || off[1] > reach) continue;
+      // hypot is never below the larger offset: such an edge cannot come nearer than best.
+      if (std::max(off[0], off[1]) >= best) continue;
       const double d = std::hypot(off[0], off[1]);
       if (d < best) {
         best = d;
