@@ -7,10 +7,13 @@
 #include "foundation/KwPath.h"
 #include "model/base/VltFileHeader.h"
 #include "model/project/VltMgr.h"
+#include "model/project/legacy/VltOldRecords.h"
 #include "model/project/legacy/VltProjectV5.h"
 #include "platform/KwLastError.h"
 
 namespace {
+
+using namespace vlt_old;
 
 constexpr uint32_t kErrShort = 102;
 constexpr uint32_t kErrNotProject = 1002;
@@ -21,26 +24,6 @@ constexpr int32_t kLayerRecordSize = 496;
 constexpr int32_t kDbRecordSize = 496;
 constexpr int32_t kFolderRecordSize = 64;
 
-int32_t Word(const std::vector<uint8_t>& bytes, size_t at) {
-  if (at + 4 > bytes.size()) return 0;
-  return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-                 uint32_t(bytes[at + 3]) << 24);
-}
-
-bool ReadRecord(CFile& file, std::vector<uint8_t>& buffer, size_t count) {
-  buffer.assign(count, 0);
-  return file.Read(buffer.data(), uint32_t(count)) == count;
-}
-
-int64_t BytesLeft(CFile& file) { return int64_t(file.GetLength()) - int64_t(file.GetPosition()); }
-
-bool SeekTo(CFile& file, int64_t position) {
-  return position >= 0 && position <= int64_t(file.GetLength()) && file.Seek(position, CFile::begin) == position;
-}
-
-void SetError(int32_t* error, uint32_t code) {
-  if (error) *error = int32_t(code);
-}
 
 // The folder records of the current form (64-byte head, then the UTF-16 title), depth
 // first, items taken from the front of the pending list.

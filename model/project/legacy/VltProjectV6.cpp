@@ -18,6 +18,7 @@
 #include "model/base/VltInfoBlock.h"
 #include "model/base/VltKeptObject.h"
 #include "model/project/VltNetConsent.h"
+#include "model/project/legacy/VltOldRecords.h"
 #include "model/project/file/VltProjectFileIo.h"
 #include "model/project/file/VltProjectFolderIo.h"
 #include "model/project/legacy/VltProjectV5.h"
@@ -25,6 +26,8 @@
 #include "platform/KwLastError.h"
 
 namespace {
+
+using namespace vlt_old;
 
 constexpr int32_t kV6HeaderSize = 1056;
 constexpr int kV6Entries = 64;
@@ -38,10 +41,6 @@ constexpr int32_t kStatusProject = 1;
 constexpr int32_t kStatusDb = 3;
 
 using Dir = std::array<_FILEPTR_S, kV6Entries>;
-
-void SetError(int32_t* error, int32_t code) {
-  if (error) *error = code;
-}
 
 int32_t Word(const uint8_t* bytes, size_t at) { return int32_t(vlt_le::Get32(bytes + at)); }
 
@@ -153,11 +152,6 @@ int32_t DecimalValue(const KwString& text) {
   int32_t value = 0;
   std::from_chars(narrow.data() + at, narrow.data() + narrow.size(), value);
   return value;
-}
-
-bool IsAddress(const KwString& path) {
-  return KwAsciiStartsNoCase(path, u"http:") || KwAsciiStartsNoCase(path, u"https:") ||
-         KwAsciiStartsNoCase(path, u"ftp:");
 }
 
 // A text section of the older frame; absent (size or count 0 or less) gives an empty text.
