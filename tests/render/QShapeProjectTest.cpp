@@ -4,6 +4,8 @@
 // passes through a project unchanged.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "foundation/KwFile.h"
 #include "foundation/KwProfile.h"
 #include "foundation/KwStartup.h"
@@ -130,6 +132,31 @@ TEST_F(QShapeProject, BinaryProjectReadsTheSetBackAsARealSet) {
   // Written again, the set gives the same section (only the body's time comment may move).
   auto again = ReadProject(WriteProject(*read));
   ExpectSameShapes(*again, *p);
+}
+
+TEST_F(QShapeProject, ALinkedSetIsSavedToItsOwnFileAndReadFromIt) {
+  auto p = Sample();
+  const KwString shapes = PathOf("Shapes.xml"), project = PathOf("Linked.vlt");
+  SetOf(*p)->SetPathName(shapes);
+  int32_t error = 0;
+  ASSERT_TRUE(p->SaveFile(project, &error, nullptr)) << error;
+  EXPECT_NE(trh_test::ReadFileBytes(dir / "Shapes.xml").find("<VltQShape>"), std::string::npos);
+  VltMgr opened(1);
+  ASSERT_TRUE(opened.LoadFile(project, &error, nullptr)) << error;
+  ExpectSameShapes(opened, *p);
+  EXPECT_EQ(SetOf(opened)->GetPathName(), shapes);
+
+  // A linked file that is gone keeps the link and leaves the file alone on the next save.
+  std::filesystem::remove(dir / "Shapes.xml");
+  VltMgr missing(1);
+  ASSERT_TRUE(missing.LoadFile(project, &error, nullptr)) << error;
+  ASSERT_TRUE(dynamic_cast<VltKeptObject*>(missing.GetQShape()));
+  EXPECT_EQ(missing.GetQShape()->GetPathName(), shapes);
+  ASSERT_TRUE(missing.SaveFile(project, &error, nullptr)) << error;
+  EXPECT_FALSE(std::filesystem::exists(dir / "Shapes.xml"));
+  VltMgr again(1);
+  ASSERT_TRUE(again.LoadFile(project, &error, nullptr)) << error;
+  EXPECT_EQ(again.GetQShape()->GetPathName(), shapes);
 }
 
 TEST_F(QShapeProject, XmlProjectReadsTheSetBackAndLeavesAnEmptySetOut) {
