@@ -562,3 +562,18 @@ TEST_F(ProjectV6Test, EnvironmentPaletteWindowsTinScaleAndTheSecondConnectionFor
   EXPECT_EQ(project->DefaultTinScale().Ctrl, 1);
   EXPECT_FLOAT_EQ(project->DefaultTinScale().MinDenomi, 1000.0f);
 }
+
+TEST_F(ProjectV6Test, AnEmbeddedQuickShapeSectionIsReadAndKeptWithoutItsClass) {
+  LayerFile("A.nav", "A");
+  Project v6 = Minimal();
+  const std::string xml = "<VltQShape><Title>Q</Title></VltQShape>";
+  const size_t block = v6.img.Block({{8, int32_t(xml.size())}});
+  v6.img.Raw(std::vector<uint8_t>(xml.begin(), xml.end()));
+  v6.Entry(28, int32_t(v6.img.End() - block), 1, block);
+  int32_t error = -1;
+  ASSERT_EQ(Read(v6, &error), 1) << error;
+  auto* kept = dynamic_cast<VltKeptObject*>(project->GetQShape());
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetBody(), std::vector<uint8_t>(xml.begin(), xml.end()));
+  EXPECT_EQ(kept->GetOwnerId(), project->GetId());
+}

@@ -646,7 +646,8 @@ int32_t VltMgr::ReadProjectV6(CFile& file, int32_t* error, KwProgress* progress,
     if (wanted(0x80000) && present(25)) r.AreaMap();
     if (wanted(0x100000) && present(26)) ReadBlobsSectionV6(file, dir[26], start);
     if (wanted(0x100000) && present(27)) ReadNamedBlobSectionV6(file, dir[27], start);
-    if (wanted(0x400000) && present(28)) keep(28);
+    // The quick-shape section has the current form's shape block.
+    if (wanted(0x400000) && present(28)) Io::ReadShapeSection(*this, file, start, 28, dir[28].ToFilePtr());
     if (wanted(0x800000) && present(29)) r.BkProjects();
     if (present(31)) r.Connection(31);
     if (present(32)) r.Connection(32);
