@@ -237,7 +237,6 @@ TEST_F(FitPassTest, LongOutlinesAreFittedOnlyAtTheLabelPoint) {
 
 }  // namespace
 
-
 namespace {
 
 // In this view world and device points coincide.
@@ -285,8 +284,8 @@ TEST_F(FitPassTest, ACentroidInAHoleMovesTheLabelIntoThePiece) {
   const POINT at = TextAt(calls[0]);
   const POINT centre{at.x + 20, at.y + 10};  // "Ring" is 40 x 20, centred
   EXPECT_TRUE(centre.x > 100 && centre.x < 900 && centre.y > 100 && centre.y < 900) << calls[0].Line();
-  EXPECT_FALSE(centre.x > 300 && centre.x < 700 && centre.y > 300 && centre.y < 700) << "in the hole: "
-                                                                                       << calls[0].Line();
+  EXPECT_FALSE(centre.x > 300 && centre.x < 700 && centre.y > 300 && centre.y < 700)
+      << "in the hole: " << calls[0].Line();
 }
 
 TEST_F(FitPassTest, ASmallBoxThatFitsThePieceKeepsTheWholeTextSmallAndUnturned) {

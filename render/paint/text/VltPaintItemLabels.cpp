@@ -496,10 +496,10 @@ int32_t VltPaint::DrawItemLabels(const ItemLabelArgs& a) {
     const int32_t rot = slot(VltNoteDef::kSlotRotation);
     d.angle = rot >= 0 ? db->GetDouble(rot, id) : rot == kFixed ? def->Rotation : 0;
     const int32_t align = slot(VltNoteDef::kSlotTextAlign);
-    d.align = align >= 0         ? db->GetInt(align, id)
-              : align == kFixed  ? def->TextAlign
-              : a.fitted         ? 0
-                                 : m_settings.defaultTextAlign;
+    d.align = align >= 0        ? db->GetInt(align, id)
+              : align == kFixed ? def->TextAlign
+              : a.fitted        ? 0
+                                : m_settings.defaultTextAlign;
     const int32_t colour = slot(VltNoteDef::kSlotTextColor);
     if (a.blankFlag)
       d.color = kWhite;
