@@ -75,6 +75,8 @@ class Bitmap {
   // 0xAARRGGBB, not premultiplied (alpha 255 for RGB24 and mono).
   uint32_t GetArgb(int x, int y) const;
   void SetArgb(int x, int y, uint32_t argb);
+  // The ARGB32 word SetArgb stores for 0xAARRGGBB (premultiplied colour).
+  static uint32_t Premultiply(uint32_t argb);
   // The raw 32-bit word of an RGB24 or ARGB32 pixel (the unused top byte of RGB24 keeps a
   // 32-bit DIB's fourth byte).
   uint32_t RawPixel(int x, int y) const;

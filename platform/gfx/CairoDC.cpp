@@ -684,9 +684,9 @@ void CairoDC::StretchDibRows(int dx, int dy, int dw, int dh, int sx, int sy, int
       if (row < 0 || row >= dib.Height()) continue;  // outside the source: left as it is
       const uint8_t* in = dib.StoredRow(row);
       uint32_t* out = reinterpret_cast<uint32_t*>(data + stride * py);
-      const int* cols = m_columns.data() - left;
+      const int* cols = m_columns.data();
       for (int px = r.left; px < r.right; ++px) {
-        const int c = cols[px];
+        const int c = cols[px - left];
         if (c < 0) continue;
         uint32_t raw;
         if (bytes) {

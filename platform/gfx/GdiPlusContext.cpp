@@ -686,13 +686,16 @@ bool GdiPlusContext::DrawDib(const DibView& dib, RectF dst, RectF src, const Ima
   Bitmap window(x1 - x0, y1 - y0, BitmapFormat::Argb32);
   if (window.IsNull()) return false;
   const bool ownAlpha = dib.BitCount() == 32;
+  // Written in place and marked dirty once.
+  uint8_t* data = window.Data();
   for (int y = y0; y < y1; ++y) {
     const int row = dib.Height() - 1 - y;
+    auto* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(window.Stride()) * (y - y0));
     for (int x = x0; x < x1; ++x) {
       const uint32_t c = dib.Pixel(x, row);
       const uint32_t argb = ((ownAlpha ? (c >> 24) : 255u) << 24) | (GetRValue(c) << 16) | (GetGValue(c) << 8) |
                             GetBValue(c);
-      window.SetArgb(x - x0, y - y0, Adjust(argb, attributes));
+      out[x - x0] = Bitmap::Premultiply(Adjust(argb, attributes));
     }
   }
   window.MarkDirty();

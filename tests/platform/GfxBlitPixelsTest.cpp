@@ -8,6 +8,7 @@
 
 #include "DrawTestSupport.h"
 #include "platform/gfx/DC.h"
+#include "platform/gfx/GdiPlusContext.h"
 
 using namespace gfx;
 using draw_test::Canvas;
@@ -143,4 +144,38 @@ TEST(GfxBlitPixels, BlockTransferPixelsArePinned) {
         for (bool clipped : {false, true})
           for (bool moved : {false, true}) h = (h ^ DrawBlt(b, src, f, clipped, moved)) * 1099511628211ull;
   EXPECT_EQ(h, 8696432556727098813ull);
+}
+
+// The anti-aliased context's DIB drawing: whole, stretched, partial and fractional source
+// rectangles with each interpolation, colour remapping and a colour matrix.
+TEST(GfxBlitPixels, AntiAliasedDibPixelsArePinned) {
+  struct Draw {
+    RectF dst, src;
+  } draws[] = {{{3, 2, 7, 5}, {0, 0, 7, 5}},
+               {{1.5, 0.5, 17, 13}, {0, 0, 7, 5}},
+               {{2, 2, 4, 3}, {0, 0, 7, 5}},
+               {{-3, 4, 12, 9}, {1.5, 0.5, 3.2, 3}}};
+  ImageAttributes remap;
+  remap.remap = std::make_pair(0xFF000000u | (3u << 16) | (7u << 8) | 1u, 0x80FF0000u);
+  ImageAttributes matrix;
+  matrix.matrix = ImageAttributes::Identity();
+  (*matrix.matrix)[18] = 0.5;  // alpha halved
+  (*matrix.matrix)[20] = 0.1;  // red raised
+  uint64_t h = 1469598103934665603ull;
+  for (int bits : {8, 24, 32})
+    for (int interpolation : {InterpolationModeNearestNeighbor, InterpolationModeBilinear,
+                              InterpolationModeHighQualityBicubic})
+      for (const ImageAttributes* a : std::initializer_list<const ImageAttributes*>{nullptr, &remap, &matrix})
+        for (const Draw& d : draws) {
+          const auto packed = Picture(bits);
+          auto view = DibView::Parse(packed.data(), packed.size());
+          ASSERT_TRUE(view);
+          Canvas c(21, 17, RGB(0x33, 0xCC, 0x5A));
+          GdiPlusContext g(c.bitmap);
+          g.SetInterpolationMode(interpolation);
+          g.DrawDib(*view, d.dst, d.src, a ? *a : ImageAttributes{});
+          g.Flush();
+          h = (h ^ Fingerprint(*c.bitmap)) * 1099511628211ull;
+        }
+  EXPECT_EQ(h, 4377109245357956819ull);
 }
