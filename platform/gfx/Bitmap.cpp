@@ -71,6 +71,10 @@ COLORREF DibView::PaletteColor(uint32_t index) const {
 uint32_t DibView::Pixel(int x, int row) const {
   const uint8_t* p = StoredRow(row);
   if (!p || x < 0 || x >= Width()) return 0;
+  return RowPixel(p, x);
+}
+
+uint32_t DibView::IndexedRowPixel(const uint8_t* p, int x) const {
   switch (header.biBitCount) {
     case 1: return PaletteColor((p[x >> 3] >> (7 - (x & 7))) & 1);
     case 4: return PaletteColor((x & 1) ? (p[x >> 1] & 0x0F) : (p[x >> 1] >> 4));

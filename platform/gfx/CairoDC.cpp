@@ -659,8 +659,8 @@ bool CairoDC::AlphaBlend(int x, int y, int w, int h, DC& src, int sx, int sy, in
 }
 
 // The per-pixel loop of a colour destination without a pattern, row by row: the source
-// column of each destination column is worked out once, and 24- and 32-bit rows are read
-// in place. The same pixels as the general raster loop.
+// column of each destination column is worked out once, and each source row is looked up
+// once a destination row. The same pixels as the general raster loop.
 void CairoDC::StretchDibRows(int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh, const DibView& dib,
                              uint8_t code) {
   const std::vector<RECT>& area = RasterArea(dx, dy, dw, dh);
@@ -677,7 +677,6 @@ void CairoDC::StretchDibRows(int dx, int dy, int dw, int dh, int sx, int sy, int
   }
   uint8_t* data = m_bitmap->Data();
   const size_t stride = static_cast<size_t>(m_bitmap->Stride());
-  const int bytes = dib.BitCount() == 24 ? 3 : dib.BitCount() == 32 ? 4 : 0;
   for (const RECT& r : area)
     for (int py = r.top; py < r.bottom; ++py) {
       const int row = ClampToInt(int64_t{sy} + sh - 1 - NearestSource(0, py - dy, dh, sh));
@@ -688,13 +687,7 @@ void CairoDC::StretchDibRows(int dx, int dy, int dw, int dh, int sx, int sy, int
       for (int px = r.left; px < r.right; ++px) {
         const int c = cols[px - left];
         if (c < 0) continue;
-        uint32_t raw;
-        if (bytes) {
-          const uint8_t* q = in + static_cast<size_t>(bytes) * c;
-          raw = 0xFF000000 | (uint32_t{q[2]} << 16) | (uint32_t{q[1]} << 8) | q[0];
-        } else {
-          raw = ToRaw(dib.Pixel(c, row) & 0xFFFFFF);
-        }
+        const uint32_t raw = ToRaw(dib.RowPixel(in, c) & 0xFFFFFF);
         out[px] = code == 0xCC ? raw : ToRaw(ApplyRop3(code, 0, FromRaw(raw), FromRaw(out[px])));
       }
     }

@@ -691,8 +691,9 @@ bool GdiPlusContext::DrawDib(const DibView& dib, RectF dst, RectF src, const Ima
   for (int y = y0; y < y1; ++y) {
     const int row = dib.Height() - 1 - y;
     auto* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(window.Stride()) * (y - y0));
+    const uint8_t* in = dib.StoredRow(row);
     for (int x = x0; x < x1; ++x) {
-      const uint32_t c = dib.Pixel(x, row);
+      const uint32_t c = dib.RowPixel(in, x);
       const uint32_t argb = ((ownAlpha ? (c >> 24) : 255u) << 24) | (GetRValue(c) << 16) | (GetGValue(c) << 8) |
                             GetBValue(c);
       out[x - x0] = Bitmap::Premultiply(Adjust(argb, attributes));
