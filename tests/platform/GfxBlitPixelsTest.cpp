@@ -179,3 +179,35 @@ TEST(GfxBlitPixels, AntiAliasedDibPixelsArePinned) {
         }
   EXPECT_EQ(h, 4377109245357956819ull);
 }
+
+// A DIB drawn again from the same buffer after its bytes, or the attributes, changed
+// shows the new pixels: each draw matches one made on a fresh context.
+TEST(GfxBlitPixels, AntiAliasedDibRedrawsFollowTheBytesAndAttributes) {
+  auto packed = Picture(24);
+  auto view = DibView::Parse(packed.data(), packed.size());
+  ASSERT_TRUE(view);
+  uint8_t& green = const_cast<uint8_t*>(view->bits)[3 * 2 + 1];  // pixel 2 of the bottom row
+  ImageAttributes halved;
+  halved.matrix = ImageAttributes::Identity();
+  (*halved.matrix)[18] = 0.5;
+  Canvas reused(40, 10), fresh(40, 10);
+  GdiPlusContext kept(reused.bitmap);
+  auto draw = [&](double x, const ImageAttributes& a) {
+    kept.DrawDib(*view, RectF{x, 1, 7, 5}, RectF{0, 0, 7, 5}, a);
+    kept.Flush();
+    GdiPlusContext once(fresh.bitmap);
+    once.DrawDib(*view, RectF{x, 1, 7, 5}, RectF{0, 0, 7, 5}, a);
+    once.Flush();
+  };
+  draw(0, {});
+  green ^= 0xFF;
+  draw(10, {});
+  draw(20, halved);
+  green ^= 0xFF;
+  draw(30, {});
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(reused.At(x, y), fresh.At(x, y)) << x << "," << y;
+  EXPECT_NE(reused.At(2, 5), reused.At(12, 5));
+  EXPECT_NE(reused.At(12, 5), reused.At(22, 5));
+  EXPECT_EQ(reused.At(2, 5), reused.At(32, 5));
+}
