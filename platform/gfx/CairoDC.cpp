@@ -631,25 +631,28 @@ bool CairoDC::AlphaBlend(int x, int y, int w, int h, DC& src, int sx, int sy, in
   if (sx < 0 || sy < 0 || sx + sw > sb->Width() || sy + sh > sb->Height()) return false;  // as the platform refuses
   int dx = x, dy = y, dw = w, dh = h;
   if (m_bitmap && !IsMono() && DeviceRect(dx, dy, dw, dh)) {
-    Region area = Region::FromRect(std::max(dx, 0), std::max(dy, 0), std::min(dx + dw, m_width), std::min(dy + dh, m_height));
-    if (m_state.clip) area.Combine(*m_state.clip, RGN_AND);
-    cairo_surface_flush(m_surface);
+    const std::vector<RECT>& area = RasterArea(dx, dy, dw, dh);
+    // Read and written in place; the surface is marked dirty once.
+    uint8_t* data = m_bitmap->Data();
+    const size_t stride = static_cast<size_t>(m_bitmap->Stride());
     const uint32_t ca = constAlpha;
-    for (const RECT& r : area.Rects())
-      for (int py = r.top; py < r.bottom; ++py)
+    for (const RECT& r : area)
+      for (int py = r.top; py < r.bottom; ++py) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(data + stride * py);
         for (int px = r.left; px < r.right; ++px) {
           const int ix = NearestSource(sx, px - dx, dw, sw), iy = NearestSource(sy, py - dy, dh, sh);
           uint32_t s = sb->Format() == BitmapFormat::Mono ? (sb->GetBit(ix, iy) ? 0xFFFFFFFF : 0xFF000000)
                                                           : sb->RawPixel(ix, iy);
-          const uint32_t d = m_bitmap->RawPixel(px, py);
+          const uint32_t d = row[px];
           const uint32_t sa = perPixel ? (s >> 24) * ca / 255 : ca;
           uint32_t out = 0xFF000000;
           for (int sh8 = 0; sh8 < 24; sh8 += 8) {
             const uint32_t sc = ((s >> sh8) & 255) * ca / 255, dc = (d >> sh8) & 255;
             out |= std::min<uint32_t>(255, sc + (dc * (255 - sa) + 127) / 255) << sh8;
           }
-          m_bitmap->SetRawPixel(px, py, out);
+          row[px] = out;
         }
+      }
     cairo_surface_mark_dirty(m_surface);
     return true;
   }

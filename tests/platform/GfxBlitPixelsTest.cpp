@@ -146,6 +146,33 @@ TEST(GfxBlitPixels, BlockTransferPixelsArePinned) {
   EXPECT_EQ(h, 8696432556727098813ull);
 }
 
+// Alpha blends from colour and mono sources, constant and per-pixel, stretched and clipped.
+TEST(GfxBlitPixels, AlphaBlendPixelsArePinned) {
+  uint64_t h = 1469598103934665603ull;
+  for (const Blit& b : kBlits) {
+    if (b.sw < 0 || b.sh < 0 || b.w < 0 || b.h < 0 || b.sx < 0 || b.sy < 0) continue;  // refused
+    for (BitmapFormat src : {BitmapFormat::Rgb24, BitmapFormat::Argb32, BitmapFormat::Mono})
+      for (bool clipped : {false, true})
+        for (bool perPixel : {false, true}) {
+          const auto packed = Picture(src == BitmapFormat::Mono ? 1 : 32);
+          auto pic = Bitmap::FromPackedDib(packed.data(), packed.size());
+          ASSERT_TRUE(pic);
+          auto bmp = std::make_shared<Bitmap>(7, 5, src);
+          for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x) {
+              if (src == BitmapFormat::Mono) bmp->SetPixel(x, y, pic->GetPixel(x, y));
+              else bmp->SetRawPixel(x, y, pic->RawPixel(x, y));  // the fourth byte as premultiplied alpha
+            }
+          Scene s(BitmapFormat::Rgb24, clipped, false);
+          auto mem = s.c.dc->CreateCompatibleDC();
+          mem->SelectBitmap(bmp);
+          s.c.dc->AlphaBlend(b.x, b.y, b.w, b.h, *mem, b.sx, b.sy, b.sw, b.sh, 170, perPixel);
+          h = (h ^ Fingerprint(*s.c.bitmap)) * 1099511628211ull;
+        }
+  }
+  EXPECT_EQ(h, 15472526811501240015ull);
+}
+
 // The anti-aliased context's DIB drawing: whole, stretched, partial and fractional source
 // rectangles with each interpolation, colour remapping and a colour matrix.
 TEST(GfxBlitPixels, AntiAliasedDibPixelsArePinned) {
