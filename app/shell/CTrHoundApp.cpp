@@ -7,6 +7,7 @@
 #include "model/base/VltModelStartup.h"
 #include "net/KwHttpClient.h"
 #include "platform/Runtime.h"
+#include "render/view/VltQShapeStartup.h"
 #include "resources/TrhResources.h"
 #include "xml/KwRegistry.h"
 
@@ -18,6 +19,7 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
   slots.httpClient = KwNetStartup;
   slots.model = [](Runtime& runtime) {
     VltModelStartup(runtime);
+    VltQShapeStartup(runtime);
     // Every model file this program writes names it as the writing application.
     VltSetInfoBlockAppId(u"TrHound");
   };

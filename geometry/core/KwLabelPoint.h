@@ -8,6 +8,23 @@
 
 using KwLabelRings = std::vector<std::vector<_FPOINT>>;
 
+// The edges of a ring set made ready for many distance queries: each edge with a box that
+// surely holds the point the distance routine picks on it (rounding included), so a cell
+// evaluates exactly only the edges that can lie within its reach; and each ring closed for
+// the inside test. Built once per search, shared by all its cells.
+struct KwLabelEdges {
+  struct Edge {
+    _FPOINT p1, p2;
+    double minx, miny, maxx, maxy;
+    size_t ring;
+  };
+  std::vector<Edge> edges;
+  KwLabelRings closed;
+  double magnitude = 0;  // the largest |coordinate| of any edge box
+
+  void Build(const KwLabelRings& rings);
+};
+
 // One square search cell.
 struct KwLabelCell {
   _FPOINT centre;
@@ -15,6 +32,8 @@ struct KwLabelCell {
   double distance = 0;   // signed distance of the centre to the nearest edge (+ inside)
   double potential = 0;  // distance + half * sqrt(2): the best any point of the cell can do
   const KwLabelRings* rings = nullptr;
+  // The prepared edges of rings; without them each distance prepares its own.
+  const KwLabelEdges* edges = nullptr;
 
   // Sets distance and potential; returns the distance, or -1 (cell unchanged) when no
   // edge lies within reach after twelve doublings of the search radius.
@@ -48,6 +67,9 @@ class KwLabelPoint {
   double m_sy = 1;
   double m_divisor = 1000;
   KwLabelRings m_scaled;
+  // Reused across searches so a run over many polygons allocates once.
+  KwLabelEdges m_edges;
+  std::vector<KwLabelCell> m_queue;
 };
 
 // The point of segment p1-p2 nearest to r's centre, with y differences weighted by k in

@@ -82,6 +82,10 @@ int PointInPolygonVec(const _FPOINT& p, const std::vector<_FPOINT>& ring) {
   return CrossingTest(p, closed.data(), closed.size(), Mode::kTolerantNudge);
 }
 
+int PointInPolygonClosed(const _FPOINT& p, const _FPOINT* closed, size_t n) {
+  return CrossingTest(p, closed, n, Mode::kTolerantNudge);
+}
+
 int PointInPolygonTol(const _FPOINT& p, const KwArray<_FPOINT>& ring) {
   return PointInPolygonVec(p, ring.Vector());
 }

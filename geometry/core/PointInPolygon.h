@@ -21,6 +21,9 @@ int PointInPolygon(const _FPOINT& p, const KwArray<_FPOINT>& ring);
 int PointInPolygonXY(const _FPOINT& p, const _FPOINT* points, size_t n);
 int PointInPolygonVec(const _FPOINT& p, const std::vector<_FPOINT>& ring);
 int PointInPolygonTol(const _FPOINT& p, const KwArray<_FPOINT>& ring);
+// PointInPolygonVec over a ring that is already closed (last point = first point), without
+// the copy: for callers that test many points against one ring.
+int PointInPolygonClosed(const _FPOINT& p, const _FPOINT* closed, size_t n);
 
 // Parity (1 odd, 0 even) of the edges that the ray from p in direction (a, b) crosses.
 // When the ray passes exactly through a vertex, p moves by 0.1 * (b, -a) for the rest of

@@ -296,6 +296,10 @@ class VltMgr : public VltBase, public VltDispModeProject {
   // One background-project entry of the version-5 form; a new project owned by the caller.
   static VltMgr* ReadBkProjectEntryV5(VltMgr& owner, CFile& file);
   void ReadBkProjectsV5(CFile& file, int64_t sectionOffset, int64_t folderOffset);
+  // The version-6 form: its sections (mask bits as in the current form), and one entry of
+  // its background-project section (a new project owned by this one, or null).
+  int32_t ReadProjectV6(CFile& file, int32_t* error, KwProgress* progress, int32_t mask);
+  VltMgr* ReadBkProjectV6(CFile& file);
   // For each script event id whose bit is set, the project's script value of that id is 1.
   void SetScriptEventBits(std::span<const int32_t> bits);
 

@@ -71,6 +71,10 @@ COLORREF DibView::PaletteColor(uint32_t index) const {
 uint32_t DibView::Pixel(int x, int row) const {
   const uint8_t* p = StoredRow(row);
   if (!p || x < 0 || x >= Width()) return 0;
+  return RowPixel(p, x);
+}
+
+uint32_t DibView::IndexedRowPixel(const uint8_t* p, int x) const {
   switch (header.biBitCount) {
     case 1: return PaletteColor((p[x >> 3] >> (7 - (x & 7))) & 1);
     case 4: return PaletteColor((x & 1) ? (p[x >> 1] & 0x0F) : (p[x >> 1] >> 4));
@@ -237,9 +241,14 @@ void Bitmap::SetArgb(int x, int y, uint32_t argb) {
     SetRawPixel(x, y, argb & 0xFFFFFF);
     return;
   }
+  SetRawPixel(x, y, Premultiply(argb));
+}
+
+uint32_t Bitmap::Premultiply(uint32_t argb) {
   const uint32_t a = argb >> 24;
+  if (a == 255) return argb;
   auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
-  SetRawPixel(x, y, (a << 24) | (pm((argb >> 16) & 255) << 16) | (pm((argb >> 8) & 255) << 8) | pm(argb & 255));
+  return (a << 24) | (pm((argb >> 16) & 255) << 16) | (pm((argb >> 8) & 255) << 8) | pm(argb & 255);
 }
 
 COLORREF Bitmap::GetPixel(int x, int y) const {
@@ -252,8 +261,20 @@ void Bitmap::SetPixel(int x, int y, COLORREF c) {
 }
 
 void Bitmap::Fill(COLORREF c) {
-  for (int y = 0; y < m_height; ++y)
-    for (int x = 0; x < m_width; ++x) SetPixel(x, y, c);
+  if (!m_surface) return;
+  if (m_format == BitmapFormat::Mono) {
+    for (int y = 0; y < m_height; ++y)
+      for (int x = 0; x < m_width; ++x) SetPixel(x, y, c);
+    return;
+  }
+  // Every word as SetPixel writes it (opaque for ARGB32, a clear top byte for RGB24), in
+  // place, with the surface marked dirty once.
+  const uint32_t rgb = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+  const uint32_t v = m_format == BitmapFormat::Argb32 ? 0xFF000000 | rgb : rgb;
+  uint8_t* data = Data();
+  const size_t stride = static_cast<size_t>(Stride());
+  for (int y = 0; y < m_height; ++y) std::fill_n(reinterpret_cast<uint32_t*>(data + stride * y), m_width, v);
+  MarkDirty();
 }
 
 std::optional<Bitmap> Bitmap::FromDib(const DibView& dib) {

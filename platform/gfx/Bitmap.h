@@ -36,6 +36,13 @@ struct DibView {
   // The colour of pixel x on stored row `row` (bottom-up), COLORREF; for 32 bits the fourth
   // byte is returned in the top byte.
   uint32_t Pixel(int x, int row) const;
+  // Pixel x (in range) of a row that StoredRow gave, as Pixel reads it; 24- and 32-bit rows inline.
+  uint32_t RowPixel(const uint8_t* p, int x) const {
+    if (header.biBitCount == 24) return RGB(p[3 * x + 2], p[3 * x + 1], p[3 * x]);
+    if (header.biBitCount == 32) return RGB(p[4 * x + 2], p[4 * x + 1], p[4 * x]) | (uint32_t{p[4 * x + 3]} << 24);
+    return IndexedRowPixel(p, x);
+  }
+  uint32_t IndexedRowPixel(const uint8_t* p, int x) const;  // the other depths
   COLORREF PaletteColor(uint32_t index) const;
 
   // Parses a packed DIB block; nullopt (with a reason) when it is malformed.
@@ -75,6 +82,8 @@ class Bitmap {
   // 0xAARRGGBB, not premultiplied (alpha 255 for RGB24 and mono).
   uint32_t GetArgb(int x, int y) const;
   void SetArgb(int x, int y, uint32_t argb);
+  // The ARGB32 word SetArgb stores for 0xAARRGGBB (premultiplied colour).
+  static uint32_t Premultiply(uint32_t argb);
   // The raw 32-bit word of an RGB24 or ARGB32 pixel (the unused top byte of RGB24 keeps a
   // 32-bit DIB's fourth byte).
   uint32_t RawPixel(int x, int y) const;

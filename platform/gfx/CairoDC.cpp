@@ -20,6 +20,19 @@ bool IsWhiteish(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) 
 // (p << 2 | s << 1 | d) gives the result for each combination of pattern, source and
 // destination bits.
 uint32_t ApplyRop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
+  switch (code) {  // the common codes directly: the same bits as the general form below
+    case 0xCC: return s & 0xFFFFFF;
+    case 0x88: return s & d & 0xFFFFFF;
+    case 0xEE: return (s | d) & 0xFFFFFF;
+    case 0x66: return (s ^ d) & 0xFFFFFF;
+    case 0x33: return ~s & 0xFFFFFF;
+    case 0x55: return ~d & 0xFFFFFF;
+    case 0xF0: return p & 0xFFFFFF;
+    case 0x5A: return (p ^ d) & 0xFFFFFF;
+    case 0xC0: return p & s & 0xFFFFFF;
+    case 0xAA: return d & 0xFFFFFF;
+    default: break;
+  }
   uint32_t r = 0;
   for (int i = 0; i < 8; ++i) {
     if (!((code >> i) & 1)) continue;
@@ -445,24 +458,43 @@ bool CairoDC::DeviceRect(int& x, int& y, int& w, int& h) const {
   return true;
 }
 
+const std::vector<RECT>& CairoDC::RasterArea(int x, int y, int w, int h) {
+  m_area.clear();
+  const RECT r{std::max(x, 0), std::max(y, 0), std::min(x + w, m_width), std::min(y + h, m_height)};
+  if (r.left >= r.right || r.top >= r.bottom) return m_area;
+  if (!m_state.clip) {
+    m_area.push_back(r);
+    return m_area;
+  }
+  Region area = Region::FromRect(r.left, r.top, r.right, r.bottom);
+  area.Combine(*m_state.clip, RGN_AND);
+  m_area = area.Rects();
+  return m_area;
+}
+
 template <class SourceFn>
 bool CairoDC::RasterLoop(int x, int y, int w, int h, uint32_t rop, SourceFn source, const Bitmap* mask, int mx, int my,
                          uint32_t backRop) {
   if (!m_bitmap || w <= 0 || h <= 0) return false;
-  Region area = Region::FromRect(std::max(x, 0), std::max(y, 0), std::min(x + w, m_width), std::min(y + h, m_height));
-  if (m_state.clip) area.Combine(*m_state.clip, RGN_AND);
-  cairo_surface_flush(m_surface);
+  const std::vector<RECT>& area = RasterArea(x, y, w, h);
   Bitmap& dst = *m_bitmap;
+  const bool mono = IsMono();
+  // Colour destinations are read and written in place; the surface is marked dirty once.
+  uint8_t* data = dst.Data();
+  const size_t stride = static_cast<size_t>(dst.Stride());
   const uint8_t fore = RopCode(rop), back = RopCode(backRop);
-  for (const RECT& r : area.Rects()) {
-    for (int py = r.top; py < r.bottom; ++py)
+  for (const RECT& r : area) {
+    for (int py = r.top; py < r.bottom; ++py) {
+      uint32_t* row = mono ? nullptr : reinterpret_cast<uint32_t*>(data + stride * py);
       for (int px = r.left; px < r.right; ++px) {
         const uint8_t code = (mask && !mask->GetBit(px - x + mx, py - y + my)) ? back : fore;
         const COLORREF s = RopUsesSource(code) ? source(px - x, py - y) : 0;
         if (s == CLR_INVALID) continue;  // outside the source: left as it is
         const COLORREF p = RopUsesPattern(code) ? BrushPixel(px, py) : 0;
-        WriteDest(dst, px, py, ApplyRop3(code, p, s, ReadDest(dst, px, py)));
+        if (row) row[px] = ToRaw(ApplyRop3(code, p, s, FromRaw(row[px])));
+        else WriteDest(dst, px, py, ApplyRop3(code, p, s, ReadDest(dst, px, py)));
       }
+    }
   }
   cairo_surface_mark_dirty(m_surface);
   return true;
@@ -599,31 +631,70 @@ bool CairoDC::AlphaBlend(int x, int y, int w, int h, DC& src, int sx, int sy, in
   if (sx < 0 || sy < 0 || sx + sw > sb->Width() || sy + sh > sb->Height()) return false;  // as the platform refuses
   int dx = x, dy = y, dw = w, dh = h;
   if (m_bitmap && !IsMono() && DeviceRect(dx, dy, dw, dh)) {
-    Region area = Region::FromRect(std::max(dx, 0), std::max(dy, 0), std::min(dx + dw, m_width), std::min(dy + dh, m_height));
-    if (m_state.clip) area.Combine(*m_state.clip, RGN_AND);
-    cairo_surface_flush(m_surface);
+    const std::vector<RECT>& area = RasterArea(dx, dy, dw, dh);
+    // Read and written in place; the surface is marked dirty once.
+    uint8_t* data = m_bitmap->Data();
+    const size_t stride = static_cast<size_t>(m_bitmap->Stride());
     const uint32_t ca = constAlpha;
-    for (const RECT& r : area.Rects())
-      for (int py = r.top; py < r.bottom; ++py)
+    for (const RECT& r : area)
+      for (int py = r.top; py < r.bottom; ++py) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(data + stride * py);
         for (int px = r.left; px < r.right; ++px) {
           const int ix = NearestSource(sx, px - dx, dw, sw), iy = NearestSource(sy, py - dy, dh, sh);
           uint32_t s = sb->Format() == BitmapFormat::Mono ? (sb->GetBit(ix, iy) ? 0xFFFFFFFF : 0xFF000000)
                                                           : sb->RawPixel(ix, iy);
-          const uint32_t d = m_bitmap->RawPixel(px, py);
+          const uint32_t d = row[px];
           const uint32_t sa = perPixel ? (s >> 24) * ca / 255 : ca;
           uint32_t out = 0xFF000000;
           for (int sh8 = 0; sh8 < 24; sh8 += 8) {
             const uint32_t sc = ((s >> sh8) & 255) * ca / 255, dc = (d >> sh8) & 255;
             out |= std::min<uint32_t>(255, sc + (dc * (255 - sa) + 127) / 255) << sh8;
           }
-          m_bitmap->SetRawPixel(px, py, out);
+          row[px] = out;
         }
+      }
     cairo_surface_mark_dirty(m_surface);
     return true;
   }
   Bitmap tmp = perPixel ? sb->PremultipliedFromRaw() : sb->Clone();
   if (tmp.IsNull()) return false;
   return CompositeSurface(x, y, w, h, tmp.Surface(), sx, sy, sw, sh, constAlpha / 255.0, CAIRO_OPERATOR_OVER);
+}
+
+// The per-pixel loop of a colour destination without a pattern, row by row: the source
+// column of each destination column is worked out once, and each source row is looked up
+// once a destination row. The same pixels as the general raster loop.
+void CairoDC::StretchDibRows(int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh, const DibView& dib,
+                             uint8_t code) {
+  const std::vector<RECT>& area = RasterArea(dx, dy, dw, dh);
+  if (area.empty()) return;
+  int left = area.front().left, right = area.front().right;
+  for (const RECT& r : area) {
+    left = std::min(left, static_cast<int>(r.left));
+    right = std::max(right, static_cast<int>(r.right));
+  }
+  m_columns.resize(static_cast<size_t>(right - left));
+  for (int px = left; px < right; ++px) {
+    const int c = NearestSource(sx, px - dx, dw, sw);
+    m_columns[static_cast<size_t>(px - left)] = c < 0 || c >= dib.Width() ? -1 : c;
+  }
+  uint8_t* data = m_bitmap->Data();
+  const size_t stride = static_cast<size_t>(m_bitmap->Stride());
+  for (const RECT& r : area)
+    for (int py = r.top; py < r.bottom; ++py) {
+      const int row = ClampToInt(int64_t{sy} + sh - 1 - NearestSource(0, py - dy, dh, sh));
+      if (row < 0 || row >= dib.Height()) continue;  // outside the source: left as it is
+      const uint8_t* in = dib.StoredRow(row);
+      uint32_t* out = reinterpret_cast<uint32_t*>(data + stride * py);
+      const int* cols = m_columns.data();
+      for (int px = r.left; px < r.right; ++px) {
+        const int c = cols[px - left];
+        if (c < 0) continue;
+        const uint32_t raw = ToRaw(dib.RowPixel(in, c) & 0xFFFFFF);
+        out[px] = code == 0xCC ? raw : ToRaw(ApplyRop3(code, 0, FromRaw(raw), FromRaw(out[px])));
+      }
+    }
+  cairo_surface_mark_dirty(m_surface);
 }
 
 int CairoDC::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const DibView& dib,
@@ -634,6 +705,10 @@ int CairoDC::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, i
   if (m_bitmap && dw > 0 && dh > 0 && DeviceRect(dx, dy, dw, dh)) {
     // Destination row j (top down) shows stored row sy + sh - 1 - k, k the nearest row
     // counted from the top of the source rectangle.
+    if (!IsMono() && RopUsesSource(code) && !RopUsesPattern(code)) {
+      StretchDibRows(dx, dy, dw, dh, sx, sy, sw, sh, dib, code);
+      return RowCount(sh);
+    }
     const bool ok = RasterLoop(dx, dy, dw, dh, rop, [&](int i, int j) -> COLORREF {
       if (!RopUsesSource(code)) return 0;
       const int c = NearestSource(sx, i, dw, sw);

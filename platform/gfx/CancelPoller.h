@@ -14,6 +14,9 @@ class CancelPoller {
   virtual bool EscapePressed() = 0;
   // Lets paint and timer events through (never user input) so that progress shows.
   virtual void PumpSafeEvents() = 0;
+  // Drops the key presses queued so far, so that a key typed during a long pass does not
+  // act on the picture after it. Bindings without a key queue have nothing to drop.
+  virtual void FlushKeyInput() {}
 };
 
 // Never cancels.
@@ -40,13 +43,16 @@ class ScriptedCancelPoller : public CancelPoller {
     return i < m_script.size() ? m_script[i] : m_script.back();
   }
   void PumpSafeEvents() override { ++m_pumps; }
+  void FlushKeyInput() override { ++m_keyFlushes; }
   size_t Polls() const { return m_polls; }
   size_t Pumps() const { return m_pumps; }
+  size_t KeyFlushes() const { return m_keyFlushes; }
 
  private:
   std::vector<bool> m_script;
   size_t m_polls = 0;
   size_t m_pumps = 0;
+  size_t m_keyFlushes = 0;
 };
 
 }  // namespace gfx

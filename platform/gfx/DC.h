@@ -206,6 +206,10 @@ class CairoDC : public DC {
   template <class SourceFn>
   bool RasterLoop(int x, int y, int w, int h, uint32_t rop, SourceFn source, const Bitmap* mask = nullptr,
                   int mx = 0, int my = 0, uint32_t backRop = 0);
+  // The destination rectangles of a raster operation: within the surface and the clip.
+  const std::vector<RECT>& RasterArea(int x, int y, int w, int h);
+  void StretchDibRows(int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh, const DibView& dib,
+                      uint8_t code);
   COLORREF BrushPixel(int x, int y) const;
   // Device rectangle of a logical one under an axis-aligned transform; false otherwise.
   bool DeviceRect(int& x, int& y, int& w, int& h) const;
@@ -221,6 +225,8 @@ class CairoDC : public DC {
   int m_width = 0, m_height = 0;
   mutable TextLayoutCache m_layouts;
   std::optional<Region> m_installedClip;  // the clip in the Cairo context's outer state
+  std::vector<RECT> m_area;               // scratch of RasterArea
+  std::vector<int> m_columns;             // scratch of StretchDibRows: source column per destination column
 };
 
 // A context that prints to a PDF file: each page is a CairoDC at the given resolution

@@ -850,6 +850,55 @@ bool GdiPlusContext::DrawImage(const Bitmap& bitmap, RectF dst, RectF src, uint8
   return true;
 }
 
+const Bitmap* GdiPlusContext::DibWindow(const DibView& dib, int x0, int y0, int x1, int y1,
+                                        const ImageAttributes& attributes) {
+  // Windows up to this many source bytes are kept; larger rasters are converted each time.
+  constexpr size_t kKeptBytes = 64 * 1024;
+  const size_t rowBytes = dib.Stride();
+  const size_t keyBytes = 8 * sizeof(int32_t) + 4 * size_t{dib.colorCount} + rowBytes * static_cast<size_t>(y1 - y0);
+  const bool keep = keyBytes <= kKeptBytes;
+  if (keep) {
+    std::vector<uint8_t>& key = m_dibKeyScratch;
+    key.clear();
+    const int32_t head[8] = {x0, y0, x1, y1, dib.header.biWidth, dib.header.biHeight, dib.BitCount(),
+                             static_cast<int32_t>(dib.colorCount)};
+    const auto* h = reinterpret_cast<const uint8_t*>(head);
+    key.insert(key.end(), h, h + sizeof head);
+    if (dib.colorCount) key.insert(key.end(), dib.colors, dib.colors + 4 * size_t{dib.colorCount});
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* in = dib.StoredRow(dib.Height() - 1 - y);
+      key.insert(key.end(), in, in + rowBytes);
+    }
+    if (!m_dibWindow.IsNull() && key == m_dibKey && attributes == m_dibAttributes) return &m_dibWindow;
+  }
+  Bitmap window(x1 - x0, y1 - y0, BitmapFormat::Argb32);
+  if (window.IsNull()) return nullptr;
+  const bool ownAlpha = dib.BitCount() == 32;
+  // Written in place and marked dirty once.
+  uint8_t* data = window.Data();
+  for (int y = y0; y < y1; ++y) {
+    const int row = dib.Height() - 1 - y;
+    auto* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(window.Stride()) * (y - y0));
+    const uint8_t* in = dib.StoredRow(row);
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t c = dib.RowPixel(in, x);
+      const uint32_t argb = ((ownAlpha ? (c >> 24) : 255u) << 24) | (GetRValue(c) << 16) | (GetGValue(c) << 8) |
+                            GetBValue(c);
+      out[x - x0] = Bitmap::Premultiply(Adjust(argb, attributes));
+    }
+  }
+  window.MarkDirty();
+  // A new surface each time: one already painted may still be referenced by the target.
+  m_dibWindow = std::move(window);
+  if (keep) {
+    m_dibKey.swap(m_dibKeyScratch);
+    m_dibAttributes = attributes;
+  } else {
+    m_dibKey.clear();
+  }
+  return &m_dibWindow;
+}
+
 bool GdiPlusContext::DrawDib(const DibView& dib, RectF dst, RectF src, const ImageAttributes& attributes) {
   if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return false;
   if (m_recorder && !Note("DrawDib",
@@ -865,20 +914,9 @@ bool GdiPlusContext::DrawDib(const DibView& dib, RectF dst, RectF src, const Ima
   const int x1 = static_cast<int>(std::min<double>(dib.Width(), std::ceil(src.x + src.w)));
   const int y1 = static_cast<int>(std::min<double>(dib.Height(), std::ceil(src.y + src.h)));
   if (x1 <= x0 || y1 <= y0) return false;
-  Bitmap window(x1 - x0, y1 - y0, BitmapFormat::Argb32);
-  if (window.IsNull()) return false;
-  const bool ownAlpha = dib.BitCount() == 32;
-  for (int y = y0; y < y1; ++y) {
-    const int row = dib.Height() - 1 - y;
-    for (int x = x0; x < x1; ++x) {
-      const uint32_t c = dib.Pixel(x, row);
-      const uint32_t argb = ((ownAlpha ? (c >> 24) : 255u) << 24) | (GetRValue(c) << 16) | (GetGValue(c) << 8) |
-                            GetBValue(c);
-      window.SetArgb(x - x0, y - y0, Adjust(argb, attributes));
-    }
-  }
-  window.MarkDirty();
-  PaintImage(window, dst, RectF{src.x - x0, src.y - y0, src.w, src.h}, 1.0);
+  const Bitmap* window = DibWindow(dib, x0, y0, x1, y1, attributes);
+  if (!window) return false;
+  PaintImage(*window, dst, RectF{src.x - x0, src.y - y0, src.w, src.h}, 1.0);
   return true;
 }
 

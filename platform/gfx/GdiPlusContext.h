@@ -201,6 +201,9 @@ class GdiPlusContext {
   std::string StateText() const;
   // Paints an ARGB32 image's part src into dst with the interpolation mode and constant alpha.
   void PaintImage(const Bitmap& argb, RectF dst, RectF src, double alpha);
+  // The premultiplied ARGB32 window [x0, x1) x [y0, y1) (rows from the top) of a DIB, with
+  // the attributes applied; the last small one is kept and given again for the same bytes.
+  const Bitmap* DibWindow(const DibView& dib, int x0, int y0, int x1, int y1, const ImageAttributes& attributes);
 
   std::shared_ptr<Bitmap> m_bitmap;
   cairo_t* m_cr = nullptr;
@@ -213,6 +216,11 @@ class GdiPlusContext {
   std::optional<Region> m_clip;
   RecordingDC* m_recorder = nullptr;
   bool m_recordOnly = false;
+  // DibWindow's kept window: what it was made from (rectangle, header, colours, rows) and
+  // the attributes applied. A symbol drawn at many points is converted once.
+  std::vector<uint8_t> m_dibKey, m_dibKeyScratch;
+  ImageAttributes m_dibAttributes;
+  Bitmap m_dibWindow;
 };
 
 // Text forms of pens and brushes used in call logs.

@@ -74,6 +74,10 @@ class VltTextPainter {
     clipRect = rect;
     clipCheck = 1;
   }
+  // The paint's screen rectangle for the labels of a layer that keeps its texts on the
+  // screen: a label that would leave it is not drawn until the frame is cleared again.
+  void SetFrameRect(const _LRECT& screen) { SetClipRect(screen); }
+  void ClearFrameRect() { clipCheck = 0; }
   void SetCallout(int32_t flag, POINT anchor) {
     calloutFlag = flag;
     calloutAnchor = anchor;

@@ -175,6 +175,7 @@ void VltPaint::PumpPaintMessages() {
   // Escape held while the fill pumps is the key that started nothing new: it must not
   // leave the paint cancelled.
   if (poller.EscapePressed()) m_cancelled = 0;
+  poller.FlushKeyInput();
   ++t_pumpDepth;
   poller.PumpSafeEvents();
   --t_pumpDepth;

@@ -244,8 +244,9 @@ class VltPaint {
   void SetColorFilterMode(int32_t mode) { m_colorFilterMode = mode; }
   void SetCurrentLayerId(int32_t id) { m_currentLayerId = id; }
   int32_t GetCurrentLayerId() const { return m_currentLayerId; }
-  // Lets paint and timer events through during a long fill, never user input; holding
-  // Escape meanwhile does not leave the paint cancelled. Does not nest.
+  // Drops queued key presses and lets paint and timer events through during a long fill,
+  // never user input; holding Escape meanwhile does not leave the paint cancelled. Does
+  // not nest.
   void PumpPaintMessages();
   // True while a painter is pumping events on this thread: the view must not start
   // another paint from an event it receives then.
@@ -506,6 +507,12 @@ class VltPaint {
     // When given, the main label's prepared text and look go here instead of being drawn
     // at the anchor (the polygon painter fits them into the polygon).
     std::function<int32_t(LabelDrawArgs&)> placeMain;
+    // Labels fitted into a polygon keep their stored looks: no font substitution of the
+    // display filter, no hidden byte, no "@TextEdge" and automatic edge widths; the main
+    // label is centred whatever its alignment; the notes take their fixed scale ranges,
+    // their own alpha and alignment 0 when they have none; every label is tried even
+    // after a break, and none is moved by a pixel offset.
+    int32_t fitted = 0;
   };
   // The main label, then (with drawExtra) the extra label fields and the notes of the
   // item; results ORed (0 nothing, 1 drawn, -1 the user cancelled the paint).

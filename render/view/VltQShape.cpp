@@ -10,10 +10,21 @@
 #include "platform/CFile.h"
 #include "platform/KwBinary.h"
 #include "platform/KwFormat.h"
+#include "platform/Runtime.h"
 
 namespace {
 
-VltQShapeOwner* g_owner = nullptr;
+// The owner services of the sets: a service of the runtime, so each runtime (the
+// program's, or a test's) starts with none.
+struct VltQShapeServices {
+  VltQShapeOwner* owner = nullptr;
+};
+
+VltQShapeOwner* Owner() {
+  Runtime* runtime = Runtime::Current();
+  VltQShapeServices* services = runtime ? runtime->Find<VltQShapeServices>() : nullptr;
+  return services ? services->owner : nullptr;
+}
 
 // ---- binary element form helpers ----
 
@@ -87,7 +98,14 @@ _FRECT PointRect(const _FPOINT& p) { return {p.x, p.y, p.x, p.y}; }
 
 }  // namespace
 
-void VltSetQShapeOwner(VltQShapeOwner* owner) { g_owner = owner; }
+VltQShapeOwner* VltSetQShapeOwner(VltQShapeOwner* owner) {
+  Runtime* runtime = Runtime::Current();
+  if (!runtime) return nullptr;
+  VltQShapeServices& services = runtime->Get<VltQShapeServices>();
+  VltQShapeOwner* previous = services.owner;
+  services.owner = owner;
+  return previous;
+}
 
 // ---- elements --------------------------------------------------------------------------------
 
@@ -246,9 +264,10 @@ VltQShape::~VltQShape() { UnregisterFrom(KwIdFamily::VltQShape); }
 
 void VltQShape::SetOwner(const VltBase* owner) {
   VltBase::SetOwner(owner);
-  if (!owner || !g_owner) return;
+  VltQShapeOwner* services = owner ? Owner() : nullptr;
+  if (!services) return;
   CoordInfo system;
-  if (!g_owner->GetCurrentLayerSystem(GetOwnerId(), system)) return;
+  if (!services->GetCurrentLayerSystem(GetOwnerId(), system)) return;
   Std = system.IsJgd() ? 1 : 0;
   Type = system.IsUtm() ? 4 : system.Data().Type;
   Kei = system.Data().RectKei;
@@ -313,6 +332,7 @@ int VltQShape::RemoveElement(int32_t position, int32_t del, std::unique_ptr<QSha
 }
 
 int VltQShape::ReportAdded(int32_t count) {
-  if (GetOwnerId() == 0 || !g_owner) return 0;
-  return g_owner->RecordAddedQShape(GetOwnerId(), GetId(), count);
+  VltQShapeOwner* services = GetOwnerId() != 0 ? Owner() : nullptr;
+  if (!services) return 0;
+  return services->RecordAddedQShape(GetOwnerId(), GetId(), count);
 }

@@ -130,8 +130,8 @@ std::unique_ptr<QShapeElm> NewQShapeElm(int32_t type);
 // class, then the element is read again from its first byte. Null when the file ends early.
 std::unique_ptr<QShapeElm> ReadQShapeElm(CFile& file);
 
-// What a quick-shape set asks of the project that owns it. The project manager installs
-// it; without it a set has no owner services.
+// What a quick-shape set asks of the project that owns it. VltQShapeStartup installs it;
+// without it a set has no owner services.
 class VltQShapeOwner {
  public:
   virtual ~VltQShapeOwner() = default;
@@ -140,7 +140,9 @@ class VltQShapeOwner {
   // The coordinate system of the owner's current layer; false when it has none.
   virtual bool GetCurrentLayerSystem(uint32_t ownerId, CoordInfo& out) = 0;
 };
-void VltSetQShapeOwner(VltQShapeOwner* owner);
+// Installs the owner services in the current Runtime (null removes them); the previous
+// ones are returned.
+VltQShapeOwner* VltSetQShapeOwner(VltQShapeOwner* owner);
 
 class VltQShape : public VltBase {
  public:

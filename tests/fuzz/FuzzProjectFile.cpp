@@ -8,12 +8,14 @@
 #include "fuzz/FuzzSupport.h"
 #include "model/base/VltModelStartup.h"
 #include "model/project/VltMgr.h"
+#include "render/view/VltQShapeStartup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   trh_fuzz::Env();
   static const bool started = [] {
     KwFoundationStartup(*Runtime::Current());
     VltModelStartup(*Runtime::Current());
+    VltQShapeStartup(*Runtime::Current());
     return true;
   }();
   (void)started;

@@ -12,6 +12,7 @@
 #include "model/base/VltModelStartup.h"
 #include "model/base/VltXmlWrite.h"
 #include "model/project/VltMgr.h"
+#include "render/view/VltQShapeStartup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   trh_fuzz::Env();
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KwFoundationStartup(runtime);
     VltModelStartup(runtime);
     VltProjectStartup(runtime);
+    VltQShapeStartup(runtime);
     return true;
   }();
   (void)started;

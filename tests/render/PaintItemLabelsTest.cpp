@@ -354,3 +354,27 @@ TEST_F(ItemLabelsTest, RenderCountValuesInTheProjectsUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ItemLabelsTest, FittedLabelsReadNeitherHiddenBytesNorAlignmentFifteen) {
+  VltDb& db = MakeLayer(3);
+  const int32_t extra = AddField(db, kVltTypeTextAttrib);
+  auto h = ExtraLabel(0, u"Mincho", 0x0000FF, 0, 1);
+  ASSERT_EQ(db.SetValue(extra, 1, h.data(), 0, 316), 1);
+  table.v[AttrFieldSlots::kNoteCount] = 1;
+  table.v[AttrFieldSlots::kNoteFirst] = extra;
+  table.v[AttrFieldSlots::kAlign] = AddField(db, kVltTypeTextAlign);
+  db.SetInt(table.v[AttrFieldSlots::kAlign], 1, 15);
+  auto a = Args(db);
+  EXPECT_EQ(paint.DrawItemLabels(a), 0);
+  EXPECT_TRUE(Texts().empty()) << dc.Dump();
+  a.fitted = 1;
+  EXPECT_EQ(paint.DrawItemLabels(a), 1);
+  const auto texts = Texts();
+  ASSERT_EQ(texts.size(), 2u) << dc.Dump();
+  EXPECT_EQ(texts[0].args.rfind("94,44 ", 0), 0u) << "centred: " << texts[0].Line();
+  EXPECT_EQ(texts[1].snapshot.font.Log().FaceName(), KwString(u"Mincho"));
+}
+
+}  // namespace

@@ -202,3 +202,30 @@ TEST_F(LabelPaintTest, BitmapSymbolTextIsSizedFromTheTextHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LabelPaintTest, ASymbolKeptOffTheAntiAliasedPathTakesTheLabelColour) {
+  struct Case {
+    uint8_t gdiplusFlag;
+    const char* brush;  // the fill the square is drawn with
+  } cases[] = {{0, "brush=SOLID/#FF0000"}, {1, "brush=SOLID/#00FF00"}};
+  for (const Case& c : cases) {
+    RenderParams set;
+    PntPat p = SquareSymbol(12);  // red, its colour override off
+    p.GdiplusFlag = c.gdiplusFlag;
+    set.AddPntPats(&p, 1, 0);
+    project.renderParams.clear();
+    project.renderParams.push_back({u"set", &set});
+    dc.Clear();
+    auto label = Label(u"@@set@@12@N", 12);
+    label.color = 0x00FF00;
+    EXPECT_EQ(paint.DrawLabelText(label), 1);
+    const auto polygons = dc.Calls("Polygon");
+    ASSERT_EQ(polygons.size(), 1u) << dc.Dump();
+    EXPECT_NE(polygons.front().Line().find(c.brush), std::string::npos) << int(c.gdiplusFlag) << " " << dc.Dump();
+    EXPECT_EQ(set.PntPats[0].Style.ColorOverride, 0) << "the style itself is left as it was";
+  }
+}
+
+}  // namespace

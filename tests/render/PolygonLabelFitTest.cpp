@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "graphics/mask/PolyMaskOp.h"
@@ -12,6 +14,8 @@
 #include "model/db/VltFieldType.h"
 #include "model/render/RenderParams.h"
 #include "platform/gfx/RecordingDC.h"
+#include "render/label/HtmlLabelDrawer.h"
+#include "render/label/VltTextPainter.h"
 #include "render/paint/polygons/PolygonLabelFit.h"
 #include "tests/model/VltLayerTestUtil.h"
 #include "tests/render/LabelTestSupport.h"
@@ -104,7 +108,7 @@ class FitPassTest : public PaintTest {
     d.SizeFix = 1;
     d.Font.lfHeight = -20;
   }
-  int32_t Add(const std::vector<_FPOINT>& ring, const char16_t* text, int32_t align) {
+  int32_t Add(const std::vector<_FPOINT>& ring, const char16_t* text, int32_t align, int32_t parent = 0) {
     const int32_t node = layer_test::AddNode(*layer, ring[0]);
     layer->ReserveArcs(1);
     const int32_t arc = ++layer->Arcs().Count;
@@ -115,15 +119,15 @@ class FitPassTest : public PaintTest {
     std::copy(ring.begin(), ring.end(), a.Points);
     a.PointCount = int32_t(ring.size());
     layer->UpdateArcBounds(a);
-    const int32_t id = layer_test::AddPol(*layer, {arc});
+    const int32_t id = layer_test::AddPol(*layer, {arc}, parent);
     VltDb* db = layer->GetDb(3);
     db->AddRecords(id - db->GetRecordCount(), -1);
     db->SetValueText(0, id, text, 0);
     db->SetValueText(1, id, KwUtf8ToUtf16(std::to_string(align)).c_str(), 0);
     return id;
   }
-  // The label pass at step 321; the texts drawn.
-  std::vector<std::string> Labels() {
+  // The label pass at step 321; the text calls made.
+  std::vector<gfx::RecordedCall> TextOuts() {
     mode.AddLayerDispMode(entry);
     gfx::RecordingDC dc;
     VltPaint paint;
@@ -132,15 +136,22 @@ class FitPassTest : public PaintTest {
     paint.SetDisplayMode(&mode);
     paint.SetCurrentLayer(layer);
     paint.SetCurrentStep(321);
+    if (before) before(paint);
     const uint8_t flags[4] = {1, 0, 0, 1};
     paint.DrawPolygons(flags, 0, 321, nullptr);
+    if (after) after(paint);
+    return TextCalls(dc);
+  }
+  // The texts drawn.
+  std::vector<std::string> Labels() {
     std::vector<std::string> out;
-    for (const auto& c : TextCalls(dc)) out.push_back(c.args);
+    for (const auto& c : TextOuts()) out.push_back(c.args);
     return out;
   }
   VltLayer* layer = nullptr;
   VltDispMode mode;
   LayerDispMode entry;
+  std::function<void(VltPaint&)> before, after;
 };
 
 TEST_F(FitPassTest, EachVisiblePieceGetsItsOwnLabel) {
@@ -222,6 +233,172 @@ TEST_F(FitPassTest, LongOutlinesAreFittedOnlyAtTheLabelPoint) {
   EXPECT_EQ(Labels().size(), 1u);
   layer->GetDb(3)->SetValueText(1, id, u"20", 0);
   EXPECT_EQ(Labels().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// In this view world and device points coincide.
+std::vector<_FPOINT> Square(double x0, double y0, double x1, double y1) {
+  return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+}
+
+// The top-left corner of a text call ("TextOut x,y ...").
+POINT TextAt(const gfx::RecordedCall& c) {
+  POINT p{};
+  std::sscanf(c.args.c_str(), "%d,%d", &p.x, &p.y);
+  return p;
+}
+
+TEST_F(FitPassTest, ABaselinePointingLeftIsRunFromItsEndAndStaysUpright) {
+  // Triangles whose only edge long enough for the text is the base: at the bottom the
+  // outline runs leftwards along it, at the top rightwards.
+  const KwString text(45, u'x');  // 450 + 15 pixels: longer than the slanted edges
+  const LabelRing below = {{800, 600}, {200, 600}, {500, 300}, {800, 600}};
+  _FPOINT j, k;
+  ASSERT_TRUE(FindLabelBaseline(below, 465, 20, 0, {}, LabelFitMargins{}, j, k));
+  EXPECT_GT(j.x, k.x) << "the baseline points leftwards";
+  struct Case {
+    std::vector<_FPOINT> ring;
+    POINT topLeft;  // of the text: bottom on the band's line below, top on it above
+  } cases[] = {{{{200, 600}, {500, 300}, {800, 600}, {200, 600}}, {230, 575}},
+               {{{200, 400}, {800, 400}, {500, 700}, {200, 400}}, {230, 405}}};
+  for (const Case& c : cases) {
+    layer->FreePols();
+    layer->ReservePols(1);
+    Add(c.ring, text.c_str(), 16);
+    const auto calls = TextOuts();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(TextAt(calls[0]).x, c.topLeft.x) << calls[0].Line();
+    EXPECT_EQ(TextAt(calls[0]).y, c.topLeft.y) << calls[0].Line();
+    EXPECT_EQ(calls[0].Line().find("/esc"), std::string::npos) << "upright: " << calls[0].Line();
+  }
+}
+
+TEST_F(FitPassTest, ACentroidInAHoleMovesTheLabelIntoThePiece) {
+  const int32_t outer = Add(Square(100, 100, 900, 900), u"Ring", 20);  // at the label point
+  Add(Square(300, 300, 700, 700), u"", 0, outer);
+  const auto calls = TextOuts();
+  ASSERT_EQ(calls.size(), 1u);
+  const POINT at = TextAt(calls[0]);
+  const POINT centre{at.x + 20, at.y + 10};  // "Ring" is 40 x 20, centred
+  EXPECT_TRUE(centre.x > 100 && centre.x < 900 && centre.y > 100 && centre.y < 900) << calls[0].Line();
+  EXPECT_FALSE(centre.x > 300 && centre.x < 700 && centre.y > 300 && centre.y < 700)
+      << "in the hole: " << calls[0].Line();
+}
+
+TEST_F(FitPassTest, ASmallBoxThatFitsThePieceKeepsTheWholeTextSmallAndUnturned) {
+  KwWriteProfileInt(u"SystemEnvMgr", u"AADebug", 1);
+  for (const int32_t cutMode : {0, 3}) {
+    KwWriteProfileInt(u"SystemEnvMgr", u"AACutMode", cutMode);
+    layer->FreePols();
+    layer->ReservePols(1);
+    // 60 x 60: every edge is shorter than the cut text, whose small box (about 110 x 16)
+    // is smaller than the square.
+    Add(Square(500, 500, 560, 560), u"a-bbbbbbbbbbbb", 16);
+    const auto calls = TextOuts();
+    ASSERT_EQ(calls.size(), 1u) << cutMode;
+    EXPECT_NE(calls[0].Line().find("\"a-bbbbbbbbbbbb\xE2\x91\xA6\""), std::string::npos)  // "⑦"
+        << cutMode << " " << calls[0].Line();
+    EXPECT_NE(calls[0].Line().find("/-16/"), std::string::npos) << calls[0].Line();
+    EXPECT_EQ(calls[0].Line().find("/esc"), std::string::npos) << calls[0].Line();
+  }
+}
+
+TEST_F(FitPassTest, AStoredLabelPointOutsideTheViewIsKeptOnlyInPositionModeOne) {
+  struct Case {
+    int32_t positionMode;
+    bool outside;  // the label is anchored at the stored point, off the view
+  } cases[] = {{1, true}, {2, false}};
+  for (const Case& c : cases) {
+    layer->FreePols();
+    layer->ReservePols(1);
+    const int32_t id = Add(Square(100, 100, 400, 400), u"Far", 0);
+    layer->Pols().Items[size_t(id)].Label = _FPOINT{1200, 250, 1};
+    layer->SetKeyInt(u"@PolAttrCPos", c.positionMode);
+    const auto calls = TextOuts();
+    ASSERT_EQ(calls.size(), 1u) << c.positionMode;
+    const POINT at = TextAt(calls[0]);
+    if (c.outside) {
+      EXPECT_GT(at.x, 1100) << calls[0].Line();
+    } else {
+      EXPECT_TRUE(at.x > 100 && at.x < 400 && at.y > 100 && at.y < 400) << calls[0].Line();
+    }
+  }
+}
+
+TEST_F(FitPassTest, FittedLabelsIgnoreTheTableEdgeKeys) {
+  layer->GetDb(3)->SetKeyInt(u"@TextEdge", 1);
+  const int32_t id = Add(Square(200, 200, 800, 400), u"Edge", 16);
+  EXPECT_EQ(TextOuts().size(), 1u) << "fitted: no edge copies";
+  layer->GetDb(3)->SetValueText(1, id, u"0", 0);
+  EXPECT_GT(TextOuts().size(), 1u) << "at the anchor the edge is drawn";
+}
+
+TEST_F(FitPassTest, ScreenTextKeepsLabelsInsideTheScreenRectangleForThePassOnly) {
+  layer->TextInScreen = 1;
+  Add(Square(100, 100, 250, 250), u"Alpha", 0);
+  Add(Square(500, 100, 700, 300), u"Beta", 0);
+  int32_t frameAfter = -1;
+  before = [](VltPaint& p) { p.SetScreenTextRect(_LRECT{0, 0, 300, 1000}); };
+  after = [&](VltPaint& p) { frameAfter = p.TextPainter().clipCheck; };
+  const auto labels = Labels();
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_NE(labels[0].find("Alpha"), std::string::npos) << labels[0];
+  EXPECT_EQ(frameAfter, 0) << "the frame is cleared at the end of the pass";
+  mode.GetLayerDispMode(0)->Disps[size_t(2 * kPolIndex)].Font.lfHeight = -2;  // too small: the pass ends early
+  before = [](VltPaint& p) {
+    p.SetScreenTextRect(_LRECT{0, 0, 300, 1000});
+    p.TextPainter().SetFrameRect(_LRECT{0, 0, 1, 1});
+  };
+  EXPECT_TRUE(Labels().empty());
+  EXPECT_EQ(frameAfter, 0);
+}
+
+// An HTML drawer that lays every text out 700 pixels wide and one default font high, and
+// notes what it was asked.
+class WideHtmlDrawer : public HtmlLabelDrawer {
+ public:
+  struct Log {
+    std::vector<int32_t> measuredHeights;
+    std::vector<KwString> drawn;
+  };
+  explicit WideHtmlDrawer(Log& log) : m_log(log) {}
+  void SetDpi(int) override {}
+  void SetDefaultFont(const LOGFONTW& font) override { m_font = font; }
+  void SetCssStyles(KwStringView) override {}
+  void SetLineHeightFactor(double) override {}
+  HtmlDrawerStyle* GetDefaultStyle() override { return &m_style; }
+  SIZE DrawHtml(gfx::DC&, KwStringView text, const RECT&, int mode) override {
+    if (mode & kMeasureOnly)
+      m_log.measuredHeights.push_back(std::abs(m_font.lfHeight));
+    else
+      m_log.drawn.emplace_back(text);
+    return SIZE{700, std::abs(m_font.lfHeight)};
+  }
+
+ private:
+  Log& m_log;
+  LOGFONTW m_font;
+  HtmlDrawerStyle m_style;
+};
+
+TEST_F(FitPassTest, RichTextsAreMeasuredByTheHtmlDrawerInBothFonts) {
+  WideHtmlDrawer::Log log;
+  HtmlLabelDrawer::SetFactory([&log] { return std::make_unique<WideHtmlDrawer>(log); });
+  KwWriteProfileInt(u"SystemEnvMgr", u"AADebug", 1);
+  layer->GetDb(3)->GetField(0)->Html = 1;
+  // 600 x 40: the plain text would fit along an edge at once; laid out as HTML it is wider
+  // than every edge, so it stays small and unturned at the anchor.
+  Add(Square(200, 500, 800, 540), u"<b>River</b>", 16);
+  TextOuts();
+  HtmlLabelDrawer::SetFactory({});
+  ASSERT_GE(log.measuredHeights.size(), 2u);
+  EXPECT_EQ(log.measuredHeights[0], 20);
+  EXPECT_EQ(log.measuredHeights[1], 16);
+  ASSERT_FALSE(log.drawn.empty());
+  EXPECT_EQ(log.drawn.back(), KwString(u"<b>River</b>\u2466"));  // "⑦"
 }
 
 }  // namespace

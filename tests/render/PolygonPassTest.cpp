@@ -14,6 +14,7 @@
 #include "model/db/VltDbField.h"
 #include "model/db/VltFieldType.h"
 #include "model/render/RenderParams.h"
+#include "platform/gfx/CancelPoller.h"
 #include "platform/gfx/RecordingDC.h"
 #include "render/paint/polygons/PolygonPass.h"
 #include "tests/model/VltLayerTestUtil.h"
@@ -353,8 +354,12 @@ TEST_F(PolygonPassTest, FillLevelDrawsOnlyTheLayersOfThatLevel) {
   other.PolFillLevel = 1;
   gfx::RecordingDC dc;
   Start(dc);
+  gfx::ScriptedCancelPoller poller;
+  paint.SetCancelPoller(&poller);
   paint.DrawPolygonFillLevel(3);
   EXPECT_EQ(Fills(dc).size(), 1u) << dc.Dump();
+  EXPECT_EQ(poller.KeyFlushes(), 2u) << "keys typed before and during the fills are dropped";
+  paint.SetCancelPoller(nullptr);
   gfx::RecordingDC none;
   Start(none);
   paint.DrawPolygonFillLevel(2);

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The pieces of the project reader and writer that need the project's private state.
 // Only the project file code includes this header.
 #include <deque>
@@ -60,6 +61,11 @@ class VltProjectFileIo {
   static KwString UnaliasPath(VltMgr& p, const KwString& path);
   static KwString MakeRelative(VltMgr& p, const KwString& path);
   static KwString Resolve(VltMgr& p, const KwString& stored);
+  // The stored and resolved paths of a linked layer or table in the project's generation:
+  // the first existing generation file from the project's own upwards, looked for beside
+  // the resolved path (never against the working folder), or the path itself.
+  static void GenerationPaths(const VltMgr& p, KwString& stored, KwString& resolved,
+                              const std::function<KwString(const KwString&)>& resolve);
   static bool RelativePaths(const VltMgr& p) { return p.m_relativePaths != 0; }
   // Entry position helpers (offsets from the project start).
   static void Begin(CFile& f, int64_t start, _FILEPTR& entry) { entry.offset = int64_t(f.GetPosition()) - start; }

@@ -65,6 +65,20 @@ KwString VltProjectFileIo::Resolve(VltMgr& p, const KwString& stored) {
   return KwResolveExisting(stored, p.GetCurrentFilePath(), p.m_relativePaths != 0);
 }
 
+void VltProjectFileIo::GenerationPaths(const VltMgr& p, KwString& stored, KwString& resolved,
+                                       const std::function<KwString(const KwString&)>& resolve) {
+  resolved = resolve(stored);
+  const int32_t generation = p.GetGeneration();
+  if (generation == 0 || p.IsNetProject()) return;
+  KwString found;
+  KwMakeGenerationName(found, resolved.c_str(), generation, true);
+  if (found == resolved) return;
+  KwString storedGeneration;
+  KwMakeGenerationName(storedGeneration, stored.c_str(), KwGetGenerationNumber(found.c_str()), false);
+  stored = storedGeneration;
+  resolved = found;
+}
+
 // ---- entry points ------------------------------------------------------------------------
 
 bool VltMgr::ReadBody(CFile& file, int32_t* error, KwProgress* progress) {
@@ -113,9 +127,11 @@ int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_
   int32_t code = 0;
   if (!block.Read(&file, &code) || block.GetKind() != VltInfoBlock::kKindProject ||
       block.GetFormat() < VltInfoBlock::kMinCurrentFormat) {
-    if (error) *error = kVltErrOtherKind;
     file.Seek(start, CFile::begin);
-    return 0;
+    int32_t olderError = 0;
+    const int32_t result = ReadProjectV6(file, &olderError, progress, int32_t(mask));
+    if (error) *error = result ? 0 : olderError;
+    return result;
   }
   VltProjectFileParts& parts = VltFileParts(*this);
   const FileStamp& stamp = block.GetStamp();
@@ -359,8 +375,8 @@ int32_t VltProjectFileIo::ReadLayers(VltMgr& p, CFile& f, int64_t start, const V
       KwString stored;
       ReadString(f, stored, 0);
       const KwString asWritten = stored;
-      if (p.GetGeneration() != 0) KwMakeGenerationName(stored, asWritten.c_str(), p.GetGeneration(), true);
-      const KwString resolved = Resolve(p, stored);
+      KwString resolved;
+      GenerationPaths(p, stored, resolved, [&](const KwString& path) { return Resolve(p, path); });
       record.storedPath = stored;
       record.resolvedPath = resolved;
       if (parent) parent->LapF(u"VltMgr::_Read  Layer[%d] %s", i, resolved);
@@ -484,11 +500,8 @@ int32_t VltProjectFileIo::ReadDbs(VltMgr& p, CFile& f, int64_t start, const VltP
     } else {
       KwString stored;
       ReadString(f, stored, 0);
-      if (p.GetGeneration() != 0) {
-        const KwString asWritten = stored;
-        KwMakeGenerationName(stored, asWritten.c_str(), p.GetGeneration(), true);
-      }
-      const KwString resolved = Resolve(p, stored);
+      KwString resolved;
+      GenerationPaths(p, stored, resolved, [&](const KwString& path) { return Resolve(p, path); });
       record.storedPath = stored;
       record.resolvedPath = resolved;
       if (parent) parent->LapF(u"VltMgr::_Read  Db[%d] %s", i, resolved);

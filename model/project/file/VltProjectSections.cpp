@@ -127,11 +127,21 @@ void VltProjectFileIo::ReadShapeSection(VltMgr& p, CFile& f, int64_t start, int 
   const char16_t* className = entry == 28 ? u"VltQShape" : u"VltEShape";
   std::unique_ptr<VltBase> shapes;
   if (pathLength > 0) {
-    // Linked: kept by its path; the owning subsystem reads the file when it needs it.
+    // Linked: the linked-in class reads its own file. Without one, or when the file cannot
+    // be read, the set is kept by its path, so neither a save nor a change of an empty set
+    // ever touches the file it names.
     KwString stored;
     ReadString(f, stored, 0);
     shapes = VltCreateHandoff(className);
-    shapes->SetPathName(stored);
+    if (!dynamic_cast<VltKeptObject*>(shapes.get())) {
+      const KwString resolved = Resolve(p, stored);
+      int32_t code = 0;
+      if (!VltMayReadLinked(p.GetCurrentFilePath(), resolved) || !shapes->LoadFile(resolved, &code, nullptr)) {
+        p.m_fileStates.push_back({kKeptStateBase + entry, 0, code ? code : kVltErrCannotOpen, 0, 0, stored, resolved});
+        shapes = std::make_unique<VltKeptObject>(className);
+      }
+    }
+    if (dynamic_cast<VltKeptObject*>(shapes.get())) shapes->SetPathName(stored);
   } else if (embedded > 0) {
     std::vector<uint8_t> bytes;
     if (!ReadBytesAt(f, start, e.offset + kVltObjectBlockSize, embedded, bytes)) {

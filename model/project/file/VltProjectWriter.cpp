@@ -349,6 +349,9 @@ void VltProjectFileIo::WriteShapeSection(VltMgr& p, CFile& f, int64_t start, int
   // Linked sets are stored by their alias-resolved path, never made relative.
   const KwString path = UnaliasPath(p, shapes->GetPathName());
   if (!path.empty()) {
+    // A linked set that was changed is saved to its own file first; a failure leaves that
+    // file as it was and the project write goes on. A kept one has nothing of its own.
+    if (shapes->IsModified() && !dynamic_cast<VltKeptObject*>(shapes)) shapes->SaveFile(path, nullptr, nullptr);
     PutBlock(f, {{4, int32_t(path.size())}});
     VltWritePath(f, path);
   } else {

@@ -8,6 +8,7 @@
 #include "foundation/KwPath.h"
 #include "foundation/KwProgress.h"
 #include "model/project/VltMgr.h"
+#include "model/project/legacy/VltOldRecords.h"
 #include "model/project/VltNetConsent.h"
 #include "model/project/legacy/VltProjectV5.h"
 #include "net/NetConnectParams.h"
@@ -18,30 +19,11 @@
 
 namespace {
 
+using namespace vlt_old;
+
 constexpr int32_t kConnectionSize = 400;
 constexpr uint32_t kErrConnection = 1001;
 constexpr uint32_t kErrNoFile = 102;
-
-thread_local int32_t t_backgroundSections = 0;
-
-int32_t Word(const std::vector<uint8_t>& bytes, size_t at) {
-  if (at + 4 > bytes.size()) return 0;
-  return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-                 uint32_t(bytes[at + 3]) << 24);
-}
-
-bool ReadRecord(CFile& file, std::vector<uint8_t>& buffer, size_t count) {
-  buffer.assign(count, 0);
-  return file.Read(buffer.data(), uint32_t(count)) == count;
-}
-
-bool SeekTo(CFile& file, int64_t position) {
-  return position >= 0 && position <= int64_t(file.GetLength()) && file.Seek(position, CFile::begin) == position;
-}
-
-void SetError(int32_t* error, uint32_t code) {
-  if (error) *error = int32_t(code);
-}
 
 // The texts of a connection record; entries count from `base`. Leaves the file after the
 // last text read.
@@ -89,11 +71,6 @@ void ReadDispModeList(VltMgr& project, CFile& file, int64_t base) {
   }
   project.GetDispModeFolder()->SetModifiedTree(0, false, kVltFolderWholeTree);
   project.GetDispMode()->SetModified(0);
-}
-
-bool IsAddress(const KwString& path) {
-  return KwAsciiStartsNoCase(path, u"http:") || KwAsciiStartsNoCase(path, u"https:") ||
-         KwAsciiStartsNoCase(path, u"ftp:");
 }
 
 }  // namespace
@@ -220,11 +197,9 @@ VltMgr* VltMgr::ReadBkProjectEntryV5(VltMgr& owner, CFile& file) {
 }
 
 void VltMgr::ReadBkProjectsV5(CFile& file, int64_t sectionOffset, int64_t folderOffset) {
-  if (t_backgroundSections > 0) return;  // background projects of background projects are never read
-  ++t_backgroundSections;
-  struct Leave {
-    ~Leave() { --t_backgroundSections; }
-  } leave;
+  // Background projects of background projects are never read, whatever their forms.
+  if (VltProjectDepth().bkSection > 0) return;
+  VltDepthScope section(VltProjectDepth().bkSection);
   if (!SeekTo(file, sectionOffset)) return;
   std::vector<uint8_t> head;
   if (!ReadRecord(file, head, kVltV5ListSize) || Word(head, 0) != kVltV5ListSize) return;

@@ -6,22 +6,16 @@
 #include "foundation/KwScrambler.h"
 #include "model/base/VltInfoBlock.h"
 #include "model/project/VltMgr.h"
+#include "model/project/legacy/VltOldRecords.h"
 #include "platform/KwLastError.h"
 
 namespace {
 
+using namespace vlt_old;
+
 constexpr int32_t kV6HeaderSize = 1056;
 constexpr int32_t kErrNotV6 = 1002;
 constexpr int32_t kErrPassword = 1005;
-
-void SetError(int32_t* error, int32_t code) {
-  if (error) *error = code;
-}
-
-int32_t Word(const std::vector<uint8_t>& bytes, size_t at) {
-  return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-                 uint32_t(bytes[at + 3]) << 24);
-}
 
 }  // namespace
 

@@ -7,10 +7,13 @@
 #include "foundation/KwPath.h"
 #include "model/base/VltFileHeader.h"
 #include "model/project/VltMgr.h"
+#include "model/project/legacy/VltOldRecords.h"
 #include "model/project/legacy/VltProjectV5.h"
 #include "platform/KwLastError.h"
 
 namespace {
+
+using namespace vlt_old;
 
 constexpr uint32_t kErrShort = 102;
 constexpr uint32_t kErrNotProject = 1002;
@@ -21,35 +24,6 @@ constexpr int32_t kLayerRecordSize = 496;
 constexpr int32_t kDbRecordSize = 496;
 constexpr int32_t kFolderRecordSize = 64;
 
-int32_t Word(const std::vector<uint8_t>& bytes, size_t at) {
-  if (at + 4 > bytes.size()) return 0;
-  return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-                 uint32_t(bytes[at + 3]) << 24);
-}
-
-bool ReadRecord(CFile& file, std::vector<uint8_t>& buffer, size_t count) {
-  buffer.assign(count, 0);
-  return file.Read(buffer.data(), uint32_t(count)) == count;
-}
-
-int64_t BytesLeft(CFile& file) { return int64_t(file.GetLength()) - int64_t(file.GetPosition()); }
-
-bool SeekTo(CFile& file, int64_t position) {
-  return position >= 0 && position <= int64_t(file.GetLength()) && file.Seek(position, CFile::begin) == position;
-}
-
-void SetError(int32_t* error, uint32_t code) {
-  if (error) *error = int32_t(code);
-}
-
-int32_t LockAsStored(VltBase& object, int32_t lockMode) {
-  if (lockMode == 0) {
-    const bool ok = object.Lock(1);
-    object.Lock(0);
-    return ok ? 1 : 0;
-  }
-  return object.Lock(lockMode) ? 1 : 0;
-}
 
 // The folder records of the current form (64-byte head, then the UTF-16 title), depth
 // first, items taken from the front of the pending list.
@@ -168,7 +142,7 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
         status.found = 1;
         status.lockMode = Word(record, 372);
         layer->SetStatus(Word(record, 4));
-        status.lockResult = LockAsStored(*layer, status.lockMode);
+        status.lockResult = VltLockAsStored(*layer, status.lockMode);
         pending.push_back(layer.release());
       } else {
         if (readError == kErrCancelled) return fail(kErrCancelled, pending);
@@ -276,7 +250,7 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
         if (db->LoadFile(status.resolvedPath, &readError, progress)) {
           status.found = 1;
           status.lockMode = Word(record, 368);
-          status.lockResult = LockAsStored(*db, status.lockMode);
+          status.lockResult = VltLockAsStored(*db, status.lockMode);
           if (Word(record, 376) == 2) db->SetStatus(0);
           pending.push_back(db.release());
           GetFileStates().push_back(std::move(status));

@@ -13,10 +13,13 @@
 #include "foundation/KwScrambler.h"
 #include "model/base/VltFileHeader.h"
 #include "model/project/VltMgr.h"
+#include "model/project/legacy/VltOldRecords.h"
 #include "platform/KwBinary.h"
 #include "platform/KwLastError.h"
 
 namespace {
+
+using namespace vlt_old;
 
 constexpr uint32_t kErrShort = 102;
 constexpr uint32_t kErrPasswordCopy = 1001;
@@ -29,30 +32,7 @@ constexpr int32_t kErrExternalLink = 1012;
 
 constexpr char kScrambledScriptHeader[] = "VT-Veltras/Vbsript";
 
-thread_local int32_t t_areaMapDepth = 0;
-
-void SetError(int32_t* error, uint32_t code) {
-  if (error) *error = int32_t(code);
-}
-
-int32_t Word(std::span<const uint8_t> bytes, size_t at) {
-  if (at + 4 > bytes.size()) return 0;
-  return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-                 uint32_t(bytes[at + 3]) << 24);
-}
-
 // Reads exactly `count` bytes into a zeroed buffer; false on a short read.
-bool ReadRecord(CFile& file, std::vector<uint8_t>& buffer, size_t count) {
-  buffer.assign(count, 0);
-  return file.Read(buffer.data(), uint32_t(count)) == count;
-}
-
-int64_t BytesLeft(CFile& file) { return int64_t(file.GetLength()) - int64_t(file.GetPosition()); }
-
-bool SeekTo(CFile& file, int64_t position) {
-  return position >= 0 && position <= int64_t(file.GetLength()) &&
-         file.Seek(position, CFile::begin) == position;
-}
 
 // The list record of a section: its count and item offsets. Counts are bounded by the
 // bytes really there.
@@ -92,14 +72,20 @@ VltFileStatus& AddStatus(std::vector<VltFileStatus>& list, int32_t kind, const K
   return list.back();
 }
 
-// Locks a linked object as its entry says; the lock result.
-int32_t LockAsStored(VltBase& object, int32_t lockMode) {
-  if (lockMode == 0) {
-    const bool ok = object.Lock(1);
-    object.Lock(0);
-    return ok ? 1 : 0;
+// Hands a file that is no version-5 project to the version-4 reader from `start`. Its own
+// code replaces ours only where the header was no version-5 header at all; a short or
+// misshapen one keeps 102.
+int32_t HandToV4(VltMgr& project, CFile& file, int64_t start, int32_t* error, KwProgress* progress, int32_t mask,
+                 uint32_t code) {
+  SetError(error, code);
+  file.Seek(start, CFile::begin);
+  int32_t v4Error = 0;
+  if (project.ReadProjectV4(file, &v4Error, progress, mask)) {
+    SetError(error, 0);
+    return 1;
   }
-  return object.Lock(lockMode) ? 1 : 0;
+  SetError(error, code == kErrNotV5 && v4Error ? uint32_t(v4Error) : code);
+  return 0;
 }
 
 }  // namespace
@@ -130,9 +116,19 @@ int CopyPlainScriptData(CFile& input, CFile& output, int32_t* flags) {
   return 1;
 }
 
-VltAreaMapDepth::VltAreaMapDepth() { ++t_areaMapDepth; }
-VltAreaMapDepth::~VltAreaMapDepth() { --t_areaMapDepth; }
-int32_t VltAreaMapDepth::Current() { return t_areaMapDepth; }
+// One counter for every project form, so a chain that mixes forms is bounded as a whole.
+int32_t VltLockAsStored(VltBase& object, int32_t lockMode) {
+  if (lockMode == 0) {
+    const bool ok = object.Lock(1);
+    object.Lock(0);
+    return ok ? 1 : 0;
+  }
+  return object.Lock(lockMode) ? 1 : 0;
+}
+
+VltAreaMapDepth::VltAreaMapDepth() { ++VltProjectDepth().areaMapRead; }
+VltAreaMapDepth::~VltAreaMapDepth() { --VltProjectDepth().areaMapRead; }
+int32_t VltAreaMapDepth::Current() { return VltProjectDepth().areaMapRead; }
 
 void VltMgr::SetScriptEventBits(std::span<const int32_t> bits) {
   static constexpr int32_t kEvents[] = {1, 2, 3, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
@@ -145,19 +141,7 @@ void VltMgr::SetScriptEventBits(std::span<const int32_t> bits) {
 
 int32_t VltMgr::ReadProjectV5(CFile& file, int32_t* error, KwProgress* progress) {
   const int64_t start = int64_t(file.GetPosition());
-  // The version-4 reader's own code replaces ours only where the header was no version-5
-  // header at all; a short or misshapen one keeps 102.
-  auto toV4 = [&](uint32_t code) -> int32_t {
-    SetError(error, code);
-    file.Seek(start, CFile::begin);
-    int32_t v4Error = 0;
-    if (ReadProjectV4(file, &v4Error, progress, -1)) {
-      SetError(error, 0);
-      return 1;
-    }
-    SetError(error, code == kErrNotV5 && v4Error ? uint32_t(v4Error) : code);
-    return 0;
-  };
+  auto toV4 = [&](uint32_t code) { return HandToV4(*this, file, start, error, progress, -1, code); };
   VltFileHeader header;
   if (!header.ReadFrom(file)) return toV4(kErrShort);
   const std::string password = NarrowPassword(*this, 1023);
@@ -186,19 +170,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
   VltNotifyLevelScope hold(0);
   SetPathName(file.GetFilePath());
   const int64_t start = int64_t(file.GetPosition());
-  // The version-4 reader's own code replaces ours only where the header was no version-5
-  // header at all; a short or misshapen one keeps 102.
-  auto toV4 = [&](uint32_t code) -> int32_t {
-    SetError(error, code);
-    file.Seek(start, CFile::begin);
-    int32_t v4Error = 0;
-    if (ReadProjectV4(file, &v4Error, progress, mask)) {
-      SetError(error, 0);
-      return 1;
-    }
-    SetError(error, code == kErrNotV5 && v4Error ? uint32_t(v4Error) : code);
-    return 0;
-  };
+  auto toV4 = [&](uint32_t code) { return HandToV4(*this, file, start, error, progress, mask, code); };
 
   VltFileHeader header;
   if (!header.ReadFrom(file)) return toV4(kErrShort);
@@ -293,7 +265,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
           record.found = 1;
           record.lockMode = lockMode;
           layer->SetStatus(status);
-          record.lockResult = LockAsStored(*layer, lockMode);
+          record.lockResult = VltLockAsStored(*layer, lockMode);
           pending.push_back(layer.release());
         } else {
           if (readError == kErrCancelled) {
@@ -431,7 +403,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
             record.found = 1;
             record.lockMode = lockMode;
             db->SetStatus(status);
-            record.lockResult = LockAsStored(*db, lockMode);
+            record.lockResult = VltLockAsStored(*db, lockMode);
           } else {
             record.error = readError;
           }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/base/VltFolder.h"
+#include "model/project/file/VltProjectFile.h"
 #include "platform/CFile.h"
 #include "platform/KwString.h"
 
@@ -23,8 +24,6 @@ inline constexpr int32_t kVltV4HeaderSize = 1548;
 inline constexpr int32_t kVltSectionsNoBackground = int32_t(0xFF7FFFFF);
 // Attached-data id under which the older readers keep data the model has no field for.
 inline constexpr int32_t kVltOldBlobId = 0xF100;
-// Area-map projects inside area-map projects are read to this depth and no deeper.
-inline constexpr int32_t kVltAreaMapMaxDepth = 5;
 
 // A text of n bytes in the program's multibyte code page, ending at its first zero byte.
 KwString VltOldText(std::span<const uint8_t> bytes);
@@ -34,6 +33,10 @@ KwString VltReadOldText(CFile& file, int64_t length);
 // The project script of the older form: the bytes are copied unless they begin with the
 // header of a scrambled script, which is not taken (result 0).
 int CopyPlainScriptData(CFile& input, CFile& output, int32_t* flags);
+
+// Locks a loaded linked object as its stored lock mode says (mode 0: a lock test that is
+// released at once); the lock result, 1 or 0.
+int32_t VltLockAsStored(VltBase& object, int32_t lockMode);
 
 // The nesting depth of area-map project reads on this thread: embedded and linked ones both
 // count, so a file of projects inside projects cannot recurse without end.

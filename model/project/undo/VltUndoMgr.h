@@ -64,6 +64,9 @@ class VltUndoShapeLink {
   virtual bool InsertQShapeElement(VltMgr& project, int32_t index, const uint8_t* bytes, size_t size) = 0;
   // Removes the element at the index and deletes it; false when there is none.
   virtual bool RemoveQShapeElement(VltMgr& project, int32_t index) = 0;
+  // The length of the project's quick-shape list, empty entries included; -1 when the
+  // project holds no set of the linked-in class (a kept body is written as it came).
+  virtual int32_t GetQShapeCount(VltMgr& /*project*/) { return -1; }
   // The free-drawing layer with that id exists.
   virtual bool HasEShape(uint32_t id) = 0;
   // Moves the free-drawing layer's element at `from` to `to` and marks the layer modified.

@@ -242,7 +242,11 @@ bool VltMgr::WriteXmlElement(KwXmlWrite& w, int32_t level, KwProgress* progress)
     m_areaMap->WriteXmlElement(w, d + 1, progress);
     w.PrintLine(d, u"</AreaMap>\r\n");
   }
-  if (!noData && m_held.quickShapes) m_held.quickShapes->WriteXmlElement(w, d, progress);
+  if (!noData && m_held.quickShapes) {
+    // A set is written only when its list is not empty.
+    VltUndoShapeLink* shapes = VltUndoGetShapeLink();
+    if (!shapes || shapes->GetQShapeCount(*this) != 0) m_held.quickShapes->WriteXmlElement(w, d, progress);
+  }
 
   if (m_backgrounds && m_backgrounds->GetItemCount(kVltFolderWholeTree) > 0) {
     std::vector<VltMgr*> backgrounds;

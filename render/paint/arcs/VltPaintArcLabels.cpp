@@ -166,10 +166,10 @@ void VltPaint::DrawArcLabels(ArcPass& p) {
                              slots.v[AttrFieldSlots::kNoteBCount] > 0;
   const bool gate = d.LDAttrib[7] || d.LDAttrib[2] || (hasTextFields && IsLabelSizeDrawable(slots, d.SizeFix, d.Font));
   if (!gate) {
-    m_textPainter->clipCheck = 0;
+    m_textPainter->ClearFrameRect();
     return;
   }
-  if (p.textInScreen) m_textPainter->SetClipRect(m_screenTextRect);
+  if (p.textInScreen) m_textPainter->SetFrameRect(m_screenTextRect);
 
   // The label-segment table lets rotation-angle expressions find the arc's direction.
   std::vector<int32_t> segTable;
@@ -373,5 +373,5 @@ void VltPaint::DrawArcLabels(ArcPass& p) {
   dc.SelectObject(gfx::Stock::SystemFont());
   layer->LabelSegTable = nullptr;
   layer->LabelSegTableSize = 0;
-  m_textPainter->clipCheck = 0;
+  m_textPainter->ClearFrameRect();
 }

@@ -67,7 +67,7 @@ struct LabelStep {
   void Begin() {
     const _LRECT* screen = paint.GetScreenTextRect();
     if (c.layer->TextInScreen && screen) {
-      paint.TextPainter().SetClipRect(*screen);
+      paint.TextPainter().SetFrameRect(*screen);
       clipSet = true;
     }
     gfx::DC& dc = *paint.GetDC();
@@ -78,7 +78,7 @@ struct LabelStep {
     grouping = c.disp->LDAttrib[6] && mode && mode->Block()[DispModeBlockAt::Union] && c.layer->HasUnions(kind);
   }
   void End() {
-    if (clipSet) paint.TextPainter().clipCheck = 0;
+    if (clipSet) paint.TextPainter().ClearFrameRect();
   }
   // The view tests of a label: fast drawing, clip to view and the clip quadrilateral.
   bool InLabelView(const _FPOINT& p) const {

@@ -12,6 +12,7 @@
 #include "graphics/mask/PolyMaskOp.h"
 #include "model/layer/VltLayer.h"
 #include "platform/gfx/DC.h"
+#include "render/label/HtmlLabelDrawer.h"
 #include "render/label/VltTextPainter.h"
 #include "render/paint/VltPaint.h"
 #include "render/paint/polygons/PolygonLabelFit.h"
@@ -42,6 +43,7 @@ LabelRing SimplifyRing(const LabelRing& ring, double tol) {
 int32_t VltPaint::DrawFittedPolygonLabels(const ItemLabelArgs& a, int32_t labelMode) {
   if (!IsLabelEnabled(m_elmDispFlags, a.db, a.itemId, nullptr)) return 0;
   ItemLabelArgs fitted = a;
+  fitted.fitted = 1;
   fitted.placeMain = [this, &a, labelMode](LabelDrawArgs& d) { return FitPolygonLabel(d, a, labelMode); };
   return DrawItemLabels(fitted);
 }
@@ -114,6 +116,12 @@ int32_t VltPaint::FitPolygonLabel(LabelDrawArgs& d, const ItemLabelArgs& a, int3
   const int32_t hN = KwRound(size.height), wN = KwRound(size.width);
   const int32_t hS = int32_t(hN * sf), wS = int32_t(wN * sf);
   KwString text(d.text);
+  // Rich texts are measured as the HTML drawer lays them out, in each font in turn.
+  std::unique_ptr<HtmlLabelDrawer> html;
+  if (d.textKind != 0) {
+    html = HtmlLabelDrawer::Create();
+    if (html) html->SetDpi(int(dpi));
+  }
   auto measure = [&](KwStringView t, int32_t height, int32_t width) -> SIZE {
     if (!m_dc) return {0, 0};
     LOGFONTW lf = d.font;
@@ -121,7 +129,13 @@ int32_t VltPaint::FitPolygonLabel(LabelDrawArgs& d, const ItemLabelArgs& a, int3
     lf.lfWidth = width;
     lf.lfEscapement = lf.lfOrientation = 0;
     const gfx::Font previous = m_dc->SelectObject(gfx::Font(lf));
-    SIZE e = m_dc->GetTextExtent(t);
+    SIZE e{0, 0};
+    if (d.textKind == 0) {
+      e = m_dc->GetTextExtent(t);
+    } else if (html) {
+      html->SetDefaultFont(lf);
+      e = html->DrawHtml(*m_dc, t, RECT{}, HtmlLabelDrawer::kMeasureOnly | HtmlLabelDrawer::kUseDefaultFont);
+    }
     m_dc->SelectObject(previous);
     return e;
   };

@@ -14,6 +14,7 @@
 #include "model/layer/VltLayerAttrDisplay.h"
 #include "model/render/RenderParams.h"
 #include "platform/gfx/DC.h"
+#include "render/label/VltTextPainter.h"
 #include "render/paint/VltPaint.h"
 #include "render/paint/polygons/PolygonPass.h"
 #include "render/paint/text/VltLabelText.h"
@@ -90,7 +91,6 @@ void VltPaint::DrawPolygons(const uint8_t* flags, int32_t set, int32_t step, std
   VltPolygonBuilder& pb = m_polBuilder;
   const int32_t noTextAlign = layer->GetKeyInt(u"@NoPolTextAlign", layer->NoTextAlign);
   const bool screenText = layer->TextInScreen && m_screenText;
-  (void)screenText;  // the text painter keeps screen labels inside the view by itself
 
   AttrFieldSlots slots;
   std::vector<int32_t> valueFields;
@@ -122,6 +122,17 @@ void VltPaint::DrawPolygons(const uint8_t* flags, int32_t set, int32_t step, std
   pb.noTextAlign = noTextAlign;
   pb.allDepths = flagged ? 1 : 0;
   pb.positionMode = layer->GetKeyInt(u"@PolAttrCPos", disp->LDAttrib[4]);
+  if (screenText) m_textPainter->SetFrameRect(m_screenTextRect);
+  // Whatever way the call ends from here on, the frame goes with it and no label font
+  // stays selected.
+  struct EndOfCall {
+    VltPaint& paint;
+    bool labelFont = false;
+    ~EndOfCall() {
+      if (paint.m_dc && labelFont) paint.m_dc->SelectObject(gfx::Stock::SystemFont());
+      paint.m_textPainter->ClearFrameRect();
+    }
+  } endOfCall{*this};
   pb.labelPositions = nullptr;
   if (fillSwitch && labelsWanted && labelSlot) {
     if (!*labelSlot) {
@@ -209,6 +220,8 @@ void VltPaint::DrawPolygons(const uint8_t* flags, int32_t set, int32_t step, std
   pb.labelPassFlag = 1;
   pb.labelFont = font;
   if (m_dc) {
+    m_dc->SelectObject(gfx::Font(font));
+    endOfCall.labelFont = true;
     m_dc->SetTextColor(disp->FontColor);
     m_dc->SetTextAlign(0);
     m_dc->SetBkMode(gfx::TRANSPARENT);
@@ -242,6 +255,8 @@ void VltPaint::DrawPolygonTree(int32_t id, int32_t d) {
 
 void VltPaint::DrawPolygonFillLevel(int32_t level) {
   if (!m_dispMode || !m_project || m_device.maxx <= m_device.minx || m_device.maxy <= m_device.miny) return;
+  // Keys typed before the fills, and during them, must not act on the finished picture.
+  PumpPaintMessages();
   VltLayer* current = m_project->GetCurrentLayer();
   m_drawLayer = current;
   UpdateViewTransform();
@@ -266,4 +281,5 @@ void VltPaint::DrawPolygonFillLevel(int32_t level) {
       delete slot;
     }
   }
+  PumpPaintMessages();
 }

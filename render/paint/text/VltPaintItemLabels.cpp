@@ -202,7 +202,7 @@ int32_t VltPaint::DrawItemAttrText(const ItemLabelArgs& a) {
   d.params = a.params;
   d.font = a.font;
   d.edgeWord = 0;
-  d.alpha = db ? db->GetKeyInt(u"@FontAlpha@", 0) : 0;
+  d.alpha = db && !a.fitted ? db->GetKeyInt(u"@FontAlpha@", 0) : 0;
 
   // Font: the font field, else the element font of the item's code.
   _ELMFONT elm;
@@ -211,13 +211,15 @@ int32_t VltPaint::DrawItemAttrText(const ItemLabelArgs& a) {
   if (t.v[AttrFieldSlots::kFont] >= 0) {
     if (FieldRecord(db, t.v[AttrFieldSlots::kFont], id, kFontKind, fontRecord)) {
       FontRecordBytes replaced;
-      if (FilterFont(&fontRecord, replaced)) fontRecord = replaced;
+      if (!a.fitted && FilterFont(&fontRecord, replaced)) fontRecord = replaced;
       const FontParts p = ReadFontRecord(fontRecord);
-      if (p.hidden) return 0;
+      if (p.hidden && !a.fitted) return 0;
       d.font = p.font;
       d.edgeWord = p.edgeWord;
-      if (p.alpha) d.alpha = p.alpha;
-      m_textPainter->edgeWidthOverride = EdgeWidthPixels(p.edgeWidth, dpi);
+      if (!a.fitted) {
+        if (p.alpha) d.alpha = p.alpha;
+        m_textPainter->edgeWidthOverride = EdgeWidthPixels(p.edgeWidth, dpi);
+      }
     }
   } else if (m_elmDispFlags && m_elmDispFlags->fontField >= 0 && db && id > 0) {
     haveElm = m_elmDispFlags->GetFont(ItemCode(db, m_elmDispFlags->fontField, id), elm);
@@ -225,7 +227,7 @@ int32_t VltPaint::DrawItemAttrText(const ItemLabelArgs& a) {
       const FontRecordBytes r = elm.FontRecord();
       if (I32(r.data()) == kFontKind) {
         const FontParts p = ReadFontRecord(r);
-        if (p.hidden) return 0;
+        if (p.hidden && !a.fitted) return 0;
         d.font = p.font;
         d.edgeWord = p.edgeWord;
       }
@@ -248,10 +250,12 @@ int32_t VltPaint::DrawItemAttrText(const ItemLabelArgs& a) {
   d.align = a.deviceAnchor ? kAlignCentre : m_settings.defaultTextAlign;
   if (t.v[AttrFieldSlots::kAlign] >= 0) {
     d.align = db->GetInt(t.v[AttrFieldSlots::kAlign], id);
-    if (d.align == kAlignNone) return 0;
-  } else if (kind & 2) {
+    if (d.align == kAlignNone && !a.fitted) return 0;
+  } else if ((kind & 2) && !a.fitted) {
     return 0;  // an HTML table needs an alignment field to be drawn here
   }
+  // A fitted label is read for its fitting mode only and is then centred, tables too.
+  if (a.fitted) d.align = kAlignCentre;
 
   // Colour.
   if (a.blankFlag) {
@@ -282,7 +286,7 @@ int32_t VltPaint::DrawItemAttrText(const ItemLabelArgs& a) {
   }
 
   // Edge from the table's keys when the font gave none.
-  if (d.edgeWord == 0 && db) {
+  if (d.edgeWord == 0 && db && !a.fitted) {
     if (db->GetKeyInt(u"@TextEdge", 0)) d.edgeWord = 0x80000000u;
     const KwString colour = db->GetKey(u"@TextEdgeColor", u"");
     if (!colour.empty()) d.edgeWord |= uint32_t(KwHexToInt(colour.c_str()));
@@ -345,7 +349,7 @@ int32_t VltPaint::DrawItemLabels(const ItemLabelArgs& a) {
     d.deviceAnchor = a.deviceAnchor;
     d.noTextAlign = a.noTextAlign;
     d.noGdiplus = a.noGdiplus;
-    d.pixelOffset = a.pixelOffset;
+    d.pixelOffset = a.fitted ? nullptr : a.pixelOffset;
   };
 
   // Extra label fields.
@@ -374,21 +378,21 @@ int32_t VltPaint::DrawItemLabels(const ItemLabelArgs& a) {
     FontRecordBytes fontRecord{};
     std::memcpy(fontRecord.data(), v + 16, fontRecord.size());
     FontRecordBytes replaced;
-    if (FilterFont(&fontRecord, replaced)) fontRecord = replaced;
+    if (!a.fitted && FilterFont(&fontRecord, replaced)) fontRecord = replaced;
     const FontParts p = ReadFontRecord(fontRecord);
-    if (p.hidden) continue;
+    if (p.hidden && !a.fitted) continue;
     const KwString text = SourceText(src, srcField, srcRow, a.separator ? a.separator : u"\n");
     if (text.empty()) continue;
     m_dc->SetBkMode(v[296] ? gfx::OPAQUE : gfx::TRANSPARENT);
     d.angle = F64(v + 284);
-    if (db->GetItemKind() == kArcKind && m_drawLayer && d.angle >= -9999 && d.angle <= -9997) {
+    if (!a.fitted && db->GetItemKind() == kArcKind && m_drawLayer && d.angle >= -9999 && d.angle <= -9997) {
       // The direction of the arc at its label point: upright, 0..360 or -180..180.
       const int32_t range = d.angle == -9997 ? 0 : d.angle == -9998 ? 1 : 2;
       double radians = 0;
       if (d.angle == double(int32_t(d.angle)) && m_drawLayer->GetArcLabelAngle(id, &radians, range))
         d.angle = radians * 180 / kPi;
     }
-    m_textPainter->edgeWidthOverride = EdgeWidthPixels(p.edgeWidth, dpi);
+    m_textPainter->edgeWidthOverride = a.fitted ? 0 : EdgeWidthPixels(p.edgeWidth, dpi);
     d.text = text;
     d.font = p.font;
     d.edgeWord = p.edgeWord;
@@ -407,12 +411,12 @@ int32_t VltPaint::DrawItemLabels(const ItemLabelArgs& a) {
     r |= DrawLabelText(d);
   }
   m_dc->SetBkMode(savedBk);
-  if (r == -1) return r;
+  if (r == -1 && !a.fitted) return r;
 
   // Notes.
   const int32_t noteCount = std::clamp(t.v[AttrFieldSlots::kNoteBCount], 0, int32_t(AttrFieldSlots::kNoteRoom));
   const int32_t fieldCount = db->GetFieldCount();
-  for (int32_t n = 0; n < noteCount && r != -1; ++n) {
+  for (int32_t n = 0; n < noteCount && (r != -1 || a.fitted); ++n) {
     const VltDbField* nf = db->GetField(t.v[AttrFieldSlots::kNoteBFirst + n]);
     const VltNoteDef* def = nf ? nf->GetNoteDef() : nullptr;
     if (!def || !def->IsBound()) continue;
@@ -422,7 +426,10 @@ int32_t VltPaint::DrawItemLabels(const ItemLabelArgs& a) {
     // The scale range: the field's value or the fixed range.
     std::array<uint8_t, kVltScaleCtrlCellSize> sc{};
     bool haveScale = false;
-    if (slot(VltNoteDef::kSlotScaleCtrl) >= 0) {
+    if (a.fitted) {
+      sc = def->ScaleCtrl;
+      haveScale = true;
+    } else if (slot(VltNoteDef::kSlotScaleCtrl) >= 0) {
       _DBFIELD_DATA ref;
       if (db->GetValueRef(slot(VltNoteDef::kSlotScaleCtrl), id, ref, 10) && ValueBytes(ref) >= sc.size()) {
         std::memcpy(sc.data(), ref.ValuePtr, sc.size());
@@ -460,7 +467,7 @@ int32_t VltPaint::DrawItemLabels(const ItemLabelArgs& a) {
     // Font.
     d.font = a.font;
     d.edgeWord = 0;
-    d.alpha = db->GetKeyInt(u"@FontAlpha@", 0);
+    d.alpha = a.fitted ? 0 : db->GetKeyInt(u"@FontAlpha@", 0);
     m_textPainter->edgeWidthOverride = 0;
     FontRecordBytes fontRecord{};
     const int32_t fontSlot = slot(VltNoteDef::kSlotFont);
@@ -471,13 +478,13 @@ int32_t VltPaint::DrawItemLabels(const ItemLabelArgs& a) {
       haveFont = CopyRecord(def->Font.data(), def->Font.size(), kFontKind, fontRecord);
     if (haveFont) {
       FontRecordBytes replaced;
-      if (FilterFont(&fontRecord, replaced)) fontRecord = replaced;
+      if (!a.fitted && FilterFont(&fontRecord, replaced)) fontRecord = replaced;
       const FontParts p = ReadFontRecord(fontRecord);
-      if (p.hidden) continue;
+      if (p.hidden && !a.fitted) continue;
       d.font = p.font;
       d.edgeWord = p.edgeWord;
       if (p.alpha) d.alpha = p.alpha;
-      if (fontSlot == kFixed) m_textPainter->edgeWidthOverride = EdgeWidthPixels(p.edgeWidth, dpi);
+      if (fontSlot == kFixed && !a.fitted) m_textPainter->edgeWidthOverride = EdgeWidthPixels(p.edgeWidth, dpi);
     }
 
     // Size, angle, alignment, colour, box, line spacing.
@@ -489,7 +496,10 @@ int32_t VltPaint::DrawItemLabels(const ItemLabelArgs& a) {
     const int32_t rot = slot(VltNoteDef::kSlotRotation);
     d.angle = rot >= 0 ? db->GetDouble(rot, id) : rot == kFixed ? def->Rotation : 0;
     const int32_t align = slot(VltNoteDef::kSlotTextAlign);
-    d.align = align >= 0 ? db->GetInt(align, id) : align == kFixed ? def->TextAlign : m_settings.defaultTextAlign;
+    d.align = align >= 0        ? db->GetInt(align, id)
+              : align == kFixed ? def->TextAlign
+              : a.fitted        ? 0
+                                : m_settings.defaultTextAlign;
     const int32_t colour = slot(VltNoteDef::kSlotTextColor);
     if (a.blankFlag)
       d.color = kWhite;

@@ -228,7 +228,11 @@ int32_t VltPaint::DrawSymbolText(KwStringView text, const LOGFONTW&, double heig
     const float turn = float(a);
     std::memcpy(image->data() + 40, &turn, 4);
     copy.Image = image;
-    if (copy.GdiplusFlag & 1) gdip = nullptr;
+    // A symbol kept off the anti-aliased path takes the label's colour in place of its own.
+    if (copy.GdiplusFlag & 1) {
+      gdip = nullptr;
+      copy.ColorOverride |= 1;
+    }
     DrawPntPat(gdip, *m_dc, copy, anchor, 1.0, int(dpi), 0, 1.0, color, 0);
     return 1;
   }
@@ -245,7 +249,10 @@ int32_t VltPaint::DrawSymbolText(KwStringView text, const LOGFONTW&, double heig
   if (anchor.x + fx < clip.minx || anchor.x - fx > clip.maxx || anchor.y + fy < clip.miny || anchor.y - fy > clip.maxy)
     return 0;
   copy.Factor = 1;
-  if (copy.GdiplusFlag & 1) gdip = nullptr;
+  if (copy.GdiplusFlag & 1) {
+    gdip = nullptr;
+    copy.ColorOverride |= 1;  // drawn with no override colour all the same (-1)
+  }
   DrawPntPat(gdip, *m_dc, copy, anchor, 1.0, int(dpi), 0, h / (bw / 96.0 * 25.4), kNoOverrideColor,
              angle + viewAngle);
   return 1;

@@ -1,0 +1,43 @@
+#pragma once
+// Small readers shared by the older project forms: fixed-size records read whole, words
+// taken from them with bounds checks, and positions checked against the file.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/CFile.h"
+#include "platform/KwString.h"
+
+namespace vlt_old {
+
+// The little-endian int32 at `at`; 0 when the record is shorter.
+inline int32_t Word(std::span<const uint8_t> bytes, size_t at) {
+  if (at + 4 > bytes.size()) return 0;
+  return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+                 uint32_t(bytes[at + 3]) << 24);
+}
+
+// Reads exactly `count` bytes into a zeroed buffer; false on a short read.
+inline bool ReadRecord(CFile& file, std::vector<uint8_t>& buffer, size_t count) {
+  buffer.assign(count, 0);
+  return file.Read(buffer.data(), uint32_t(count)) == count;
+}
+
+inline int64_t BytesLeft(CFile& file) { return int64_t(file.GetLength()) - int64_t(file.GetPosition()); }
+
+// Moves to a position inside the file; false (position unchanged) outside it.
+inline bool SeekTo(CFile& file, int64_t position) {
+  return position >= 0 && position <= int64_t(file.GetLength()) && file.Seek(position, CFile::begin) == position;
+}
+
+inline void SetError(int32_t* error, int64_t code) {
+  if (error) *error = int32_t(code);
+}
+
+// A path that names a server address rather than a file.
+inline bool IsAddress(const KwString& path) {
+  return KwAsciiStartsNoCase(path, u"http:") || KwAsciiStartsNoCase(path, u"https:") ||
+         KwAsciiStartsNoCase(path, u"ftp:");
+}
+
+}  // namespace vlt_old
