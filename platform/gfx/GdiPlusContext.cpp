@@ -594,8 +594,9 @@ struct StrokeState {
 }  // namespace
 
 // Each band of rows is drawn by its own thread with the polylines that reach it, in their
-// order: every pixel sees the same strokes in the same order as on the whole surface, and
-// a pixel-aligned clip does not change a stroke's coverage.
+// order: every pixel sees the same strokes in the same order as on the whole surface. Only
+// the rows next to a band edge may differ, by a level or two of anti-aliasing rounding,
+// where the rasteriser meets the cut.
 bool GdiPlusContext::DrawLinesBanded(const GpPen& pen, const PointF* pts, const int* counts, int n,
                                      std::future<void>* background) {
   if (pen.brush || (pen.argb >> 24) == 0) return false;
@@ -644,6 +645,26 @@ bool GdiPlusContext::DrawLinesBanded(const GpPen& pen, const PointF* pts, const 
     rows[i] = {lo - margin, hi + margin};
     at += static_cast<size_t>(std::max(counts[i], 0));
   }
+  // Band edges where the points are shared out evenly, so that dense parts of the picture
+  // do not leave one thread with most of the work.
+  std::vector<int64_t> perRow(static_cast<size_t>(height), 0);
+  for (int i = 0; i < n; ++i) {
+    if (counts[i] < 2 || !(rows[i].second >= 0 && rows[i].first < height)) continue;
+    const double mid = (rows[i].first + rows[i].second) / 2;
+    perRow[static_cast<size_t>(std::clamp(mid, 0.0, height - 1.0))] += counts[i];
+  }
+  int64_t all = 0;
+  for (int64_t c : perRow) all += c;
+  std::vector<int> edges(static_cast<size_t>(bands) + 1, height);
+  edges[0] = 0;
+  int64_t sum = 0;
+  for (int y = 0, band = 1; y < height && band < bands; ++y) {
+    sum += perRow[static_cast<size_t>(y)];
+    for (; band < bands && sum * bands >= all * band; ++band)  // at least one row a band
+      edges[static_cast<size_t>(band)] = std::max(y + 1, edges[static_cast<size_t>(band) - 1] + 1);
+  }
+  for (int band = 1; band < bands; ++band)
+    edges[static_cast<size_t>(band)] = std::min(edges[static_cast<size_t>(band)], height - (bands - band));
 
   cairo_surface_flush(target);
   unsigned char* data = cairo_image_surface_get_data(target);
@@ -653,21 +674,25 @@ bool GdiPlusContext::DrawLinesBanded(const GpPen& pen, const PointF* pts, const 
   if (m_clip) clip = m_clip->Rects();
   // From here on only the target's pixels are touched, not this context.
   auto run = [state = std::move(state), rows = std::move(rows), starts = std::move(starts), clip = std::move(clip),
-              hasClip = m_clip.has_value(), x = m_transform, pts, counts, n, data, format, width, height, stride, bands,
-              target = cairo_surface_reference(target)] {
+              edges = std::move(edges), hasClip = m_clip.has_value(), x = m_transform, pts, counts, n, data, format,
+              width, height, stride, bands, target = cairo_surface_reference(target)] {
     auto drawBand = [&](int band) {
-      const int y0 = height * band / bands, y1 = height * (band + 1) / bands;
+      const int y0 = edges[static_cast<size_t>(band)], y1 = edges[static_cast<size_t>(band) + 1];
       // A surface object of its own over the whole target, clipped to the band's rows: the
       // coordinates stay as they are, so the stroker rounds them as it would on the target.
       cairo_surface_t* surface = cairo_image_surface_create_for_data(data, format, width, height, stride);
       cairo_t* cr = cairo_create(surface);
+      // The clip's parts in the band's rows, set in one go as the whole surface sets them.
       cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-      cairo_rectangle(cr, 0, y0, width, y1 - y0);
-      cairo_clip(cr);
       if (hasClip) {
-        for (const RECT& r : clip) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        cairo_clip(cr);
+        for (const RECT& r : clip) {
+          const int top = std::max<int>(r.top, y0), bottom = std::min<int>(r.bottom, y1);
+          if (top < bottom && r.left < r.right) cairo_rectangle(cr, r.left, top, r.right - r.left, bottom - top);
+        }
+      } else {
+        cairo_rectangle(cr, 0, y0, width, y1 - y0);
       }
+      cairo_clip(cr);
       state.Apply(cr);
       cairo_matrix_t m;
       cairo_matrix_init(&m, x.m11, x.m12, x.m21, x.m22, x.dx, x.dy);

@@ -156,7 +156,8 @@ class GdiPlusContext {
   bool DrawLines(const GpPen& pen, const PointF* pts, int count);
   // Each polyline (counts[i] points, those below 2 skipped) stroked on its own, exactly as
   // DrawLines one by one draws them, with the pen and state set up once; a large batch on
-  // an image surface is drawn in horizontal bands side by side, which gives the same pixels.
+  // an image surface is drawn in horizontal bands side by side, which gives the same pixels
+  // but for anti-aliasing rounding (a level or two) in the rows next to a band edge.
   // With `background`, banded drawing goes on after the return until the future is ready:
   // the points must live that long, and nothing may touch the surface meanwhile.
   bool DrawLinesBatch(const GpPen& pen, const PointF* pts, const int* counts, int n,
