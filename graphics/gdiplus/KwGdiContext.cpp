@@ -89,11 +89,19 @@ KwGdiContext::KwGdiContext(std::unique_ptr<gfx::GdiPlusContext> graphics, std::s
 KwGdiContext::~KwGdiContext() { Release(); }
 
 void KwGdiContext::Release() {
+  FlushLineBatch();
+  m_batching = false;
   m_graphics.reset();
   m_target.reset();
 }
 
+gfx::GdiPlusContext* KwGdiContext::Graphics() const {
+  FlushLineBatch();
+  return m_graphics.get();
+}
+
 void KwGdiContext::Flush() {
+  FlushLineBatch();
   if (m_graphics) m_graphics->Flush();
 }
 
@@ -104,23 +112,27 @@ bool KwGdiContext::Done(bool ok) {
 
 bool KwGdiContext::SetSmoothingMode(int mode) {
   if (!m_graphics) return false;
+  if (m_graphics->GetSmoothingMode() != mode) FlushLineBatch();  // collected lines keep theirs
   m_graphics->SetSmoothingMode(mode);
   return Done(true);
 }
 
 bool KwGdiContext::SetCompositingQuality(int quality) {
+  FlushLineBatch();
   if (!m_graphics) return false;
   m_compositing = quality;
   return Done(true);
 }
 
 bool KwGdiContext::SetTextRenderingHint(int hint) {
+  FlushLineBatch();
   if (!m_graphics) return false;
   m_textHint = hint;
   return Done(true);
 }
 
 bool KwGdiContext::SetInterpolationMode(int mode) {
+  FlushLineBatch();
   if (!m_graphics) return false;
   m_graphics->SetInterpolationMode(mode);
   KwGdiLib::SetDefaultInterpolationMode(mode);
@@ -151,7 +163,11 @@ bool KwGdiContext::Polyline(const GpPen& pen, const POINT* pts, int count) {
 }
 
 bool KwGdiContext::DrawLine(int x1, int y1, int x2, int y2) { return DrawLineWith(m_pen, x1, y1, x2, y2); }
-bool KwGdiContext::DrawPolyline(const POINT* pts, int count) { return DrawPolylineWith(m_pen, pts, count); }
+bool KwGdiContext::DrawPolyline(const POINT* pts, int count) {
+  if (m_graphics && m_pen && pts && count >= 2 && Collect(pts, count)) return Done(true);
+  FlushLineBatch();
+  return DrawPolylineWith(m_pen, pts, count);
+}
 bool KwGdiContext::DrawRectangle(int x, int y, int w, int h) { return DrawRectangleWith(m_pen, x, y, w, h); }
 bool KwGdiContext::DrawEllipse(int x, int y, int w, int h) { return DrawEllipseWith(m_pen, x, y, w, h); }
 bool KwGdiContext::FillPolygon(const POINT* pts, int count) { return FillPolygonWith(m_brush, pts, count); }
@@ -161,37 +177,88 @@ bool KwGdiContext::FillEllipse(int x, int y, int w, int h) { return FillEllipseW
 bool KwGdiContext::DrawPolyPolyline(const POINT* pts, const int* counts, int n) {
   if (!m_graphics || !m_pen) return false;
   if (!pts || !counts) return true;
+  const POINT* at = pts;
   for (int i = 0; i < n; ++i) {
-    if (counts[i] >= 2) {
-      const auto f = ToF(pts, counts[i]);
-      m_graphics->DrawLines(*m_pen, f.data(), counts[i]);
-    }
-    pts += std::max(counts[i], 0);
+    if (counts[i] >= 2) Collect(at, counts[i]);
+    at += std::max(counts[i], 0);
   }
+  if (m_batching) return true;
+  std::vector<PointF> f;
+  f.reserve(static_cast<size_t>(at - pts));
+  for (const POINT* p = pts; p != at; ++p) f.push_back(PointF{double(p->x), double(p->y)});
+  m_graphics->DrawLinesBatch(*m_pen, f.data(), counts, n);
   return true;
 }
 
+namespace {
+
+constexpr size_t kBatchPoints = size_t(1) << 18;
+
+bool SamePen(const GpPen& a, const GpPen& b) {
+  return a.argb == b.argb && a.width == b.width && a.style == b.style && a.dashes == b.dashes && a.brush == b.brush;
+}
+
+}  // namespace
+
+bool KwGdiContext::Collect(const POINT* pts, int count) {
+  if (!m_batching) return false;
+  if (m_batchPen && !SamePen(*m_batchPen, *m_pen)) FlushLineBatch();
+  if (!m_batchPen) m_batchPen = *m_pen;
+  for (int i = 0; i < count; ++i) m_batchPoints.push_back(PointF{double(pts[i].x), double(pts[i].y)});
+  m_batchCounts.push_back(count);
+  if (m_batchPoints.size() >= kBatchPoints) FlushLineBatch(true);
+  return true;
+}
+
+void KwGdiContext::FlushLineBatch(bool inBackground) const {
+  if (m_inFlight.valid()) m_inFlight.get();
+  if (!m_batchCounts.empty() && m_graphics && m_batchPen) {
+    // Stroked on other threads while more is collected (the recording context logs at once).
+    if (inBackground) {
+      m_flightPoints.swap(m_batchPoints);
+      m_flightCounts.swap(m_batchCounts);
+      m_graphics->DrawLinesBatch(*m_batchPen, m_flightPoints.data(), m_flightCounts.data(), int(m_flightCounts.size()),
+                                 &m_inFlight);
+    } else {
+      m_graphics->DrawLinesBatch(*m_batchPen, m_batchPoints.data(), m_batchCounts.data(), int(m_batchCounts.size()));
+    }
+  }
+  m_batchPoints.clear();
+  m_batchCounts.clear();
+  m_batchPen.reset();
+}
+
+void KwGdiContext::EndLineBatch() {
+  FlushLineBatch();
+  m_batching = false;
+}
+
 bool KwGdiContext::DrawLineWith(const GpPen* pen, int x1, int y1, int x2, int y2) {
+  FlushLineBatch();
   if (!m_graphics || !pen) return false;
   return Done(m_graphics->DrawLine(*pen, x1, y1, x2, y2));
 }
 
 bool KwGdiContext::DrawPolylineWith(const GpPen* pen, const POINT* pts, int count) {
+  FlushLineBatch();
   if (!m_graphics || !pen) return false;
   return Polyline(*pen, pts, count);
 }
 
 bool KwGdiContext::DrawRectangleWith(const GpPen* pen, int x, int y, int w, int h) {
+  FlushLineBatch();
   if (!m_graphics || !pen) return false;
   return Done(m_graphics->DrawRectangle(*pen, R(x, y, w, h)));
 }
 
 bool KwGdiContext::DrawEllipseWith(const GpPen* pen, int x, int y, int w, int h) {
+  FlushLineBatch();
   if (!m_graphics || !pen) return false;
   return Done(m_graphics->DrawEllipse(*pen, R(x, y, w, h)));
 }
 
 bool KwGdiContext::DrawPieWith(const GpPen* pen, int x, int y, int w, int h, float start, float sweep) {
+  FlushLineBatch();
   if (!m_graphics || !pen) return false;
   return Done(m_graphics->DrawPie(*pen, R(x, y, w, h), start, sweep));
 }
@@ -201,6 +268,7 @@ bool KwGdiContext::FillPolygonWith(const GpBrush* brush, const POINT* pts, int c
 }
 
 bool KwGdiContext::FillPolygonWithMode(const GpBrush* brush, const POINT* pts, int count, int fillMode) {
+  FlushLineBatch();
   if (!m_graphics || !brush) return false;
   if (!pts || count < 3) {
     m_lastStatus = kGpInvalidParameter;
@@ -211,21 +279,25 @@ bool KwGdiContext::FillPolygonWithMode(const GpBrush* brush, const POINT* pts, i
 }
 
 bool KwGdiContext::FillRectangleWith(const GpBrush* brush, int x, int y, int w, int h) {
+  FlushLineBatch();
   if (!m_graphics || !brush) return false;
   return Done(m_graphics->FillRectangle(*brush, R(x, y, w, h)));
 }
 
 bool KwGdiContext::FillEllipseWith(const GpBrush* brush, int x, int y, int w, int h) {
+  FlushLineBatch();
   if (!m_graphics || !brush) return false;
   return Done(m_graphics->FillEllipse(*brush, R(x, y, w, h)));
 }
 
 bool KwGdiContext::FillPieWith(const GpBrush* brush, int x, int y, int w, int h, float start, float sweep) {
+  FlushLineBatch();
   if (!m_graphics || !brush) return false;
   return Done(m_graphics->FillPie(*brush, R(x, y, w, h), start, sweep));
 }
 
 bool KwGdiContext::FillPath(const GpBrush* brush, const KwGdipPath* path) {
+  FlushLineBatch();
   if (!m_graphics) return false;
   if (!brush || !path) {
     m_lastStatus = kGpInvalidParameter;
@@ -246,6 +318,7 @@ bool KwGdiContext::FillPath(const GpBrush* brush, const KwGdipPath* path) {
 }
 
 bool KwGdiContext::DrawPath(const GpPen* pen, const KwGdipPath* path) {
+  FlushLineBatch();
   if (!m_graphics) return false;
   if (!pen || !path) {
     m_lastStatus = kGpInvalidParameter;
@@ -263,6 +336,7 @@ bool KwGdiContext::DrawPath(const GpPen* pen, const KwGdipPath* path) {
 }
 
 bool KwGdiContext::DrawPolylineOffset(const GpPen* pen, const POINT* pts, int count, int offset) {
+  FlushLineBatch();
   if (!m_graphics || !pen || !pts || count < 2) return false;
   if (offset == 0) return Polyline(*pen, pts, count);
   KwArray<POINT> shifted;
@@ -272,6 +346,7 @@ bool KwGdiContext::DrawPolylineOffset(const GpPen* pen, const POINT* pts, int co
 }
 
 bool KwGdiContext::DrawPolylineOffsetSides(const GpPen* pen, const POINT* pts, int count, int offset, int flags) {
+  FlushLineBatch();
   if (!m_graphics || !pen || !pts || count < 2) return false;
   offset = std::abs(offset);
   if (offset == 0) return Polyline(*pen, pts, count);
@@ -289,6 +364,7 @@ bool KwGdiContext::DrawPolylineOffsetSides(const GpPen* pen, const POINT* pts, i
 // ---- images
 
 bool KwGdiContext::DrawImage(const gfx::Bitmap* image, float x, float y, float w, float h) {
+  FlushLineBatch();
   if (!m_graphics || !image || image->IsNull() || w <= 0 || h <= 0) return false;
   return Done(
       m_graphics->DrawImage(*image, RectF{x, y, w, h}, RectF{0, 0, double(image->Width()), double(image->Height())}));
@@ -296,6 +372,7 @@ bool KwGdiContext::DrawImage(const gfx::Bitmap* image, float x, float y, float w
 
 bool KwGdiContext::DrawImageRect(const gfx::Bitmap* bitmap, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
                                  uint8_t alpha, uint32_t transparent) {
+  FlushLineBatch();
   if (!m_graphics || !bitmap || bitmap->IsNull()) return false;
   const uint8_t a = (alpha == 0) ? 255 : alpha;
   const uint32_t key = (transparent >> 24) ? (0xFF000000u | (transparent & 0xFFFFFF)) : 0;
@@ -303,6 +380,7 @@ bool KwGdiContext::DrawImageRect(const gfx::Bitmap* bitmap, int x, int y, int w,
 }
 
 bool KwGdiContext::DrawDibWhole(const PackedDib* dib, int x, int y, int w, int h, uint8_t alpha, uint32_t transparent) {
+  FlushLineBatch();
   if (!m_graphics || !dib || w <= 0 || h <= 0) return false;
   auto v = ViewDib(dib);
   if (!v) return false;
@@ -326,6 +404,7 @@ void KwGdiContext::DeviceSize(int x, int y, int w, int h, int& dw, int& dh) cons
 
 bool KwGdiContext::DrawDib(const PackedDib* dib, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
                            uint8_t alpha, uint32_t transparent, COLORREF color) {
+  FlushLineBatch();
   if (!m_graphics || !dib || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return false;
   auto v = ViewDib(dib);
   if (!v) return false;
@@ -445,6 +524,7 @@ bool KwGdiContext::DrawStencil(const gfx::DibView& dib, int x, int y, int w, int
 }
 
 bool KwGdiContext::DrawText(const LOGFONTW& font, const GpBrush* brush, float x, float y, KwStringView text) {
+  FlushLineBatch();
   if (!m_graphics || !brush || text.empty()) return false;
   return Done(m_graphics->DrawString(font, *brush, x, y, text));
 }
@@ -452,6 +532,7 @@ bool KwGdiContext::DrawText(const LOGFONTW& font, const GpBrush* brush, float x,
 // ---- clip and transform
 
 bool KwGdiContext::SetClipRegion(const gfx::Region* region, int combineMode) {
+  FlushLineBatch();
   if (!m_graphics) return false;
   if (!region || combineMode < 0 || combineMode > 5) {
     m_lastStatus = kGpInvalidParameter;
@@ -462,6 +543,7 @@ bool KwGdiContext::SetClipRegion(const gfx::Region* region, int combineMode) {
 }
 
 bool KwGdiContext::SetClipPolygon(const POINT* pts, int count, int combineMode) {
+  FlushLineBatch();
   if (!m_graphics) return false;
   if (!pts || count < 3 || combineMode < 0 || combineMode > 5) {
     m_lastStatus = kGpInvalidParameter;
@@ -473,6 +555,7 @@ bool KwGdiContext::SetClipPolygon(const POINT* pts, int count, int combineMode) 
 }
 
 bool KwGdiContext::SetClipRect(int x, int y, int w, int h, int combineMode) {
+  FlushLineBatch();
   if (!m_graphics) return false;
   if (combineMode < 0 || combineMode > 5) {
     m_lastStatus = kGpInvalidParameter;
@@ -483,12 +566,14 @@ bool KwGdiContext::SetClipRect(int x, int y, int w, int h, int combineMode) {
 }
 
 bool KwGdiContext::ResetClip() {
+  FlushLineBatch();
   if (!m_graphics) return false;
   m_graphics->ResetClip();
   return Done(true);
 }
 
 bool KwGdiContext::RotateAt(float degrees, float x, float y, int order) {
+  FlushLineBatch();
   (void)order;  // the rotation replaces the transform, so the order cannot matter
   if (!m_graphics) return false;
   m_graphics->ResetTransform();
@@ -497,12 +582,14 @@ bool KwGdiContext::RotateAt(float degrees, float x, float y, int order) {
 }
 
 bool KwGdiContext::SetTransform(float m11, float m12, float m21, float m22, float dx, float dy) {
+  FlushLineBatch();
   if (!m_graphics) return false;
   m_graphics->SetTransform(gfx::Xform{m11, m12, m21, m22, dx, dy});
   return Done(true);
 }
 
 bool KwGdiContext::ResetTransform() {
+  FlushLineBatch();
   if (!m_graphics) return false;
   m_graphics->ResetTransform();
   return Done(true);

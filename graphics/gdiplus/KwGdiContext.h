@@ -3,7 +3,9 @@
 // integer device coordinates, rectangles as x, y, width, height, a current pen and brush,
 // packed DIBs drawn in bands and pre-reduced, 1-bit DIBs drawn as coloured stencils, and
 // the status of the last call.
+#include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "graphics/KwDib.h"
@@ -47,7 +49,8 @@ class KwGdiContext {
   KwGdiContext(const KwGdiContext&) = delete;
   KwGdiContext& operator=(const KwGdiContext&) = delete;
 
-  gfx::GdiPlusContext* Graphics() const { return m_graphics.get(); }
+  // Collected lines are drawn first, so that drawing through it keeps its place.
+  gfx::GdiPlusContext* Graphics() const;
   const std::shared_ptr<gfx::Bitmap>& TargetBitmap() const { return m_target; }
   int GetLastStatus() const { return m_lastStatus; }
   void Release();
@@ -66,6 +69,13 @@ class KwGdiContext {
   // Borrowed; return the previous one.
   const gfx::GpPen* SelectPen(const gfx::GpPen* pen);
   const gfx::GpBrush* SelectBrush(const gfx::GpBrush* brush);
+
+  // Between these, polylines drawn with the selected pen are collected and stroked
+  // together (each still on its own) when the pen changes, any other call comes, the batch
+  // grows large (then on another thread while collecting goes on) or it ends. The caller
+  // promises that nothing else draws on or reads the surface meanwhile.
+  void BeginLineBatch() { m_batching = true; }
+  void EndLineBatch();
 
   bool DrawLine(int x1, int y1, int x2, int y2);
   bool DrawPolyline(const POINT* pts, int count);
@@ -117,6 +127,11 @@ class KwGdiContext {
 
  private:
   bool Done(bool ok);
+  // Strokes the collected polylines after those in flight; `inBackground` lets a full
+  // batch be stroked on another thread while more is collected.
+  void FlushLineBatch(bool inBackground = false) const;
+  // Collects a polyline of the selected pen; false when no batch is open.
+  bool Collect(const POINT* pts, int count);
   bool Polyline(const gfx::GpPen& pen, const POINT* pts, int count);
   // Device size of a destination rectangle under the world transform.
   void DeviceSize(int x, int y, int w, int h, int& dw, int& dh) const;
@@ -134,4 +149,12 @@ class KwGdiContext {
   int m_lastStatus = kGpOk;
   int m_textHint = 0;
   int m_compositing = 0;
+  bool m_batching = false;
+  mutable std::optional<gfx::GpPen> m_batchPen;
+  mutable std::vector<gfx::PointF> m_batchPoints;
+  mutable std::vector<int> m_batchCounts;
+  // The batch being stroked in the background and its drawing.
+  mutable std::vector<gfx::PointF> m_flightPoints;
+  mutable std::vector<int> m_flightCounts;
+  mutable std::future<void> m_inFlight;
 };

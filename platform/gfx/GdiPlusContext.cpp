@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <system_error>
+#include <thread>
 
 #include "platform/gfx/RecordingDC.h"
 
@@ -471,13 +474,10 @@ void GdiPlusContext::SetClipPolygon(const PointF* pts, int count, CombineMode mo
 
 void GdiPlusContext::SetClipRegion(const Region& rgn, CombineMode mode) { CombineClip(rgn, mode); }
 
-bool GdiPlusContext::Stroke(const GpPen& pen) {
-  if ((pen.argb >> 24) == 0 && !pen.brush) {
-    cairo_new_path(m_cr);
-    return true;
-  }
-  cairo_set_line_width(m_cr, pen.width);
-  SetCapsAndJoins(m_cr, pen.style);
+bool GdiPlusContext::SetStrokePen(cairo_t* cr, const GpPen& pen) {
+  if ((pen.argb >> 24) == 0 && !pen.brush) return false;
+  cairo_set_line_width(cr, pen.width);
+  SetCapsAndJoins(cr, pen.style);
   std::vector<double> d = pen.dashes;
   if (d.empty()) {
     switch (pen.style & PS_STYLE_MASK) {
@@ -489,15 +489,20 @@ bool GdiPlusContext::Stroke(const GpPen& pen) {
     }
   }
   for (double& v : d) v *= pen.width;  // dash lengths are in pen widths
-  if (!d.empty()) cairo_set_dash(m_cr, d.data(), static_cast<int>(d.size()), 0);
+  if (!d.empty()) cairo_set_dash(cr, d.data(), static_cast<int>(d.size()), 0);
   if (pen.brush) {
     cairo_pattern_t* p = pen.brush->CreatePattern();
-    cairo_set_source(m_cr, p);
+    cairo_set_source(cr, p);
     cairo_pattern_destroy(p);
   } else {
-    SetArgbSource(m_cr, pen.argb);
+    SetArgbSource(cr, pen.argb);
   }
-  cairo_stroke(m_cr);
+  return true;
+}
+
+bool GdiPlusContext::Stroke(const GpPen& pen) {
+  if (SetStrokePen(m_cr, pen)) cairo_stroke(m_cr);
+  else cairo_new_path(m_cr);
   return true;
 }
 
@@ -522,6 +527,208 @@ bool GdiPlusContext::DrawLines(const GpPen& pen, const PointF* pts, int count) {
   Scope s(*this);
   PolyPath(m_cr, pts, count, false);
   return Stroke(pen);
+}
+
+bool GdiPlusContext::DrawLinesBatch(const GpPen& pen, const PointF* pts, const int* counts, int n,
+                                    std::future<void>* background) {
+  if (!pts || !counts || n <= 0) return false;
+  if (m_recorder || m_recordOnly) {
+    // Logged call by call, as separate calls would be.
+    bool ok = true;
+    for (int i = 0; i < n; pts += std::max(counts[i], 0), ++i)
+      if (counts[i] >= 2) ok = DrawLines(pen, pts, counts[i]) && ok;
+    return ok;
+  }
+  if (DrawLinesBanded(pen, pts, counts, n, background)) return true;
+  Scope s(*this);
+  if (!SetStrokePen(m_cr, pen)) return true;
+  for (int i = 0; i < n; pts += std::max(counts[i], 0), ++i) {
+    if (counts[i] < 2) continue;
+    PolyPath(m_cr, pts, counts[i], false);
+    cairo_stroke(m_cr);
+  }
+  return true;
+}
+
+namespace {
+
+constexpr int kBandMinPoints = 4096;  // smaller batches are not worth the threads
+constexpr int kBandMinRows = 128;
+constexpr unsigned kMaxBands = 8;
+
+// The stroke state of a context with a plain colour source, read once and set on each band.
+struct StrokeState {
+  double r = 0, g = 0, b = 0, a = 0, width = 1, miter = 10, tolerance = 0.1, offset = 0;
+  cairo_line_cap_t cap = CAIRO_LINE_CAP_BUTT;
+  cairo_line_join_t join = CAIRO_LINE_JOIN_MITER;
+  cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
+  cairo_operator_t op = CAIRO_OPERATOR_OVER;
+  std::vector<double> dashes;
+  // False when the source is not a plain colour, which the bands cannot share.
+  bool Read(cairo_t* cr) {
+    if (cairo_pattern_get_rgba(cairo_get_source(cr), &r, &g, &b, &a) != CAIRO_STATUS_SUCCESS) return false;
+    width = cairo_get_line_width(cr);
+    cap = cairo_get_line_cap(cr);
+    join = cairo_get_line_join(cr);
+    miter = cairo_get_miter_limit(cr);
+    tolerance = cairo_get_tolerance(cr);
+    antialias = cairo_get_antialias(cr);
+    op = cairo_get_operator(cr);
+    dashes.resize(static_cast<size_t>(cairo_get_dash_count(cr)));
+    if (!dashes.empty()) cairo_get_dash(cr, dashes.data(), &offset);
+    return true;
+  }
+  void Apply(cairo_t* cr) const {
+    cairo_set_source_rgba(cr, r, g, b, a);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, cap);
+    cairo_set_line_join(cr, join);
+    cairo_set_miter_limit(cr, miter);
+    cairo_set_tolerance(cr, tolerance);
+    cairo_set_antialias(cr, antialias);
+    cairo_set_operator(cr, op);
+    cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), offset);
+  }
+};
+
+}  // namespace
+
+// Each band of rows is drawn by its own thread with the polylines that reach it, in their
+// order: every pixel sees the same strokes in the same order as on the whole surface. Only
+// the rows next to a band edge may differ, by a level or two of anti-aliasing rounding,
+// where the rasteriser meets the cut.
+bool GdiPlusContext::DrawLinesBanded(const GpPen& pen, const PointF* pts, const int* counts, int n,
+                                     std::future<void>* background) {
+  if (pen.brush || (pen.argb >> 24) == 0) return false;
+  cairo_surface_t* target = cairo_get_target(m_cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  double ox = 0, oy = 0;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  if (ox != 0 || oy != 0) return false;
+  const cairo_matrix_t& b = m_base;
+  if (b.xx != 1 || b.yx != 0 || b.xy != 0 || b.yy != 1 || b.x0 != 0 || b.y0 != 0) return false;
+  const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+  const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+  const int bands = static_cast<int>(std::min({hw, kMaxBands, static_cast<unsigned>(height / kBandMinRows)}));
+  if (bands < 2) return false;
+  int total = 0;
+  for (int i = 0; i < n; ++i) total += std::max(counts[i], 0);
+  if (total < kBandMinPoints) return false;
+
+  // The pen as the whole surface would stroke it.
+  cairo_save(m_cr);
+  cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
+  cairo_set_antialias(
+      m_cr, m_smoothing == SmoothingModeNone || m_smoothing == 0 ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
+  StrokeState state;
+  const bool drawn = SetStrokePen(m_cr, pen);
+  const bool plain = drawn && state.Read(m_cr);
+  cairo_restore(m_cr);
+  if (!drawn) return true;
+  if (!plain) return false;
+
+  // Each polyline's device rows, widened by what joins and caps can add.
+  const Xform& x = m_transform;
+  const double scale = std::max(std::fabs(x.m11) + std::fabs(x.m21), std::fabs(x.m12) + std::fabs(x.m22));
+  const double margin = std::max(state.miter, 2.0) * state.width / 2 * scale + 2;
+  std::vector<std::pair<double, double>> rows(static_cast<size_t>(n));
+  std::vector<size_t> starts(static_cast<size_t>(n));
+  size_t at = 0;
+  for (int i = 0; i < n; ++i) {
+    starts[i] = at;
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (int k = 0; k < counts[i]; ++k) {
+      const PointF& p = pts[at + k];
+      const double y = p.x * x.m12 + p.y * x.m22 + x.dy;
+      lo = std::min(lo, y), hi = std::max(hi, y);
+    }
+    rows[i] = {lo - margin, hi + margin};
+    at += static_cast<size_t>(std::max(counts[i], 0));
+  }
+  // Band edges where the points are shared out evenly, so that dense parts of the picture
+  // do not leave one thread with most of the work.
+  std::vector<int64_t> perRow(static_cast<size_t>(height), 0);
+  for (int i = 0; i < n; ++i) {
+    if (counts[i] < 2 || !(rows[i].second >= 0 && rows[i].first < height)) continue;
+    const double mid = (rows[i].first + rows[i].second) / 2;
+    perRow[static_cast<size_t>(std::clamp(mid, 0.0, height - 1.0))] += counts[i];
+  }
+  int64_t all = 0;
+  for (int64_t c : perRow) all += c;
+  std::vector<int> edges(static_cast<size_t>(bands) + 1, height);
+  edges[0] = 0;
+  int64_t sum = 0;
+  for (int y = 0, band = 1; y < height && band < bands; ++y) {
+    sum += perRow[static_cast<size_t>(y)];
+    for (; band < bands && sum * bands >= all * band; ++band)  // at least one row a band
+      edges[static_cast<size_t>(band)] = std::max(y + 1, edges[static_cast<size_t>(band) - 1] + 1);
+  }
+  for (int band = 1; band < bands; ++band)
+    edges[static_cast<size_t>(band)] = std::min(edges[static_cast<size_t>(band)], height - (bands - band));
+
+  cairo_surface_flush(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  const cairo_format_t format = cairo_image_surface_get_format(target);
+  std::vector<RECT> clip;
+  if (m_clip) clip = m_clip->Rects();
+  // From here on only the target's pixels are touched, not this context.
+  auto run = [state = std::move(state), rows = std::move(rows), starts = std::move(starts), clip = std::move(clip),
+              edges = std::move(edges), hasClip = m_clip.has_value(), x = m_transform, pts, counts, n, data, format,
+              width, height, stride, bands, target = cairo_surface_reference(target)] {
+    auto drawBand = [&](int band) {
+      const int y0 = edges[static_cast<size_t>(band)], y1 = edges[static_cast<size_t>(band) + 1];
+      // A surface object of its own over the whole target, clipped to the band's rows: the
+      // coordinates stay as they are, so the stroker rounds them as it would on the target.
+      cairo_surface_t* surface = cairo_image_surface_create_for_data(data, format, width, height, stride);
+      cairo_t* cr = cairo_create(surface);
+      // The clip's parts in the band's rows, set in one go as the whole surface sets them.
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+      if (hasClip) {
+        for (const RECT& r : clip) {
+          const int top = std::max<int>(r.top, y0), bottom = std::min<int>(r.bottom, y1);
+          if (top < bottom && r.left < r.right) cairo_rectangle(cr, r.left, top, r.right - r.left, bottom - top);
+        }
+      } else {
+        cairo_rectangle(cr, 0, y0, width, y1 - y0);
+      }
+      cairo_clip(cr);
+      state.Apply(cr);
+      cairo_matrix_t m;
+      cairo_matrix_init(&m, x.m11, x.m12, x.m21, x.m22, x.dx, x.dy);
+      cairo_transform(cr, &m);
+      for (int i = 0; i < n; ++i) {
+        if (counts[i] < 2 || rows[i].second < y0 || rows[i].first >= y1) continue;
+        PolyPath(cr, pts + starts[i], counts[i], false);
+        cairo_stroke(cr);
+      }
+      cairo_destroy(cr);
+      cairo_surface_finish(surface);
+      cairo_surface_destroy(surface);
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(bands - 1));
+    for (int band = 1; band < bands; ++band) {
+      try {
+        threads.emplace_back(drawBand, band);
+      } catch (const std::system_error&) {  // no thread to be had: drawn here
+        drawBand(band);
+      }
+    }
+    drawBand(0);
+    for (std::thread& t : threads) t.join();
+    cairo_surface_mark_dirty(target);
+    cairo_surface_destroy(target);
+  };
+  if (background) {
+    try {
+      *background = std::async(std::launch::async, std::move(run));
+      return true;
+    } catch (const std::system_error&) {  // no thread to be had: drawn here
+    }
+  }
+  run();
+  return true;
 }
 
 bool GdiPlusContext::DrawPolygon(const GpPen& pen, const PointF* pts, int count) {

@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <array>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -153,6 +154,14 @@ class GdiPlusContext {
 
   bool DrawLine(const GpPen& pen, double x1, double y1, double x2, double y2);
   bool DrawLines(const GpPen& pen, const PointF* pts, int count);
+  // Each polyline (counts[i] points, those below 2 skipped) stroked on its own, exactly as
+  // DrawLines one by one draws them, with the pen and state set up once; a large batch on
+  // an image surface is drawn in horizontal bands side by side, which gives the same pixels
+  // but for anti-aliasing rounding (a level or two) in the rows next to a band edge.
+  // With `background`, banded drawing goes on after the return until the future is ready:
+  // the points must live that long, and nothing may touch the surface meanwhile.
+  bool DrawLinesBatch(const GpPen& pen, const PointF* pts, const int* counts, int n,
+                      std::future<void>* background = nullptr);
   bool DrawPolygon(const GpPen& pen, const PointF* pts, int count);
   bool DrawRectangle(const GpPen& pen, RectF r);
   bool DrawEllipse(const GpPen& pen, RectF r);
@@ -173,6 +182,8 @@ class GdiPlusContext {
   void Flush();
   // True when the context logs calls without drawing them.
   bool IsRecordOnly() const { return m_recordOnly; }
+  // True when the context logs its calls on a recording context.
+  bool IsRecording() const { return m_recorder != nullptr; }
 
  private:
   GdiPlusContext(cairo_t* cr, int dpi);
@@ -180,6 +191,10 @@ class GdiPlusContext {
   void CombineClip(Region r, CombineMode mode);
   Region TransformedPolygon(const PointF* pts, int count, FillMode fill) const;
   bool Stroke(const GpPen& pen);
+  // Sets line width, caps, joins, dashes and source of `pen` on `cr`; false for a pen that
+  // draws nothing.
+  static bool SetStrokePen(cairo_t* cr, const GpPen& pen);
+  bool DrawLinesBanded(const GpPen& pen, const PointF* pts, const int* counts, int n, std::future<void>* background);
   bool Fill(const GpBrush& brush, FillMode fill);
   // Logs a call on the recording context (true without one); false when it is set to fail.
   // Callers test m_recorder first, so that the texts are only formatted when recording.

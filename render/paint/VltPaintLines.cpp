@@ -112,6 +112,10 @@ int32_t VltPaint::FlushLineBuffer() {
     polylines = int32_t(clippedLens.size());
     if (polylines == 1) polylines = 0;
   }
+  // Plain anti-aliased lines are collected across flushes and stroked together; anything
+  // else drawn from here ends the collection first, so that the order on the surface stays.
+  const bool gdipLines = b.useGdiPlus && m_gdip && !b.patternOn && count != 1;
+  if (m_gdip && !gdipLines) m_gdip->EndLineBatch();
   int32_t result = 0;
   if (count >= 2 && m_dc) {
     const int32_t n = polylines ? polylines : 1;
@@ -125,6 +129,7 @@ int32_t VltPaint::FlushLineBuffer() {
         start += len;
       }
     } else if (b.useGdiPlus && m_gdip) {
+      m_gdip->BeginLineBatch();
       if (polylines)
         m_gdip->DrawPolyPolyline(pts, lens, polylines);
       else

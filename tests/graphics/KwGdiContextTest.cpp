@@ -4,6 +4,7 @@
 #include "graphics/gdiplus/GdipStyle.h"
 #include "graphics/gdiplus/KwGdiContext.h"
 #include "graphics/gdiplus/KwGdiLib.h"
+#include "platform/gfx/DC.h"
 #include "platform/gfx/RecordingDC.h"
 
 using gfx::RecordingDC;
@@ -129,4 +130,90 @@ TEST(KwGdiContext, PolylinesNeedTwoPointsAndOffsetsFallBackToTheLineItself) {
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].args, "(0,0) (4,0) (4,4) (0,4) (0,0)");
   EXPECT_NE(calls[1].args, calls[0].args) << "outward the offset ring is drawn";
+}
+
+// Collected polylines keep their place among the context's other calls and their own pens:
+// a pen change, any other call and the end of the batch draw what is collected first.
+TEST(KwGdiContextLineBatch, CollectedLinesKeepTheirOrderAndPens) {
+  RecordingDC dc;
+  auto ctx = KwGdiLib::CreateContext(dc);
+  ASSERT_TRUE(ctx);
+  auto black = CreateGdipPen(0xFF000000, 1, 0), red = CreateGdipPen(0xFFFF0000, 1, 0);
+  auto brush = std::make_unique<gfx::GpBrush>(gfx::GpBrush::Solid(0xFF00FF00));
+  const POINT a[] = {{0, 0}, {5, 5}}, b[] = {{1, 1}, {2, 2}, {3, 1}}, c[] = {{7, 7}, {8, 9}};
+  const POINT two[] = {{0, 0}, {1, 1}, {4, 4}, {5, 5}};
+  const int counts[] = {2, 2};
+  auto names = [&dc] {
+    std::string s;
+    for (const gfx::RecordedCall& call : dc.Calls()) s += call.name + "(" + call.args + ") ";
+    return s;
+  };
+  ctx->BeginLineBatch();
+  ctx->SelectPen(black.get());
+  EXPECT_TRUE(ctx->DrawPolyline(a, 2));
+  EXPECT_TRUE(ctx->DrawPolyline(b, 3));
+  EXPECT_EQ(names(), "");  // collected
+  ctx->SelectPen(red.get());
+  EXPECT_TRUE(ctx->DrawPolyPolyline(two, counts, 2));
+  EXPECT_TRUE(ctx->FillRectangleWith(brush.get(), 0, 0, 3, 3));
+  EXPECT_TRUE(ctx->DrawPolyline(c, 2));
+  ctx->EndLineBatch();
+  EXPECT_TRUE(ctx->DrawPolyline(c, 2));  // drawn at once after the batch
+  EXPECT_EQ(names(),
+            "DrawLines((0,0) (5,5)) DrawLines((1,1) (2,2) (3,1)) DrawLines((0,0) (1,1)) DrawLines((4,4) (5,5)) "
+            "FillRectangle((0,0,3,3)) DrawLines((7,7) (8,9)) DrawLines((7,7) (8,9)) ");
+  const auto lines = dc.Calls("DrawLines");
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_NE(lines[0].state.find("FF000000"), std::string::npos);
+  EXPECT_NE(lines[2].state.find("FFFF0000"), std::string::npos);
+  EXPECT_FALSE(ctx->DrawPolyline(c, 1));
+  EXPECT_EQ(ctx->GetLastStatus(), kGpInvalidParameter);
+}
+
+// A batch large enough to be stroked in the background while more is collected gives the
+// picture drawing without a batch gives (but for anti-aliasing rounding), the later fill
+// over it included.
+TEST(KwGdiContextLineBatch, LargeBatchesDrawTheSamePicture) {
+  std::vector<POINT> pts;
+  uint32_t seed = 11;
+  auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 8) % uint32_t(range));
+  };
+  for (int i = 0; i < 25000; ++i) {
+    POINT p{next(400), next(400)};
+    for (int k = 0; k < 15; ++k, p.x += next(17) - 8, p.y += next(17) - 8) pts.push_back(p);
+  }
+  const POINT corner[] = {{0, 0}, {10, 10}};
+  auto pen = CreateGdipPen(0xFF204080, 1.1f, 0);
+  auto fill = std::make_unique<gfx::GpBrush>(gfx::GpBrush::Solid(0xFFFFFFFF));
+  std::shared_ptr<gfx::Bitmap> pictures[2];
+  for (int batched = 0; batched < 2; ++batched) {
+    auto bitmap = std::make_shared<gfx::Bitmap>(400, 400, gfx::BitmapFormat::Rgb24);
+    bitmap->Fill(0xFFFFFF);
+    gfx::CairoDC dc{bitmap, 96};
+    auto ctx = KwGdiLib::CreateContext(dc);
+    ASSERT_TRUE(ctx);
+    ctx->SetSmoothingMode(gfx::SmoothingModeAntiAlias);
+    if (batched) ctx->BeginLineBatch();
+    ctx->SelectPen(pen.get());
+    for (size_t at = 0; at < pts.size(); at += 15) ctx->DrawPolyline(pts.data() + at, 15);
+    ctx->FillRectangleWith(fill.get(), 100, 100, 50, 50);
+    ctx->DrawPolyline(corner, 2);
+    ctx->EndLineBatch();
+    ctx->Flush();
+    pictures[batched] = bitmap;
+  }
+  int differing = 0, white = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 400; ++x) {
+      const COLORREF a = pictures[0]->GetPixel(x, y), b = pictures[1]->GetPixel(x, y);
+      // Band edges may round anti-aliasing a level or two apart.
+      differing += std::abs(int(GetRValue(a)) - int(GetRValue(b))) > 2 ||
+                   std::abs(int(GetGValue(a)) - int(GetGValue(b))) > 2 ||
+                   std::abs(int(GetBValue(a)) - int(GetBValue(b))) > 2;
+      white += x >= 100 && x < 150 && y >= 100 && y < 150 && pictures[1]->GetPixel(x, y) == 0xFFFFFF;
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(white, 50 * 50);  // the fill stays over the lines before it
 }

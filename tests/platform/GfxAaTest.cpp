@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "DrawTestSupport.h"
 #include "platform/gfx/GdiPlusContext.h"
 
@@ -209,4 +211,66 @@ TEST(GfxAa, DeviceClipFollowsSelectionAndStaysOutOfTheAntiAliasedPath) {
   EXPECT_EQ(c.At(30, 30), RGB(0, 0, 255));
   EXPECT_EQ(c.At(30, 15), RGB(255, 255, 0));
   EXPECT_EQ(c.At(30, 19), 0xFFFFFFu);
+}
+
+// A large batch is drawn in bands side by side; every pixel must come out as drawing the
+// polylines one by one gives it, translucent overlaps, dashes, clips and transforms included,
+// but for a level or two of anti-aliasing rounding in a few pixels next to the band edges.
+TEST(GfxAa, LineBatchDrawsTheSamePixelsAsSeparateLines) {
+  std::vector<PointF> pts;
+  std::vector<int> counts;
+  uint32_t seed = 7;
+  auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 8) % uint32_t(range));
+  };
+  for (int i = 0; i < 1500; ++i) {
+    double x = next(520) - 10, y = next(520) - 10;
+    counts.push_back(3 + next(8));
+    for (int k = 0; k < counts.back(); ++k) {
+      pts.push_back(PointF{x, y});
+      x += next(41) - 20, y += next(41) - 20;
+    }
+  }
+  counts.push_back(1);  // too short: left out
+  pts.push_back(PointF{5, 5});
+  GpPen dashed = GpPen::Make(0xFF2040C0, 1.1, PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER);
+  dashed.dashes = {5, 3};
+  const GpPen pens[] = {GpPen::Make(0xFF000000, 1.1, PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER),
+                        GpPen::Make(0x80FF0000, 3, PS_SOLID), dashed,
+                        GpPen::Make(0xFF000000, 2, PS_DASHDOT | PS_ENDCAP_SQUARE | PS_JOIN_BEVEL)};
+  for (int setup = 0; setup < 3; ++setup)
+    for (const GpPen& pen : pens) {
+      Canvas one(500, 500), batch(500, 500), later(500, 500);
+      auto a = GdiPlusContext::OnDC(*one.dc), b = GdiPlusContext::OnDC(*batch.dc), c = GdiPlusContext::OnDC(*later.dc);
+      ASSERT_TRUE(a && b && c);
+      for (GdiPlusContext* g : {a.get(), b.get(), c.get()}) {
+        g->SetSmoothingMode(SmoothingModeAntiAlias);
+        if (setup == 1) g->SetClipRect(RectF{30, 130, 400, 251}, CombineModeReplace);
+        if (setup == 2) g->RotateAt(17, 250, 250);
+      }
+      size_t at = 0;
+      for (int c : counts) {
+        if (c >= 2) a->DrawLines(pen, pts.data() + at, c);
+        at += size_t(c);
+      }
+      EXPECT_TRUE(b->DrawLinesBatch(pen, pts.data(), counts.data(), int(counts.size())));
+      std::future<void> background;
+      EXPECT_TRUE(c->DrawLinesBatch(pen, pts.data(), counts.data(), int(counts.size()), &background));
+      ASSERT_TRUE(background.valid());
+      background.get();
+      a->Flush();
+      b->Flush();
+      c->Flush();
+      int rounded = 0, differing = 0;
+      for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 500; ++x)
+          for (const Canvas* other : {&batch, &later}) {
+            rounded += one.At(x, y) != other->At(x, y);
+            differing += !Near(one.At(x, y), other->At(x, y), 2);
+          }
+      EXPECT_EQ(differing, 0) << "setup " << setup << " pen " << GpPenText(pen);
+      EXPECT_LE(rounded, 40) << "setup " << setup << " pen " << GpPenText(pen);
+      EXPECT_GT(one.Count(0xFFFFFF, 0), 0);
+    }
 }

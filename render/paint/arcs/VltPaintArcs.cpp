@@ -226,7 +226,10 @@ void VltPaint::DrawArcLines(ArcPass& p) {
           }
         } else if (m_layersOnly && (a->Flags & kArcLayersOnlyMark) &&
                    p.layer->GetArcLabelPos(j, &at, &seg, nullptr, 0) && PointInRect(at, m_worldView)) {
-          if (PaintHooks().drawVertexMark) PaintHooks().drawVertexMark(*this, at.x, at.y, 1);
+          if (PaintHooks().drawVertexMark) {
+            if (m_gdip) m_gdip->EndLineBatch();  // collected lines go first
+            PaintHooks().drawVertexMark(*this, at.x, at.y, 1);
+          }
         }
       }
       int32_t first = 0, end = penCount;
