@@ -378,8 +378,8 @@ int KwXmlGetFont(const COXParserElement* element, LOGFONTW& font, COLORREF& colo
     const COXAttribute* a = element->GetAttribute(i);
     const KwString& name = a->GetName();
     if (name == u"Name") font.SetFaceName(KwXmlGetAttr(a));
-    else if (name == u"Height") font.lfHeight = -static_cast<int32_t>(std::fabs(KwXmlGetAttrDouble(a)) * 96 / 72);
-    else if (name == u"Width") font.lfWidth = static_cast<int32_t>(std::fabs(KwXmlGetAttrDouble(a)) * 96 / 72);
+    else if (int32_t pixels = 0; name == u"Height" && KwXmlGetAttrFontPixels(a, pixels)) font.lfHeight = -pixels;
+    else if (name == u"Width") KwXmlGetAttrFontPixels(a, font.lfWidth);
     else if (name == u"Escapement") font.lfEscapement = KwXmlGetAttrInt(a);
     else if (name == u"Orientation") font.lfOrientation = KwXmlGetAttrInt(a);
     else if (name == u"Weight") font.lfWeight = KwXmlGetAttrInt(a);
@@ -435,6 +435,13 @@ int64_t KwXmlGetAttrInt64(const COXAttribute* attribute) { return LeadingInt64(C
 uint32_t KwXmlGetAttrHex(const COXAttribute* attribute) { return Hex32(ConversionText(attribute)); }
 
 int64_t KwXmlGetAttrHex64(const COXAttribute* attribute) { return KwHexToInt64(ConversionText(attribute).c_str()); }
+
+bool KwXmlGetAttrFontPixels(const COXAttribute* attribute, int32_t& pixels) {
+  const double value = std::fabs(KwXmlGetAttrDouble(attribute)) * 96 / 72;
+  if (!(value <= double(INT32_MAX))) return false;  // also NaN
+  pixels = static_cast<int32_t>(value);
+  return true;
+}
 
 double KwXmlGetAttrDouble(const COXAttribute* attribute) {
   if (IsInt(attribute)) return attribute->GetInt();

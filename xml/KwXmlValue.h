@@ -96,6 +96,9 @@ int64_t KwXmlGetAttrInt64(const COXAttribute* attribute);
 uint32_t KwXmlGetAttrHex(const COXAttribute* attribute);
 int64_t KwXmlGetAttrHex64(const COXAttribute* attribute);
 double KwXmlGetAttrDouble(const COXAttribute* attribute);
+// A font size in points as its pixel count at 96 dpi (the magnitude); false, `pixels`
+// untouched, for a size that is no number or has no pixel count that fits.
+bool KwXmlGetAttrFontPixels(const COXAttribute* attribute, int32_t& pixels);
 int KwXmlGetAttr3Ints(const COXAttribute* attribute, int32_t out[3]);
 uint32_t KwXmlGetAttrColor(const COXAttribute* attribute);
 uint32_t KwXmlGetAttrArgb(const COXAttribute* attribute);

@@ -77,6 +77,10 @@ KwString CommentText(KwStringView text) {
 }
 
 KwString FormatGeneral(double x, int digits, int exponentLimit) {
+  // A number too large for its text (read from "1e999", say) has no exponent to take; it
+  // is written as the C library writes it.
+  if (std::isnan(x)) return u"nan";
+  if (std::isinf(x)) return x < 0 ? u"-inf" : u"inf";
   double a = std::fabs(x);
   if (a == 0) return u"0";
   const KwString exponentFormat = KwFormat(u"%%.%de", digits - 1);

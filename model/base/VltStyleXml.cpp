@@ -636,10 +636,10 @@ int VltBaseParser::ReadFontEx(const COXParserElement* element, LOGFONTW& font, C
     const char16_t* name = Name(a);
     if (XmlNameIs(name, u"Name"))
       font.SetFaceName(XmlUnescape(KwXmlGetAttrPtr(a)));
-    else if (XmlNameIs(name, u"Height"))
-      font.lfHeight = -static_cast<int32_t>(std::fabs(KwXmlGetAttrDouble(a)) * 96 / 72);
+    else if (int32_t pixels = 0; XmlNameIs(name, u"Height") && KwXmlGetAttrFontPixels(a, pixels))
+      font.lfHeight = -pixels;
     else if (XmlNameIs(name, u"Width"))
-      font.lfWidth = static_cast<int32_t>(std::fabs(KwXmlGetAttrDouble(a)) * 96 / 72);
+      KwXmlGetAttrFontPixels(a, font.lfWidth);
     else if (XmlNameIs(name, u"Escapement"))
       font.lfEscapement = KwXmlGetAttrInt(a);
     else if (XmlNameIs(name, u"Orientation"))

@@ -342,3 +342,27 @@ TEST_F(ProjectOldFormsTest, Version4FilesComeThroughTheVersion5Entry) {
   EXPECT_EQ(ReadV5(V4File(true, true), &error, &broken), 0);
   EXPECT_EQ(error, 1003);
 }
+
+TEST_F(ProjectOldFormsTest, Version4TableCountBeyondTheRecordsThereStopsAtTheEnd) {
+  // Counts its reads: a claimed count must not make the reader try that many records.
+  struct CountingFile : CMemFile {
+    using CMemFile::CMemFile;
+    uint32_t Read(void* buffer, uint32_t count) override {
+      ++reads;
+      return CMemFile::Read(buffer, count);
+    }
+    int64_t reads = 0;
+  };
+  std::vector<uint8_t> bytes = V4File(false, false);
+  const size_t list = bytes.size();
+  bytes.resize(list + 136, 0);
+  const auto put = [&](size_t at, int32_t v) { std::memcpy(bytes.data() + at, &v, 4); };
+  put(list + 4, 1000000);  // tables claimed; no record follows
+  put(496 + 524 + 5 * 8, 136);
+  put(496 + 528 + 5 * 8, int32_t(list));
+  CountingFile file(bytes.data(), bytes.size());
+  int32_t error = 0;
+  project->ReadProjectV5(file, &error, nullptr);
+  EXPECT_LT(file.reads, 1000);
+  EXPECT_EQ(project->GetDbFolder()->GetItemCount(kVltFolderWholeTree), 0);
+}

@@ -190,6 +190,24 @@ TEST_F(ProjectXmlTest, AreaMapsNestAtMostFiveDeepAndReadBack) {
   EXPECT_EQ(depth, 5);
 }
 
+TEST_F(ProjectXmlTest, TablesOfAnAreaMapGoWithTheProject) {
+  const std::string doc =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<VltProject><Title>P</Title>"
+      "<AreaMap><VltProject><VltDbs><VltDb><Title>T</Title></VltDb></VltDbs></VltProject></AreaMap>"
+      "</VltProject>\n";
+  trh_test::WriteFileBytes(dir / "Project.vltex", doc);
+  uint32_t id = 0;
+  {
+    VltMgr read(1);
+    ASSERT_TRUE(read.ReadXmlFilePath(path, nullptr, nullptr, nullptr));
+    ASSERT_NE(read.GetAreaMap(), nullptr);
+    ASSERT_EQ(read.GetAreaMap()->GetDbFolder()->GetItemCount(kVltFolderWholeTree), 1);
+    id = read.GetAreaMap()->GetDbFolder()->GetItemAt(0)->GetId();
+    ASSERT_NE(VltDb::FromId(id), nullptr);
+  }
+  EXPECT_EQ(VltDb::FromId(id), nullptr);  // deleted with its area map, not left behind
+}
+
 TEST_F(ProjectXmlTest, SavingWarnsAboutWhatTheFormCannotCarry) {
   VltMgr project(1);
   ASSERT_TRUE(project.SaveFileAs(path, nullptr, 0, nullptr, nullptr));

@@ -77,3 +77,26 @@ TEST(KwXmlValue, ElementAndAttributeGetters) {
   EXPECT_EQ(font.FaceName(), u"X&Y");
   EXPECT_EQ(color, RGB(1, 2, 3));
 }
+
+TEST(KwXmlValue, FontSizesWithNoPixelCountKeepTheDefault) {
+  struct Case {
+    const char* attributes;
+    int32_t height;
+    int32_t width;
+  } cases[] = {
+      {"Height='-15' Width='6'", -20, 8},
+      {"Height='1e30' Width='1e30'", -12, 0},
+      {"Height='1e999' Width='-1e999'", -12, 0},
+      {"Height='1700000000'", -12, 0},  // fits as points, not as pixels
+  };
+  for (const Case& c : cases) {
+    std::string doc = std::string("<Font ") + c.attributes + "/>";
+    KwXmlParser p;
+    ASSERT_TRUE(p.ParseBuffer(reinterpret_cast<uint8_t*>(doc.data()), doc.size()));
+    LOGFONTW font;
+    COLORREF color = 0;
+    EXPECT_EQ(KwXmlGetFont(p.Root()->FindElement(u"Font"), font, color), 1);
+    EXPECT_EQ(font.lfHeight, c.height) << c.attributes;
+    EXPECT_EQ(font.lfWidth, c.width) << c.attributes;
+  }
+}

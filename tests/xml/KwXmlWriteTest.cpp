@@ -149,9 +149,11 @@ TEST(KwXmlWrite, ValueFormats) {
                  {0.25, u"0.25"},    {123456.5, u"123456.5"},
                  {0.05, u"5.00000000000000e-02"}, {2e13, u"2.00000000000000e+13"},
                  {1e13, u"10000000000000"},       {0.1, u"0.1"},
-                 {-3.75, u"-3.75"}};
+                 {-3.75, u"-3.75"},  {HUGE_VAL, u"inf"},
+                 {-HUGE_VAL, u"-inf"}, {std::nan(""), u"nan"}};
   for (const auto& c : doubles) EXPECT_EQ(FormatXmlDouble(c.x), c.text) << c.x;
   EXPECT_EQ(FormatXmlFloat(0.5f), u"0.5");
+  EXPECT_EQ(FormatXmlFloat(-HUGE_VALF), u"-inf");
   EXPECT_EQ(FormatColorText(0x000000FF), u"255,0,0");
   EXPECT_EQ(FormatColorText(0x800000FF), u"255,0,0,128");
   EXPECT_EQ(FormatArgbText(0x800000FF), u"128,255,0,0");

@@ -215,7 +215,9 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
     if (ReadRecord(file, list, 136) && Word(list, 4) > 0) {
       for (int32_t i = 0; i < Word(list, 4); ++i) {
         std::vector<uint8_t> record;
-        if (!ReadRecord(file, record, kDbRecordSize) || Word(record, 0) != kDbRecordSize) continue;
+        // The list's count is outside data: the tables end where their records do.
+        if (!ReadRecord(file, record, kDbRecordSize)) break;
+        if (Word(record, 0) != kDbRecordSize) continue;
         std::unique_ptr<KwMemFile> blob;
         if (Word(record, 372) != 0) {
           std::vector<uint8_t> head;

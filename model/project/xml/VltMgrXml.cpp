@@ -384,7 +384,8 @@ void VltMgr::XmlBeginChild(const COXParserElement* element, VltBaseParser* parse
     }
     parser->PushTarget(print);
   } else if (XmlNameIs(name, u"AreaMap")) {
-    auto* area = new VltMgr(0);
+    // The area map owns the tables read into it, as one read from the binary form does.
+    auto* area = new VltMgr(1);
     parser->PushTarget(area);
     SetAreaMap(area);
   } else if (XmlNameIs(name, u"VltHMeshProject")) {
