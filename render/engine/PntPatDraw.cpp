@@ -57,7 +57,10 @@ COLORREF OwnInk(const gfx::DibView& v) {
 
 void DrawBitmapSymbol(KwGdiContext* ctx, gfx::DC& dc, const PntPat& pat, POINT point, double scale, int footprint,
                       double sizeFactor, bool override, COLORREF overrideColor, double rotation) {
-  auto v = ViewDib(pat.Image.get());
+  // The symbol's image is shared by every draw of the style: it is read in place and parsed
+  // once; only a recoloured stand-in or a 1-bit copy (below) is ever made.
+  PackedDib* image = pat.Image.get();
+  auto v = ViewDib(image);
   if (!v) return;
   double s = scale * sizeFactor;
   if (pat.Factor > 0) s *= pat.Factor;
@@ -72,30 +75,42 @@ void DrawBitmapSymbol(KwGdiContext* ctx, gfx::DC& dc, const PntPat& pat, POINT p
     return;
   }
   PackedDib recoloured;
-  if (override && v->BitCount() > 1) recoloured = RecolorSymbolDib(*pat.Image, pat, overrideColor);
-  // The drawers may change a 1-bit DIB's ink for the length of a call: they get a copy.
-  PackedDib dib = recoloured.empty() ? *pat.Image : std::move(recoloured);
-  auto dv = ViewDib(&dib);
-  if (!dv) return;
+  if (override && v->BitCount() > 1) {
+    recoloured = RecolorSymbolDib(*image, pat, overrideColor);
+    if (!recoloured.empty()) {
+      image = &recoloured;
+      v = ViewDib(image);
+      if (!v) return;
+    }
+  }
   const uint8_t alpha = pat.Alpha == 0 ? 255 : pat.Alpha;
 
   if (ctx) {
+    // The context only reads the DIB, 1-bit ones included (their ink is an argument).
     const bool turn = rotation != 0;
     if (turn) ctx->RotateAt(static_cast<float>(-rotation), static_cast<float>(point.x), static_cast<float>(point.y));
     const uint32_t key = pat.tpMode != 0 ? KwColorRefToArgb(pat.ColorTP, 255) : 0;
-    if (override && dv->BitCount() == 1)
-      ctx->DrawDib(&dib, left, top, w, h, 0, 0, dv->Width(), dv->Height(), alpha, key, overrideColor & 0xFFFFFF);
-    else if (dv->BitCount() == 1)
-      ctx->DrawDib(&dib, left, top, w, h, 0, 0, dv->Width(), dv->Height(), pat.Alpha, key, OwnInk(*dv));
+    if (override && v->BitCount() == 1)
+      ctx->DrawDib(image, left, top, w, h, 0, 0, v->Width(), v->Height(), alpha, key, overrideColor & 0xFFFFFF);
+    else if (v->BitCount() == 1)
+      ctx->DrawDib(image, left, top, w, h, 0, 0, v->Width(), v->Height(), pat.Alpha, key, OwnInk(*v));
     else
-      ctx->DrawDibWhole(&dib, left, top, w, h, pat.Alpha, key);
+      ctx->DrawDibWhole(image, left, top, w, h, pat.Alpha, key);
     if (turn) ctx->ResetTransform();
     return;
   }
   const uint32_t key = pat.tpMode == 1 ? (pat.ColorTP | 0x80000000u) : 0;
-  const COLORREF ink = override ? (overrideColor & 0xFFFFFF) : OwnInk(*dv);
-  DrawDibBlend(&dc, left, top, left + w - 1, top + h - 1, &dib, 0, 0, dv->Width() - 1, dv->Height() - 1, alpha, key,
-               ink, 0);
+  const COLORREF ink = override ? (overrideColor & 0xFFFFFF) : OwnInk(*v);
+  // The device-context drawer sets a 1-bit DIB's ink in its colour table for the length of
+  // the call, which must not touch the shared image: 1-bit symbols go through a copy (same
+  // layout, so `v` still describes it). Deeper DIBs are only read.
+  PackedDib inked;
+  if (v->BitCount() == 1) {
+    inked = *image;
+    image = &inked;
+  }
+  DrawDibBlend(&dc, left, top, left + w - 1, top + h - 1, image, 0, 0, v->Width() - 1, v->Height() - 1, alpha, key, ink,
+               0);
 }
 
 // A vector symbol in its own units: k pixels per unit, turned by its own Rotation.

@@ -239,3 +239,54 @@ TEST(SymbolColorReduction, StandInKeepsPalettesAndUsesOwnOrMostFrequentColours) 
   const PackedDib pal = many.ToPackedDib(24).empty() ? PackedDib{} : ReduceSymbolColorsStandIn(r, 8);
   EXPECT_EQ(pal, r);  // palette DIBs are kept
 }
+
+// Pins every drawn pixel of a 1-bit and a 24-bit bitmap symbol, with and without an
+// override, scaled, blended and keyed, on both paths, and checks the symbol's own image is
+// left as it was. The expected sums were taken from the drawing as it stands.
+TEST(DrawPntPat, BitmapSymbolPixelsArePinned) {
+  gfx::Bitmap mono(13, 11, gfx::BitmapFormat::Rgb24);
+  mono.Fill(0xFFFFFF);
+  for (int i = 0; i < 11; ++i) mono.SetPixel(i, i, 0), mono.SetPixel(12 - i, i, 0), mono.SetPixel(6, i, 0);
+  gfx::Bitmap colour(13, 11, gfx::BitmapFormat::Rgb24);
+  colour.Fill(0xFFFFFF);
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 13; ++x)
+      if ((x + y) % 3) colour.SetPixel(x, y, RGB(20 * x, 23 * y, 200 - 10 * x));
+  struct Case {
+    int bits;
+    bool override;
+    bool gp;
+    uint8_t alpha;
+    uint8_t tpMode;
+    uint64_t want;
+  };
+  const Case cases[] = {
+      {1, false, false, 0, 0, 12690332736843048418u},    {1, true, false, 0, 0, 6939517052719134162u},
+      {1, false, true, 0, 0, 15418338415832154905u},     {1, true, true, 0, 0, 1426659501853586703u},
+      {1, true, false, 128, 1, 4618342321333750326u},    {1, true, true, 128, 1, 17343516914009635877u},
+      {24, false, false, 0, 0, 6570698800091082419u},    {24, true, false, 0, 0, 9619581347966102942u},
+      {24, false, true, 0, 0, 14022952468024038733u},    {24, true, true, 0, 0, 8291796469048311173u},
+      {24, false, false, 128, 1, 10225546224091982947u}, {24, true, false, 128, 1, 3633232766759121526u},
+      {24, false, true, 128, 1, 531769056033118767u},    {24, true, true, 128, 1, 7273037814168545849u},
+  };
+  for (const Case& c : cases) {
+    PntPat p = BitmapPat((c.bits == 1 ? mono : colour).ToPackedDib(c.bits));
+    const PackedDib before = *p.Image;
+    p.ColorOverride = 1;
+    p.Alpha = c.alpha;
+    p.tpMode = c.tpMode;
+    p.ColorTP = 0xFFFFFF;
+    p.Spot = {6, 5};
+    Surface s(48, 40);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 48; ++x) s.bitmap->SetPixel(x, y, RGB(5 * x, 6 * y, 128));
+    auto ctx = c.gp ? KwGdiLib::CreateContext(*s.dc) : nullptr;
+    DrawPntPat(ctx.get(), *s.dc, p, {24, 20}, 2.5, 0, 0, 1, c.override ? 0x3070D0 : kNoOverrideColor, 0);
+    ctx.reset();
+    uint64_t sum = 1469598103934665603ull;  // FNV-1a over the surface
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 48; ++x) sum = (sum ^ s.At(x, y)) * 1099511628211ull;
+    EXPECT_EQ(sum, c.want) << c.bits << " override " << c.override << " gp " << c.gp << " alpha " << int(c.alpha);
+    EXPECT_EQ(*p.Image, before) << c.bits << " gp " << c.gp;
+  }
+}
