@@ -79,3 +79,14 @@ int ReadFolderTreeV5(VltFolder<T>& folder, CFile& file, std::vector<T*>& pending
   folder.SetModifiedTree(0, false, kVltFolderWholeTree);
   return 1;
 }
+
+// Places the pending objects in `root`: through the folder records at the file's position
+// when `atRecords` (the section has them and the file is there), and whatever the records
+// did not place goes to the root folder itself, never lost.
+template <class T>
+void PlaceInFoldersV5(VltFolder<T>& root, CFile& file, bool atRecords, std::vector<T*>& pending) {
+  size_t next = 0;
+  if (!(atRecords && ReadFolderTreeV5(root, file, pending, next))) next = 0;
+  for (size_t i = next; i < pending.size(); ++i)
+    if (pending[i]) root.AddItem(pending[i]);
+}
