@@ -730,3 +730,6 @@ class VltPaint {
 // bottom, top), keeping its direction; false when nothing is visible or it shrank to a
 // point.
 bool ClipSegmentToRect(double& x1, double& y1, double& x2, double& y2, const _FRECT& r);
+
+// The scale range a layer display block keeps in the last twelve of its option bytes.
+ScaleDispControl LayerDispScale(const LayerDisp& disp);

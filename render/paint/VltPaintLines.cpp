@@ -4,51 +4,38 @@
 #include <cmath>
 #include <span>
 
+#include "geometry/core/RectOutcode.h"
 #include "graphics/gdiplus/KwGdiContext.h"
 #include "platform/gfx/DC.h"
 #include "render/engine/VectorLinePattern.h"
 #include "render/paint/VltPaint.h"
 
-namespace {
-
-constexpr int kMaxClipRounds = 4;
-
-int Outcode(double x, double y, const _FRECT& r) {
-  int c = 0;
-  if (x < r.minx) c |= 1;
-  if (x > r.maxx) c |= 2;
-  if (y < r.miny) c |= 4;
-  if (y > r.maxy) c |= 8;
-  return c;
-}
-
-}  // namespace
-
 // Cohen-Sutherland against `r`, keeping the segment's direction; false when nothing of it
 // is visible or it shrank to one point.
 bool ClipSegmentToRect(double& x1, double& y1, double& x2, double& y2, const _FRECT& r) {
-  int c1 = Outcode(x1, y1, r), c2 = Outcode(x2, y2, r);
+  constexpr int kMaxClipRounds = 4;
+  unsigned c1 = RectOutcode(x1, y1, r), c2 = RectOutcode(x2, y2, r);
   for (int round = 0; round <= kMaxClipRounds; ++round) {
     if (!(c1 | c2)) return !(x1 == x2 && y1 == y2);
     if (c1 & c2) return false;
     if (round == kMaxClipRounds) break;
     const bool first = c1 != 0;
-    const int c = first ? c1 : c2;
+    const unsigned c = first ? c1 : c2;
     const double dx = x2 - x1, dy = y2 - y1;
     double x, y;
-    if (c & 1) {
+    if (c & kOutLeft) {
       x = r.minx, y = y1 + dy * (r.minx - x1) / dx;
-    } else if (c & 2) {
+    } else if (c & kOutRight) {
       x = r.maxx, y = y1 + dy * (r.maxx - x1) / dx;
-    } else if (c & 4) {
+    } else if (c & kOutBelow) {
       y = r.miny, x = x1 + dx * (r.miny - y1) / dy;
     } else {
       y = r.maxy, x = x1 + dx * (r.maxy - y1) / dy;
     }
     if (first) {
-      x1 = x, y1 = y, c1 = Outcode(x, y, r);
+      x1 = x, y1 = y, c1 = RectOutcode(x, y, r);
     } else {
-      x2 = x, y2 = y, c2 = Outcode(x, y, r);
+      x2 = x, y2 = y, c2 = RectOutcode(x, y, r);
     }
   }
   return false;
@@ -190,7 +177,7 @@ int32_t VltPaint::ClipLine(double x1, double y1, double x2, double y2, int32_t f
   const bool point = x1 == x2 && y1 == y2;
   if (point && !(flags & 1)) return 0;
   if (!point && !ClipSegmentToRect(x1, y1, x2, y2, m_worldView)) return 0;
-  if (point && Outcode(x1, y1, m_worldView)) return 0;
+  if (point && RectOutcode(x1, y1, m_worldView)) return 0;
   VltPaintLineBuffer& b = m_line;
   if (b.pointCount == 0 || x1 != b.lastEndX || y1 != b.lastEndY) MoveToBuffered(x1, y1);
   LineToBuffered(x2, y2);

@@ -3,9 +3,11 @@
 // clipping to the view.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "foundation/KwProfile.h"
 #include "graphics/gdiplus/KwGdiContext.h"
+#include "model/layer/LayerDisp.h"
 #include "model/layer/VltLayer.h"
 #include "platform/gfx/DC.h"
 #include "render/label/VltTextPainter.h"
@@ -171,6 +173,14 @@ int32_t VltPaint::IsInScaleRange(const ScaleDispControl& control) const {
   if (!m_scaleRangeControl || !control.Ctrl || m_scale <= 0) return 1;
   const double m = control.MinDenomi, M = control.MaxDenomi;
   return (m <= 0 || m >= m_scaleLower) && (M <= 0 || M <= m_scaleUpper) ? 1 : 0;
+}
+
+ScaleDispControl LayerDispScale(const LayerDisp& disp) {
+  ScaleDispControl c;
+  std::memcpy(&c.Ctrl, disp.OptionsB.data(), 4);
+  std::memcpy(&c.MinDenomi, disp.OptionsB.data() + 4, 4);
+  std::memcpy(&c.MaxDenomi, disp.OptionsB.data() + 8, 4);
+  return c;
 }
 
 void VltPaint::ResetClip() {

@@ -53,10 +53,71 @@ void TakeLock(VltBase& object, int32_t mode, VltFileStatus& record) {
   }
 }
 
+// True when a linked item's read was cancelled: the items read so far are dropped and the
+// whole read stops with the cancel code.
 template <class T>
-void DeletePending(std::deque<T*>& pending) {
+bool StopOnCancel(int32_t code, std::deque<T*>& pending, int32_t* error) {
+  if (code != kVltErrCancelledRead) return false;
   for (T* object : pending) delete object;
   pending.clear();
+  if (error) *error = kVltErrCancelledRead;
+  return true;
+}
+
+// The progress of one item of a layer or table list: its place in the parent and a child
+// step that ends on every exit.
+struct ItemProgress {
+  ItemProgress(KwProgress* parent, KwProgress* child, int32_t i, int32_t n) : c(child) {
+    if (parent) parent->SetPos(i, n);
+    if (child) child->Begin(0x11, 1, -1, -1, -1);
+  }
+  ~ItemProgress() {
+    if (c) c->End();
+  }
+  ItemProgress(const ItemProgress&) = delete;
+  ItemProgress& operator=(const ItemProgress&) = delete;
+  KwProgress* c;
+};
+
+// Where a linked layer or table lives: the path as the project wrote it, the stored path in
+// the project's generation, the resolved path, and whether the file may be read from there.
+struct LinkedPath {
+  KwString asWritten;
+  KwString stored;
+  KwString resolved;
+  bool allowed = false;
+};
+
+// Reads a linked item's path at the file's position and notes it in the item's state record.
+LinkedPath ReadLinkedPath(VltMgr& p, CFile& f, const KwString& base, const char16_t* kind, int32_t i,
+                          KwProgress* parent, VltFileStatus& record) {
+  LinkedPath path;
+  ReadString(f, path.stored, 0);
+  path.asWritten = path.stored;
+  VltProjectFileIo::GenerationPaths(p, path.stored, path.resolved,
+                                    [&](const KwString& s) { return VltProjectFileIo::Resolve(p, s); });
+  record.storedPath = path.stored;
+  record.resolvedPath = path.resolved;
+  if (parent) parent->LapF(u"VltMgr::_Read  %s[%d] %s", KwString(kind), i, path.resolved);
+  path.allowed = VltMayReadLinked(base, path.resolved);
+  return path;
+}
+
+// Gives a read layer or table its saved status and deny flags and queues it (a null for an
+// item that was left out) for placing in its folder tree.
+template <class T>
+void QueueItem(std::unique_ptr<T>& object, const int32_t (&block)[16], const char16_t* kind, int32_t i,
+               int32_t code, KwProgress* parent, std::deque<T*>& pending) {
+  if (object) {
+    object->SetStatus(block[1]);
+    object->SetDenyFlags(255, block[5]);
+    if (parent)
+      parent->LapF(u"VltMgr::_Read  %s(%d) [%s] %s OK", KwString(kind), i, object->GetName(),
+                   object->GetPathName());
+  } else if (parent) {
+    parent->LapF(u"VltMgr::_Read  %s(%d) 失敗  res:%d", KwString(kind), i, code);
+  }
+  pending.push_back(object.release());
 }
 
 }  // namespace
@@ -340,14 +401,7 @@ int32_t VltProjectFileIo::ReadLayers(VltMgr& p, CFile& f, int64_t start, const V
   std::deque<VltLayer*> pending;
   VltProjectFileParts& parts = VltFileParts(p);
   for (int32_t i = 0; i < int32_t(items.size()); ++i) {
-    if (parent) parent->SetPos(i, n);
-    if (child) child->Begin(0x11, 1, -1, -1, -1);
-    struct EndChild {
-      KwProgress* c;
-      ~EndChild() {
-        if (c) c->End();
-      }
-    } endChild{child};
+    ItemProgress itemProgress(parent, child, i, n);
     VltFileStatus record;
     record.kind = 2;
     int32_t block[16];
@@ -361,35 +415,24 @@ int32_t VltProjectFileIo::ReadLayers(VltMgr& p, CFile& f, int64_t start, const V
       if (loaded) {
         layer->SetNoFile(1);
       } else {
-        if (code == kVltErrCancelledRead) {
-          DeletePending(pending);
-          if (error) *error = kVltErrCancelledRead;
-          return 0;
-        }
+        if (StopOnCancel(code, pending, error)) return 0;
         // A layer that could not be read in full is reported and left out, never kept.
         record.error = code ? code : kVltErrBroken;
         p.m_fileStates.push_back(record);
         layer.reset();
       }
     } else {
-      KwString stored;
-      ReadString(f, stored, 0);
-      const KwString asWritten = stored;
-      KwString resolved;
-      GenerationPaths(p, stored, resolved, [&](const KwString& path) { return Resolve(p, path); });
-      record.storedPath = stored;
-      record.resolvedPath = resolved;
-      if (parent) parent->LapF(u"VltMgr::_Read  Layer[%d] %s", i, resolved);
-      if (!VltMayReadLinked(base, resolved)) {
+      const LinkedPath path = ReadLinkedPath(p, f, base, u"Layer", i, parent, record);
+      if (!path.allowed) {
         code = kVltErrCannotOpen;
       } else if (p.m_linkedLayerOption && block[1] == 0) {
-        loaded = layer->LoadPath(resolved, 0, &code) != 0;
+        loaded = layer->LoadPath(path.resolved, 0, &code) != 0;
         if (loaded) {
-          layer->SetPathName(asWritten);
+          layer->SetPathName(path.asWritten);
           layer->SetLinkMode(VltBase::kLinkNotLoaded);
         }
       } else {
-        loaded = layer->LoadFile(resolved, &code, child);
+        loaded = layer->LoadFile(path.resolved, &code, child);
         if (loaded && !p.m_relativePaths) layer->MakePathAbsolute(base);
       }
       if (loaded) {
@@ -397,29 +440,18 @@ int32_t VltProjectFileIo::ReadLayers(VltMgr& p, CFile& f, int64_t start, const V
         layer->SetStatus(block[1]);
         TakeLock(*layer, block[2], record);
       } else {
-        if (code == kVltErrCancelledRead) {
-          DeletePending(pending);
-          if (error) *error = kVltErrCancelledRead;
-          return 0;
-        }
+        if (StopOnCancel(code, pending, error)) return 0;
         // The layer stays in the project as a placeholder that remembers where its file
         // was, so saving the project keeps the link.
         record.error = code;
         layer = std::make_unique<VltLayer>();
-        layer->SetPathName(p.m_relativePaths ? resolved : asWritten);
-        layer->SetName(asWritten.c_str());
+        layer->SetPathName(p.m_relativePaths ? path.resolved : path.asWritten);
+        layer->SetName(path.asWritten.c_str());
       }
       p.m_fileStates.push_back(record);
     }
-    if (layer) {
-      layer->SetStatus(block[1]);
-      layer->SetDenyFlags(255, block[5]);
-      if (block[6] != 0) parts.layerValues[layer->GetId()] = block[6];
-      if (parent) parent->LapF(u"VltMgr::_Read  Layer(%d) [%s] %s OK", i, layer->GetName(), layer->GetPathName());
-    } else if (parent) {
-      parent->LapF(u"VltMgr::_Read  Layer(%d) 失敗  res:%d", i, code);
-    }
-    pending.push_back(layer.release());
+    if (layer && block[6] != 0) parts.layerValues[layer->GetId()] = block[6];
+    QueueItem(layer, block, u"Layer", i, code, parent, pending);
   }
   for (VltLayer* layer : pending)
     if (layer) layer->SetOwner(&p);
@@ -457,14 +489,7 @@ int32_t VltProjectFileIo::ReadDbs(VltMgr& p, CFile& f, int64_t start, const VltP
   const int32_t n = int32_t(items.size());
   std::deque<VltDb*> pending;
   for (int32_t i = 0; i < n; ++i) {
-    if (parent) parent->SetPos(i, n);
-    if (child) child->Begin(0x11, 1, -1, -1, -1);
-    struct EndChild {
-      KwProgress* c;
-      ~EndChild() {
-        if (c) c->End();
-      }
-    } endChild{child};
+    ItemProgress itemProgress(parent, child, i, n);
     int32_t block[16];
     if (!SeekTo(f, start, items[size_t(i)].offset) || !ReadBlock(f, block)) continue;
     VltFileStatus record;
@@ -488,35 +513,25 @@ int32_t VltProjectFileIo::ReadDbs(VltMgr& p, CFile& f, int64_t start, const VltP
           p.m_fileStates.push_back(record);
         }
       } else {
-        if (code == kVltErrCancelledRead) {
-          DeletePending(pending);
-          if (error) *error = kVltErrCancelledRead;
-          return 0;
-        }
+        if (StopOnCancel(code, pending, error)) return 0;
         record.error = code ? code : kVltErrBroken;
         p.m_fileStates.push_back(record);
         db.reset();
       }
     } else {
-      KwString stored;
-      ReadString(f, stored, 0);
-      KwString resolved;
-      GenerationPaths(p, stored, resolved, [&](const KwString& path) { return Resolve(p, path); });
-      record.storedPath = stored;
-      record.resolvedPath = resolved;
-      if (parent) parent->LapF(u"VltMgr::_Read  Db[%d] %s", i, resolved);
+      const LinkedPath path = ReadLinkedPath(p, f, base, u"Db", i, parent, record);
       bool onDemand = false;
-      if (!VltMayReadLinked(base, resolved)) {
+      if (!path.allowed) {
         code = kVltErrCannotOpen;
       } else if (p.m_linkedDbOption && block[1] == 0) {
         onDemand = true;
-        std::unique_ptr<KwFile> in = KwOpenFileEx(resolved, KwFile::kBuffered);
+        std::unique_ptr<KwFile> in = KwOpenFileEx(path.resolved, KwFile::kBuffered);
         if (!in)
           code = kVltErrCannotOpen;
         else
           loaded = db->ReadBodyInfo(*in, &code) != 0;
       } else {
-        loaded = db->LoadFile(resolved, &code, child);
+        loaded = db->LoadFile(path.resolved, &code, child);
       }
       if (loaded || code == kVltErrDbLinkUnconnected) {
         loaded = true;
@@ -528,31 +543,20 @@ int32_t VltProjectFileIo::ReadDbs(VltMgr& p, CFile& f, int64_t start, const VltP
         db->SetStatus(block[1]);
         TakeLock(*db, block[4], record);
         if (onDemand) {
-          db->SetPathName(stored);
+          db->SetPathName(path.stored);
           db->SetLinkMode(VltBase::kLinkNotLoaded);
         } else if (!p.m_relativePaths) {
           db->MakePathAbsolute(base);
         }
       } else {
-        if (code == kVltErrCancelledRead) {
-          DeletePending(pending);
-          if (error) *error = kVltErrCancelledRead;
-          return 0;
-        }
+        if (StopOnCancel(code, pending, error)) return 0;
         record.error = code;
         db.reset();
       }
       p.m_fileStates.push_back(record);
     }
     if (db && !selection.empty() && selection != db->GetName()) db.reset();
-    if (db) {
-      db->SetStatus(block[1]);
-      db->SetDenyFlags(255, block[5]);
-      if (parent) parent->LapF(u"VltMgr::_Read  Db(%d) [%s] %s OK", i, db->GetName(), db->GetPathName());
-    } else if (parent) {
-      parent->LapF(u"VltMgr::_Read  Db(%d) 失敗  res:%d", i, code);
-    }
-    pending.push_back(db.release());
+    QueueItem(db, block, u"Db", i, code, parent, pending);
   }
   VltPlacePending(f, start, h.dir[kVltEntryDbFolders], *p.m_dbs, pending);
   p.m_dbs->SetModifiedTree(0, true, kVltFolderWholeTree);

@@ -216,11 +216,7 @@ void VltMgr::ReadBkProjectsV5(CFile& file, int64_t sectionOffset, int64_t folder
       pending.push_back(background);
     }
   }
-  size_t next = 0;
-  if (!(folderOffset >= 0 && SeekTo(file, folderOffset) && ReadFolderTreeV5(*GetBackgroundFolder(), file, pending, next)))
-    next = 0;
-  for (size_t i = next; i < pending.size(); ++i)
-    if (pending[i]) GetBackgroundFolder()->AddItem(pending[i]);
+  PlaceInFoldersV5(*GetBackgroundFolder(), file, folderOffset >= 0 && SeekTo(file, folderOffset), pending);
   GetBackgroundFolder()->SetTitle(GetName().c_str());
   GetBackgroundFolder()->SetModifiedTree(0, false, kVltFolderWholeTree);
 }

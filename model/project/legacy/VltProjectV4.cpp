@@ -28,28 +28,22 @@ constexpr int32_t kFolderRecordSize = 64;
 // The folder records of the current form (64-byte head, then the UTF-16 title), depth
 // first, items taken from the front of the pending list.
 template <class T>
-int ReadFolderTreeV4(VltFolder<T>& folder, CFile& file, std::vector<T*>& pending, size_t& next, int32_t depth = 0) {
-  constexpr int32_t kMaxDepth = 256;
-  std::vector<uint8_t> record;
-  if (depth > kMaxDepth || !ReadRecord(file, record, kFolderRecordSize) || Word(record, 0) != kFolderRecordSize)
-    return 0;
-  const int32_t titleLength = Word(record, 12);
-  if (titleLength < 0 || int64_t(titleLength) * 2 > BytesLeft(file)) return 0;
-  std::vector<uint8_t> raw;
-  if (!ReadRecord(file, raw, size_t(titleLength) * 2)) return 0;
-  KwString title(size_t(titleLength), u'\0');
-  for (int32_t i = 0; i < titleLength; ++i) title[size_t(i)] = char16_t(raw[2 * size_t(i)] | raw[2 * size_t(i) + 1] << 8);
-  folder.SetTitle(title.c_str());
-  for (int32_t i = 0; i < Word(record, 8) && next < pending.size(); ++i)
-    if (T* item = pending[next++]) folder.AddItem(item);
-  const int64_t subfolders = std::min<int64_t>(Word(record, 4), BytesLeft(file) / kFolderRecordSize);
-  for (int64_t i = 0; i < subfolders; ++i) {
-    auto* child = new VltFolder<T>(0);
-    folder.AddFolder(child);
-    ReadFolderTreeV4(*child, file, pending, next, depth + 1);
-  }
-  folder.SetModifiedTree(0, false, kVltFolderWholeTree);
-  return 1;
+int ReadFolderTreeV4(VltFolder<T>& folder, CFile& file, std::vector<T*>& pending, size_t& next) {
+  const auto readHead = [](CFile& in, VltOldFolderHead& head) {
+    std::vector<uint8_t> record;
+    if (!ReadRecord(in, record, kFolderRecordSize) || Word(record, 0) != kFolderRecordSize) return false;
+    const int32_t titleLength = Word(record, 12);
+    if (titleLength < 0 || int64_t(titleLength) * 2 > BytesLeft(in)) return false;
+    std::vector<uint8_t> raw;
+    if (!ReadRecord(in, raw, size_t(titleLength) * 2)) return false;
+    head.title.assign(size_t(titleLength), u'\0');
+    for (int32_t i = 0; i < titleLength; ++i)
+      head.title[size_t(i)] = char16_t(raw[2 * size_t(i)] | raw[2 * size_t(i) + 1] << 8);
+    head.items = Word(record, 8);
+    head.subfolders = Word(record, 4);
+    return true;
+  };
+  return ReadOldFolderTree(folder, file, pending, next, kFolderRecordSize, readHead);
 }
 
 // Places the pending objects in a root folder: through the folder records at `entry` when

@@ -280,11 +280,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
       }
       for (VltLayer* layer : pending)
         if (layer) layer->SetOwner(this);
-      size_t next = 0;
-      if (!(at(2) && ReadFolderTreeV5(*GetLayerRoot(), file, pending, next))) next = 0;
-      // What the folder records did not place goes to the root folder, never lost.
-      for (size_t i = next; i < pending.size(); ++i)
-        if (pending[i]) GetLayerRoot()->AddItem(pending[i]);
+      PlaceInFoldersV5(*GetLayerRoot(), file, at(2), pending);
       SetCurrentLayer(current, true);
       UpdateLayerOrder();
       GetLayerRoot()->SetTitle(GetName().c_str());
@@ -319,10 +315,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
           pending.push_back(nullptr);
         }
       }
-      size_t next = 0;
-      if (!(at(4) && ReadFolderTreeV5(*GetRenderParamsFolder(), file, pending, next))) next = 0;
-      for (size_t i = next; i < pending.size(); ++i)
-        if (pending[i]) GetRenderParamsFolder()->AddItem(pending[i]);
+      PlaceInFoldersV5(*GetRenderParamsFolder(), file, at(4), pending);
       GetRenderParamsFolder()->SetTitle(GetName().c_str());
       GetRenderParamsFolder()->SetModifiedTree(0, false, kVltFolderWholeTree);
     }
@@ -425,10 +418,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
         }
         pending.push_back(ok ? db.release() : nullptr);
       }
-      size_t next = 0;
-      if (!(at(9) && ReadFolderTreeV5(*GetDbFolder(), file, pending, next))) next = 0;
-      for (size_t i = next; i < pending.size(); ++i)
-        if (pending[i]) GetDbFolder()->AddItem(pending[i]);
+      PlaceInFoldersV5(*GetDbFolder(), file, at(9), pending);
       GetDbFolder()->SetTitle(GetName().c_str());
       GetDbFolder()->SetModifiedTree(0, false, kVltFolderWholeTree);
     }

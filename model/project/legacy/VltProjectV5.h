@@ -49,33 +49,66 @@ class VltAreaMapDepth {
   static int32_t Current();
 };
 
-// Rebuilds a folder's subtree from the depth-first folder records of the older forms,
-// taking the folders' items from the front of `pending` (a null there is an object that
-// could not be read: its place is consumed all the same). 1 when the folder's own record
-// was read.
-template <class T>
-int ReadFolderTreeV5(VltFolder<T>& folder, CFile& file, std::vector<T*>& pending, size_t& next, int32_t depth = 0) {
+// The head of one folder record of the older forms.
+struct VltOldFolderHead {
+  KwString title;
+  int32_t items = 0;
+  int32_t subfolders = 0;
+};
+
+// Rebuilds a folder's subtree from depth-first folder records, each head read by
+// `readHead` (false when the record is not there or not whole), taking the folders' items
+// from the front of `pending` (a null there is an object that could not be read: its
+// place is consumed all the same). Every subfolder needs a record of at least
+// `minRecordSize` bytes: a count past the bytes left is cut there. 1 when the folder's
+// own record was read.
+template <class T, class ReadHead>
+int ReadOldFolderTree(VltFolder<T>& folder, CFile& file, std::vector<T*>& pending, size_t& next,
+                      int64_t minRecordSize, const ReadHead& readHead, int32_t depth = 0) {
   // Deeper trees than this are not made by any writer; a file claiming one is damaged.
   constexpr int32_t kMaxDepth = 256;
-  uint8_t record[kVltV5FolderRecordSize];
-  if (depth > kMaxDepth || file.Read(record, sizeof record) != sizeof record) return 0;
-  const auto word = [&](size_t at) {
-    return int32_t(uint32_t(record[at]) | uint32_t(record[at + 1]) << 8 | uint32_t(record[at + 2]) << 16 |
-                   uint32_t(record[at + 3]) << 24);
-  };
-  if (word(0) != kVltV5FolderRecordSize) return 0;
-  const KwString title = VltOldText({record + 12, 244});
-  folder.SetTitle(title.c_str());
-  for (int32_t i = 0; i < word(8) && next < pending.size(); ++i)
+  VltOldFolderHead head;
+  if (depth > kMaxDepth || !readHead(file, head)) return 0;
+  folder.SetTitle(head.title.c_str());
+  for (int32_t i = 0; i < head.items && next < pending.size(); ++i)
     if (T* item = pending[next++]) folder.AddItem(item);
-  // Every subfolder needs a record of its own: a count past the bytes left is cut there.
   const int64_t left = int64_t(file.GetLength()) - int64_t(file.GetPosition());
-  const int64_t subfolders = std::min<int64_t>(word(4), left / kVltV5FolderRecordSize);
+  const int64_t subfolders = std::min<int64_t>(head.subfolders, left / minRecordSize);
   for (int64_t i = 0; i < subfolders; ++i) {
     auto* child = new VltFolder<T>(0);
     folder.AddFolder(child);
-    ReadFolderTreeV5(*child, file, pending, next, depth + 1);
+    ReadOldFolderTree(*child, file, pending, next, minRecordSize, readHead, depth + 1);
   }
   folder.SetModifiedTree(0, false, kVltFolderWholeTree);
   return 1;
+}
+
+// The folder records of version 5: a fixed record with the title inside.
+template <class T>
+int ReadFolderTreeV5(VltFolder<T>& folder, CFile& file, std::vector<T*>& pending, size_t& next) {
+  const auto readHead = [](CFile& in, VltOldFolderHead& head) {
+    uint8_t record[kVltV5FolderRecordSize];
+    if (in.Read(record, sizeof record) != sizeof record) return false;
+    const auto word = [&](size_t at) {
+      return int32_t(uint32_t(record[at]) | uint32_t(record[at + 1]) << 8 | uint32_t(record[at + 2]) << 16 |
+                     uint32_t(record[at + 3]) << 24);
+    };
+    if (word(0) != kVltV5FolderRecordSize) return false;
+    head.title = VltOldText({record + 12, 244});
+    head.items = word(8);
+    head.subfolders = word(4);
+    return true;
+  };
+  return ReadOldFolderTree(folder, file, pending, next, kVltV5FolderRecordSize, readHead);
+}
+
+// Places the pending objects in `root`: through the folder records at the file's position
+// when `atRecords` (the section has them and the file is there), and whatever the records
+// did not place goes to the root folder itself, never lost.
+template <class T>
+void PlaceInFoldersV5(VltFolder<T>& root, CFile& file, bool atRecords, std::vector<T*>& pending) {
+  size_t next = 0;
+  if (!(atRecords && ReadFolderTreeV5(root, file, pending, next))) next = 0;
+  for (size_t i = next; i < pending.size(); ++i)
+    if (pending[i]) root.AddItem(pending[i]);
 }

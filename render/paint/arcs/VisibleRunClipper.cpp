@@ -5,12 +5,11 @@
 #include <cmath>
 
 #include "geometry/core/PointInPolygon.h"
-#include "geometry/core/RectOutcode.h"
+#include "render/paint/VltPaint.h"
 
 namespace {
 
 constexpr double kSnap = 1e-10;
-constexpr int kMaxClipRounds = 4;
 
 bool Degenerate(const _FPOINT& a, const _FPOINT& b) { return a.x == b.x && a.y == b.y; }
 
@@ -59,32 +58,8 @@ bool VisibleRunClipper::AddSegmentRect(const _FPOINT& p, const _FPOINT& q, const
                                        std::vector<_FPOINT>& list) {
   if (Degenerate(p, q)) return false;
   double x1 = p.x, y1 = p.y, x2 = q.x, y2 = q.y;
-  unsigned c1 = RectOutcode(x1, y1, r), c2 = RectOutcode(x2, y2, r);
-  if (c1 & c2) return false;
-  for (int round = 0; (c1 | c2) && round < kMaxClipRounds; ++round) {
-    const bool first = c1 != 0;
-    const unsigned c = first ? c1 : c2;
-    const double dx = x2 - x1, dy = y2 - y1;
-    double x, y;
-    if (c & 1) {
-      x = r.minx, y = y1 + dy * (r.minx - x1) / dx;
-    } else if (c & 2) {
-      x = r.maxx, y = y1 + dy * (r.maxx - x1) / dx;
-    } else if (c & 4) {
-      y = r.miny, x = x1 + dx * (r.miny - y1) / dy;
-    } else {
-      y = r.maxy, x = x1 + dx * (r.maxy - y1) / dy;
-    }
-    if (first) {
-      x1 = x, y1 = y, c1 = RectOutcode(x, y, r);
-    } else {
-      x2 = x, y2 = y, c2 = RectOutcode(x, y, r);
-    }
-    if (c1 & c2) return false;
-  }
-  if (c1 | c2) return false;
+  if (!ClipSegmentToRect(x1, y1, x2, y2, r)) return false;
   const _FPOINT s{x1, y1, 1}, e{x2, y2, 1};
-  if (Degenerate(s, e)) return false;
   if (!SameAsLast(s)) {
     Separate(list);
     list.push_back(s);

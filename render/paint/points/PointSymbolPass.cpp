@@ -47,14 +47,6 @@ bool ReadTextSize(VltDb* db, int32_t field, int32_t record, double& width, doubl
 
 }  // namespace
 
-ScaleDispControl LayerDispScale(const LayerDisp& disp) {
-  ScaleDispControl c;
-  std::memcpy(&c.Ctrl, disp.OptionsB.data(), 4);
-  std::memcpy(&c.MinDenomi, disp.OptionsB.data() + 4, 4);
-  std::memcpy(&c.MaxDenomi, disp.OptionsB.data() + 8, 4);
-  return c;
-}
-
 SymbolSizeLimits PaintSymbolLimits(const VltPaint& paint) {
   const VltPaintSysEnv& env = paint.GetSysEnv();
   SymbolSizeLimits l;

@@ -113,8 +113,6 @@ class PointSymbolPass {
   std::map<const std::vector<uint8_t>*, StyleBlob> m_turned;
 };
 
-// The option bytes of a layer display block that hold its scale range.
-ScaleDispControl LayerDispScale(const LayerDisp& disp);
 // The project's symbol size limits as the painter copied them.
 SymbolSizeLimits PaintSymbolLimits(const VltPaint& paint);
 // The label offset from the start value and a symbol box of W x H pixels, under the label

@@ -6,15 +6,12 @@
 
 #include "graphics/style/StyleRecords.h"
 
-class LayerDisp;
 class VltDb;
 class VltLayer;
 class VltPaint;
 struct AttrFieldSlots;
 struct UnionLabelPos;
 
-// The scale range a display block keeps in its last twelve bytes.
-ScaleDispControl LayerDispScaleControl(const LayerDisp& disp);
 // A fill that lets what lies under it show: a non-plain mode, hollow, symbols, or partial
 // alpha.
 bool IsSeeThroughBrush(const PolBrush* brush);

@@ -27,14 +27,6 @@ constexpr uint32_t kFlagSelected = 0x1, kFlagHidden = 0x2, kFlagNeverDrawn = 0x8
 
 }  // namespace
 
-ScaleDispControl LayerDispScaleControl(const LayerDisp& disp) {
-  ScaleDispControl c;
-  std::memcpy(&c.Ctrl, disp.OptionsB.data(), 4);
-  std::memcpy(&c.MinDenomi, disp.OptionsB.data() + 4, 4);
-  std::memcpy(&c.MaxDenomi, disp.OptionsB.data() + 8, 4);
-  return c;
-}
-
 bool IsSeeThroughBrush(const PolBrush* b) {
   return b && (b->Mode != 0 || b->Pattern == PolBrush::kHollow || b->Pattern == PolBrush::kSymbol ||
                (b->Alpha > 0 && b->Alpha < 255));
@@ -82,7 +74,7 @@ void VltPaint::DrawPolygons(const uint8_t* flags, int32_t set, int32_t step, std
   if (m_layersOnly && !layer->AnyPolFlagged(kFlagLayersOnly)) return;
   SetElmDispFlags(FindElmDispFlags(layer, kKindPolygon));
   const LayerDisp* disp = GetLayerDisp(layer, kKindPolygon, set);
-  if (!disp || !IsInScaleRange(LayerDispScaleControl(*disp))) return;
+  if (!disp || !IsInScaleRange(LayerDispScale(*disp))) return;
   if (step >= 302 && step <= 304) step = 301;
 
   const bool fillSwitch = flags[0] && disp->LDShape[0] && step == 301;

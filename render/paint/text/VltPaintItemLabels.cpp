@@ -146,6 +146,17 @@ void ExpandNewlineEscapes(KwString& text) {
 // The integer code of a field's value for the element display flags.
 int32_t ItemCode(VltDb* db, int32_t field, int32_t record) { return db->GetInt(field, record); }
 
+// The placement every label of an item takes from the item: size and rotation rules,
+// anchor and text drawing choices.
+void TakePlacement(const VltPaint::ItemLabelArgs& a, VltPaint::LabelDrawArgs& d) {
+  d.sizeFix = a.sizeFix;
+  d.noViewRotation = a.noViewRotation;
+  std::memcpy(d.anchor, a.anchor, sizeof d.anchor);
+  d.deviceAnchor = a.deviceAnchor;
+  d.noTextAlign = a.noTextAlign;
+  d.noGdiplus = a.noGdiplus;
+}
+
 }  // namespace
 
 // ---- element display flags ----------------------------------------------------------------
@@ -292,12 +303,7 @@ int32_t VltPaint::DrawItemAttrText(const ItemLabelArgs& a) {
     if (!colour.empty()) d.edgeWord |= uint32_t(KwHexToInt(colour.c_str()));
   }
 
-  d.sizeFix = a.sizeFix;
-  d.noViewRotation = a.noViewRotation;
-  std::memcpy(d.anchor, a.anchor, sizeof d.anchor);
-  d.deviceAnchor = a.deviceAnchor;
-  d.noTextAlign = a.noTextAlign;
-  d.noGdiplus = a.noGdiplus;
+  TakePlacement(a, d);
   d.textKind = kind;
   d.lineSpacing = 0;
   d.pixelOffset = a.pixelOffset;
@@ -343,12 +349,7 @@ int32_t VltPaint::DrawItemLabels(const ItemLabelArgs& a) {
   // Fills what the extra labels and the notes share.
   auto common = [&](LabelDrawArgs& d) {
     d.params = a.params;
-    d.sizeFix = a.sizeFix;
-    d.noViewRotation = a.noViewRotation;
-    std::memcpy(d.anchor, a.anchor, sizeof d.anchor);
-    d.deviceAnchor = a.deviceAnchor;
-    d.noTextAlign = a.noTextAlign;
-    d.noGdiplus = a.noGdiplus;
+    TakePlacement(a, d);
     d.pixelOffset = a.fitted ? nullptr : a.pixelOffset;
   };
 
