@@ -140,7 +140,7 @@ TEST_F(ArcMarksTest, ArrowSpecOfSizeZeroIsSkipped) {
   const std::string all = dc.Dump();
   EXPECT_EQ(all.find("(100,500)"), std::string::npos) << all;
   EXPECT_NE(all.find("(300,500)"), std::string::npos) << all;
-  EXPECT_NE(all.find("#FF0000"), std::string::npos) << "in the spec's colour: " << all;
+  EXPECT_NE(all.find("#FF0000"), std::string::npos) << "in the arrow style's colour: " << all;
 }
 
 TEST_F(ArcMarksTest, BlankArcsArrowsInTheBackgroundColour) {
