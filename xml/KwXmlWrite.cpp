@@ -1,9 +1,8 @@
 #include "xml/KwXmlWrite.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include "foundation/KwCodePage.h"
 #include "foundation/KwDirectory.h"
 #include "foundation/KwNumFormat.h"
+#include "foundation/KwPath.h"
 #include "foundation/KwTextCodec.h"
 #include "platform/CFile.h"
 #include "xml/KwXmlVersion.h"
@@ -421,14 +421,15 @@ KwString KwXmlWrite::GetAppVersionText(bool withBuild) {
                            kXmlAppVersion[3]);
   if (!withBuild) return text;
   // Whole quarter hours from 2006-01-01 00:00 local time to the executable's last write.
-  struct stat st {};
-  if (stat("/proc/self/exe", &st) != 0) return text;
+  FILETIME written{};
+  if (!KwGetFileTime(KwGetModulePath(nullptr, nullptr, true), nullptr, nullptr, &written)) return text;
   std::tm base{};
   base.tm_year = 106;
   base.tm_mon = 0;
   base.tm_mday = 1;
   base.tm_isdst = -1;
   std::time_t start = std::mktime(&base);
-  long long seconds = static_cast<long long>(st.st_mtime) - static_cast<long long>(start);
+  const std::time_t modified = std::chrono::system_clock::to_time_t(written.ToTimePoint());
+  long long seconds = static_cast<long long>(modified) - static_cast<long long>(start);
   return KwFormat(u"%s Build %d", text, static_cast<int32_t>(seconds / 900));
 }

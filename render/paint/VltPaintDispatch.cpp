@@ -335,17 +335,16 @@ DrawOrderCodes VltPaint::BuildLayerDrawOrder(KwStringView key) {
   order.push_back({0, 0, 512});
   std::u16string word;
   auto flush = [&] {
-    std::string w;
-    for (char16_t c : word) w.push_back(c < 128 ? char(std::tolower(int(c))) : '?');
+    const KwString w = KwAsciiLower(word);
     word.clear();
     static const uint16_t arc[] = {101, 111, 113, 121}, node[] = {201, 211, 213, 221},
                           pol[] = {301, 302, 303, 304, 311, 312, 313, 321}, pnt[] = {401, 411, 413, 421};
     const uint16_t* b = nullptr;
     size_t n = 0;
-    if (w == "arc") b = arc, n = 4;
-    if (w == "node") b = node, n = 4;
-    if (w == "pol") b = pol, n = 8;
-    if (w == "pnt") b = pnt, n = 4;
+    if (w == u"arc") b = arc, n = 4;
+    if (w == u"node") b = node, n = 4;
+    if (w == u"pol") b = pol, n = 8;
+    if (w == u"pnt") b = pnt, n = 4;
     for (size_t i = 0; i < n; ++i) order.push_back({0, 0, b[i]});
   };
   for (char16_t c : key) {
