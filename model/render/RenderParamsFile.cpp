@@ -2,6 +2,7 @@
 // or XML for ".vltpex"), duplicated through a memory file, and the built-in system
 // palette loaded and merged into a set for the codes it does not cover.
 #include <memory>
+#include <mutex>
 
 #include "foundation/KwFile.h"
 #include "foundation/KwPath.h"
@@ -10,10 +11,6 @@
 #include "platform/KwLastError.h"
 #include "platform/Runtime.h"
 #include "platform/KwString.h"
-
-namespace {
-
-}  // namespace
 
 bool RenderParams::SaveFile(const KwString& path, int32_t* error, KwProgress* progress) {
   KwString extension;
@@ -58,19 +55,34 @@ RenderParams* RenderParams::LoadSystemPalette() {
   return set.release();
 }
 
+namespace {
+
+// The built-in palette parsed once per run: the packed resource never changes while the
+// program runs, and every lookup of a project's default set merges from it.
+struct BuiltInPaletteCache {
+  std::once_flag once;
+  std::unique_ptr<RenderParams> set;
+};
+
+const RenderParams* BuiltInSystemPalette() {
+  Runtime* runtime = Runtime::Current();
+  if (!runtime) return nullptr;
+  BuiltInPaletteCache& cache = runtime->Get<BuiltInPaletteCache>();
+  std::call_once(cache.once, [&] { cache.set.reset(RenderParams::LoadSystemPalette()); });
+  return cache.set.get();
+}
+
+}  // namespace
+
 void RenderParams::MergeSystemPalette(int flags) {
-  RenderParams* source = nullptr;
-  std::unique_ptr<RenderParams> loaded;
+  const RenderParams* source = nullptr;
   if (!(flags & 1)) {
     if (RenderParamsProjectHook* hook = RenderParamsGetProjectHook()) {
       source = hook->GetSystemDefaultRenderParams();
       if (source == this) source = nullptr;
     }
   }
-  if (!source) {
-    loaded.reset(LoadSystemPalette());
-    source = loaded.get();
-  }
+  if (!source) source = BuiltInSystemPalette();
   if (!source) return;
   const bool wasModified = IsModified();
   for (const PenEntry& e : source->ArcPens)
