@@ -5,6 +5,9 @@
 #include <span>
 #include <vector>
 
+#include <string>
+
+#include "model/base/VltBase.h"
 #include "platform/CFile.h"
 #include "platform/KwString.h"
 
@@ -32,6 +35,14 @@ inline bool SeekTo(CFile& file, int64_t position) {
 
 inline void SetError(int32_t* error, int64_t code) {
   if (error) *error = int32_t(code);
+}
+
+// The project's password in the narrow form the older files key their ciphers with, at
+// most `capacity` bytes.
+inline std::string NarrowPassword(const VltBase& project, int32_t capacity) {
+  std::vector<char> buffer(size_t(capacity) + 1, 0);
+  const int32_t n = project.GetPasswordA(buffer.data(), capacity);
+  return std::string(buffer.data(), size_t(n > 0 ? n : 0));
 }
 
 // A path that names a server address rather than a file.

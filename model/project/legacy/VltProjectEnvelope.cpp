@@ -12,6 +12,7 @@
 #include "foundation/KwSha1.h"
 #include "model/base/VltSign.h"
 #include "model/project/VltMgr.h"
+#include "model/project/legacy/VltOldRecords.h"
 #include "platform/KwBinary.h"
 #include "platform/KwLastError.h"
 
@@ -35,16 +36,7 @@ std::string VltProjectCheckText() {
 
 namespace {
 
-void SetError(int32_t* error, uint32_t code) {
-  if (error) *error = int32_t(code);
-}
-
-// The password in the narrow form the ciphers are keyed with (at most 255 bytes).
-std::string NarrowPassword(const VltBase& project) {
-  char buffer[256] = {};
-  const int32_t n = project.GetPasswordA(buffer, int32_t(sizeof buffer) - 1);
-  return std::string(buffer, size_t(n > 0 ? n : 0));
-}
+using namespace vlt_old;
 
 // Whether the deciphered check block proves the password. Our own check text proves it;
 // a writer elsewhere may have chosen another text of the same form, and then the body's
@@ -83,7 +75,7 @@ int32_t VltMgr::ReadEncryptedProject(CFile& file, int32_t* error, KwProgress* pr
     return 0;
   }
   const bool isSigned = front.IsSigned();
-  const std::string password = NarrowPassword(*this);
+  const std::string password = NarrowPassword(*this, 255);
   KwCryptEx cipher;
   int64_t bodyLength = -1;  // -1: to the end of the file
 

@@ -46,10 +46,9 @@ int32_t VltMgr::ReadProjectOld(CFile& file, int32_t* error, KwProgress* progress
     if (block.GetPassword() != GetPassword()) return refuse();
     std::vector<uint8_t> copy(kV6HeaderSize, 0);
     file.Read(copy.data(), kV6HeaderSize);
-    char narrow[1024] = {};
-    const int32_t n = GetPasswordA(narrow, int32_t(sizeof narrow) - 1);
-    if (n <= 0) return refuse();
-    KwUnscrambleBytes(copy.data(), copy.size(), narrow, size_t(n));
+    const std::string narrow = NarrowPassword(*this, 1023);
+    if (narrow.empty()) return refuse();
+    KwUnscrambleBytes(copy.data(), copy.size(), narrow.data(), narrow.size());
     if (copy != header) return refuse();
   }
   file.Seek(start, CFile::begin);

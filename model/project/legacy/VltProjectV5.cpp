@@ -49,12 +49,6 @@ bool ReadList(CFile& file, int32_t& third, std::vector<int32_t>& offsets) {
   return true;
 }
 
-std::string NarrowPassword(const VltBase& project, int32_t capacity) {
-  std::vector<char> buffer(size_t(capacity) + 1, 0);
-  const int32_t n = project.GetPasswordA(buffer.data(), capacity);
-  return std::string(buffer.data(), size_t(n > 0 ? n : 0));
-}
-
 struct V5Entry {
   int32_t size = 0;
   int64_t offset = 0;
