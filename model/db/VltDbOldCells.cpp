@@ -237,8 +237,7 @@ void OldNoteCellToCurrent(const uint8_t* old, uint8_t* cell) {
 
 void OldCircleCellToCurrent(const uint8_t* old, uint8_t* cell) {
   std::memset(cell, 0, kVltCircleCellSize);
-  if (VltCellU32(old, 0) != kVltOldCircleCellSize) return;
-  VltPutU32(cell, 0, kVltCircleCellSize);
+  if (!Head(old, kVltOldCircleCellSize, cell, kVltCircleCellSize)) return;
   ArcPen pen;
   ArcPenV5::Unpack(std::span<const uint8_t, ArcPenV5::kSize>(old + 4, ArcPenV5::kSize)).ToArcPenFull(pen);
   PutArcPen(cell + 4, pen);
@@ -251,8 +250,7 @@ void OldCircleCellToCurrent(const uint8_t* old, uint8_t* cell) {
 
 void V6CircleCellToCurrent(const uint8_t* old, uint8_t* cell) {
   std::memset(cell, 0, kVltCircleCellSize);
-  if (VltCellU32(old, 0) != kVltV6CircleCellSize) return;
-  VltPutU32(cell, 0, kVltCircleCellSize);
+  if (!Head(old, kVltV6CircleCellSize, cell, kVltCircleCellSize)) return;
   V6PenPart(old + 4, cell + 4);
   V6BrushPart(old + 232, cell + 796);
   Copy(old, 424, cell, 1512, 8);
@@ -315,7 +313,7 @@ void UpgradeOldestCell(int32_t kind, uint8_t* old, uint8_t* rebuilt) {
       if (VltCellI32(old, part) == 0) VltPutF32(old, part + 8, 0.0f);
   } else if (kind == 17) {
     std::memset(rebuilt, 0, kVltOldCircleCellSize);
-    VltPutU32(rebuilt, 0, VltCellU32(old, 0) == kVltOldestCircleCellSize ? uint32_t(kVltOldCircleCellSize) : 0);
+    Head(old, kVltOldestCircleCellSize, rebuilt, kVltOldCircleCellSize);
     Copy(old, 4, rebuilt, 4, 164);
     Copy(old, 168, rebuilt, 168, 120);
     // The brush part grows by its new words: 0, 1.0, then zeros.
