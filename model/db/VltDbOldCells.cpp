@@ -81,10 +81,15 @@ void PutPolBrush(uint8_t* p, const PolBrush& brush) {
 }
 
 // The v6 pen part (228 bytes) and brush part (192 bytes): their UTF-16 name of at most 64
-// characters and their words at the current record's places.
-void V6PenPart(const uint8_t* old, uint8_t* p) {
+// characters and their words at the current record's places. Both open with the name and a
+// run of words that keep their order.
+void V6PartHead(const uint8_t* old, uint8_t* p, size_t leadingWords) {
   for (size_t i = 0; i < 64 && (old[2 * i] | old[2 * i + 1]); ++i) Copy(old, 2 * i, p, 2 * i, 2);
-  for (size_t k = 0; k < 5; ++k) Copy(old, 128 + 4 * k, p, 524 + 4 * k, 4);
+  for (size_t k = 0; k < leadingWords; ++k) Copy(old, 128 + 4 * k, p, 524 + 4 * k, 4);
+}
+
+void V6PenPart(const uint8_t* old, uint8_t* p) {
+  V6PartHead(old, p, 5);
   Copy(old, 148, p, 544, 4);
   Copy(old, 152, p, 548, 2);
   Copy(old, 155, p, 551, 1);
@@ -94,8 +99,7 @@ void V6PenPart(const uint8_t* old, uint8_t* p) {
 }
 
 void V6BrushPart(const uint8_t* old, uint8_t* p) {
-  for (size_t i = 0; i < 64 && (old[2 * i] | old[2 * i + 1]); ++i) Copy(old, 2 * i, p, 2 * i, 2);
-  for (size_t k = 0; k < 4; ++k) Copy(old, 128 + 4 * k, p, 524 + 4 * k, 4);
+  V6PartHead(old, p, 4);
   Copy(old, 144, p, 540, 1);
   Copy(old, 148, p, 544, 4);
   Copy(old, 152, p, 548, 4);
