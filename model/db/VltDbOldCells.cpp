@@ -81,10 +81,15 @@ void PutPolBrush(uint8_t* p, const PolBrush& brush) {
 }
 
 // The v6 pen part (228 bytes) and brush part (192 bytes): their UTF-16 name of at most 64
-// characters and their words at the current record's places.
-void V6PenPart(const uint8_t* old, uint8_t* p) {
+// characters and their words at the current record's places. Both open with the name and a
+// run of words that keep their order.
+void V6PartHead(const uint8_t* old, uint8_t* p, size_t leadingWords) {
   for (size_t i = 0; i < 64 && (old[2 * i] | old[2 * i + 1]); ++i) Copy(old, 2 * i, p, 2 * i, 2);
-  for (size_t k = 0; k < 5; ++k) Copy(old, 128 + 4 * k, p, 524 + 4 * k, 4);
+  for (size_t k = 0; k < leadingWords; ++k) Copy(old, 128 + 4 * k, p, 524 + 4 * k, 4);
+}
+
+void V6PenPart(const uint8_t* old, uint8_t* p) {
+  V6PartHead(old, p, 5);
   Copy(old, 148, p, 544, 4);
   Copy(old, 152, p, 548, 2);
   Copy(old, 155, p, 551, 1);
@@ -94,8 +99,7 @@ void V6PenPart(const uint8_t* old, uint8_t* p) {
 }
 
 void V6BrushPart(const uint8_t* old, uint8_t* p) {
-  for (size_t i = 0; i < 64 && (old[2 * i] | old[2 * i + 1]); ++i) Copy(old, 2 * i, p, 2 * i, 2);
-  for (size_t k = 0; k < 4; ++k) Copy(old, 128 + 4 * k, p, 524 + 4 * k, 4);
+  V6PartHead(old, p, 4);
   Copy(old, 144, p, 540, 1);
   Copy(old, 148, p, 544, 4);
   Copy(old, 152, p, 548, 4);
@@ -237,8 +241,7 @@ void OldNoteCellToCurrent(const uint8_t* old, uint8_t* cell) {
 
 void OldCircleCellToCurrent(const uint8_t* old, uint8_t* cell) {
   std::memset(cell, 0, kVltCircleCellSize);
-  if (VltCellU32(old, 0) != kVltOldCircleCellSize) return;
-  VltPutU32(cell, 0, kVltCircleCellSize);
+  if (!Head(old, kVltOldCircleCellSize, cell, kVltCircleCellSize)) return;
   ArcPen pen;
   ArcPenV5::Unpack(std::span<const uint8_t, ArcPenV5::kSize>(old + 4, ArcPenV5::kSize)).ToArcPenFull(pen);
   PutArcPen(cell + 4, pen);
@@ -251,8 +254,7 @@ void OldCircleCellToCurrent(const uint8_t* old, uint8_t* cell) {
 
 void V6CircleCellToCurrent(const uint8_t* old, uint8_t* cell) {
   std::memset(cell, 0, kVltCircleCellSize);
-  if (VltCellU32(old, 0) != kVltV6CircleCellSize) return;
-  VltPutU32(cell, 0, kVltCircleCellSize);
+  if (!Head(old, kVltV6CircleCellSize, cell, kVltCircleCellSize)) return;
   V6PenPart(old + 4, cell + 4);
   V6BrushPart(old + 232, cell + 796);
   Copy(old, 424, cell, 1512, 8);
@@ -315,7 +317,7 @@ void UpgradeOldestCell(int32_t kind, uint8_t* old, uint8_t* rebuilt) {
       if (VltCellI32(old, part) == 0) VltPutF32(old, part + 8, 0.0f);
   } else if (kind == 17) {
     std::memset(rebuilt, 0, kVltOldCircleCellSize);
-    VltPutU32(rebuilt, 0, VltCellU32(old, 0) == kVltOldestCircleCellSize ? uint32_t(kVltOldCircleCellSize) : 0);
+    Head(old, kVltOldestCircleCellSize, rebuilt, kVltOldCircleCellSize);
     Copy(old, 4, rebuilt, 4, 164);
     Copy(old, 168, rebuilt, 168, 120);
     // The brush part grows by its new words: 0, 1.0, then zeros.
