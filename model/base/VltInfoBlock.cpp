@@ -16,7 +16,6 @@ struct InfoBlockAppId {
 };
 
 constexpr size_t kDirectoryBytes = VltInfoBlock::kEntryCount * _FILEPTR::kSize;
-constexpr size_t kDirectoryBytesV6 = VltInfoBlock::kEntryCount * _FILEPTR_S::kSize;
 constexpr uint32_t kValuesUnset = 0xCCCCCCCCu;
 
 void WriteHead(KwBinaryWriter& out, uint32_t kind, uint32_t format, uint32_t total) {
@@ -47,18 +46,39 @@ Head ParseHead(const uint8_t* bytes) {
   return h;
 }
 
-// Reads the parts shared by both forms; ReadFixed and ReadText hide the entry form.
-template <class ReadFixed, class ReadText>
-void ParseSections(std::array<int32_t, 16>& values, FileStamp& stamp, std::array<KwString, 8>& texts,
-                   std::array<uint64_t, 4>& reserved, ReadFixed readFixed, ReadText readText) {
+template <class Entry>
+using ReadFixedFn = int (*)(CFile&, const Entry&, void*, int32_t, int32_t, int64_t, uint32_t);
+template <class Entry>
+using ReadTextFn = int (*)(CFile&, const Entry&, KwString&, int64_t, uint32_t);
+
+// Reads the head, the directory and the sections of either form at the file's position:
+// Entry is the form's directory entry, readFixed and readText its section readers. 0 when
+// the head or the directory is not there.
+template <class Entry>
+int ParseBlock(CFile& file, ReadFixedFn<Entry> readFixed, ReadTextFn<Entry> readText, uint32_t& kind, uint32_t& format,
+               std::array<int32_t, 16>& values, FileStamp& stamp, std::array<KwString, 8>& texts,
+               std::array<uint64_t, 4>& reserved) {
+  const int64_t start = int64_t(file.GetPosition());
+  uint8_t head[VltInfoBlock::kHeadSize];
+  if (!VltReadExact(file, head, VltInfoBlock::kHeadSize)) return 0;
+  const Head h = ParseHead(head);
+  if (h.headSize != VltInfoBlock::kHeadSize || h.entries != uint32_t(VltInfoBlock::kEntryCount)) return 0;
+  std::vector<uint8_t> dirBytes(size_t(VltInfoBlock::kEntryCount) * Entry::kSize);
+  if (!VltReadExact(file, dirBytes.data(), dirBytes.size())) return 0;
+  std::array<Entry, VltInfoBlock::kEntryCount> directory{};
+  KwBinaryReader dirReader(dirBytes);
+  for (auto& e : directory) e.Read(dirReader);
+  kind = h.kind;
+  format = h.format;
+
   uint8_t valueBytes[64];
-  if (readFixed(VltInfoBlock::kEntryValues, valueBytes, 4, 16, 0u)) {
+  if (readFixed(file, directory[VltInfoBlock::kEntryValues], valueBytes, 4, 16, start, 0u)) {
     KwBinaryReader in(valueBytes);
     for (auto& v : values) v = in.I32();
     if (uint32_t(values[0]) == kValuesUnset) values.fill(0);
   }
   uint8_t stampBytes[FileStamp::kSize];
-  if (readFixed(VltInfoBlock::kEntryStamp, stampBytes, 8, 1, 0u)) {
+  if (readFixed(file, directory[VltInfoBlock::kEntryStamp], stampBytes, 8, 1, start, 0u)) {
     KwBinaryReader in(stampBytes);
     stamp.Read(in);
   }
@@ -66,14 +86,16 @@ void ParseSections(std::array<int32_t, 16>& values, FileStamp& stamp, std::array
     uint32_t flags =
         (i == VltInfoBlock::kTextPassword || i == VltInfoBlock::kTextScrambled2) ? kVltSectionScrambled : 0u;
     KwString text;
-    if (readText(VltInfoBlock::kEntryFirstText + i, text, flags)) texts[size_t(i)] = std::move(text);
+    if (readText(file, directory[size_t(VltInfoBlock::kEntryFirstText + i)], text, start, flags))
+      texts[size_t(i)] = std::move(text);
   }
   reserved.fill(0);
   uint8_t reservedBytes[32];
-  if (readFixed(VltInfoBlock::kEntryReserved, reservedBytes, 8, 4, kVltSectionScrambled)) {
+  if (readFixed(file, directory[VltInfoBlock::kEntryReserved], reservedBytes, 8, 4, start, kVltSectionScrambled)) {
     KwBinaryReader in(reservedBytes);
     for (auto& v : reserved) v = in.U64();
   }
+  return 1;
 }
 
 }  // namespace
@@ -208,27 +230,7 @@ int VltInfoBlock::Read(CFile* file, int32_t* error) {
 }
 
 int VltInfoBlock::Parse(CFile& file) {
-  const int64_t start = int64_t(file.GetPosition());
-  uint8_t head[kHeadSize];
-  if (!VltReadExact(file, head, kHeadSize)) return 0;
-  const Head h = ParseHead(head);
-  if (h.headSize != kHeadSize || h.entries != uint32_t(kEntryCount)) return 0;
-  std::vector<uint8_t> dirBytes(kDirectoryBytes);
-  if (!VltReadExact(file, dirBytes.data(), dirBytes.size())) return 0;
-  std::array<_FILEPTR, kEntryCount> directory{};
-  KwBinaryReader in(dirBytes);
-  for (auto& e : directory) e.Read(in);
-  m_kind = h.kind;
-  m_format = h.format;
-  ParseSections(
-      m_values, m_stamp, m_texts, m_reserved,
-      [&](int entry, void* buffer, int32_t elementSize, int32_t count, uint32_t flags) {
-        return ReadSection(file, directory[size_t(entry)], buffer, elementSize, count, start, flags);
-      },
-      [&](int entry, KwString& text, uint32_t flags) {
-        return ReadSectionString(file, directory[size_t(entry)], text, start, flags);
-      });
-  return 1;
+  return ParseBlock(file, ReadSection, ReadSectionString, m_kind, m_format, m_values, m_stamp, m_texts, m_reserved);
 }
 
 VltInfoBlockV6::VltInfoBlockV6(uint32_t kind) : VltInfoBlock(kind) {
@@ -239,27 +241,7 @@ VltInfoBlockV6::VltInfoBlockV6(uint32_t kind) : VltInfoBlock(kind) {
 void VltInfoBlockV6::Reset() { ResetCommon(kFormatOlder, kVltInfoBlockAppIdV6); }
 
 int VltInfoBlockV6::Parse(CFile& file) {
-  const int64_t start = int64_t(file.GetPosition());
-  uint8_t head[kHeadSize];
-  if (!VltReadExact(file, head, kHeadSize)) return 0;
-  const Head h = ParseHead(head);
-  if (h.headSize != kHeadSize || h.entries != uint32_t(kEntryCount)) return 0;
-  std::vector<uint8_t> dirBytes(kDirectoryBytesV6);
-  if (!VltReadExact(file, dirBytes.data(), dirBytes.size())) return 0;
-  std::array<_FILEPTR_S, kEntryCount> directory{};
-  KwBinaryReader in(dirBytes);
-  for (auto& e : directory) e.Read(in);
-  m_kind = h.kind;
-  m_format = h.format;
-  ParseSections(
-      m_values, m_stamp, m_texts, m_reserved,
-      [&](int entry, void* buffer, int32_t elementSize, int32_t count, uint32_t flags) {
-        return ReadSectionV6(file, directory[size_t(entry)], buffer, elementSize, count, start, flags);
-      },
-      [&](int entry, KwString& text, uint32_t flags) {
-        return ReadSectionStringV6(file, directory[size_t(entry)], text, start, flags);
-      });
-  return 1;
+  return ParseBlock(file, ReadSectionV6, ReadSectionStringV6, m_kind, m_format, m_values, m_stamp, m_texts, m_reserved);
 }
 
 int VltReadInfoBlockAny(CFile& file, uint32_t kind, VltInfoBlock& block, int32_t* error, uint32_t minFormat) {

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <concepts>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/KwFile.h"
@@ -75,21 +77,9 @@ enum : int32_t {
 };
 
 void Put32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
-void PutU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 void Put64(uint8_t* p, int64_t v) { std::memcpy(p, &v, 8); }
-void PutD(uint8_t* p, double v) { std::memcpy(p, &v, 8); }
-void PutPoint(uint8_t* p, const _FPOINT& v) {
-  PutD(p, v.x);
-  PutD(p + 8, v.y);
-  PutD(p + 16, v.z);
-}
 int32_t Get32(const uint8_t* p) {
   int32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-uint32_t GetU32(const uint8_t* p) {
-  uint32_t v;
   std::memcpy(&v, p, 4);
   return v;
 }
@@ -98,12 +88,6 @@ int64_t Get64(const uint8_t* p) {
   std::memcpy(&v, p, 8);
   return v;
 }
-double GetD(const uint8_t* p) {
-  double v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-_FPOINT GetPoint(const uint8_t* p) { return {GetD(p), GetD(p + 8), GetD(p + 16)}; }
 
 void PutEntry(uint8_t* p, const _FILEPTR& e) {
   Put32(p, e.count);
@@ -119,117 +103,99 @@ _FILEPTR GetEntry(const uint8_t* p) {
   return e;
 }
 
-void PutHead(uint8_t* p, const VltItemHead& h, bool spare) {
-  p[0] = h.State;
-  p[1] = h.Mark;
-  p[2] = spare ? h.Spare[0] : 0;
-  p[3] = spare ? h.Spare[1] : 0;
-  PutU32(p + 4, h.Flags);
-  PutU32(p + 8, h.TM);
-}
-void GetHead(const uint8_t* p, VltItemHead& h, bool spare) {
-  h.State = p[0];
-  h.Mark = p[1];
-  h.Spare[0] = spare ? p[2] : 0;
-  h.Spare[1] = spare ? p[3] : 0;
-  h.Flags = GetU32(p + 4);
-  h.TM = GetU32(p + 8);
-}
-void PutRect(uint8_t* p, const _FRECT& r) {
-  PutD(p, r.minx);
-  PutD(p + 8, r.miny);
-  PutD(p + 16, r.maxx);
-  PutD(p + 24, r.maxy);
-}
-_FRECT GetRect(const uint8_t* p) { return {GetD(p), GetD(p + 8), GetD(p + 16), GetD(p + 24)}; }
-
 // ---- records ----
 
-void PackRecord(uint8_t* p, const VltNode& r) {
-  PutHead(p, r, false);
-  Put32(p + 12, r.ArcCount);
-  PutPoint(p + 16, r.Pos);
+// Each record's layout is written once, as its fields at their byte offsets, and walked
+// by a Packer (fields into bytes) or an Unpacker (bytes into fields).
+static_assert(sizeof(_FPOINT) == 24 && sizeof(_FRECT) == 32, "points and rectangles are packed as plain doubles");
+
+struct Packer {
+  uint8_t* p;
+  template <class T>
+  void Field(int at, const T& v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::memcpy(p + at, &v, sizeof v);
+  }
+  void Zero(int at, int n) { std::memset(p + at, 0, size_t(n)); }
+};
+
+struct Unpacker {
+  const uint8_t* p;
+  template <class T>
+  void Field(int at, T& v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::memcpy(&v, p + at, sizeof v);
+  }
+  void Zero(int, int) {}  // the record was reset before its fields are read
+};
+
+// A record, const when packed, writable when unpacked.
+template <class R, class T>
+concept RecordOf = std::same_as<std::remove_const_t<R>, T>;
+
+// The node keeps its two spare head bytes to itself: they are written as zeros.
+void HeadFields(auto& io, auto& h, bool spare) {
+  io.Field(0, h.State);
+  io.Field(1, h.Mark);
+  if (spare)
+    io.Field(2, h.Spare);
+  else
+    io.Zero(2, 2);
+  io.Field(4, h.Flags);
+  io.Field(8, h.TM);
 }
-void UnpackRecord(const uint8_t* p, VltNode& r) {
-  r = VltNode();
-  GetHead(p, r, false);
-  r.ArcCount = Get32(p + 12);
-  r.Pos = GetPoint(p + 16);
+
+void Fields(auto& io, RecordOf<VltNode> auto& r) {
+  HeadFields(io, r, false);
+  io.Field(12, r.ArcCount);
+  io.Field(16, r.Pos);
 }
-void PackRecord(uint8_t* p, const VltArc& r) {
-  PutHead(p, r, true);
-  Put32(p + 12, r.N1);
-  Put32(p + 16, r.N2);
-  Put32(p + 20, r.RA);
-  Put32(p + 24, r.LA);
-  Put32(p + 28, r.PointCount);
-  PutRect(p + 32, r.Bounds);
-  PutPoint(p + 64, r.Label);
+void Fields(auto& io, RecordOf<VltArc> auto& r) {
+  HeadFields(io, r, true);
+  io.Field(12, r.N1);
+  io.Field(16, r.N2);
+  io.Field(20, r.RA);
+  io.Field(24, r.LA);
+  io.Field(28, r.PointCount);
+  io.Field(32, r.Bounds);
+  io.Field(64, r.Label);
 }
-void UnpackRecord(const uint8_t* p, VltArc& r) {
-  r = VltArc();
-  GetHead(p, r, true);
-  r.N1 = Get32(p + 12);
-  r.N2 = Get32(p + 16);
-  r.RA = Get32(p + 20);
-  r.LA = Get32(p + 24);
-  r.PointCount = Get32(p + 28);
-  r.Bounds = GetRect(p + 32);
-  r.Label = GetPoint(p + 64);
+void Fields(auto& io, RecordOf<VltPol> auto& r) {
+  HeadFields(io, r, true);
+  io.Field(12, r.PAR);
+  io.Field(16, r.PBACount);
+  io.Field(20, r.PCHCount);
+  io.Field(24, r.Bounds);
+  io.Field(56, r.Label);
 }
-void PackRecord(uint8_t* p, const VltPol& r) {
-  PutHead(p, r, true);
-  Put32(p + 12, r.PAR);
-  Put32(p + 16, r.PBACount);
-  Put32(p + 20, r.PCHCount);
-  PutRect(p + 24, r.Bounds);
-  PutPoint(p + 56, r.Label);
+void Fields(auto& io, RecordOf<VltPnt> auto& r) {
+  HeadFields(io, r, true);
+  io.Field(12, r.Pos);
 }
-void UnpackRecord(const uint8_t* p, VltPol& r) {
-  r = VltPol();
-  GetHead(p, r, true);
-  r.PAR = Get32(p + 12);
-  r.PBACount = Get32(p + 16);
-  r.PCHCount = Get32(p + 20);
-  r.Bounds = GetRect(p + 24);
-  r.Label = GetPoint(p + 56);
+void Fields(auto& io, RecordOf<VltNrmPnt> auto& r) {
+  HeadFields(io, r, true);
+  io.Field(12, r.P);
+  io.Field(36, r.R);
+  io.Field(60, r.W);
+  io.Field(68, r.Reserved);
 }
-void PackRecord(uint8_t* p, const VltPnt& r) {
-  PutHead(p, r, true);
-  PutPoint(p + 12, r.Pos);
+void Fields(auto& io, RecordOf<VltUnion> auto& r) {
+  HeadFields(io, r, true);
+  io.Field(12, r.Pilot);
+  io.Field(16, r.Words);
+  io.Field(28, r.MemberCount);
 }
-void UnpackRecord(const uint8_t* p, VltPnt& r) {
-  r = VltPnt();
-  GetHead(p, r, true);
-  r.Pos = GetPoint(p + 12);
+
+template <class T>
+void PackRecord(uint8_t* p, const T& r) {
+  Packer io{p};
+  Fields(io, r);
 }
-void PackRecord(uint8_t* p, const VltNrmPnt& r) {
-  PutHead(p, r, true);
-  PutPoint(p + 12, r.P);
-  PutPoint(p + 36, r.R);
-  PutD(p + 60, r.W);
-  std::memcpy(p + 68, r.Reserved, 8);
-}
-void UnpackRecord(const uint8_t* p, VltNrmPnt& r) {
-  r = VltNrmPnt();
-  GetHead(p, r, true);
-  r.P = GetPoint(p + 12);
-  r.R = GetPoint(p + 36);
-  r.W = GetD(p + 60);
-  std::memcpy(r.Reserved, p + 68, 8);
-}
-void PackRecord(uint8_t* p, const VltUnion& r) {
-  PutHead(p, r, true);
-  Put32(p + 12, r.Pilot);
-  for (int i = 0; i < 3; ++i) Put32(p + 16 + 4 * i, r.Words[i]);
-  Put32(p + 28, r.MemberCount);
-}
-void UnpackRecord(const uint8_t* p, VltUnion& r) {
-  r = VltUnion();
-  GetHead(p, r, true);
-  r.Pilot = Get32(p + 12);
-  for (int i = 0; i < 3; ++i) r.Words[i] = Get32(p + 16 + 4 * i);
-  r.MemberCount = Get32(p + 28);
+template <class T>
+void UnpackRecord(const uint8_t* p, T& r) {
+  r = T();
+  Unpacker io{p};
+  Fields(io, r);
 }
 
 template <class T>
