@@ -31,192 +31,171 @@ void ReadCaption(KwBinaryReader& r, StyleCaption& caption, size_t units) {
 
 uint32_t Flag(bool set) { return set ? 1u : 0u; }
 
-}  // namespace
+// Each record's layout is listed once, in a template that runs with either of these: the writer
+// puts each field, the reader takes it back, so the two directions cannot drift apart.
+
+struct FieldWriter {
+  KwBinaryWriter w;
+  void Caption(const StyleCaption& caption) { WriteCaption(w, caption, kFileCaptionUnits); }
+  void I32(int32_t v) { w.WriteI32(v); }
+  void U32(uint32_t v) { w.WriteU32(v); }
+  void U8(uint8_t v) { w.WriteU8(v); }
+  void F32(float v) { w.WriteF32(v); }
+  void F64(double v) { w.WriteF64(v); }
+  void Scale(const ScaleDispControl& scale) { scale.Write(w); }
+  void Zeros(size_t n) { w.WriteZeros(n); }
+  // A tail that follows the record: its marker, and a size stored as zero when the tail is absent.
+  void Follows(bool present, int) { w.WriteU32(Flag(present)); }
+  void I32If(bool present, int32_t v) { I32(present ? v : 0); }
+  void U32If(bool present, uint32_t v) { U32(present ? v : 0); }
+};
+
+struct FieldReader {
+  KwBinaryReader r;
+  int follows = 0;  // kStyleFollows* bits of the tails the record announces
+  void Caption(StyleCaption& caption) { ReadCaption(r, caption, kFileCaptionUnits); }
+  void I32(int32_t& v) { v = r.I32(); }
+  void U32(uint32_t& v) { v = r.U32(); }
+  void U8(uint8_t& v) { v = r.U8(); }
+  void F32(float& v) { v = r.F32(); }
+  void F64(double& v) { v = r.F64(); }
+  void Scale(ScaleDispControl& scale) { scale.Read(r); }
+  void Zeros(size_t n) { r.Skip(n); }
+  void Follows(bool, int bit) {
+    if (r.U32()) follows |= bit;
+  }
+  void I32If(bool, int32_t& v) { I32(v); }
+  void U32If(bool, uint32_t& v) { U32(v); }
+};
+
+template <size_t N, class Style, class Fields>
+void WriteFields(const Style& style, std::span<uint8_t, N> record, Fields fields) {
+  FieldWriter io;
+  fields(io, style);
+  Emit(io.w, record);
+}
+
+template <size_t N, class Style, class Fields>
+int ReadFields(std::span<const uint8_t, N> record, Style& style, Fields fields) {
+  style = Style{};
+  FieldReader io{KwBinaryReader(record)};
+  fields(io, style);
+  return io.follows;
+}
 
 // ---- line style -------------------------------------------------------------------------
 
-void WriteFileRecord(const ArcPen& pen, std::span<uint8_t, kArcPenFileRecordSize> record) {
-  KwBinaryWriter w;
-  WriteCaption(w, pen.Caption, kFileCaptionUnits);
-  w.WriteI32(pen.Range0);
-  w.WriteI32(pen.Range1);
-  w.WriteU32(pen.Style);
-  w.WriteI32(pen.Pattern);
-  w.WriteU32(pen.Color);
-  w.WriteF32(pen.Width);
-  w.WriteU8(pen.DashCount);
-  w.WriteU8(pen.GdiplusFlag);
-  w.WriteU8(pen.AuroraFlag);
-  w.WriteU8(pen.Alpha);
-  for (float dash : pen.DashStyle) w.WriteF32(dash);
-  w.WriteI32(pen.Line2D);
-  w.WriteU32(Flag(pen.PatternBitmap != nullptr));
-  pen.Scale.Write(w);
-  w.WriteU32(Flag(pen.VectorPattern != nullptr));
-  w.WriteI32(pen.VectorPattern ? pen.VectorPatternSize : 0);
-  w.WriteF32(pen.VpatFactor);
-  w.WriteU32(pen.VpatBits);
-  w.WriteU8(pen.FixSize);
-  w.WriteU8(pen.WidthCtrl);
-  w.WriteU8(pen.Gamma);
-  w.WriteU8(pen.Alpha2);
-  w.WriteU32(pen.Color2);
-  w.WriteU8(pen.UserStyleFlags);
-  w.WriteU8(pen.OverlayOrder);
-  w.WriteU8(pen.SideLineMode);
-  w.WriteU8(pen.SegmentFlag);
-  w.WriteF32(pen.SideLineDistance);
-  w.WriteU32(0);
-  Emit(w, record);
-}
-
-int ReadFileRecord(std::span<const uint8_t, kArcPenFileRecordSize> record, ArcPen& pen) {
-  pen = ArcPen{};
-  KwBinaryReader r(record);
-  ReadCaption(r, pen.Caption, kFileCaptionUnits);
-  pen.Range0 = r.I32();
-  pen.Range1 = r.I32();
-  pen.Style = r.U32();
-  pen.Pattern = r.I32();
-  pen.Color = r.U32();
-  pen.Width = r.F32();
-  pen.DashCount = r.U8();
-  pen.GdiplusFlag = r.U8();
-  pen.AuroraFlag = r.U8();
-  pen.Alpha = r.U8();
-  for (float& dash : pen.DashStyle) dash = r.F32();
-  pen.Line2D = r.I32();
-  int flags = r.U32() ? kStyleFollowsDib : 0;
-  pen.Scale.Read(r);
-  if (r.U32()) flags |= kStyleFollowsSymbol;
-  pen.VectorPatternSize = r.I32();
-  pen.VpatFactor = r.F32();
-  pen.VpatBits = r.U32();
-  pen.FixSize = r.U8();
-  pen.WidthCtrl = r.U8();
-  pen.Gamma = r.U8();
-  pen.Alpha2 = r.U8();
-  pen.Color2 = r.U32();
-  pen.UserStyleFlags = r.U8();
-  pen.OverlayOrder = r.U8();
-  pen.SideLineMode = r.U8();
-  pen.SegmentFlag = r.U8();
-  pen.SideLineDistance = r.F32();
-  return flags;
-}
+constexpr auto kPenFields = [](auto& io, auto& pen) {
+  io.Caption(pen.Caption);
+  io.I32(pen.Range0);
+  io.I32(pen.Range1);
+  io.U32(pen.Style);
+  io.I32(pen.Pattern);
+  io.U32(pen.Color);
+  io.F32(pen.Width);
+  io.U8(pen.DashCount);
+  io.U8(pen.GdiplusFlag);
+  io.U8(pen.AuroraFlag);
+  io.U8(pen.Alpha);
+  for (auto& dash : pen.DashStyle) io.F32(dash);
+  io.I32(pen.Line2D);
+  io.Follows(pen.PatternBitmap != nullptr, kStyleFollowsDib);
+  io.Scale(pen.Scale);
+  io.Follows(pen.VectorPattern != nullptr, kStyleFollowsSymbol);
+  io.I32If(pen.VectorPattern != nullptr, pen.VectorPatternSize);
+  io.F32(pen.VpatFactor);
+  io.U32(pen.VpatBits);
+  io.U8(pen.FixSize);
+  io.U8(pen.WidthCtrl);
+  io.U8(pen.Gamma);
+  io.U8(pen.Alpha2);
+  io.U32(pen.Color2);
+  io.U8(pen.UserStyleFlags);
+  io.U8(pen.OverlayOrder);
+  io.U8(pen.SideLineMode);
+  io.U8(pen.SegmentFlag);
+  io.F32(pen.SideLineDistance);
+  io.Zeros(4);
+};
 
 // ---- fill style -------------------------------------------------------------------------
 
-void WriteFileRecord(const PolBrush& brush, std::span<uint8_t, kPolBrushFileRecordSize> record) {
-  KwBinaryWriter w;
-  WriteCaption(w, brush.Caption, kFileCaptionUnits);
-  w.WriteI32(brush.Range0);
-  w.WriteI32(brush.Range1);
-  w.WriteU32(brush.Color);
-  w.WriteU32(brush.ColorTP);
-  w.WriteU8(brush.Pattern);
-  w.WriteU8(brush.SegmentFlag);
-  w.WriteU8(brush.AlphaBitmap);
-  w.WriteU8(0);
-  w.WriteU8(brush.Mode);
-  w.WriteU8(brush.Alpha2);
-  w.WriteU8(brush.Gamma);
-  w.WriteU8(brush.GdiplusFlag);
-  w.WriteI32(brush.ExBrush);
-  w.WriteU32(brush.PatternImage ? brush.PatternSize : 0);
-  w.WriteF32(brush.Factor);
-  w.WriteU8(brush.SizeFix);
-  w.WriteU8(brush.Alpha);
-  w.WriteU8(brush.AuroraFlag);
-  w.WriteU8(brush.WindingFill);
-  w.WriteF32(brush.AuroraWidth);
-  w.WriteU32(Flag(brush.PatternImage != nullptr));
-  brush.Scale.Write(w);
-  Emit(w, record);
-}
-
-int ReadFileRecord(std::span<const uint8_t, kPolBrushFileRecordSize> record, PolBrush& brush) {
-  brush = PolBrush{};
-  KwBinaryReader r(record);
-  ReadCaption(r, brush.Caption, kFileCaptionUnits);
-  brush.Range0 = r.I32();
-  brush.Range1 = r.I32();
-  brush.Color = r.U32();
-  brush.ColorTP = r.U32();
-  brush.Pattern = r.U8();
-  brush.SegmentFlag = r.U8();
-  brush.AlphaBitmap = r.U8();
-  r.U8();
-  brush.Mode = r.U8();
-  brush.Alpha2 = r.U8();
-  brush.Gamma = r.U8();
-  brush.GdiplusFlag = r.U8();
-  brush.ExBrush = r.I32();
-  brush.PatternSize = r.U32();
-  brush.Factor = r.F32();
-  brush.SizeFix = r.U8();
-  brush.Alpha = r.U8();
-  brush.AuroraFlag = r.U8();
-  brush.WindingFill = r.U8();
-  brush.AuroraWidth = r.F32();
-  const int flags = r.U32() ? kStyleFollowsDib : 0;
-  brush.Scale.Read(r);
-  return flags;
-}
+constexpr auto kBrushFields = [](auto& io, auto& brush) {
+  io.Caption(brush.Caption);
+  io.I32(brush.Range0);
+  io.I32(brush.Range1);
+  io.U32(brush.Color);
+  io.U32(brush.ColorTP);
+  io.U8(brush.Pattern);
+  io.U8(brush.SegmentFlag);
+  io.U8(brush.AlphaBitmap);
+  io.Zeros(1);
+  io.U8(brush.Mode);
+  io.U8(brush.Alpha2);
+  io.U8(brush.Gamma);
+  io.U8(brush.GdiplusFlag);
+  io.I32(brush.ExBrush);
+  io.U32If(brush.PatternImage != nullptr, brush.PatternSize);
+  io.F32(brush.Factor);
+  io.U8(brush.SizeFix);
+  io.U8(brush.Alpha);
+  io.U8(brush.AuroraFlag);
+  io.U8(brush.WindingFill);
+  io.F32(brush.AuroraWidth);
+  io.Follows(brush.PatternImage != nullptr, kStyleFollowsDib);
+  io.Scale(brush.Scale);
+};
 
 // ---- point symbol -----------------------------------------------------------------------
 
+constexpr auto kPatFields = [](auto& io, auto& pat) {
+  io.Caption(pat.Caption);
+  io.I32(pat.Range0);
+  io.I32(pat.Range1);
+  io.I32(pat.tpMode);
+  io.U32(pat.ColorTP);
+  io.F64(pat.Spot.x);
+  io.F64(pat.Spot.y);
+  io.F32(pat.FactorY);
+  io.U8(pat.OverlayOrder);
+  io.U8(pat.RealScale);
+  io.U8(pat.RotateMode);
+  io.Zeros(1);
+  io.F32(pat.Factor);
+  io.U32If(pat.Image != nullptr, pat.ImageSize);
+  io.I32(pat.ExPat);
+  io.U8(pat.Alpha);
+  io.U8(pat.GdiplusFlag);
+  io.U8(pat.ColorOverride);
+  io.U8(pat.Spare);
+  io.Follows(pat.Image != nullptr, kStyleFollowsDib);
+  io.Scale(pat.Scale);
+};
+
+}  // namespace
+
+void WriteFileRecord(const ArcPen& pen, std::span<uint8_t, kArcPenFileRecordSize> record) {
+  WriteFields(pen, record, kPenFields);
+}
+
+int ReadFileRecord(std::span<const uint8_t, kArcPenFileRecordSize> record, ArcPen& pen) {
+  return ReadFields(record, pen, kPenFields);
+}
+
+void WriteFileRecord(const PolBrush& brush, std::span<uint8_t, kPolBrushFileRecordSize> record) {
+  WriteFields(brush, record, kBrushFields);
+}
+
+int ReadFileRecord(std::span<const uint8_t, kPolBrushFileRecordSize> record, PolBrush& brush) {
+  return ReadFields(record, brush, kBrushFields);
+}
+
 void WriteFileRecord(const PntPat& pat, std::span<uint8_t, kPntPatFileRecordSize> record) {
-  KwBinaryWriter w;
-  WriteCaption(w, pat.Caption, kFileCaptionUnits);
-  w.WriteI32(pat.Range0);
-  w.WriteI32(pat.Range1);
-  w.WriteI32(pat.tpMode);
-  w.WriteU32(pat.ColorTP);
-  w.WriteF64(pat.Spot.x);
-  w.WriteF64(pat.Spot.y);
-  w.WriteF32(pat.FactorY);
-  w.WriteU8(pat.OverlayOrder);
-  w.WriteU8(pat.RealScale);
-  w.WriteU8(pat.RotateMode);
-  w.WriteU8(0);
-  w.WriteF32(pat.Factor);
-  w.WriteU32(pat.Image ? pat.ImageSize : 0);
-  w.WriteI32(pat.ExPat);
-  w.WriteU8(pat.Alpha);
-  w.WriteU8(pat.GdiplusFlag);
-  w.WriteU8(pat.ColorOverride);
-  w.WriteU8(pat.Spare);
-  w.WriteU32(Flag(pat.Image != nullptr));
-  pat.Scale.Write(w);
-  Emit(w, record);
+  WriteFields(pat, record, kPatFields);
 }
 
 int ReadFileRecord(std::span<const uint8_t, kPntPatFileRecordSize> record, PntPat& pat) {
-  pat = PntPat{};
-  KwBinaryReader r(record);
-  ReadCaption(r, pat.Caption, kFileCaptionUnits);
-  pat.Range0 = r.I32();
-  pat.Range1 = r.I32();
-  pat.tpMode = r.I32();
-  pat.ColorTP = r.U32();
-  pat.Spot.x = r.F64();
-  pat.Spot.y = r.F64();
-  pat.FactorY = r.F32();
-  pat.OverlayOrder = r.U8();
-  pat.RealScale = r.U8();
-  pat.RotateMode = r.U8();
-  r.U8();
-  pat.Factor = r.F32();
-  pat.ImageSize = r.U32();
-  pat.ExPat = r.I32();
-  pat.Alpha = r.U8();
-  pat.GdiplusFlag = r.U8();
-  pat.ColorOverride = r.U8();
-  pat.Spare = r.U8();
-  const int flags = r.U32() ? kStyleFollowsDib : 0;
-  pat.Scale.Read(r);
-  return flags;
+  return ReadFields(record, pat, kPatFields);
 }
 
 // ---- extension record -------------------------------------------------------------------

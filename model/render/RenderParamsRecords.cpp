@@ -89,6 +89,56 @@ bool ReadCore(CFile& file, std::array<uint8_t, N>& core) {
   return ReadUpTo(file, core.data(), N) > 0;
 }
 
+// The fill style and the point symbol carry one tail the same way: an image (bitmap or symbol)
+// follows the core when the style is not an external one, the core flags it and its size is not zero.
+template <class Style>
+struct ImageTail;
+
+template <>
+struct ImageTail<PolBrush> {
+  static constexpr size_t kCore = kPolBrushFileRecordSize;
+  static constexpr auto Image = &PolBrush::PatternImage;
+  static constexpr auto Size = &PolBrush::PatternSize;
+  static constexpr auto External = &PolBrush::ExBrush;
+};
+
+template <>
+struct ImageTail<PntPat> {
+  static constexpr size_t kCore = kPntPatFileRecordSize;
+  static constexpr auto Image = &PntPat::Image;
+  static constexpr auto Size = &PntPat::ImageSize;
+  static constexpr auto External = &PntPat::ExPat;
+};
+
+template <class Style>
+int WriteImageStyleCore(CFile& file, const Style& style) {
+  using T = ImageTail<Style>;
+  // The stored copy: the size the core carries is that of the image written after it.
+  Style stored = style;
+  stored.*T::Image = ToBlob(StyleImageBytes(style.*T::Image, style.*T::Size));
+  stored.*T::Size = stored.*T::Image ? static_cast<uint32_t>((stored.*T::Image)->size()) : 0;
+  std::array<uint8_t, T::kCore> core{};
+  WriteFileRecord(stored, std::span<uint8_t, T::kCore>(core));
+  WriteBytes(file, core);
+  WriteBytes(file, BlobBytes(stored.*T::Image));
+  return 1;
+}
+
+// `clear` blanks the core bytes a file version does not define; `readImage` reads the tail.
+template <class Style, class Clear, class ReadImage>
+int ReadImageStyleCore(CFile& file, Style& style, Clear clear, ReadImage readImage) {
+  using T = ImageTail<Style>;
+  std::array<uint8_t, T::kCore> core;
+  if (!ReadCore(file, core)) return 0;
+  clear(core);
+  const int follows = ReadFileRecord(std::span<const uint8_t, T::kCore>(core), style);
+  if (style.*T::External < 1 && (follows & kStyleFollowsDib) && style.*T::Size != 0)
+    style.*T::Image = readImage(file, style.*T::Size);
+  else
+    style.*T::Size = 0;
+  return 1;
+}
+
 }  // namespace
 
 KwString AnsiFieldText(std::span<const uint8_t> field) {
@@ -175,16 +225,7 @@ int ReadArcPenCore(CFile& file, ArcPen& pen) {
 
 int ReadArcPen(CFile& file, ArcPen& pen) { return ReadArcPenCore(file, pen) && ReadExtensionFrom(file, pen); }
 
-int WritePolBrushCore(CFile& file, const PolBrush& brush) {
-  PolBrush stored = brush;
-  stored.PatternImage = ToBlob(StyleImageBytes(brush.PatternImage, brush.PatternSize));
-  stored.PatternSize = stored.PatternImage ? static_cast<uint32_t>(stored.PatternImage->size()) : 0;
-  std::array<uint8_t, kPolBrushFileRecordSize> core{};
-  WriteFileRecord(stored, std::span<uint8_t, kPolBrushFileRecordSize>(core));
-  WriteBytes(file, core);
-  WriteBytes(file, BlobBytes(stored.PatternImage));
-  return 1;
-}
+int WritePolBrushCore(CFile& file, const PolBrush& brush) { return WriteImageStyleCore(file, brush); }
 
 int WritePolBrush(CFile& file, const PolBrush& brush) {
   WritePolBrushCore(file, brush);
@@ -193,30 +234,15 @@ int WritePolBrush(CFile& file, const PolBrush& brush) {
 }
 
 int ReadPolBrushCore(CFile& file, PolBrush& brush) {
-  std::array<uint8_t, kPolBrushFileRecordSize> core;
-  if (!ReadCore(file, core)) return 0;
-  const int follows = ReadFileRecord(std::span<const uint8_t, kPolBrushFileRecordSize>(core), brush);
-  if (brush.ExBrush < 1 && (follows & kStyleFollowsDib) && brush.PatternSize != 0)
-    brush.PatternImage = ReadStyleImage(file, brush.PatternSize);
-  else
-    brush.PatternSize = 0;
-  return 1;
+  return ReadImageStyleCore(
+      file, brush, [](auto&) {}, ReadStyleImage);
 }
 
 int ReadPolBrush(CFile& file, PolBrush& brush) {
   return ReadPolBrushCore(file, brush) && ReadExtensionFrom(file, brush);
 }
 
-int WritePointStyleCore(CFile& file, const PntPat& pat) {
-  PntPat stored = pat;
-  stored.Image = ToBlob(StyleImageBytes(pat.Image, pat.ImageSize));
-  stored.ImageSize = stored.Image ? static_cast<uint32_t>(stored.Image->size()) : 0;
-  std::array<uint8_t, kPntPatFileRecordSize> core{};
-  WriteFileRecord(stored, std::span<uint8_t, kPntPatFileRecordSize>(core));
-  WriteBytes(file, core);
-  WriteBytes(file, BlobBytes(stored.Image));
-  return 1;
-}
+int WritePointStyleCore(CFile& file, const PntPat& pat) { return WriteImageStyleCore(file, pat); }
 
 int WritePointStyle(CFile& file, const PntPat& pat) {
   WritePointStyleCore(file, pat);
@@ -225,14 +251,8 @@ int WritePointStyle(CFile& file, const PntPat& pat) {
 }
 
 int ReadPointStyleCore(CFile& file, PntPat& pat) {
-  std::array<uint8_t, kPntPatFileRecordSize> core;
-  if (!ReadCore(file, core)) return 0;
-  const int follows = ReadFileRecord(std::span<const uint8_t, kPntPatFileRecordSize>(core), pat);
-  if (pat.ExPat < 1 && (follows & kStyleFollowsDib) && pat.ImageSize != 0)
-    pat.Image = ReadStyleImage(file, pat.ImageSize);
-  else
-    pat.ImageSize = 0;
-  return 1;
+  return ReadImageStyleCore(
+      file, pat, [](auto&) {}, ReadStyleImage);
 }
 
 int ReadPointStyle(CFile& file, PntPat& pat) { return ReadPointStyleCore(file, pat) && ReadExtensionFrom(file, pat); }
@@ -402,29 +422,18 @@ int ReadArcPenV6(CFile& file, ArcPen& pen) {
 }
 
 int ReadPolBrushV6(CFile& file, PolBrush& brush) {
-  std::array<uint8_t, kPolBrushFileRecordSize> core;
-  if (!ReadCore(file, core)) return 0;
-  core[145] = core[146] = core[167] = 0;
-  const int follows = ReadFileRecord(std::span<const uint8_t, kPolBrushFileRecordSize>(core), brush);
-  if (brush.ExBrush < 1 && (follows & kStyleFollowsDib) && brush.PatternSize != 0)
-    brush.PatternImage = ReadStyleImageV6(file, brush.PatternSize);
-  else
-    brush.PatternSize = 0;
-  return 1;
+  return ReadImageStyleCore(
+      file, brush, [](auto& core) { core[145] = core[146] = core[167] = 0; }, ReadStyleImageV6);
 }
 
 int ReadPointStyleV6(CFile& file, PntPat& pat) {
-  std::array<uint8_t, kPntPatFileRecordSize> core;
-  if (!ReadCore(file, core)) return 0;
-  std::fill(core.begin() + 152, core.begin() + 168, uint8_t(0));
-  core[183] = 0;
-  const int follows = ReadFileRecord(std::span<const uint8_t, kPntPatFileRecordSize>(core), pat);
-  if (pat.ExPat < 1 && (follows & kStyleFollowsDib) && pat.ImageSize != 0) {
-    pat.Image = ReadStyleImageV6(file, pat.ImageSize);
-    if (BlobHeaderSize(pat.Image) == 40) pat.Factor = 1.0f;
-  } else {
-    pat.ImageSize = 0;
-  }
+  const auto clear = [](auto& core) {
+    std::fill(core.begin() + 152, core.begin() + 168, uint8_t(0));
+    core[183] = 0;
+  };
+  if (!ReadImageStyleCore(file, pat, clear, ReadStyleImageV6)) return 0;
+  // A bitmap symbol is drawn at its own size.
+  if (BlobHeaderSize(pat.Image) == 40) pat.Factor = 1.0f;
   return 1;
 }
 
