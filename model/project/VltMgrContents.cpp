@@ -34,9 +34,24 @@ void VltMgr::SetScaleDispControl(const ScaleDispControl& control) {
   SetModified(1);
 }
 
+namespace {
+
+// Whether `target` is `holder` or sits anywhere below it, in its background projects or
+// its area map (and theirs in turn).
+bool HoldsProject(const VltMgr* holder, const VltMgr* target) {
+  if (holder == target) return true;
+  for (int32_t i = 0, n = holder->GetBkProjectCount(); i < n; ++i)
+    if (const VltMgr* inner = holder->GetBkProject(i); inner && HoldsProject(inner, target)) return true;
+  const VltMgr* area = holder->GetAreaMap();
+  return area && HoldsProject(area, target);
+}
+
+}  // namespace
+
 void VltMgr::SetAreaMap(VltMgr* project) {
-  // A project is never its own area map: it would be deleted by itself.
-  if (project == m_areaMap.get() || project == this) return;
+  // A project that would hold itself, directly or through the projects it holds, would
+  // be deleted by itself: it is refused.
+  if (project == m_areaMap.get() || (project && HoldsProject(project, this))) return;
   m_areaMap.reset(project);
   if (project) PrepareLayers(project);
   SetModified(1);
@@ -235,21 +250,9 @@ VltMgr* VltMgr::GetBkProjectBy(int32_t key, bool byIndex) const {
   return byIndex ? GetBkProject(key) : m_backgrounds->FindItemById(uint32_t(key));
 }
 
-namespace {
-
-// Whether `target` is `holder` or sits anywhere in its background projects.
-bool HoldsProject(const VltMgr* holder, const VltMgr* target) {
-  if (holder == target) return true;
-  for (int32_t i = 0, n = holder->GetBkProjectCount(); i < n; ++i)
-    if (const VltMgr* inner = holder->GetBkProject(i); inner && HoldsProject(inner, target)) return true;
-  return false;
-}
-
-}  // namespace
-
 int32_t VltMgr::AddBkProject(VltMgr* project) {
-  // A project that would hold itself, directly or through its backgrounds, would be
-  // deleted twice and cleared without end: it is refused.
+  // A project that would hold itself, directly or through the projects it holds, would
+  // be deleted twice and cleared without end: it is refused.
   if (!project || HoldsProject(project, this)) return 0;
   PrepareLayers(project);
   m_backgrounds->AddItem(project);

@@ -415,13 +415,28 @@ TEST_F(VltMgrContentsTest, FullExtentConvertsDegreeLayersIntoThePlaneZone) {
   EXPECT_NEAR(rect.height, maxY - minY, 1e-6);
 }
 
-TEST_F(VltMgrContentsTest, AProjectNeverBecomesItsOwnBackground) {
+TEST_F(VltMgrContentsTest, AProjectNeverHoldsItselfAsBackgroundOrAreaMap) {
   EXPECT_EQ(project->AddBkProject(project.get()), 0);
   auto* inner = new VltMgr(0);
   ASSERT_EQ(project->AddBkProject(inner), 1);
   EXPECT_EQ(inner->AddBkProject(project.get()), 0);  // would close a cycle
   EXPECT_EQ(project->GetBkProjectCount(), 1);
   EXPECT_EQ(inner->GetBkProjectCount(), 0);
+
+  // The same through area maps: each refusal leaves both projects as they were, so
+  // deleting the outer one deletes every project once.
+  project->SetAreaMap(project.get());
+  EXPECT_EQ(project->GetAreaMap(), nullptr);
+  inner->SetAreaMap(project.get());
+  EXPECT_EQ(inner->GetAreaMap(), nullptr);
+  auto* area = new VltMgr(0);
+  project->SetAreaMap(area);
+  ASSERT_EQ(project->GetAreaMap(), area);
+  area->SetAreaMap(project.get());
+  EXPECT_EQ(area->GetAreaMap(), nullptr);
+  EXPECT_EQ(area->AddBkProject(project.get()), 0);
+  EXPECT_EQ(inner->AddBkProject(project.get()), 0);
+  EXPECT_EQ(area->GetBkProjectCount(), 0);
 }
 
 TEST_F(VltMgrContentsTest, PartsOfLaterSubsystemsAreMadeOnlyWhenTheirClassIsRegistered) {
