@@ -39,11 +39,11 @@ TEST_F(ProjectIoTest, TheExtensionChoosesTheForm) {
   const struct {
     const char16_t* path;
     VltMgrFileForm form;
-  } cases[] = {{u"/a/p.vltex", VltMgrFileForm::kXml},     {u"/a/p.VLTEX", VltMgrFileForm::kXml},
-               {u"/a/p.pseax", VltMgrFileForm::kXml},     {u"/a/p.FgdEx", VltMgrFileForm::kXml},
-               {u"/a/p.vlts", VltMgrFileForm::kSigned},   {u"/a/p.cmb", VltMgrFileForm::kCmb},
+  } cases[] = {{u"/a/p.vltex", VltMgrFileForm::kXml},      {u"/a/p.VLTEX", VltMgrFileForm::kXml},
+               {u"/a/p.pseax", VltMgrFileForm::kXml},      {u"/a/p.FgdEx", VltMgrFileForm::kXml},
+               {u"/a/p.vlts", VltMgrFileForm::kSigned},    {u"/a/p.cmb", VltMgrFileForm::kCmb},
                {u"/a/p.vltl", VltMgrFileForm::kNetLinked}, {u"/a/p.vlt", VltMgrFileForm::kBinary},
-               {u"/a/p.dat", VltMgrFileForm::kBinary},    {u"/a.vltex/p", VltMgrFileForm::kBinary}};
+               {u"/a/p.dat", VltMgrFileForm::kBinary},     {u"/a.vltex/p", VltMgrFileForm::kBinary}};
   for (const auto& c : cases) EXPECT_EQ(VltMgr::FileFormOf(c.path), c.form) << KwUtf16ToUtf8(c.path);
 }
 
@@ -175,6 +175,23 @@ TEST_F(ProjectIoTest, EmbeddingDuplicationStoresLinkedLayersInTheCopy) {
   ASSERT_EQ(linkedCopy->GetLayerCount(), 1);
   EXPECT_EQ(linkedCopy->GetLayer(0)->GetPathName(), Path("linked.nav"));
   EXPECT_EQ(linked->GetPathName(), u"linked.nav");
+
+  // A link whose data was not read yet is read for the copy; one whose file is gone stays
+  // a link rather than becoming an empty embedded layer.
+  VltMgr lazy(1);
+  for (const char* file : {"linked.nav", "missing.nav"}) {
+    auto* unread = new VltLayer();
+    unread->SetPathName(Path(file));
+    unread->SetLinkMode(VltBase::kLinkNotLoaded);
+    lazy.AddLayer(unread);
+  }
+  std::unique_ptr<VltMgr> filled(lazy.DupEx(1, -1));
+  ASSERT_TRUE(filled);
+  ASSERT_EQ(filled->GetLayerCount(), 2);
+  EXPECT_TRUE(filled->GetLayer(0)->GetPathName().empty());
+  EXPECT_EQ(filled->GetLayer(0)->Pnts().Count, 4);
+  EXPECT_EQ(filled->GetLayer(1)->GetPathName(), Path("missing.nav"));
+  EXPECT_EQ(lazy.GetLayer(0)->GetPathName(), Path("linked.nav"));
 }
 
 TEST_F(ProjectIoTest, DuplicationFallsBackToMemoryWithoutATemporaryFolder) {

@@ -9,13 +9,13 @@
 #include "foundation/KwLog.h"
 #include "foundation/KwPath.h"
 #include "foundation/KwTempFile.h"
+#include "model/base/VltFileError.h"
 #include "model/project/VltMgr.h"
 #include "model/project/VltNetConsent.h"
-#include "model/base/VltFileError.h"
-#include "platform/KwLastError.h"
 #include "model/project/file/VltProjectFile.h"
 #include "model/project/file/VltProjectFolderIo.h"
 #include "net/NetConnectParams.h"
+#include "platform/KwLastError.h"
 
 namespace {
 
@@ -32,8 +32,9 @@ void PrepareForWrite(const std::vector<T*>& items, bool embed, const KwString& p
   for (T* item : items) {
     if (!item) continue;
     saved.push_back({item, item->GetPathName(), item->VltBase::IsModified()});
-    if (embed) {
-      if (item->GetLinkMode() == 1) item->LoadLinked(0, nullptr);
+    // A link whose file cannot be read stays a link: embedding it would store an empty object.
+    const bool unreadable = embed && item->GetLinkMode() == VltBase::kLinkNotLoaded && !item->LoadLinked(0, nullptr);
+    if (embed && !unreadable) {
       item->SetPathName(u"");
     } else if (!item->GetPathName().empty()) {
       item->SetPathName(KwCombinePath(item->GetPathName(), projectPath));
