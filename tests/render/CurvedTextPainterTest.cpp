@@ -1,6 +1,10 @@
 // Characters spread along a line: their centres, turns, and the edge and shadow passes.
 #include <gtest/gtest.h>
 
+#include "graphics/gdiplus/KwGdiContext.h"
+#include "graphics/gdiplus/KwGdiLib.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/DC.h"
 #include "platform/gfx/FontResolver.h"
 #include "platform/gfx/RecordingDC.h"
 #include "render/paint/text/CurvedTextPainter.h"
@@ -93,6 +97,46 @@ TEST(CurvedTextPainter, EdgeAndShadowPasses) {
   ASSERT_EQ(outs.size(), 3u);
   EXPECT_EQ(outs[0].snapshot.textColor, COLORREF(RGB(192, 192, 192)));
   EXPECT_EQ(outs[1].snapshot.textColor, COLORREF(RGB(128, 128, 128)));
+}
+
+}  // namespace
+
+namespace {
+
+// The enlarged glyph reaches the map through its alpha alone: a text in the near-white
+// that a keyed background would have used still shows, and the rest of the glyph cell
+// leaves the map as it was.
+TEST(CurvedTextPainterPixels, SmoothGlyphsAreComposedWithAlpha) {
+  KwGdiLib* lib = KwGdiLib::GetInstance();
+  const int savedAntiAlias = lib->UseAntiAliasFont();
+  lib->SetUseAntiAliasFont(1);
+  const COLORREF background = RGB(40, 40, 40);
+  auto bitmap = std::make_shared<gfx::Bitmap>(200, 100, gfx::BitmapFormat::Rgb24);
+  bitmap->Fill(background);
+  gfx::CairoDC dc(bitmap);
+  auto gp = KwGdiLib::CreateContext(dc);
+  ASSERT_TRUE(gp);
+  dc.SetTextColor(RGB(254, 254, 254));
+  LOGFONTW lf{};
+  lf.lfHeight = -40;
+  lf.SetFaceName(u"DejaVu Sans");
+  CurvedTextPainter painter;
+  painter.Begin(dc, gp.get(), lf, 0, 0, CurvedTextPainter::kAlignCentre);
+  painter.SetText(u".");
+  const POINT line[2] = {{50, 50}, {150, 50}};
+  painter.DrawAlong(line, 2);
+  gp->Flush();
+  lib->SetUseAntiAliasFont(savedAntiAlias);
+  int bright = 0, changed = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const COLORREF p = bitmap->GetPixel(x, y);
+      if (p != background) ++changed;
+      if (GetRValue(p) > 200 && GetGValue(p) > 200 && GetBValue(p) > 200) ++bright;
+    }
+  EXPECT_GT(bright, 5) << "the glyph is drawn in its own colour";
+  EXPECT_LT(changed, 400) << "only the glyph, not its cell, reaches the map";
+  EXPECT_TRUE(dc.GetFont().Log().lfEscapement == 0);
 }
 
 }  // namespace

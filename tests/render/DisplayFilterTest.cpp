@@ -120,6 +120,8 @@ TEST_F(DisplayFilterTest, TextSizesMatchExactly) {
   EXPECT_EQ(f.FilterTextSize(&near, out), 0);
   EXPECT_EQ(out, near);  // the input is copied through
   EXPECT_EQ(f.FilterTextSize(&flagged, out), 0);
+  const TextSizeBytes higher = SizeRecord(3.0 + 1e-9, 1.5);  // same table slot, not the same height
+  EXPECT_EQ(f.FilterTextSize(&higher, out), 0);
   EXPECT_EQ(f.FilterTextSize(nullptr, out), 0);
 }
 

@@ -113,6 +113,21 @@ TEST_F(LabelPaintTest, SymbolTextDrawsTheFirstPatternInScale) {
   dc.Clear();
   EXPECT_EQ(paint.DrawLabelText(Label(u"@@set@@13@R", 12)), 1);
   EXPECT_TRUE(dc.Calls("Polygon").empty() && dc.Calls("PolyPolygon").empty());
+  // "R" turns the symbol by the label's angle plus the view's rotation, "N" by the angle alone.
+  SetUpView(paint, &dc, 3.14159265358979323846 / 6, 96);  // the view turned by 30 degrees
+  paint.SetScaleRangeControl(1);
+  auto turned = [&](const char16_t* text, double angle) {
+    dc.Clear();
+    auto label = Label(text, 12);
+    label.angle = angle;
+    EXPECT_EQ(paint.DrawLabelText(label), 1);
+    const auto polygons = dc.Calls("Polygon");
+    return polygons.size() == 1 ? polygons.front().args : std::string("none: ") + dc.Dump();
+  };
+  const std::string byView = turned(u"@@set@@12@R", 15);
+  EXPECT_EQ(byView, turned(u"@@set@@12@N", 45));
+  EXPECT_NE(byView, turned(u"@@set@@12@N", 15));
+  dc.Clear();
   RenderParams off;
   off.AddPntPats(&hidden, 1, 0);
   project.renderParams.push_back({u"off", &off});
