@@ -204,6 +204,36 @@ TEST_F(ArcDrawTest, SideLinesAndTheirFill) {
   EXPECT_EQ(Drawn(), (std::vector<std::string>{"dc #EEEEEE (100,500) (300,500)"}));
 }
 
+TEST_F(ArcDrawTest, AuroraAndFittedDashesUseTheirDrawersExceptOnBlankArcs) {
+  ArcPen aurora = MakePen(1, 1, 0x0000AA, 2.0f);
+  aurora.Style = kArcPenAurora;
+  aurora.Color2 = 0x00BB00;
+  ArcPen fitted = MakePen(2, 2, 0x0000CC, 0.3f);
+  fitted.Style = kArcPenUserStyle;
+  fitted.UserStyleFlags = 2;
+  fitted.DashCount = 2;
+  fitted.DashStyle[0] = 6 * 25.4f / 96, fitted.DashStyle[1] = 4 * 25.4f / 96;
+  const ArcPen pens[] = {aurora, fitted};
+  params.AddArcPens(pens, 2, 0);
+  AddArc({{100, 500}, {300, 500}}, 1);
+  AddArc({{100, 300}, {303, 300}}, 2);
+  Start();
+  Draw();
+  EXPECT_FALSE(dc.Calls("Polygon").empty()) << "aurora bands: " << dc.Dump();
+  const auto lines = dc.Calls("Polyline");
+  ASSERT_EQ(lines.size(), 1u) << dc.Dump();
+  // The dashes were fitted to the 203 px line: more than the pen's own two.
+  EXPECT_GT(lines[0].snapshot.pen.Log().dashes.size(), 2u) << lines[0].state;
+  // Blank arcs: plain lines in the background colour, no bands, no dashes.
+  dc.Clear();
+  layer->GetArc(1)->Flags |= kArcBlank;
+  layer->GetArc(2)->Flags |= kArcBlank;
+  Draw();
+  EXPECT_TRUE(dc.Calls("Polygon").empty()) << dc.Dump();
+  EXPECT_EQ(Drawn(), (std::vector<std::string>{"dc #EEEEEE (100,500) (300,500)", "dc #EEEEEE (100,700) (303,700)"}))
+      << dc.Dump();
+}
+
 TEST_F(ArcDrawTest, OffsetLinesLieWhollyOnOneSide) {
   ArcPen pen = MakePen(1, 1, 0x0000AA, 2.0f);  // 8 px wide: offset 4
   pen.SideLineMode = 1;

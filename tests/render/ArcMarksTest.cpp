@@ -149,6 +149,27 @@ TEST_F(ArcMarksTest, BlankArcsArrowsInTheBackgroundColour) {
   const auto calls = dc.Calls("PolyPolyline");
   ASSERT_EQ(calls.size(), 1u) << dc.Dump();
   EXPECT_NE(calls[0].state.find("#EEEEEE"), std::string::npos) << calls[0].state;
+  // Never outlined, even with the halo on.
+  dc.Clear();
+  project.sysEnv.arrowPattern = 1;
+  Start();
+  Draw(101, 0, {0, 0, 1, 0});
+  EXPECT_TRUE(dc.Calls("LineTo").empty()) << dc.Dump();
+  EXPECT_EQ(Segments().size(), 2u) << dc.Dump();
+  layer->GetArc(1)->Flags &= ~kArcBlank;  // the same head of an ordinary arc is outlined
+  Draw(101, 0, {0, 0, 1, 0});
+  EXPECT_EQ(dc.Calls("LineTo").size(), 10u) << dc.Dump();
+  layer->GetArc(1)->Flags |= kArcBlank;
+  // Arrows from the attribute are white.
+  AddArrowField();
+  const float sizes[3] = {0, 0, 2};
+  SetArrows(1, sizes);
+  dc.Clear();
+  Start();
+  Draw(101, 0, {0, 0, 1, 0});
+  const std::string all = dc.Dump();
+  EXPECT_NE(all.find("#FFFFFF"), std::string::npos) << all;
+  EXPECT_EQ(all.find("#FF0000"), std::string::npos) << all;
 }
 
 TEST_F(ArcMarksTest, DotsSwitchBrushesWithTheBlankState) {
