@@ -8,6 +8,8 @@
 #include "model/base/VltChartDef.h"
 #include "model/db/VltDbField.h"
 #include "model/db/VltFieldType.h"
+#include "model/layer/LayerElmDispFlags.h"
+#include "model/layer/VltLayerItems.h"
 #include "platform/gfx/RecordingDC.h"
 #include "render/paint/polygons/VltPaintChart.h"
 #include "tests/model/VltLayerTestUtil.h"
@@ -101,10 +103,11 @@ class ItemChartsTest : public PaintTest {
     }
     return id;
   }
-  void Draw(uint8_t attrib = 1, double layerScale = 0, double symbolScale = 0) {
+  void Draw(uint8_t attrib = 1, double layerScale = 0, double symbolScale = 0, int32_t kind = 4,
+            const LayerElmDispFlags* filter = nullptr) {
     LayerDispField on;
     on.DispKeyF = 1;
-    entry.Fields[size_t(kPntIndex)].assign(size_t(db->GetFieldCount()), on);
+    entry.Fields[size_t(VltItemTypeToIndex(kind))].assign(size_t(db->GetFieldCount()), on);
     mode.AddLayerDispMode(entry);
     ChartPaint paint;
     paint.Setup(nullptr, &dc, &project, _ROTRECT{500, 500, 1000, 1000, 0}, _FRECT{0, 0, 1000, 1000},
@@ -113,8 +116,9 @@ class ItemChartsTest : public PaintTest {
     paint.SetCurrentLayer(layer);
     if (symbolScale > 0) paint.SetSymbolScale(symbolScale);
     if (layerScale > 0) paint.SetLayerScale(layerScale);
+    paint.SetElmDispFlags(filter);
     const uint8_t flags[4] = {1, 0, 0, attrib};
-    paint.DrawPointCharts(flags, 0);
+    kind == 1 ? paint.DrawArcCharts(flags, 0) : paint.DrawPointCharts(flags, 0);
   }
   VltLayer* layer = nullptr;
   VltDb* db = nullptr;
@@ -130,8 +134,9 @@ TEST_F(ItemChartsTest, EachChartFieldDrawsAtEveryPointInTurn) {
   Point(100, 1, 2);
   Point(300, 3, 4);
   Draw();
-  const std::vector<std::string> expect = {"build 2 x1.000000", "draw 100 1,2, a5 k104", "draw 300 3,4, a5 k104", "free",
-                                           "build 2 x1.000000", "draw 100 1,2, a5 k104", "draw 300 3,4, a5 k104", "free"};
+  const std::vector<std::string> expect = {
+      "build 2 x1.000000", "draw 100 1,2, a5 k104", "draw 300 3,4, a5 k104", "free",
+      "build 2 x1.000000", "draw 100 1,2, a5 k104", "draw 300 3,4, a5 k104", "free"};
   EXPECT_EQ(log.calls, expect);
 }
 
@@ -165,8 +170,8 @@ TEST_F(ItemChartsTest, UnionsChartOnlyAtTheirPilot) {
   entry.Disps[size_t(2 * kPntIndex)].LDAttrib[6] = 1;
   mode.Block()[DispModeBlockAt::Union] = 1;
   Draw();
-  EXPECT_EQ(log.calls, (std::vector<std::string>{"build 2 x1.000000", "draw 200 3,4, a5 k104", "draw 300 5,6, a5 k104",
-                                                 "free"}));
+  EXPECT_EQ(log.calls,
+            (std::vector<std::string>{"build 2 x1.000000", "draw 200 3,4, a5 k104", "draw 300 5,6, a5 k104", "free"}));
 }
 
 TEST_F(ItemChartsTest, WithoutSizeFixTheChartFollowsTheReferenceScales) {
@@ -176,6 +181,37 @@ TEST_F(ItemChartsTest, WithoutSizeFixTheChartFollowsTheReferenceScales) {
   Draw(1, 2500, 5000);
   ASSERT_FALSE(log.calls.empty());
   EXPECT_EQ(log.calls[0], "build 2 x0.500000");
+}
+
+// Arcs chart at their label point: one without it gets none. The element display filter,
+// which hides items and labels, does not hide charts.
+TEST_F(ItemChartsTest, ArcsChartAtTheirLabelPointAndTheItemFilterHidesNoChart) {
+  db = layer->GetDb(1);
+  for (const char16_t* name : {u"a", u"b"}) {
+    auto f = std::make_unique<VltDbField>(kVltTypeReal);
+    f->Name = name;
+    db->AddField(std::move(f));
+  }
+  const int32_t chart = ChartField(1);
+  const int32_t placed = layer_test::AddArc(*layer, {{100, 400}, {100, 600}});
+  const int32_t unplaced = layer_test::AddArc(*layer, {{300, 400}, {300, 600}});
+  layer->Arcs().Items[placed].Label = _FPOINT{100, 500, 1};
+  layer->Arcs().Items[unplaced].Label = _FPOINT{300, 500, 0};
+  db->AddRecords(unplaced - db->GetRecordCount(), -1);
+  uint8_t record[104] = {};
+  record[0] = 104;
+  for (int32_t id : {placed, unplaced}) {
+    db->SetValueText(0, id, u"1", 0);
+    db->SetValueText(1, id, u"2", 0);
+    db->SetValue(chart, id, record, 0, 104);
+  }
+  db->AddField(std::make_unique<VltDbField>(kVltTypeInteger));  // the filter's code field, 0 everywhere
+  LayerElmDispFlags hideAll;
+  hideAll.codeField = db->GetFieldCount() - 1;
+  hideAll.ranges = {{5, 8, 1}};
+  entry.Disps[size_t(2 * VltItemTypeToIndex(1))].SizeFix = 1;
+  Draw(1, 0, 0, 1, &hideAll);
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"build 2 x1.000000", "draw 100 1,2, a0 k104", "free"}));
 }
 
 }  // namespace

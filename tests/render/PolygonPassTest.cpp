@@ -27,7 +27,9 @@ namespace {
 
 constexpr int32_t kPolIndex = 2;  // item kind 3
 
-COLORREF CodeColour(int32_t code) { return RGB(uint8_t(code * 37 % 200 + 20), uint8_t(255 - code * 5), uint8_t(code * 3)); }
+COLORREF CodeColour(int32_t code) {
+  return RGB(uint8_t(code * 37 % 200 + 20), uint8_t(255 - code * 5), uint8_t(code * 3));
+}
 
 class PolygonPassTest : public PaintTest {
  protected:
@@ -92,7 +94,8 @@ class PolygonPassTest : public PaintTest {
     std::vector<std::pair<std::string, int>> out;
     for (const auto& c : dc.Calls("Polygon")) {
       const size_t at = c.state.find("brush=");
-      out.push_back({at == std::string::npos ? "" : c.state.substr(c.state.find('#', at), 7), int(std::count(c.args.begin(), c.args.end(), '('))});
+      out.push_back({at == std::string::npos ? "" : c.state.substr(c.state.find('#', at), 7),
+                     int(std::count(c.args.begin(), c.args.end(), '('))});
     }
     return out;
   }
@@ -117,9 +120,9 @@ class PolygonPassTest : public PaintTest {
 
 TEST_F(PolygonPassTest, NestedPolygonsAreFilledOneLevelPerPassWithNothingCut) {
   Brushes({1, 2, 3});
-  Square(100, 100, 800, 1);                  // district
+  Square(100, 100, 800, 1);  // district
   const int32_t field = Square(200, 200, 400, 2, 1);
-  Square(300, 300, 100, 3, field);           // lake
+  Square(300, 300, 100, 3, field);  // lake
   gfx::RecordingDC dc;
   Start(dc);
   Draw();
@@ -162,8 +165,8 @@ TEST_F(PolygonPassTest, WithTheFillOffASelectedPolygonIsDrawnAloneWithItsHoles) 
   Draw();
   const auto fills = Fills(dc);
   ASSERT_EQ(fills.size(), 1u) << dc.Dump();
-  EXPECT_EQ(fills[0].first, "#FF0000") << dc.Dump();       // highlight brush 202
-  EXPECT_GT(fills[0].second, 5);              // the lake is bridged in as a hole
+  EXPECT_EQ(fills[0].first, "#FF0000") << dc.Dump();  // highlight brush 202
+  EXPECT_GT(fills[0].second, 5);                      // the lake is bridged in as a hole
 
   // Labels alone wanted at step 301: the call returns before touching the device.
   layer->SetItemFlags(3, field, 0x1, 0);
@@ -179,8 +182,8 @@ TEST_F(PolygonPassTest, WithTheFillOffASelectedPolygonIsDrawnAloneWithItsHoles) 
 TEST_F(PolygonPassTest, HolesAreCutOnlyWhereAChildCouldShowItsParent) {
   struct Case {
     const char* what;
-    int32_t childCode;      // 0: the child has no brush
-    int32_t maxChildFill;   // "MaxPolChildFill"
+    int32_t childCode;     // 0: the child has no brush
+    int32_t maxChildFill;  // "MaxPolChildFill"
     bool cut;
   } cases[] = {
       {"opaque children", 2, 30000, false},
@@ -293,6 +296,15 @@ TEST_F(PolygonPassTest, TheBrushOfAPolygonFollowsItsFlagsAndFields) {
       EXPECT_EQ(fills[0].first, c.expect) << c.what;
     }
   }
+  // A CMYK colour field: 0 is no ink, a white fill.
+  db->GetField(1)->CmykMode = 1;
+  db->SetInt(1, a, 0);
+  db->SetValueText(2, a, u"100", 0);
+  gfx::RecordingDC cmyk;
+  Start(cmyk);
+  Draw();
+  ASSERT_EQ(Fills(cmyk).size(), 1u) << cmyk.Dump();
+  EXPECT_EQ(Fills(cmyk)[0].first, "#FFFFFF");
   EXPECT_EQ(OpacityToAlpha(50), 128);
   EXPECT_EQ(OpacityToAlpha(100), 255);
   EXPECT_EQ(OpacityToAlpha(150), 255);  // clamped, not wrapped to 127
