@@ -125,7 +125,7 @@ VltAreaMapDepth::~VltAreaMapDepth() { --VltProjectDepth().areaMapRead; }
 int32_t VltAreaMapDepth::Current() { return VltProjectDepth().areaMapRead; }
 
 void VltMgr::SetScriptEventBits(std::span<const int32_t> bits) {
-  static constexpr int32_t kEvents[] = {1, 2, 3, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
+  static constexpr int32_t kEvents[] = {1,  2,  3,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
                                         18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
   for (int32_t id : kEvents) {
     const size_t word = size_t(id / 32);
@@ -162,7 +162,8 @@ int32_t VltMgr::ReadProjectV5(CFile& file, int32_t* error, KwProgress* progress)
 
 int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progress, int32_t mask) {
   VltNotifyLevelScope hold(0);
-  SetPathName(file.GetFilePath());
+  const KwString projectPath = LinkBase(*this, file);
+  SetPathName(projectPath);
   const int64_t start = int64_t(file.GetPosition());
   auto toV4 = [&](uint32_t code) { return HandToV4(*this, file, start, error, progress, mask, code); };
 
@@ -206,9 +207,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
     dir[size_t(i)].offset = start + int64_t(Word(projectHeader, 528 + size_t(i) * 8 + 4));
   }
   auto wanted = [&](int32_t bit) { return (mask & bit) != 0; };
-  auto at = [&](int entry) -> bool {
-    return dir[size_t(entry)].present() && SeekTo(file, dir[size_t(entry)].offset);
-  };
+  auto at = [&](int entry) -> bool { return dir[size_t(entry)].present() && SeekTo(file, dir[size_t(entry)].offset); };
 
   if (at(0)) {
     const KwString name = VltReadOldText(file, std::min<int64_t>(dir[0].size, 0x10000));
@@ -216,7 +215,6 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
     SetModified(0);
   }
 
-  const KwString projectPath = GetPathName();
   const auto resolve = [&](const KwString& stored) { return KwMakeFullPath(stored, projectPath); };
 
   // ---- layers (1) and their folders (2) ----
@@ -255,7 +253,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
         record.kind = 2;
         record.storedPath = stored;
         record.resolvedPath = resolved;
-        if (layer->LoadFile(resolved, &readError, progress)) {
+        if (LoadLinkedLocal(*layer, projectPath, resolved, &readError, progress)) {
           record.found = 1;
           record.lockMode = lockMode;
           layer->SetStatus(status);
@@ -296,7 +294,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
         bool ok = false;
         if (ReadRecord(file, link, kVltV5LinkRecordSize) && Word(link, 0) == kVltV5LinkRecordSize) {
           const KwString stored = VltReadOldText(file, std::min(Word(link, 4), 1024));
-          ok = !stored.empty() && params->LoadFile(resolve(stored), nullptr, nullptr);
+          ok = !stored.empty() && LoadLinkedLocal(*params, projectPath, resolve(stored), nullptr, nullptr);
         } else {
           file.Seek(item, CFile::begin);
           ok = params->ReadLegacyBinary(file, nullptr, nullptr) != 0;
@@ -385,7 +383,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
           record.kind = 3;
           record.storedPath = stored;
           record.resolvedPath = resolve(stored);
-          ok = db->LoadFile(record.resolvedPath, &readError, progress);
+          ok = LoadLinkedLocal(*db, projectPath, record.resolvedPath, &readError, progress);
           if (ok) {
             record.found = 1;
             record.lockMode = lockMode;
@@ -484,7 +482,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
         const KwString stored = VltReadOldText(file, pathLength);
         VltFileStatus& status = AddStatus(GetFileStates(), 0, stored, resolve(stored));
         int32_t loadError = 0;
-        if (areaMap->LoadFile(status.resolvedPath, &loadError, nullptr)) {
+        if (LoadLinkedLocal(*areaMap, projectPath, status.resolvedPath, &loadError, nullptr)) {
           areaMap->GetDbFolder()->SetOwnsItemsAll(1);
           SetAreaMap(areaMap.release());
           status.found = 1;
