@@ -11,6 +11,7 @@
 #include "foundation/KwScrambler.h"
 #include "foundation/KwStartup.h"
 #include "model/base/VltFileHeader.h"
+#include "model/base/VltKeptObject.h"
 #include "model/base/VltModelStartup.h"
 #include "model/project/VltMgr.h"
 #include "model/project/VltNetConsent.h"
@@ -394,5 +395,31 @@ TEST_F(ProjectOldFormsTest, LinkedFilesOutsideTheProjectFolderAreReadOnlyWithApp
       EXPECT_EQ(target.GetFileStates()[1].found, approve ? 1 : 0);
     }
     VltSetLinkApproval(before);
+  }
+}
+
+TEST_F(ProjectOldFormsTest, QuickShapesAreKeptEmbeddedOrByTheirPath) {
+  LayerFile("A");
+  const std::string xml = "<VltQShape><Title>Q</Title></VltQShape>";
+  for (const bool linked : {false, true}) {
+    V5 v5;
+    AddLinkedLayers(v5, {"A.nav"});
+    const size_t record = v5.img.End();
+    v5.img.I32(record, kVltV5LinkRecordSize);
+    v5.img.I32(record + 4, linked ? 9 : 0);
+    v5.img.I32(record + 8, linked ? 0 : int32_t(xml.size()));
+    v5.img.Text(record + kVltV5LinkRecordSize, linked ? "shapes.q" : xml);
+    v5.Entry(27, int32_t(v5.img.End() - record), record);
+    VltMgr target(0);
+    int32_t error = -1;
+    ASSERT_EQ(ReadV5(v5.img.b, &error, &target), 1) << error;
+    auto* kept = dynamic_cast<VltKeptObject*>(target.GetQShape());
+    ASSERT_NE(kept, nullptr) << linked;
+    if (linked) {
+      EXPECT_EQ(kept->GetPathName(), u"shapes.q");
+    } else {
+      EXPECT_EQ(kept->GetBody(), std::vector<uint8_t>(xml.begin(), xml.end()));
+    }
+    EXPECT_FALSE(target.IsModified());
   }
 }

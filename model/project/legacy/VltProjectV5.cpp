@@ -12,7 +12,9 @@
 #include "foundation/KwProgress.h"
 #include "foundation/KwScrambler.h"
 #include "model/base/VltFileHeader.h"
+#include "model/base/VltKeptObject.h"
 #include "model/project/VltMgr.h"
+#include "model/project/file/VltProjectFileIo.h"
 #include "model/project/legacy/VltOldRecords.h"
 #include "platform/KwBinary.h"
 #include "platform/KwLastError.h"
@@ -511,6 +513,33 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
         auto memory = std::make_unique<KwMemFile>();
         memory->Write(data.data(), uint32_t(size));
         SetAttachedFile(id == 2 ? 258 : id, std::move(memory));
+      }
+    }
+  }
+
+  // ---- quick shapes (27): a link record, then the path text or the embedded body ----
+  if (wanted(0x400000) && at(27)) {
+    std::vector<uint8_t> link;
+    if (ReadRecord(file, link, kVltV5LinkRecordSize) && Word(link, 0) == kVltV5LinkRecordSize) {
+      if (const int32_t pathLength = Word(link, 4); pathLength > 0) {
+        const KwString stored = VltReadOldText(file, std::min(pathLength, 1024));
+        std::unique_ptr<VltBase> shapes = VltCreateHandoff(u"VltQShape");
+        // A set that cannot be read now is kept by its path, so a save keeps the link.
+        if (!shapes || dynamic_cast<VltKeptObject*>(shapes.get()) ||
+            !LoadLinkedLocal(*shapes, projectPath, resolve(stored), nullptr, nullptr)) {
+          shapes = std::make_unique<VltKeptObject>(u"VltQShape");
+          shapes->SetPathName(stored);
+        }
+        shapes->SetOwner(this);
+        shapes->SetModified(0);
+        Held().quickShapes = std::move(shapes);
+      } else {
+        // The embedded body follows the record as it does the current form's shape block.
+        _FILEPTR entry;
+        entry.count = 1;
+        entry.size = dir[27].size;
+        entry.offset = dir[27].offset - start;
+        VltProjectFileIo::ReadShapeSection(*this, file, start, 28, entry);
       }
     }
   }
