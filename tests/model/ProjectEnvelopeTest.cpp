@@ -24,14 +24,14 @@ namespace {
 
 constexpr int32_t kRead = 0;  // the body read as a project
 
-// A version-5 project named "Sealed" with one linked layer, padded to `size` bytes.
-std::string g_layerPath;
+// A version-5 project named "Sealed" with one layer linked by a path relative to the
+// envelope's file, padded to `size` bytes.
 std::vector<uint8_t> Body(size_t size) {
   trh_test::V5 v5;
   const size_t name = v5.img.End();
   v5.img.Text(name, "Sealed");
   v5.Entry(0, 6, name);
-  trh_test::AddLinkedLayers(v5, {g_layerPath});
+  trh_test::AddLinkedLayers(v5, {"roads.nav"});
   std::vector<uint8_t> body = v5.img.b;
   if (body.size() < size) body.resize(size, 0x5A);
   return body;
@@ -136,14 +136,15 @@ class ProjectEnvelopeTest : public ::testing::Test {
     VltModelStartup(runtime);
     VltProjectStartup(runtime);
     project = std::make_unique<VltMgr>(0);
-    g_layerPath = (dir / "roads.nav").string();
     VltLayer layer;
     layer.SetName(u"Roads");
-    ASSERT_TRUE(layer.SaveFileAs(KwUtf8ToUtf16(g_layerPath), nullptr, 0, nullptr, nullptr));
+    ASSERT_TRUE(layer.SaveFileAs(KwUtf8ToUtf16((dir / "roads.nav").string()), nullptr, 0, nullptr, nullptr));
   }
-  // The read's error code; a read that succeeds must have brought the project in.
+  // The read's error code; a read that succeeds must have brought the project in, its
+  // relative link resolved beside the envelope's file, not the deciphered temporary one.
   int32_t Read(CFile& file, const char16_t* password) {
     project = std::make_unique<VltMgr>(0);
+    project->SetCurrentFilePath(KwUtf8ToUtf16((dir / "sealed.vlt").string()));
     project->SetPassword(password, 0);
     int32_t error = -1;
     const int32_t result = project->ReadProjectFront(file, &error, nullptr);
@@ -186,8 +187,10 @@ TEST_F(ProjectEnvelopeTest, SignedVariantChecksPasswordDigestAndChunking) {
       {"right password", {}, u"himitsu", kRead},
       {"wrong password", {}, u"himitsu2", kVltEnvelopeWrongPassword},
       {"no password", {}, u"", kVltEnvelopeWrongPassword},
-      {"check text with an extra character", {.checkText = std::string(kVltProjectCheckTextDefault) + "X"},
-       u"himitsu", kVltEnvelopeWrongPassword},
+      {"check text with an extra character",
+       {.checkText = std::string(kVltProjectCheckTextDefault) + "X"},
+       u"himitsu",
+       kVltEnvelopeWrongPassword},
       // Written elsewhere with another eleven-character check text: the digest decides.
       {"another writer's check text", {.checkText = "OtherWriter"}, u"himitsu", kRead},
       {"one flipped body byte", {.flipBodyByte = true}, u"himitsu", kVltEnvelopeBadDigest},
@@ -245,4 +248,18 @@ TEST_F(ProjectEnvelopeTest, ACancelledReadStops) {
   int32_t error = 0;
   EXPECT_EQ(project->ReadProjectFront(*file, &error, &stop), 0);
   EXPECT_EQ(error, kVltEnvelopeCancelled);
+}
+
+TEST_F(ProjectEnvelopeTest, AnEnvelopeOpenedFromItsFileFindsItsLinksBesideIt) {
+  auto sealed = SignedFile({});
+  std::vector<uint8_t> bytes(size_t(sealed->GetLength()));
+  sealed->Read(bytes.data(), uint32_t(bytes.size()));
+  trh_test::WriteFileBytes(dir / "sealed.vlt", std::string(bytes.begin(), bytes.end()));
+  VltMgr opened(0);
+  opened.SetPassword(u"himitsu", 0);
+  int32_t error = -1;
+  ASSERT_TRUE(opened.LoadFile(KwUtf8ToUtf16((dir / "sealed.vlt").string()), &error, nullptr)) << error;
+  EXPECT_EQ(opened.GetName(), u"Sealed");
+  ASSERT_EQ(opened.GetLayerCount(), 1);
+  EXPECT_EQ(opened.GetLayerBy(0)->GetName(), u"Roads");
 }

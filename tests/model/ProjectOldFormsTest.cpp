@@ -11,20 +11,22 @@
 #include "foundation/KwScrambler.h"
 #include "foundation/KwStartup.h"
 #include "model/base/VltFileHeader.h"
+#include "model/base/VltKeptObject.h"
 #include "model/base/VltModelStartup.h"
 #include "model/project/VltMgr.h"
 #include "model/project/VltNetConsent.h"
 #include "model/project/legacy/VltProjectV5.h"
+#include "platform/KwLastError.h"
 #include "platform/Runtime.h"
 #include "tests/model/OldProjectFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
+using trh_test::AddLinkedLayers;
 using trh_test::Bytes;
 using trh_test::ContainerHeader;
 using trh_test::V5;
-using trh_test::AddLinkedLayers;
 
 class ProjectOldFormsTest : public ::testing::Test {
  protected:
@@ -185,6 +187,10 @@ TEST_F(ProjectOldFormsTest, Version5HeaderAndPasswordCases) {
     EXPECT_EQ(ReadV5(v5.img.b, &error, &target), c.result) << c.name;
     EXPECT_EQ(error, c.error) << c.name;
     if (c.result) EXPECT_EQ(target.GetPassword(), KwUtf8ToUtf16(c.owner)) << c.name;
+    // A refusal names no password, neither the file's nor the one tried.
+    if (!c.result) {
+      EXPECT_EQ(KwGetLastError().message.find(u"key"), KwString::npos) << c.name;
+    }
   }
 }
 
@@ -275,15 +281,16 @@ namespace {
 
 // A version-4 project: three linked layers ("A", a missing file, "C") behind the header,
 // the name, and the layer folders in the current form's records when asked.
-std::vector<uint8_t> V4File(bool folders, bool brokenFolders) {
+std::vector<uint8_t> V4File(bool folders, bool brokenFolders,
+                            const std::vector<std::string>& paths = {"A.nav", "missing.nav", "C.nav"}) {
   Bytes img;
   ContainerHeader(img, 0, 4);
   const size_t header = 496;
   img.I32(header, kVltV4HeaderSize);
-  img.I32(header + 8, 3);
+  img.I32(header + 8, int32_t(paths.size()));
   img.I32(header + 12, 1);
   img.Grow(header + kVltV4HeaderSize);
-  for (const char* path : {"A.nav", "missing.nav", "C.nav"}) {
+  for (const std::string& path : paths) {
     const size_t at = img.End();
     img.I32(at, 496);
     img.Text(at + 8, path);
@@ -365,4 +372,54 @@ TEST_F(ProjectOldFormsTest, Version4TableCountBeyondTheRecordsThereStopsAtTheEnd
   project->ReadProjectV5(file, &error, nullptr);
   EXPECT_LT(file.reads, 1000);
   EXPECT_EQ(project->GetDbFolder()->GetItemCount(kVltFolderWholeTree), 0);
+}
+
+TEST_F(ProjectOldFormsTest, LinkedFilesOutsideTheProjectFolderAreReadOnlyWithApproval) {
+  LayerFile("A");
+  trh_test::TempDir elsewhere;
+  const std::string far = (elsewhere / "far.nav").string();
+  VltLayer layer;
+  layer.SetName(u"Far");
+  ASSERT_TRUE(layer.SaveFileAs(KwUtf8ToUtf16(far), nullptr, 0, nullptr, nullptr));
+  V5 v5;
+  AddLinkedLayers(v5, {"A.nav", far});
+  for (const bool approve : {false, true}) {
+    const VltLinkApproval before =
+        VltSetLinkApproval(approve ? +[](const KwString&, const KwString&) { return true; } : nullptr);
+    for (const auto& bytes : {v5.img.b, V4File(false, false, {"A.nav", far})}) {
+      VltMgr target(0);
+      int32_t error = -1;
+      ASSERT_EQ(ReadV5(bytes, &error, &target), 1) << error;
+      EXPECT_EQ(target.GetLayerCount(), approve ? 2 : 1);
+      ASSERT_EQ(target.GetFileStates().size(), 2u);
+      EXPECT_EQ(target.GetFileStates()[1].found, approve ? 1 : 0);
+    }
+    VltSetLinkApproval(before);
+  }
+}
+
+TEST_F(ProjectOldFormsTest, QuickShapesAreKeptEmbeddedOrByTheirPath) {
+  LayerFile("A");
+  const std::string xml = "<VltQShape><Title>Q</Title></VltQShape>";
+  for (const bool linked : {false, true}) {
+    V5 v5;
+    AddLinkedLayers(v5, {"A.nav"});
+    const size_t record = v5.img.End();
+    v5.img.I32(record, kVltV5LinkRecordSize);
+    v5.img.I32(record + 4, linked ? 9 : 0);
+    v5.img.I32(record + 8, linked ? 0 : int32_t(xml.size()));
+    v5.img.Text(record + kVltV5LinkRecordSize, linked ? "shapes.q" : xml);
+    v5.Entry(27, int32_t(v5.img.End() - record), record);
+    VltMgr target(0);
+    int32_t error = -1;
+    ASSERT_EQ(ReadV5(v5.img.b, &error, &target), 1) << error;
+    auto* kept = dynamic_cast<VltKeptObject*>(target.GetQShape());
+    ASSERT_NE(kept, nullptr) << linked;
+    if (linked) {
+      EXPECT_EQ(kept->GetPathName(), u"shapes.q");
+    } else {
+      EXPECT_EQ(kept->GetBody(), std::vector<uint8_t>(xml.begin(), xml.end()));
+    }
+    EXPECT_FALSE(target.IsModified());
+  }
 }

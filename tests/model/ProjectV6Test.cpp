@@ -16,6 +16,7 @@
 #include "model/project/VltMgr.h"
 #include "model/project/VltNetConsent.h"
 #include "net/NetConnectParams.h"
+#include "platform/KwLastError.h"
 #include "platform/Runtime.h"
 #include "tests/model/ModelTestUtil.h"
 #include "tests/model/OldProjectFixture.h"
@@ -177,6 +178,10 @@ TEST_F(ProjectV6Test, AProtectedHeaderOpensOnlyWithTheSamePasswordAndAnIntactCop
       EXPECT_EQ(Read(v6, &error, front, target.get()), c.result) << KwUtf16ToUtf8(c.held) << front;
       EXPECT_EQ(error, c.error) << KwUtf16ToUtf8(c.held);
       EXPECT_EQ(target->GetLayerCount(), c.result);
+      // A refusal names no password, neither the file's nor the one tried.
+      if (!c.result) {
+        EXPECT_EQ(KwGetLastError().message.find(u"ey"), KwString::npos);
+      }
     }
   }
 }

@@ -3,11 +3,12 @@
 // taken from them with bounds checks, and positions checked against the file.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
-#include <string>
-
 #include "model/base/VltBase.h"
+#include "model/base/VltFileError.h"
+#include "model/project/file/VltProjectFile.h"
 #include "platform/CFile.h"
 #include "platform/KwString.h"
 
@@ -43,6 +44,25 @@ inline std::string NarrowPassword(const VltBase& project, int32_t capacity) {
   std::vector<char> buffer(size_t(capacity) + 1, 0);
   const int32_t n = project.GetPasswordA(buffer.data(), capacity);
   return std::string(buffer.data(), size_t(n > 0 ? n : 0));
+}
+
+// The path a project's relative links resolve against: the file the project was opened
+// from (a body deciphered or fetched into a temporary file still belongs there), else the
+// file being read.
+inline KwString LinkBase(const VltBase& project, CFile& file) {
+  const KwString current = project.GetCurrentFilePath();
+  return current.empty() ? KwString(file.GetFilePath()) : current;
+}
+
+// Loads a linked object from a local file that the project's folder holds or that the
+// installed approval allows; anything else is not opened.
+inline bool LoadLinkedLocal(VltBase& object, const KwString& base, const KwString& resolved, int32_t* error,
+                            KwProgress* progress) {
+  if (!VltMayReadLinked(base, resolved)) {
+    SetError(error, kVltErrCannotOpen);
+    return false;
+  }
+  return object.LoadFile(resolved, error, progress);
 }
 
 // A path that names a server address rather than a file.

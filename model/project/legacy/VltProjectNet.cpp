@@ -8,8 +8,8 @@
 #include "foundation/KwPath.h"
 #include "foundation/KwProgress.h"
 #include "model/project/VltMgr.h"
-#include "model/project/legacy/VltOldRecords.h"
 #include "model/project/VltNetConsent.h"
+#include "model/project/legacy/VltOldRecords.h"
 #include "model/project/legacy/VltProjectV5.h"
 #include "net/NetConnectParams.h"
 #include "platform/KwFormat.h"
@@ -108,8 +108,7 @@ int32_t VltMgr::ReadNetPointerV5(CFile& file, int32_t* error, KwProgress* progre
     params.m_refPath = texts[2];
     params.m_serverNumber = Word(record, 4);
   }
-  if (progress)
-    progress->SetText(KwFormat(u" Connecting to %s : %s ", texts[0], params.m_refPath));
+  if (progress) progress->SetText(KwFormat(u" Connecting to %s : %s ", texts[0], params.m_refPath));
   // The second kind names no server of its own: it reaches one only when the project
   // already has one.
   std::unique_ptr<KwFile> fetched = params.IsConnected() ? FetchAgreed(params, progress) : nullptr;
@@ -127,8 +126,7 @@ int32_t VltMgr::ReadNetPointerV5(CFile& file, int32_t* error, KwProgress* progre
     return {Word(header, 528 + size_t(index) * 8), start + Word(header, 528 + size_t(index) * 8 + 4)};
   };
   if (auto [size, offset] = entry(5); size > 0 && SeekTo(file, offset)) ReadDispModeList(*this, file, offset);
-  if (auto [size, offset] = entry(10);
-      size > 0 && SeekTo(file, offset) && size <= int64_t(file.GetLength()) - offset) {
+  if (auto [size, offset] = entry(10); size > 0 && SeekTo(file, offset) && size <= int64_t(file.GetLength()) - offset) {
     std::vector<uint8_t> blob;
     if (ReadRecord(file, blob, size_t(size))) {
       auto memory = std::make_unique<KwMemFile>();
@@ -155,15 +153,16 @@ VltMgr* VltMgr::ReadBkProjectEntryV5(VltMgr& owner, CFile& file) {
     const int64_t after = int64_t(file.GetPosition());
     const KwString resolved = owner.IsNetProject() ? stored : KwMakeFullPath(stored, owner.GetPathName());
     if (owner.IsNetProject()) {
-      std::unique_ptr<KwFile> fetched =
-          VltAskNetConsent(owner.GetNetParams(false)->m_serverUrl, resolved) ? owner.OpenNetFile(resolved.c_str(), 0, nullptr)
-                                                                          : nullptr;
+      std::unique_ptr<KwFile> fetched = VltAskNetConsent(owner.GetNetParams(false)->m_serverUrl, resolved)
+                                            ? owner.OpenNetFile(resolved.c_str(), 0, nullptr)
+                                            : nullptr;
       if (!fetched) return nullptr;
       fetched->Seek(0, CFile::begin);
       background->ReadProjectV5Body(*fetched, nullptr, nullptr, kVltSectionsNoBackground);
-    } else if (!IsAddress(resolved)) {
-      // A background project named by an address is kept empty with it: opening a project
-      // does not reach the network on the file's word alone.
+    } else if (!IsAddress(resolved) && VltMayReadLinked(owner.GetPathName(), resolved)) {
+      // A background project named by an address, or by a local file outside the project's
+      // folder that was not approved, is kept empty with its path: opening a project does
+      // not reach the network or other folders on the file's word alone.
       KwFile local;
       if (local.Open(resolved, CFile::modeRead | CFile::shareDenyWrite))
         background->ReadProjectV5Body(local, nullptr, nullptr, kVltSectionsNoBackground);

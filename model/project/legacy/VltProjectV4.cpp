@@ -24,7 +24,6 @@ constexpr int32_t kLayerRecordSize = 496;
 constexpr int32_t kDbRecordSize = 496;
 constexpr int32_t kFolderRecordSize = 64;
 
-
 // The folder records of the current form (64-byte head, then the UTF-16 title), depth
 // first, items taken from the front of the pending list.
 template <class T>
@@ -50,8 +49,8 @@ int ReadFolderTreeV4(VltFolder<T>& folder, CFile& file, std::vector<T*>& pending
 // there are any, else in list order. What the records do not place goes to the root too.
 // False when the records are there but their first one is not.
 template <class T>
-bool PlaceInFolders(VltFolder<T>& root, CFile& file, const std::array<std::pair<int32_t, int32_t>, 128>& dir,
-                    int entry, std::vector<T*>& pending) {
+bool PlaceInFolders(VltFolder<T>& root, CFile& file, const std::array<std::pair<int32_t, int32_t>, 128>& dir, int entry,
+                    std::vector<T*>& pending) {
   size_t next = 0;
   bool ok = true;
   if (dir[size_t(entry)].first > 0) {
@@ -95,9 +94,9 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
   VltFileHeader header;
   std::vector<uint8_t> projectHeader;
   if (!ReadProjectHeaderV4(file, header, projectHeader, error)) return 0;
-  SetPathName(file.GetFilePath());
+  const KwString projectPath = LinkBase(*this, file);
+  SetPathName(projectPath);
   SetLockModeValue(Word(projectHeader, 4));
-  const KwString projectPath = GetPathName();
   std::array<std::pair<int32_t, int32_t>, 128> dir;  // size, offset
   for (size_t i = 0; i < dir.size(); ++i) dir[i] = {Word(projectHeader, 524 + i * 8), Word(projectHeader, 528 + i * 8)};
   auto wanted = [&](int32_t bit) { return (mask & bit) != 0; };
@@ -132,7 +131,7 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
       status.storedPath = VltOldText({record.data() + 8, 360});
       status.resolvedPath = KwMakeFullPath(status.storedPath, projectPath);
       const int64_t after = int64_t(file.GetPosition());
-      if (layer->LoadFile(status.resolvedPath, &readError, progress)) {
+      if (LoadLinkedLocal(*layer, projectPath, status.resolvedPath, &readError, progress)) {
         status.found = 1;
         status.lockMode = Word(record, 372);
         layer->SetStatus(Word(record, 4));
@@ -243,7 +242,7 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
         status.storedPath = VltOldText({record.data() + 4, 360});
         status.resolvedPath = KwMakeFullPath(status.storedPath, projectPath);
         const int64_t after = int64_t(file.GetPosition());
-        if (db->LoadFile(status.resolvedPath, &readError, progress)) {
+        if (LoadLinkedLocal(*db, projectPath, status.resolvedPath, &readError, progress)) {
           status.found = 1;
           status.lockMode = Word(record, 368);
           status.lockResult = VltLockAsStored(*db, status.lockMode);

@@ -12,7 +12,9 @@
 #include "foundation/KwProgress.h"
 #include "foundation/KwScrambler.h"
 #include "model/base/VltFileHeader.h"
+#include "model/base/VltKeptObject.h"
 #include "model/project/VltMgr.h"
+#include "model/project/file/VltProjectFileIo.h"
 #include "model/project/legacy/VltOldRecords.h"
 #include "platform/KwBinary.h"
 #include "platform/KwLastError.h"
@@ -125,7 +127,7 @@ VltAreaMapDepth::~VltAreaMapDepth() { --VltProjectDepth().areaMapRead; }
 int32_t VltAreaMapDepth::Current() { return VltProjectDepth().areaMapRead; }
 
 void VltMgr::SetScriptEventBits(std::span<const int32_t> bits) {
-  static constexpr int32_t kEvents[] = {1, 2, 3, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
+  static constexpr int32_t kEvents[] = {1,  2,  3,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
                                         18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
   for (int32_t id : kEvents) {
     const size_t word = size_t(id / 32);
@@ -162,7 +164,8 @@ int32_t VltMgr::ReadProjectV5(CFile& file, int32_t* error, KwProgress* progress)
 
 int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progress, int32_t mask) {
   VltNotifyLevelScope hold(0);
-  SetPathName(file.GetFilePath());
+  const KwString projectPath = LinkBase(*this, file);
+  SetPathName(projectPath);
   const int64_t start = int64_t(file.GetPosition());
   auto toV4 = [&](uint32_t code) { return HandToV4(*this, file, start, error, progress, mask, code); };
 
@@ -206,9 +209,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
     dir[size_t(i)].offset = start + int64_t(Word(projectHeader, 528 + size_t(i) * 8 + 4));
   }
   auto wanted = [&](int32_t bit) { return (mask & bit) != 0; };
-  auto at = [&](int entry) -> bool {
-    return dir[size_t(entry)].present() && SeekTo(file, dir[size_t(entry)].offset);
-  };
+  auto at = [&](int entry) -> bool { return dir[size_t(entry)].present() && SeekTo(file, dir[size_t(entry)].offset); };
 
   if (at(0)) {
     const KwString name = VltReadOldText(file, std::min<int64_t>(dir[0].size, 0x10000));
@@ -216,7 +217,6 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
     SetModified(0);
   }
 
-  const KwString projectPath = GetPathName();
   const auto resolve = [&](const KwString& stored) { return KwMakeFullPath(stored, projectPath); };
 
   // ---- layers (1) and their folders (2) ----
@@ -255,7 +255,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
         record.kind = 2;
         record.storedPath = stored;
         record.resolvedPath = resolved;
-        if (layer->LoadFile(resolved, &readError, progress)) {
+        if (LoadLinkedLocal(*layer, projectPath, resolved, &readError, progress)) {
           record.found = 1;
           record.lockMode = lockMode;
           layer->SetStatus(status);
@@ -296,7 +296,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
         bool ok = false;
         if (ReadRecord(file, link, kVltV5LinkRecordSize) && Word(link, 0) == kVltV5LinkRecordSize) {
           const KwString stored = VltReadOldText(file, std::min(Word(link, 4), 1024));
-          ok = !stored.empty() && params->LoadFile(resolve(stored), nullptr, nullptr);
+          ok = !stored.empty() && LoadLinkedLocal(*params, projectPath, resolve(stored), nullptr, nullptr);
         } else {
           file.Seek(item, CFile::begin);
           ok = params->ReadLegacyBinary(file, nullptr, nullptr) != 0;
@@ -385,7 +385,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
           record.kind = 3;
           record.storedPath = stored;
           record.resolvedPath = resolve(stored);
-          ok = db->LoadFile(record.resolvedPath, &readError, progress);
+          ok = LoadLinkedLocal(*db, projectPath, record.resolvedPath, &readError, progress);
           if (ok) {
             record.found = 1;
             record.lockMode = lockMode;
@@ -484,7 +484,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
         const KwString stored = VltReadOldText(file, pathLength);
         VltFileStatus& status = AddStatus(GetFileStates(), 0, stored, resolve(stored));
         int32_t loadError = 0;
-        if (areaMap->LoadFile(status.resolvedPath, &loadError, nullptr)) {
+        if (LoadLinkedLocal(*areaMap, projectPath, status.resolvedPath, &loadError, nullptr)) {
           areaMap->GetDbFolder()->SetOwnsItemsAll(1);
           SetAreaMap(areaMap.release());
           status.found = 1;
@@ -513,6 +513,33 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
         auto memory = std::make_unique<KwMemFile>();
         memory->Write(data.data(), uint32_t(size));
         SetAttachedFile(id == 2 ? 258 : id, std::move(memory));
+      }
+    }
+  }
+
+  // ---- quick shapes (27): a link record, then the path text or the embedded body ----
+  if (wanted(0x400000) && at(27)) {
+    std::vector<uint8_t> link;
+    if (ReadRecord(file, link, kVltV5LinkRecordSize) && Word(link, 0) == kVltV5LinkRecordSize) {
+      if (const int32_t pathLength = Word(link, 4); pathLength > 0) {
+        const KwString stored = VltReadOldText(file, std::min(pathLength, 1024));
+        std::unique_ptr<VltBase> shapes = VltCreateHandoff(u"VltQShape");
+        // A set that cannot be read now is kept by its path, so a save keeps the link.
+        if (!shapes || dynamic_cast<VltKeptObject*>(shapes.get()) ||
+            !LoadLinkedLocal(*shapes, projectPath, resolve(stored), nullptr, nullptr)) {
+          shapes = std::make_unique<VltKeptObject>(u"VltQShape");
+          shapes->SetPathName(stored);
+        }
+        shapes->SetOwner(this);
+        shapes->SetModified(0);
+        Held().quickShapes = std::move(shapes);
+      } else {
+        // The embedded body follows the record as it does the current form's shape block.
+        _FILEPTR entry;
+        entry.count = 1;
+        entry.size = dir[27].size;
+        entry.offset = dir[27].offset - start;
+        VltProjectFileIo::ReadShapeSection(*this, file, start, 28, entry);
       }
     }
   }
