@@ -416,6 +416,26 @@ TEST_F(LayerNavTest, EmbeddedImageIsWrittenBackUnchanged) {
   EXPECT_EQ(first, second);
 }
 
+TEST_F(LayerNavTest, AnImageThatCannotBeSavedIsEmbedded) {
+  VltLayer a;
+  a.PutImage(std::make_unique<layer_test::FakeImage>(false));
+  a.GetLayerBkImage().ImageMode = 0;
+  a.GetLayerBkImage().ImagePath = KwUtf8ToUtf16((dir / "missing" / "photo.tif").string());
+  const std::vector<uint8_t> body = Body(a);
+  EXPECT_EQ(a.GetLayerBkImage().ImageMode, 1);
+  const size_t imageDir = size_t(Get64(body, InfoBlockSize() + 128 + 16));
+  const size_t embedded = size_t(Get64(body, imageDir + 40 + 16));
+  ASSERT_GT(embedded, 0u);
+  EXPECT_EQ(std::string(body.begin() + std::ptrdiff_t(embedded), body.begin() + std::ptrdiff_t(embedded) + 4), "IMG!");
+  VltLayer b;
+  int32_t error = 0;
+  ASSERT_EQ(ReadInto(b, body, &error), 1) << error;
+  EXPECT_EQ(b.GetLayerBkImage().ImageMode, 1);
+  auto* got = dynamic_cast<VltLayerKeptImage*>(b.GetImage(0));
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->GetBody().size(), 4u);
+}
+
 TEST_F(LayerNavTest, EmptyLayerReadsEmpty) {
   VltLayer a;
   const std::vector<uint8_t> body = Body(a);
