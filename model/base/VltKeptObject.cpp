@@ -6,10 +6,10 @@
 #include "model/base/VltBaseParser.h"
 #include "model/base/VltSection.h"
 #include "platform/KwFormat.h"
+#include "platform/KwString.h"
 #include "platform/Runtime.h"
 #include "xml/KwXmlValue.h"
 #include "xml/KwXmlWrite.h"
-#include "platform/KwString.h"
 
 namespace {
 
@@ -93,6 +93,12 @@ void VltKeptObject::AddElement(const COXParserElement* element, int32_t depth) {
     m_lines.push_back({depth, head + u"/>"});
     return;
   }
+  // Text alone stays on the element's line, so it reads back exactly as it came.
+  if (element->NumObjects() == 1 && element->GetObject(0)->GetType() == kOxText) {
+    m_lines.push_back(
+        {depth, head + u">" + XmlEscape(element->GetObject(0)->GetText()) + u"</" + element->GetName() + u">"});
+    return;
+  }
   m_lines.push_back({depth, head + u">"});
   for (size_t i = 0; i < element->NumObjects(); ++i) {
     const COXParserObject* object = element->GetObject(i);
@@ -100,9 +106,15 @@ void VltKeptObject::AddElement(const COXParserElement* element, int32_t depth) {
       case kOxElement:
         AddElement(static_cast<const COXParserElement*>(object), depth + 1);
         break;
-      case kOxText:
-        m_lines.push_back({depth + 1, XmlEscape(object->GetText())});
+      case kOxText: {
+        // Text among child elements gets a line of its own; the line breaks and indentation
+        // around it are the layout's, not the text's, or each pass would add more of them.
+        const KwString& text = object->GetText();
+        const size_t first = text.find_first_not_of(u" \t\r\n");
+        if (first != KwString::npos)
+          m_lines.push_back({depth + 1, XmlEscape(text.substr(first, text.find_last_not_of(u" \t\r\n") - first + 1))});
         break;
+      }
       case kOxCData:
         m_lines.push_back({depth + 1, u"<![CDATA[" + object->GetText() + u"]]>"});
         break;

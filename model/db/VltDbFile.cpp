@@ -636,9 +636,14 @@ bool VltDbBody::ReadFields() {
   for (int32_t i = 0; i < e.count; ++i) {
     _FILEPTR t;
     t.Read(in);
-    if (!InSection(e, uint64_t(t.offset), 0) || m_file.Seek(m_base + t.offset, CFile::begin) < 0) break;
+    // The fields before a damaged record stay, so the columns still match their cells; the
+    // caller learns that the table is incomplete.
     VltDbField field;
-    if (!field.Read(m_file)) break;
+    if (!InSection(e, uint64_t(t.offset), 0) || m_file.Seek(m_base + t.offset, CFile::begin) < 0 ||
+        !field.Read(m_file)) {
+      m_damaged = true;
+      break;
+    }
     m_db.AddFieldCopy(&field);
   }
   return true;

@@ -18,32 +18,6 @@ class PathProjects : public layer_test::FakeProjects {
   std::vector<KwString> paths;
 };
 
-// A modified image that counts its saves.
-class CountingImage : public VltLayerImage {
- public:
-  explicit CountingImage(int* saves) : m_saves(saves) {}
-  bool HasDib() const override { return true; }
-  bool LoadFile(const KwString&) override { return false; }
-  void SetCoordParam(const CoordInfoData&) override {}
-  bool IsTransparent() const override { return false; }
-  uint32_t GetTransparentColor() const override { return 0; }
-  void SetTransparentColor(uint32_t) override {}
-  bool IsModified() const override { return true; }
-  void SetModified(bool) override {}
-  bool SaveFile(const KwString&) override {
-    ++*m_saves;
-    return true;
-  }
-  bool WriteBody(CFile& file) override {
-    const uint8_t body[4] = {1, 2, 3, 4};
-    file.Write(body, 4);
-    return true;
-  }
-
- private:
-  int* m_saves;
-};
-
 class LayerDupTest : public layer_test::LayerTest {
  protected:
   void SetUp() override {
@@ -85,7 +59,7 @@ TEST_F(LayerDupTest, EmptyCopyKeepsStructureAndLeavesTheSourceAlone) {
   VltLayer layer;
   Roads(layer, 1000);
   int saves = 0;
-  layer.PutImage(std::make_unique<CountingImage>(&saves));
+  layer.PutImage(std::make_unique<layer_test::FakeImage>(true, &saves));
   layer.GetLayerBkImage().ImageMode = 1;
   layer.SetModified(1);
   const uint64_t serial = layer.GetChangeSerial();
@@ -111,7 +85,7 @@ TEST_F(LayerDupTest, FullCopyWithoutImageAndWithoutWritingUserFiles) {
   Roads(layer, 5);
   int saves = 0;
   const std::filesystem::path image = dir / "photo.tif";
-  layer.PutImage(std::make_unique<CountingImage>(&saves));
+  layer.PutImage(std::make_unique<layer_test::FakeImage>(true, &saves));
   layer.GetLayerBkImage().ImageMode = 0;
   layer.GetLayerBkImage().ImagePath = KwUtf8ToUtf16(image.string());
 

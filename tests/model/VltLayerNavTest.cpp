@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 
@@ -361,18 +362,33 @@ TEST_F(LayerNavTest, ZippedLayerIsAZipArchive) {
 TEST_F(LayerNavTest, DamagedTableIsReported) {
   VltLayer a;
   Fill(a);
-  std::vector<uint8_t> body = Body(a);
+  const std::vector<uint8_t> good = Body(a);
   const size_t dir = InfoBlockSize();
-  const size_t dbDir = size_t(Get64(body, dir + 96));
-  const size_t arcDb = size_t(Get64(body, dbDir + 20 + 24 + 16));
-  // Break the table's information block.
-  for (size_t i = 0; i < 16; ++i) body[arcDb + i] = 0xEE;
-  VltLayer b;
-  int32_t error = 0;
-  EXPECT_EQ(ReadInto(b, body, &error), 0);
-  EXPECT_NE(error, 0);
-  // The rest of the layer is in.
-  EXPECT_EQ(b.Arcs().Count, 4);
+  const size_t dbDir = size_t(Get64(good, dir + 96));
+  const size_t arcDb = size_t(Get64(good, dbDir + 20 + 24 + 16));
+  // The table's field directory: its entry in the table header, then one entry per field.
+  const size_t fieldEntry = arcDb + InfoBlockSize() + 100 + 24;
+  const size_t fieldTable = arcDb + size_t(Get64(good, fieldEntry + 16));
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    int32_t fieldsLeft;
+  };
+  const std::vector<Case> cases = {
+      {"table information block", [&](auto& b) { std::memset(b.data() + arcDb, 0xEE, 16); }, -1},
+      {"second field record", [&](auto& b) { Put64(b, fieldTable + 24 + 16, int64_t(1) << 40); }, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> body = good;
+    c.damage(body);
+    VltLayer b;
+    int32_t error = 0;
+    EXPECT_EQ(ReadInto(b, body, &error), 0) << c.name;
+    EXPECT_NE(error, 0) << c.name;
+    // The rest of the layer is in.
+    EXPECT_EQ(b.Arcs().Count, 4) << c.name;
+    if (c.fieldsLeft >= 0) EXPECT_EQ(b.GetDb(kVltKindArc)->GetFieldCount(), c.fieldsLeft) << c.name;
+  }
 }
 
 TEST_F(LayerNavTest, EmbeddedImageIsWrittenBackUnchanged) {
@@ -398,6 +414,26 @@ TEST_F(LayerNavTest, EmbeddedImageIsWrittenBackUnchanged) {
   std::vector<uint8_t> second = Body(b);
   Put32(second, InfoBlockSize() + 4, Get32(first, InfoBlockSize() + 4));
   EXPECT_EQ(first, second);
+}
+
+TEST_F(LayerNavTest, AnImageThatCannotBeSavedIsEmbedded) {
+  VltLayer a;
+  a.PutImage(std::make_unique<layer_test::FakeImage>(false));
+  a.GetLayerBkImage().ImageMode = 0;
+  a.GetLayerBkImage().ImagePath = KwUtf8ToUtf16((dir / "missing" / "photo.tif").string());
+  const std::vector<uint8_t> body = Body(a);
+  EXPECT_EQ(a.GetLayerBkImage().ImageMode, 1);
+  const size_t imageDir = size_t(Get64(body, InfoBlockSize() + 128 + 16));
+  const size_t embedded = size_t(Get64(body, imageDir + 40 + 16));
+  ASSERT_GT(embedded, 0u);
+  EXPECT_EQ(std::string(body.begin() + std::ptrdiff_t(embedded), body.begin() + std::ptrdiff_t(embedded) + 4), "IMG!");
+  VltLayer b;
+  int32_t error = 0;
+  ASSERT_EQ(ReadInto(b, body, &error), 1) << error;
+  EXPECT_EQ(b.GetLayerBkImage().ImageMode, 1);
+  auto* got = dynamic_cast<VltLayerKeptImage*>(b.GetImage(0));
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->GetBody().size(), 4u);
 }
 
 TEST_F(LayerNavTest, EmptyLayerReadsEmpty) {

@@ -123,4 +123,31 @@ class FakeProjects : public VltLayerProjectHooks {
   std::vector<std::pair<int32_t, int32_t>> undo;
 };
 
+// A modified background image with pixels: counts its saves, answers them with `savesOk`,
+// and writes a four-byte body.
+class FakeImage : public VltLayerImage {
+ public:
+  explicit FakeImage(bool savesOk = true, int* saves = nullptr) : m_savesOk(savesOk), m_saves(saves) {}
+  bool HasDib() const override { return true; }
+  bool LoadFile(const KwString&) override { return false; }
+  void SetCoordParam(const CoordInfoData&) override {}
+  bool IsTransparent() const override { return false; }
+  uint32_t GetTransparentColor() const override { return 0; }
+  void SetTransparentColor(uint32_t) override {}
+  bool IsModified() const override { return true; }
+  void SetModified(bool) override {}
+  bool SaveFile(const KwString&) override {
+    if (m_saves) ++*m_saves;
+    return m_savesOk;
+  }
+  bool WriteBody(CFile& file) override {
+    file.Write("IMG!", 4);
+    return true;
+  }
+
+ private:
+  bool m_savesOk;
+  int* m_saves;
+};
+
 }  // namespace layer_test

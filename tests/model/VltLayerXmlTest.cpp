@@ -157,4 +157,33 @@ TEST_F(LayerXmlTest, ReferencesTheLayerLacksAreDropped) {
   }
 }
 
+// An embedded image element whose owner is not linked in is kept as it came and written back.
+TEST_F(LayerXmlTest, EmbeddedImageElementIsWrittenBack) {
+  VltLayer layer;
+  ASSERT_TRUE(ReadXml(layer, Doc(R"(<LayerImage><Flags Disp="1" Level="0" Preview="0" Color="1,2,3" BitMask="00"/>
+      <VltImage><Title>Photo</Title><Pixels Format="raw">AAEC</Pixels></VltImage></LayerImage>)")));
+  EXPECT_EQ(layer.GetLayerBkImage().ImageMode, 1);
+  EXPECT_EQ(layer.GetLayerBkImage().Color, 0x030201u);
+  ASSERT_TRUE(layer.HasImage());
+  const auto path = dir / "image.navex";
+  int32_t error = 0;
+  ASSERT_TRUE(layer.SaveFileAs(KwUtf8ToUtf16(path.string()), nullptr, 0, &error, nullptr)) << error;
+  const std::string text = ReadText(path);
+  const size_t image = text.find("<VltImage>");
+  ASSERT_NE(image, std::string::npos);
+  EXPECT_GT(image, text.find("<LayerImage>"));
+  const size_t pixels = text.find("<Pixels Format=\"raw\">", image);
+  ASSERT_NE(pixels, std::string::npos);
+  EXPECT_LT(pixels, text.find("AAEC", pixels));
+  EXPECT_LT(text.find("AAEC", pixels), text.find("</VltImage>", image));
+  EXPECT_LT(text.find("</VltImage>", image), text.find("</LayerImage>"));
+  // A second pass writes the same text.
+  VltLayer again;
+  ASSERT_TRUE(again.LoadFile(KwUtf8ToUtf16(path.string()), &error, nullptr)) << error;
+  const auto second = dir / "image2.navex";
+  ASSERT_TRUE(again.SaveFileAs(KwUtf8ToUtf16(second.string()), nullptr, 0, &error, nullptr)) << error;
+  auto body = [](const std::string& t) { return t.substr(0, t.find("<!-- Generated")); };
+  EXPECT_EQ(body(text), body(ReadText(second)));
+}
+
 }  // namespace
