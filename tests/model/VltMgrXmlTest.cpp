@@ -7,9 +7,9 @@
 #include "VltLayerTestUtil.h"
 #include "model/base/VltKeptObject.h"
 #include "model/base/VltModelStartup.h"
-#include "platform/KwFormat.h"
 #include "model/project/VltMgr.h"
 #include "net/NetConnectParams.h"
+#include "platform/KwFormat.h"
 
 using namespace layer_test;
 using namespace model_xml_test;
@@ -133,6 +133,19 @@ TEST_F(ProjectXmlTest, ScriptsReadBackInBothEncodings) {
     EXPECT_EQ(read.GetScriptText(), script) << encode;
     EXPECT_EQ(read.GetScriptFlags(), encode);
   }
+  // A deployment's own scrambling key changes the written text and reads it back.
+  VltMgr project(1);
+  const KwString script = u"x = 1;";
+  project.SetScriptText(script.c_str(), 1);
+  ASSERT_TRUE(project.SaveXmlFile(path, nullptr, nullptr, 0));
+  const std::string underDefault = Text();
+  KwWriteProfileString(u"ProjectXml", u"ScriptKey", u"OtherKey");
+  ASSERT_TRUE(project.SaveXmlFile(path, nullptr, nullptr, 0));
+  EXPECT_NE(Text(), underDefault);
+  VltMgr read(1);
+  ASSERT_TRUE(read.ReadXmlFilePath(path, nullptr, nullptr, nullptr));
+  EXPECT_EQ(read.GetScriptText(), script);
+  KwWriteProfileString(u"ProjectXml", u"ScriptKey", u"");
 }
 
 TEST_F(ProjectXmlTest, DisplayModesComeBackAndTheFirstBecomesCurrent) {

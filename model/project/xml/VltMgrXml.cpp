@@ -18,9 +18,14 @@
 
 namespace {
 
-// The key the project script is scrambled with in the XML form; fixed, shared by the
-// writer and the reader.
-const KwString kProjectScriptKey = u"VltPrjScr";
+// The key the project script is scrambled with in the XML form, shared by the writer and
+// the reader. It only hides the text from a casual look; a deployment may set its own
+// ("ScriptKey" in section "ProjectXml"), and files it writes then need the same setting.
+KwString ProjectScriptKey() {
+  KwString key;
+  KwGetProfileString(key, u"ProjectXml", u"ScriptKey", u"");
+  return key.empty() ? KwString(u"VltPrjScr") : key;
+}
 
 // Nesting bounds of the sections that hold projects in projects (written on the main
 // thread only).
@@ -52,8 +57,10 @@ T* NewHandoff(KwStringView className) {
     object.release();
     return typed;
   }
-  if constexpr (std::is_same_v<T, VltBase>) return nullptr;
-  else return new T();
+  if constexpr (std::is_same_v<T, VltBase>)
+    return nullptr;
+  else
+    return new T();
 }
 
 // Connection texts of a background project: the codec's letter form under a key from the
@@ -77,12 +84,11 @@ void WriteBkSource(KwXmlWrite& w, int32_t level, VltMgr& bk) {
   KwString bkKey, passwordKey;
   KwGetProfileString(bkKey, u"ProjectXml", u"BkConnectKey", u"");
   KwGetProfileString(passwordKey, u"ProjectXml", u"BkPasswordKey", u"");
-  const KwString password = bkKey.empty() || passwordKey.empty()
-                                ? KwString()
-                                : EncodeText(EncodeText(net->m_password, passwordKey), bkKey);
+  const KwString password =
+      bkKey.empty() || passwordKey.empty() ? KwString() : EncodeText(EncodeText(net->m_password, passwordKey), bkKey);
   w.PrintLine(level, u"<HttpConnect Url=\"%s\" UserName=\"%s\" Password=\"%s\" HttpOrgPath=\"%s\" />",
-              XmlEscapeAttr(net->m_serverUrl), XmlEscapeAttr(EncodeText(net->m_user, bkKey)),
-              XmlEscapeAttr(password), XmlEscapeAttr(net->m_refPath));
+              XmlEscapeAttr(net->m_serverUrl), XmlEscapeAttr(EncodeText(net->m_user, bkKey)), XmlEscapeAttr(password),
+              XmlEscapeAttr(net->m_refPath));
 }
 
 const COXAttribute* FindAttribute(const COXParserElement* element, KwStringView name) {
@@ -134,7 +140,7 @@ void WriteScript(KwXmlWrite& w, int32_t level, const KwString& text, int32_t enc
   w.PrintLine(level + 2, u"<Script Encode=\"%d\">", encode);
   w.PrintLine(level, u"<!--  ***************** ProjectScript Data ******************* -->");
   if (encode) {
-    w.WriteBinary(text.data(), text.size() * sizeof(char16_t), true, kProjectScriptKey, 40);
+    w.WriteBinary(text.data(), text.size() * sizeof(char16_t), true, ProjectScriptKey(), 40);
   } else {
     w.WriteCData(level + 2, text);
   }
@@ -275,13 +281,14 @@ bool VltMgr::WriteXmlElement(KwXmlWrite& w, int32_t level, KwProgress* progress)
 
 std::vector<KwString> VltMgr::ListXmlLosses() const {
   std::vector<KwString> losses;
-  if (m_backgrounds && m_backgrounds->GetItemCount(kVltFolderWholeTree) > 0)
-    losses.emplace_back(u"背景プロジェクト");
-  const std::pair<const VltBase*, const char16_t*> held[] = {
-      {m_held.indexMap.get(), u"索引図"},           {m_held.thumbnail.get(), u"サムネイル画像"},
-      {m_held.wideAreaImages.get(), u"広域画像"},   {m_held.wideAreaLines.get(), u"広域ベクタ"},
-      {m_held.quickShapes.get(), u"クイック図形"},  {GetHMeshMgr(), u"標高メッシュ"},
-      {GetTin(), u"TIN"}};
+  if (m_backgrounds && m_backgrounds->GetItemCount(kVltFolderWholeTree) > 0) losses.emplace_back(u"背景プロジェクト");
+  const std::pair<const VltBase*, const char16_t*> held[] = {{m_held.indexMap.get(), u"索引図"},
+                                                             {m_held.thumbnail.get(), u"サムネイル画像"},
+                                                             {m_held.wideAreaImages.get(), u"広域画像"},
+                                                             {m_held.wideAreaLines.get(), u"広域ベクタ"},
+                                                             {m_held.quickShapes.get(), u"クイック図形"},
+                                                             {GetHMeshMgr(), u"標高メッシュ"},
+                                                             {GetTin(), u"TIN"}};
   for (const auto& [object, name] : held)
     if (object && !CarriesXml(object)) losses.emplace_back(name);
   for (int32_t i = 0; i < GetPictureCount(); ++i)
@@ -461,7 +468,7 @@ int32_t VltMgr::ReadXmlElement(const COXParserElement* element, VltBaseParser* p
       const int32_t encode = encodeAttr ? KwXmlGetAttrInt(encodeAttr) : 0;
       KwString text;
       if (encode)
-        KwXmlGetTextBinaryString(script, 1, kProjectScriptKey, text);
+        KwXmlGetTextBinaryString(script, 1, ProjectScriptKey(), text);
       else
         KwXmlGetTextMultiline(script, text);
       // The flag comes back with the text, so a saved encoded script stays encoded.
@@ -469,8 +476,7 @@ int32_t VltMgr::ReadXmlElement(const COXParserElement* element, VltBaseParser* p
     }
     return 1;
   }
-  if (XmlNameIs(name, u"VltPictures") || XmlNameIs(name, u"BkProjects") || XmlNameIs(name, u"VltPrintInfos"))
-    return 1;
+  if (XmlNameIs(name, u"VltPictures") || XmlNameIs(name, u"BkProjects") || XmlNameIs(name, u"VltPrintInfos")) return 1;
   return 0;
 }
 
