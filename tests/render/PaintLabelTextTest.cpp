@@ -2,6 +2,8 @@
 // anchors, symbol texts and the font cache, through the recording context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "model/layer/VltLayerAttrDisplay.h"
@@ -53,6 +55,19 @@ TEST_F(LabelPaintTest, SmallTextsAreNotDrawnUnlessGrown) {
   paint.SetTextSizeLimits(3, 0, 0, 0);  // without growth the small text is left out
   dc.Clear();
   EXPECT_EQ(paint.DrawLabelText(Label(u"ab", 8)), 0);
+}
+
+TEST_F(LabelPaintTest, ExtremeStoredFontHeightsAreLeftOutByTheLimits) {
+  // Heights at the ends of the stored range are scaled without overflowing.
+  paint.SetTextSizeLimits(0, 10, 0, 0);
+  AttrFieldSlots noFields;
+  std::fill(std::begin(noFields.v), std::end(noFields.v), -1);
+  noFields.v[AttrFieldSlots::kNoteCount] = noFields.v[AttrFieldSlots::kNoteBCount] = 0;
+  for (const int32_t height : {INT32_MAX, INT32_MIN, INT32_MIN + 1}) {
+    EXPECT_EQ(paint.DrawLabelText(Label(u"ab", height)), 0) << height;
+    EXPECT_FALSE(paint.IsLabelSizeDrawable(noFields, 1, Label(u"ab", height).font)) << height;
+  }
+  EXPECT_TRUE(Texts().empty()) << dc.Dump();
 }
 
 TEST_F(LabelPaintTest, AlignmentFifteenAndTheSizeRecord) {

@@ -1,6 +1,8 @@
 #include "render/paint/text/CurvedTextPainter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "foundation/KwCharClass.h"
@@ -54,8 +56,8 @@ void CurvedTextPainter::Begin(gfx::DC& dc, KwGdiContext* gdip, const LOGFONTW& f
 
   // The enlarged glyph cell, sized on the widest kind of character.
   m_large = font;
-  m_large.lfHeight *= kLargeFactor;
-  m_large.lfWidth *= kLargeFactor;
+  m_large.lfHeight = int32_t(std::clamp<int64_t>(int64_t(font.lfHeight) * kLargeFactor, INT32_MIN, INT32_MAX));
+  m_large.lfWidth = int32_t(std::clamp<int64_t>(int64_t(font.lfWidth) * kLargeFactor, INT32_MIN, INT32_MAX));
   const gfx::Font previous = dc.SelectObject(gfx::Font(m_large));
   const SIZE big = dc.GetTextExtent(KwStringView(kCellGlyph, 1));
   dc.SelectObject(previous);

@@ -1,13 +1,15 @@
 // One label onto the map: its font turned into a device font for the paint's resolution
 // and scale, size limits, rotation, the anchor and offsets, and the hand-over to the text
 // painter. A text that begins with "@@" names a point symbol drawn in its place.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/KwNumFormat.h"
 #include "foundation/KwTypes.h"
-#include "graphics/style/VSymbol.h"
 #include "graphics/style/StyleRecords.h"
+#include "graphics/style/VSymbol.h"
 #include "model/layer/VltLayer.h"
 #include "model/layer/VltLayerAttrDisplay.h"
 #include "model/render/RenderParams.h"
@@ -55,8 +57,12 @@ int32_t VltPaint::DrawLabelText(const LabelDrawArgs& a) {
   LabelSizeRequest size;
   size.height = double(lf.lfHeight) * dpi / ratioNum;
   size.width = double(lf.lfWidth) * dpi / ratioNum;
-  lf.lfHeight = int32_t(lf.lfHeight * int32_t(dpi) / ratioNum);
-  lf.lfWidth = int32_t(lf.lfWidth * int32_t(dpi) / ratioNum);
+  // Sizes come from stored font records: scaled in 64 bits, so a huge one cannot overflow.
+  auto scaled = [&](int32_t v) {
+    return int32_t(std::clamp<int64_t>(int64_t(v) * int32_t(dpi) / ratioNum, INT32_MIN, INT32_MAX));
+  };
+  lf.lfHeight = scaled(lf.lfHeight);
+  lf.lfWidth = scaled(lf.lfWidth);
   bool fixedPitch = false;
   std::array<uint8_t, 40> record{};
   if (a.sizeRecord) {
@@ -161,8 +167,8 @@ int32_t VltPaint::DrawLabelText(const LabelDrawArgs& a) {
   double heightOverride = size.height;
   const int32_t chukiAlign = m_dispMode ? m_dispMode->Block()[DispModeBlockAt::ChukiAlign] : 0;
   painter.DrawLabel(dc, anchor, text, lf, size.pitch, size.spacing, a.sizeRecord ? 1 : 0, fixedPitch ? 1 : 0, angle,
-                    align, a.box, params, boxScale, chukiAlign ? 0 : 1, v, a.edgeWord, a.noTextAlign, boxLineScale, a.noGdiplus,
-                    a.textKind, a.lineSpacing, a.alpha, &heightOverride);
+                    align, a.box, params, boxScale, chukiAlign ? 0 : 1, v, a.edgeWord, a.noTextAlign, boxLineScale,
+                    a.noGdiplus, a.textKind, a.lineSpacing, a.alpha, &heightOverride);
   painter.fontOffsetX = painter.fontOffsetStack.back().x;
   painter.fontOffsetY = painter.fontOffsetStack.back().y;
   painter.fontOffsetStack.pop_back();
@@ -243,9 +249,8 @@ int32_t VltPaint::DrawSymbolText(KwStringView text, const LOGFONTW&, double heig
   int32_t bw, bh;
   std::memcpy(&bw, dib.data() + 4, 4);
   std::memcpy(&bh, dib.data() + 8, 4);
-  bh = bh < 0 ? -bh : bh;
   if (bw <= 0 || !(h > 0)) return 0;
-  const double fx = h / 25.4 * dpi, fy = fx * bh / bw;
+  const double fx = h / 25.4 * dpi, fy = fx * std::abs(double(bh)) / bw;
   if (anchor.x + fx < clip.minx || anchor.x - fx > clip.maxx || anchor.y + fy < clip.miny || anchor.y - fy > clip.maxy)
     return 0;
   copy.Factor = 1;
@@ -253,8 +258,7 @@ int32_t VltPaint::DrawSymbolText(KwStringView text, const LOGFONTW&, double heig
     gdip = nullptr;
     copy.ColorOverride |= 1;  // drawn with no override colour all the same (-1)
   }
-  DrawPntPat(gdip, *m_dc, copy, anchor, 1.0, int(dpi), 0, h / (bw / 96.0 * 25.4), kNoOverrideColor,
-             angle + viewAngle);
+  DrawPntPat(gdip, *m_dc, copy, anchor, 1.0, int(dpi), 0, h / (bw / 96.0 * 25.4), kNoOverrideColor, angle + viewAngle);
   return 1;
 }
 
@@ -267,7 +271,7 @@ bool VltPaint::IsLabelSizeDrawable(const AttrFieldSlots& t, int32_t sizeFix, con
       t.v[AttrFieldSlots::kNoteBCount] > 0)
     return true;
   const int32_t dpi = m_logicalDpi > 0 ? m_logicalDpi : 96;
-  double h = double(font.lfHeight * dpi / 96);
+  double h = double(int64_t(font.lfHeight) * dpi / 96);
   if (!sizeFix && m_scale > 0) h = KwRound(h * m_layerScale / m_scale);
   const double a = std::abs(h), m = m_minTextMm * dpi / 25.4, M = m_maxTextMm * dpi / 25.4;
   if (!m_minTextFix && (m > a || a < 3)) return false;
