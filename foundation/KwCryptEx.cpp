@@ -1,17 +1,17 @@
 #include "foundation/KwCryptEx.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <openssl/crypto.h>
 
 #include "foundation/KwErrorText.h"
 #include "foundation/KwLog.h"
-#include "foundation/KwSha1.h"
 #include "foundation/KwProgress.h"
 #include "foundation/KwScrambler.h"
+#include "foundation/KwSha1.h"
 #include "platform/CFile.h"
-
 
 void KwRc4::SetKey(const uint8_t* key, size_t length) {
   for (int i = 0; i < 256; ++i) m_s[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
@@ -34,9 +34,9 @@ void KwRc4::Process(uint8_t* data, size_t length) {
 
 // ---------------------------------------------------------------------------------------
 
-KwCryptEx::KwCryptEx() : m_work(kWorkSize) {}
+KwCryptEx::KwCryptEx() = default;
 
-KwCryptEx::KwCryptEx(const void* passPhrase, size_t length) : m_work(kWorkSize) { Init(passPhrase, length); }
+KwCryptEx::KwCryptEx(const void* passPhrase, size_t length) { Init(passPhrase, length); }
 
 KwCryptEx::~KwCryptEx() { Release(); }
 
@@ -117,10 +117,11 @@ uint32_t KwCryptEx::_Decrypt(uint8_t* data, uint32_t length) {
 }
 
 template <class Reader, class Writer>
-uint64_t KwCryptEx::Run(bool encrypt, uint64_t amount, Reader read, Writer write, KwProgress* progress,
-                        bool fileRun) {
+uint64_t KwCryptEx::Run(bool encrypt, uint64_t amount, Reader read, Writer write, KwProgress* progress, bool fileRun) {
   KwSha1 hash;
   m_messageOpen = false;  // every run is a message of its own
+  // The work buffer is made for streamed runs only: most ciphers handle one small block.
+  if (m_work.size() < kWorkSize) m_work.resize(kWorkSize);
   uint64_t requested = 0;
   uint64_t written = 0;
   while (requested < amount) {

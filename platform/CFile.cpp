@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -202,8 +203,11 @@ void CMemFile::Free(uint8_t* block) { std::free(block); }
 void CMemFile::GrowFile(size_t newSize) {
   if (newSize <= m_nBufferSize) return;
   if (m_nGrowBytes == 0) throw CMemoryException();  // a fixed block cannot grow
-  size_t size = m_nBufferSize;
-  while (size < newSize) size += m_nGrowBytes;
+  // Half as much again each time, in whole steps of the grow size: a file written in many
+  // small pieces is copied a bounded number of times, not once per step.
+  const size_t wanted = std::max(newSize, m_nBufferSize + m_nBufferSize / 2);
+  if (wanted > SIZE_MAX - m_nGrowBytes) throw CMemoryException();
+  const size_t size = (wanted + m_nGrowBytes - 1) / m_nGrowBytes * m_nGrowBytes;
   uint8_t* block = m_lpBuffer ? Realloc(m_lpBuffer, size) : Alloc(size);
   if (!block) throw CMemoryException();
   m_lpBuffer = block;
