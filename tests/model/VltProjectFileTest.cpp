@@ -9,6 +9,7 @@
 #include "VltLayerTestUtil.h"
 #include "foundation/KwFile.h"
 #include "foundation/KwProgress.h"
+#include "foundation/KwScript.h"
 #include "model/base/GLLinkBase.h"
 #include "model/base/VltInfoBlock.h"
 #include "model/base/VltKeptObject.h"
@@ -591,6 +592,53 @@ TEST_F(ProjectFileTest, ABrokenEmbeddedBackgroundProjectIsReportedAndLeftOut) {
   EXPECT_EQ(again->GetFileStates()[0].kind, 1);
   EXPECT_EQ(again->GetFileStates()[0].found, 0);
   EXPECT_NE(again->GetFileStates()[0].error, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectFileTest, ALinkedScriptOutsideTheProjectFolderIsNeitherReadNorOverwritten) {
+  std::filesystem::create_directories(dir / "a");
+  std::filesystem::create_directories(dir / "out");
+  const KwString projectPath = KwUtf8ToUtf16((dir / "a" / "p.vlt").string());
+  const KwString scriptPath = KwUtf8ToUtf16((dir / "out" / "macro.txt").string());
+  {
+    auto original = std::make_unique<VltMgr>(1);
+    original->AddLayer(Layer(u"L", 1));
+    original->SetScriptText(u"secret()", 0);
+    original->SetScriptFile(scriptPath, 1);
+    int32_t error = 0;
+    ASSERT_TRUE(original->SaveFile(projectPath, &error, nullptr)) << error;
+  }
+  auto scriptOnDisk = [&] {
+    KwString text;
+    EXPECT_TRUE(KwReadScriptFile(scriptPath.c_str(), text, nullptr));
+    return text;
+  };
+  ASSERT_EQ(scriptOnDisk(), u"secret()");
+
+  // Opened and saved again: the link stays, the outside file is neither read nor written.
+  for (int pass = 0; pass < 2; ++pass) {
+    auto opened = std::make_unique<VltMgr>(1);
+    int32_t error = 0;
+    ASSERT_TRUE(opened->LoadFile(projectPath, &error, nullptr)) << error;
+    EXPECT_TRUE(opened->GetScriptText().empty());
+    EXPECT_EQ(opened->GetScriptFilePath(), scriptPath);
+    ASSERT_FALSE(opened->GetFileStates().empty());
+    EXPECT_EQ(opened->GetFileStates().back().kind, 21);
+    EXPECT_EQ(opened->GetFileStates().back().found, 0);
+    ASSERT_TRUE(opened->SaveFile(projectPath, &error, nullptr)) << error;
+    EXPECT_EQ(scriptOnDisk(), u"secret()");
+  }
+
+  // With the user's approval the file is read.
+  VltSetLinkApproval([](const KwString&, const KwString&) { return true; });
+  auto approved = std::make_unique<VltMgr>(1);
+  int32_t error = 0;
+  EXPECT_TRUE(approved->LoadFile(projectPath, &error, nullptr)) << error;
+  VltSetLinkApproval(nullptr);
+  EXPECT_EQ(approved->GetScriptText(), u"secret()");
 }
 
 }  // namespace
