@@ -437,6 +437,7 @@ void VltBase::SetSignList(const VltSignList& list) {
 }
 
 void VltBase::SetScriptText(const char16_t* text, int32_t flags) {
+  const KwString before = m_scriptText;
   if (text && *text) {
     if (m_scriptText != text) {
       m_scriptText = text;
@@ -447,6 +448,8 @@ void VltBase::SetScriptText(const char16_t* text, int32_t flags) {
     SetModified(1);
   }
   m_scriptFlags = flags;
+  // A text given to a script whose linked file was never read goes to that file on save.
+  if (m_scriptLinked == kScriptLinkUnread && m_scriptText != before) m_scriptLinked = 1;
 }
 
 int32_t VltBase::GetScriptValue(int32_t key) const {

@@ -258,7 +258,10 @@ class VltBase : public KwObject, public KwIdObject {
   int32_t GetScriptFlags() const { return m_scriptFlags; }
   int32_t GetScriptValue(int32_t key) const;
   void SetScriptValue(int32_t key, int32_t value);
-  // The external script file: when linked, the script section writes the text there.
+  // The external script file: when linked, the script section writes the text there; a
+  // link whose file was not read (kScriptLinkUnread) keeps its path and leaves the file alone
+  // until the text is changed.
+  static constexpr int32_t kScriptLinkUnread = 2;
   void SetScriptFile(KwStringView path, int32_t linked) {
     m_scriptPath = KwString(path);
     m_scriptLinked = linked;
@@ -313,7 +316,10 @@ class VltBase : public KwObject, public KwIdObject {
   int ReadXmlObjectSection(CFile& file, const _FILEPTR& entry, int64_t base);
   // At the file's position; the caller records position and length in its own entry.
   int WriteScriptSection(CFile& file);
-  int ReadScriptSection(CFile& file, const char16_t* basePath, KwString* storedPath, bool resolve);
+  // `mayRead` (base path, resolved path), when given, decides whether a linked script file is
+  // read at all.
+  int ReadScriptSection(CFile& file, const char16_t* basePath, KwString* storedPath, bool resolve,
+                        bool (*mayRead)(const KwString&, const KwString&) = nullptr);
   int WriteLevelBlock(CFile& file, _FILEPTR& entry, int64_t base) const;
   int ReadLevelBlock(CFile& file, const _FILEPTR& entry, int64_t base);
   // The older form with 16-byte entries and rows.

@@ -282,7 +282,11 @@ int VltBase::WriteScriptSection(CFile& file) {
   PutI32(header + 8, m_scriptFlags);
   PutI32(header + 12, static_cast<int32_t>(m_scriptValues.size()));
   bool linked = false;
-  if (m_scriptLinked && !m_scriptPath.empty()) {
+  if (m_scriptLinked == kScriptLinkUnread && !m_scriptPath.empty()) {
+    // The file was never read here: the link is written, the file left as it is.
+    linked = true;
+    PutI32(header + 16, 1);
+  } else if (m_scriptLinked && !m_scriptPath.empty()) {
     int32_t mode = m_scriptFlags ? 1 : 0;
     if (KwGetProfileInt(u"SystemEnvMgr", u"ScriptUTF8", 0)) mode |= 2;
     linked = KwWriteScriptFile(m_scriptPath.c_str(), m_scriptText.c_str(), mode) != 0;
@@ -304,7 +308,8 @@ int VltBase::WriteScriptSection(CFile& file) {
   return 1;
 }
 
-int VltBase::ReadScriptSection(CFile& file, const char16_t* basePath, KwString* storedPath, bool resolve) {
+int VltBase::ReadScriptSection(CFile& file, const char16_t* basePath, KwString* storedPath, bool resolve,
+                               bool (*mayRead)(const KwString&, const KwString&)) {
   const int64_t start = int64_t(file.GetPosition());
   uint8_t header[kVltScriptHeaderSize];
   if (!VltReadExact(file, header, sizeof(header)) || GetI32(header) != kVltScriptHeaderSize) {
@@ -322,15 +327,19 @@ int VltBase::ReadScriptSection(CFile& file, const char16_t* basePath, KwString* 
     ReadString(file, stored, 0);
     if (storedPath) *storedPath = stored;
     const KwString path = basePath ? KwResolveExisting(stored, basePath, resolve) : stored;
-    KwString text;
-    int32_t scrambled = 0;
-    result = KwReadScriptFile(path.c_str(), text, &scrambled);
-    // A missing external file keeps the text held so far; the next save writes it there.
-    if (result) {
-      m_scriptText = text;
-      m_scriptFlags |= scrambled;
+    if (mayRead && !mayRead(basePath ? KwString(basePath) : KwString(), path)) {
+      m_scriptLinked = kScriptLinkUnread;
+    } else {
+      KwString text;
+      int32_t scrambled = 0;
+      result = KwReadScriptFile(path.c_str(), text, &scrambled);
+      // A missing external file keeps the text held so far; the next save writes it there.
+      if (result) {
+        m_scriptText = text;
+        m_scriptFlags |= scrambled;
+      }
+      m_scriptLinked = 1;
     }
-    m_scriptLinked = 1;
     m_scriptPath = path;
   }
   ReadScriptValues(file, GetI32(header + 12), m_scriptValues);

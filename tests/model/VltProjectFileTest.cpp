@@ -9,6 +9,7 @@
 #include "VltLayerTestUtil.h"
 #include "foundation/KwFile.h"
 #include "foundation/KwProgress.h"
+#include "foundation/KwScript.h"
 #include "model/base/GLLinkBase.h"
 #include "model/base/VltInfoBlock.h"
 #include "model/base/VltKeptObject.h"
@@ -22,12 +23,19 @@ namespace {
 using layer_test::AddPnt;
 using layer_test::AddSquareArc;
 
-// Where the project header stands behind the info block (size 1568, version 0x7000).
-size_t HeaderAt(const std::vector<uint8_t>& b) {
+// Where the project headers stand behind their info blocks (size 1568, version 0x7000):
+// the outer project's first, then those of the projects embedded in it.
+std::vector<size_t> HeadersAt(const std::vector<uint8_t>& b) {
+  std::vector<size_t> found;
   for (size_t i = 0; i + 8 < b.size(); ++i)
     if (b[i] == 0x20 && b[i + 1] == 0x06 && b[i + 2] == 0 && b[i + 3] == 0 && b[i + 4] == 0 && b[i + 5] == 0x70)
-      return i;
-  return 0;
+      found.push_back(i);
+  return found;
+}
+
+size_t HeaderAt(const std::vector<uint8_t>& b) {
+  const std::vector<size_t> found = HeadersAt(b);
+  return found.empty() ? 0 : found.front();
 }
 
 std::vector<uint8_t> Bytes(const CMemFile& file) {
@@ -535,6 +543,102 @@ TEST_F(ProjectFileTest, AnAliasListClaimingMorePairsThanItsBytesReadsWhatIsThere
   EXPECT_EQ(again->ReadFileList()[0], u"C:\\data\\a.nav");
   EXPECT_EQ(again->ReadFileList()[1], u"/home/u/a.nav");
   EXPECT_LT(again->ReadFileList().size(), bytes.size() / 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectFileTest, TheSavedByRecordIsWrittenAndReadUnderOneMaskBit) {
+  auto original = Sample();
+  const uint32_t savedByBit = 1u << 24;
+  // Written and read under its own bit, whatever the neighbouring bits say.
+  for (const uint32_t mask : {kVltMaskAll, kVltMaskAll & ~(1u << 25), kVltMaskAll & ~savedByBit}) {
+    CMemFile out;
+    int32_t error = 0;
+    ASSERT_TRUE(original->_Write(out, &error, nullptr, mask)) << error;
+    std::vector<uint8_t> bytes = Bytes(out);
+    auto p = std::make_unique<VltMgr>(1);
+    CMemFile in(bytes.data(), bytes.size(), 0);
+    ASSERT_TRUE(p->_Read(in, &error, nullptr, mask)) << error;
+    EXPECT_EQ(p->GetSavedBy() != nullptr, (mask & savedByBit) != 0) << std::hex << mask;
+  }
+}
+
+TEST_F(ProjectFileTest, ABrokenEmbeddedBackgroundProjectIsReportedAndLeftOut) {
+  auto original = Sample();
+  auto* full = new VltMgr(1);
+  full->AddLayer(Layer(u"B", 1));
+  original->GetBackgroundFolder()->AddItem(full);
+  // A background project without layers is read in full and kept as it was saved.
+  auto* empty = new VltMgr(1);
+  empty->SetName(u"空");
+  original->GetBackgroundFolder()->AddItem(empty);
+  std::vector<uint8_t> bytes = Write(*original);
+  int32_t error = 0;
+  auto again = Read(bytes, &error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(again->GetBackgroundFolder()->GetItemCount(kVltFolderWholeTree), 2);
+  EXPECT_TRUE(again->GetFileStates().empty());
+
+  const std::vector<size_t> headers = HeadersAt(bytes);
+  ASSERT_EQ(headers.size(), 3u);
+  bytes[headers[1]] = 0;  // the first background project's header no longer reads
+  again = Read(bytes, &error);
+  ASSERT_TRUE(again) << error;
+  ASSERT_EQ(again->GetBackgroundFolder()->GetItemCount(kVltFolderWholeTree), 1);
+  EXPECT_EQ(again->GetBackgroundFolder()->GetItemAt(0)->GetName(), u"空");
+  ASSERT_EQ(again->GetFileStates().size(), 1u);
+  EXPECT_EQ(again->GetFileStates()[0].kind, 1);
+  EXPECT_EQ(again->GetFileStates()[0].found, 0);
+  EXPECT_NE(again->GetFileStates()[0].error, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectFileTest, ALinkedScriptOutsideTheProjectFolderIsNeitherReadNorOverwritten) {
+  std::filesystem::create_directories(dir / "a");
+  std::filesystem::create_directories(dir / "out");
+  const KwString projectPath = KwUtf8ToUtf16((dir / "a" / "p.vlt").string());
+  const KwString scriptPath = KwUtf8ToUtf16((dir / "out" / "macro.txt").string());
+  {
+    auto original = std::make_unique<VltMgr>(1);
+    original->AddLayer(Layer(u"L", 1));
+    original->SetScriptText(u"secret()", 0);
+    original->SetScriptFile(scriptPath, 1);
+    int32_t error = 0;
+    ASSERT_TRUE(original->SaveFile(projectPath, &error, nullptr)) << error;
+  }
+  auto scriptOnDisk = [&] {
+    KwString text;
+    EXPECT_TRUE(KwReadScriptFile(scriptPath.c_str(), text, nullptr));
+    return text;
+  };
+  ASSERT_EQ(scriptOnDisk(), u"secret()");
+
+  // Opened and saved again: the link stays, the outside file is neither read nor written.
+  for (int pass = 0; pass < 2; ++pass) {
+    auto opened = std::make_unique<VltMgr>(1);
+    int32_t error = 0;
+    ASSERT_TRUE(opened->LoadFile(projectPath, &error, nullptr)) << error;
+    EXPECT_TRUE(opened->GetScriptText().empty());
+    EXPECT_EQ(opened->GetScriptFilePath(), scriptPath);
+    ASSERT_FALSE(opened->GetFileStates().empty());
+    EXPECT_EQ(opened->GetFileStates().back().kind, 21);
+    EXPECT_EQ(opened->GetFileStates().back().found, 0);
+    ASSERT_TRUE(opened->SaveFile(projectPath, &error, nullptr)) << error;
+    EXPECT_EQ(scriptOnDisk(), u"secret()");
+  }
+
+  // With the user's approval the file is read.
+  VltSetLinkApproval([](const KwString&, const KwString&) { return true; });
+  auto approved = std::make_unique<VltMgr>(1);
+  int32_t error = 0;
+  EXPECT_TRUE(approved->LoadFile(projectPath, &error, nullptr)) << error;
+  VltSetLinkApproval(nullptr);
+  EXPECT_EQ(approved->GetScriptText(), u"secret()");
 }
 
 }  // namespace

@@ -106,14 +106,13 @@ LinkedPath ReadLinkedPath(VltMgr& p, CFile& f, const KwString& base, const char1
 // Gives a read layer or table its saved status and deny flags and queues it (a null for an
 // item that was left out) for placing in its folder tree.
 template <class T>
-void QueueItem(std::unique_ptr<T>& object, const int32_t (&block)[16], const char16_t* kind, int32_t i,
-               int32_t code, KwProgress* parent, std::deque<T*>& pending) {
+void QueueItem(std::unique_ptr<T>& object, const int32_t (&block)[16], const char16_t* kind, int32_t i, int32_t code,
+               KwProgress* parent, std::deque<T*>& pending) {
   if (object) {
     object->SetStatus(block[1]);
     object->SetDenyFlags(255, block[5]);
     if (parent)
-      parent->LapF(u"VltMgr::_Read  %s(%d) [%s] %s OK", KwString(kind), i, object->GetName(),
-                   object->GetPathName());
+      parent->LapF(u"VltMgr::_Read  %s(%d) [%s] %s OK", KwString(kind), i, object->GetName(), object->GetPathName());
   } else if (parent) {
     parent->LapF(u"VltMgr::_Read  %s(%d) 失敗  res:%d", KwString(kind), i, code);
   }
@@ -251,7 +250,7 @@ int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_
           if ((mask & (1u << 18)) && e.count > 0 && Io::SeekTo(file, start, e.offset)) {
             KwString stored;
             const KwString base = GetCurrentFilePath();
-            const int result = ReadScriptSection(file, base.c_str(), &stored, m_relativePaths != 0);
+            const int result = ReadScriptSection(file, base.c_str(), &stored, m_relativePaths != 0, VltMayReadLinked);
             if (IsScriptLinked() && !GetScriptFilePath().empty())
               m_fileStates.push_back({21, result ? 1 : 0, 0, 0, 1, stored, GetScriptFilePath()});
             LapSectionRead(progress, h, n, u"Script");

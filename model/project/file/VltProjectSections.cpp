@@ -413,7 +413,12 @@ VltMgr* VltMgr::ReadBkProjectEntry(CFile& file, VltFileStatus& record) {
       int32_t code = 0;
       // A background project never reads background projects of its own.
       b->SetCurrentFilePath(GetCurrentFilePath());
-      b->_Read(file, &code, nullptr, kVltMaskNested);
+      // A project read in full but holding no layer is still the background project that was
+      // saved; one whose read broke off is reported and left out, never kept half read.
+      if (!b->_Read(file, &code, nullptr, kVltMaskNested) && code != kVltErrNoLayers) {
+        m_fileStates.push_back({1, 0, code ? code : kVltErrBroken, 0, 0, {}, {}});
+        return nullptr;
+      }
     }
   }
   if (!b) return nullptr;
