@@ -22,6 +22,7 @@
 #include "foundation/KwProgress.h"
 #include "model/base/VltFileError.h"
 #include "model/base/VltInfoBlock.h"
+#include "model/base/VltLinkedFiles.h"
 #include "model/db/VltDb.h"
 #include "model/db/VltDbRaw.h"
 #include "platform/KwLastError.h"
@@ -847,7 +848,9 @@ void VltDbBody::ReadBaseSections(int32_t flags, bool streamed) {
   if ((flags & VltDb::kRazScript) && m_dir[kEntScript].count > 0 && Inside(m_file, m_base, m_dir[kEntScript])) {
     SeekTo(m_file, m_base + m_dir[kEntScript].offset);
     const KwString basePath = streamed ? KwString() : db.GetCurrentFilePath();
-    db.ReadScriptSection(m_file, basePath.empty() ? nullptr : basePath.c_str(), nullptr, false);
+    // A linked script file beside the table is read; one elsewhere only with approval, its
+    // link kept and its file left alone otherwise.
+    db.ReadScriptSection(m_file, basePath.empty() ? nullptr : basePath.c_str(), nullptr, false, VltMayReadLinked);
   }
   if ((flags & VltDb::kRazBaseSections) && m_dir[kEntKeys].count > 0)
     db.ReadKeyPairsSection(m_file, m_dir[kEntKeys], m_base);

@@ -582,3 +582,26 @@ TEST_F(ProjectV6Test, AnEmbeddedQuickShapeSectionIsReadAndKeptWithoutItsClass) {
   EXPECT_EQ(kept->GetBody(), std::vector<uint8_t>(xml.begin(), xml.end()));
   EXPECT_EQ(kept->GetOwnerId(), project->GetId());
 }
+
+TEST_F(ProjectV6Test, ALinkedScriptIsReadBesideTheProjectAndElsewhereOnlyWithApproval) {
+  LayerFile("A.nav", "A");
+  trh_test::TempDir elsewhere;
+  trh_test::WriteFileBytes(dir / "macro.txt", "beside()");
+  trh_test::WriteFileBytes(elsewhere / "macro.txt", "outside()");
+  for (const bool beside : {true, false}) {
+    const KwString scriptPath = beside ? P("macro.txt") : KwUtf8ToUtf16((elsewhere / "macro.txt").string());
+    Project v6 = Minimal();
+    const size_t at = v6.img.End();
+    v6.img.Grow(at + kVltScriptHeaderSize);
+    v6.img.I32(at, kVltScriptHeaderSize);
+    v6.img.I32(at + 16, 1);  // linked: the path follows
+    v6.img.Text(std::u16string(scriptPath));
+    v6.Entry(24, int32_t(v6.img.End() - at), 1, at);
+    project = std::make_unique<VltMgr>(0);
+    project->SetCurrentFilePath(P("six.vlt"));
+    int32_t error = -1;
+    ASSERT_EQ(Read(v6, &error), 1) << error;
+    EXPECT_EQ(project->GetScriptText(), beside ? u"beside()" : u"") << beside;
+    EXPECT_EQ(project->GetScriptFilePath(), scriptPath);
+  }
+}

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "ModelXmlTestUtil.h"
 #include "VltDbTestUtil.h"
 #include "foundation/KwFile.h"
+#include "foundation/KwScript.h"
 #include "model/base/VltFileError.h"
 #include "model/base/VltInfoBlock.h"
 #include "model/db/VltDbFile.h"
@@ -433,6 +435,37 @@ TEST_F(DbTest, LoadFileByExtension) {
   EXPECT_EQ(db.GetPathName(), base + u".raz");
   EXPECT_FALSE(db.LoadFile(base + u".csv", &error, nullptr));
   EXPECT_EQ(db.GetPathName(), base + u".raz");
+}
+
+TEST_F(DbTest, ALinkedScriptIsReadBesideTheTableAndElsewhereOnlyWithApproval) {
+  std::filesystem::create_directories(dir / "a");
+  std::filesystem::create_directories(dir / "out");
+  const KwString tablePath = KwUtf8ToUtf16((dir / "a" / "t.raz").string());
+  auto scriptOnDisk = [](const KwString& path) {
+    KwString text;
+    EXPECT_TRUE(KwReadScriptFile(path.c_str(), text, nullptr));
+    return text;
+  };
+  for (const char* folder : {"a", "out"}) {
+    const KwString scriptPath = KwUtf8ToUtf16((dir / folder / "macro.txt").string());
+    {
+      auto db = Sample();
+      db->SetScriptText(u"run()", 0);
+      db->SetScriptFile(scriptPath, 1);
+      int32_t error = 0;
+      ASSERT_TRUE(db->SaveFile(tablePath, &error, nullptr)) << error;
+    }
+    ASSERT_EQ(scriptOnDisk(scriptPath), u"run()");
+    const bool beside = std::string(folder) == "a";
+    VltDb read;
+    int32_t error = 0;
+    ASSERT_TRUE(read.LoadFile(tablePath, &error, nullptr)) << error;
+    EXPECT_EQ(read.GetScriptText(), beside ? u"run()" : u"") << folder;
+    EXPECT_EQ(read.GetScriptFilePath(), scriptPath);
+    // Saved again: a link left unread is kept and its file left alone.
+    ASSERT_TRUE(read.SaveFile(tablePath, &error, nullptr)) << error;
+    EXPECT_EQ(scriptOnDisk(scriptPath), u"run()") << folder;
+  }
 }
 
 TEST_F(DbTest, DupModes) {

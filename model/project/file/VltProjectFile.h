@@ -17,6 +17,7 @@
 
 #include "model/base/VltBase.h"
 #include "model/base/VltKeptObject.h"
+#include "model/base/VltLinkedFiles.h"
 #include "model/base/VltSection.h"
 #include "platform/CFile.h"
 
@@ -188,13 +189,6 @@ class VltDepthScope {
  private:
   int32_t& m_counter;
 };
-
-// Whether a linked file may be read while a project opens. Files in the project file's
-// folder or below it are read; any other local file only when the installed approval
-// says so; addresses of other machines (URLs, UNC names) never.
-using VltLinkApproval = bool (*)(const KwString& projectPath, const KwString& linkedPath);
-VltLinkApproval VltSetLinkApproval(VltLinkApproval approval);
-bool VltMayReadLinked(const KwString& projectPath, const KwString& linkedPath);
 
 // Reads an item table of `count` records at the file's position, bounded by the section
 // size and the bytes left; false (nothing read) when it does not fit.

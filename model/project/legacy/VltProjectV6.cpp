@@ -18,9 +18,9 @@
 #include "model/base/VltInfoBlock.h"
 #include "model/base/VltKeptObject.h"
 #include "model/project/VltNetConsent.h"
-#include "model/project/legacy/VltOldRecords.h"
 #include "model/project/file/VltProjectFileIo.h"
 #include "model/project/file/VltProjectFolderIo.h"
+#include "model/project/legacy/VltOldRecords.h"
 #include "model/project/legacy/VltProjectV5.h"
 #include "net/NetConnectParams.h"
 #include "platform/KwLastError.h"
@@ -642,7 +642,9 @@ int32_t VltMgr::ReadProjectV6(CFile& file, int32_t* error, KwProgress* progress,
     }
     if (wanted(0x20000) && present(22)) r.PrintSettings();
     if (wanted(0x40000) && present(24) && SeekTo(file, start, dir[24].offset))
-      ReadScriptSection(file, nullptr, nullptr, false);
+      // A linked script file is read where linked layers may be read; otherwise the link is
+      // kept and its file left alone.
+      ReadScriptSection(file, r.base.empty() ? nullptr : r.base.c_str(), nullptr, false, VltMayReadLinked);
     if (wanted(0x80000) && present(25)) r.AreaMap();
     if (wanted(0x100000) && present(26)) ReadBlobsSectionV6(file, dir[26], start);
     if (wanted(0x100000) && present(27)) ReadNamedBlobSectionV6(file, dir[27], start);

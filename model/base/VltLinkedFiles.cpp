@@ -1,0 +1,33 @@
+#include "model/base/VltLinkedFiles.h"
+
+#include "foundation/KwPath.h"
+
+namespace {
+VltLinkApproval g_linkApproval = nullptr;
+
+bool IsRemoteName(const KwString& path) {
+  if (path.size() >= 2 && (path[0] == u'\\' || path[0] == u'/') && (path[1] == u'\\' || path[1] == u'/')) return true;
+  return path.find(u"://") != KwString::npos;
+}
+
+KwString FolderOf(const KwString& path) {
+  const size_t cut = path.find_last_of(u"/\\");
+  return cut == KwString::npos ? KwString() : path.substr(0, cut + 1);
+}
+}  // namespace
+
+VltLinkApproval VltSetLinkApproval(VltLinkApproval approval) {
+  VltLinkApproval old = g_linkApproval;
+  g_linkApproval = approval;
+  return old;
+}
+
+bool VltMayReadLinked(const KwString& projectPath, const KwString& linkedPath) {
+  if (linkedPath.empty() || IsRemoteName(linkedPath)) return false;
+  const KwString folder = FolderOf(KwCombinePath(projectPath, projectPath));
+  const KwString full = KwCombinePath(linkedPath, projectPath);
+  if (!folder.empty() && full.size() > folder.size() && full.compare(0, folder.size(), folder) == 0 &&
+      full.find(u"..") == KwString::npos)
+    return true;
+  return g_linkApproval && g_linkApproval(projectPath, full);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Which linked files a file being opened may make us read.
+#include "platform/KwString.h"
+
+// Whether a linked file may be read while a project, table or layer opens. Files in the
+// opened file's folder or below it are read; any other local file only when the installed
+// approval says so; addresses of other machines (URLs, UNC names) never.
+using VltLinkApproval = bool (*)(const KwString& projectPath, const KwString& linkedPath);
+VltLinkApproval VltSetLinkApproval(VltLinkApproval approval);
+bool VltMayReadLinked(const KwString& projectPath, const KwString& linkedPath);
