@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <mutex>
 
 #include "platform/KwReplaceFile.h"
 
@@ -16,6 +20,55 @@ namespace {
 
 std::atomic<KwIniDecodeFn> g_decode{nullptr};
 std::atomic<KwIniEncodeFn> g_encode{nullptr};
+
+// Settings are read in bursts (a drawing pass asks for the same keys item after item), and
+// each read would load and parse the whole file. The last file parsed is kept and used
+// again while its identity, size and change times are what they were. File times tick
+// coarsely, so a file changed within the last two seconds when it was read is read again
+// each time (a second change in the same tick would otherwise go unseen).
+class IniReadCache {
+ public:
+  std::shared_ptr<const KwIniDocument> Load(const std::string& utf8Path) {
+    struct stat st{};
+    if (::stat(utf8Path.c_str(), &st) != 0) return nullptr;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_doc && m_settled && m_path == utf8Path && Same(st)) return m_doc;
+    }
+    auto doc = std::make_shared<KwIniDocument>();
+    if (KwIniLoad(utf8Path, *doc) <= 0) return nullptr;
+    struct timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // Stamped with what was seen before the read: a change during it shows at the next one.
+    m_path = utf8Path;
+    m_stat = st;
+    m_doc = doc;
+    m_settled = now.tv_sec - std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec) >= 2;
+    return doc;
+  }
+  void Forget() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_doc.reset();
+  }
+
+ private:
+  bool Same(const struct stat& st) const {
+    return st.st_dev == m_stat.st_dev && st.st_ino == m_stat.st_ino && st.st_size == m_stat.st_size &&
+           st.st_mtim.tv_sec == m_stat.st_mtim.tv_sec && st.st_mtim.tv_nsec == m_stat.st_mtim.tv_nsec &&
+           st.st_ctim.tv_sec == m_stat.st_ctim.tv_sec && st.st_ctim.tv_nsec == m_stat.st_ctim.tv_nsec;
+  }
+  std::mutex m_mutex;
+  std::string m_path;
+  struct stat m_stat{};
+  std::shared_ptr<const KwIniDocument> m_doc;
+  bool m_settled = false;
+};
+
+IniReadCache& ReadCache() {
+  static IniReadCache cache;
+  return cache;
+}
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
@@ -67,6 +120,7 @@ bool KwIniSameName(KwStringView a, KwStringView b) {
 void KwIniSetLegacyCodec(KwIniDecodeFn decode, KwIniEncodeFn encode) {
   g_decode = decode;
   g_encode = encode;
+  ReadCache().Forget();  // what was parsed with the old codec no longer holds
 }
 
 void KwIniDocument::Parse(std::string_view bytes) {
@@ -236,9 +290,8 @@ uint32_t KwIniGetString(const KwString& path, KwStringView section, KwStringView
                         KwString& out, uint32_t bufferChars) {
   out.clear();
   if (bufferChars == 0) return 0;
-  KwIniDocument doc;
   std::optional<KwString> value;
-  if (KwIniLoad(Utf8Path(path), doc) > 0) value = doc.Get(section, key);
+  if (const auto doc = ReadCache().Load(Utf8Path(path))) value = doc->Get(section, key);
   out = value ? std::move(*value) : KwString(def ? def : u"");
   if (out.size() > bufferChars - 1) out.resize(bufferChars - 1);
   return static_cast<uint32_t>(out.size());
@@ -269,5 +322,6 @@ int KwIniWriteString(const KwString& path, const char16_t* section, const char16
     doc.Set(section, key, value);
   }
   if (!changed) return 1;
+  ReadCache().Forget();
   return KwReplaceFileContents(utf8, doc.Serialize(), newMode, true) ? 1 : 0;
 }

@@ -97,3 +97,24 @@ TEST(KwIniFile, RefusesTextThatWouldBreakTheLines) {
   for (const auto& c : cases) EXPECT_EQ(KwIniWriteString(path, c.section, c.key, c.value), 0);
   EXPECT_EQ(trh_test::ReadFileBytes(dir / "a.ini"), before);
 }
+
+TEST(KwIniFile, ReadsSeeEveryChangeOfTheFile) {
+  trh_test::TempDir dir;
+  const auto path = dir / "settings.ini";
+  const KwString widePath = KwUtf8ToUtf16(path.string());
+  auto read = [&] {
+    KwString out;
+    KwIniGetString(widePath, u"S", u"k", u"none", out, 64);
+    return out;
+  };
+  EXPECT_EQ(read(), u"none");
+  trh_test::WriteFileBytes(path, "[S]\nk=1\n");
+  EXPECT_EQ(read(), u"1");
+  // Rewritten in place by another program at the same size, then through our own writer.
+  trh_test::WriteFileBytes(path, "[S]\nk=2\n");
+  EXPECT_EQ(read(), u"2");
+  ASSERT_EQ(KwIniWriteString(widePath, u"S", u"k", u"3", 0644), 1);
+  EXPECT_EQ(read(), u"3");
+  std::filesystem::remove(path);
+  EXPECT_EQ(read(), u"none");
+}
