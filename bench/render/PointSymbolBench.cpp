@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/PeerTiming.h"
+#include "bench/render/MapnikPeer.h"
 #include "foundation/KwProfile.h"
 #include "foundation/KwStartup.h"
 #include "graphics/KwDib.h"
@@ -29,21 +30,6 @@
 #include "platform/gfx/DC.h"
 #include "render/paint/VltPaint.h"
 #include "tests/graphics/StyleTestSupport.h"
-
-#if !defined(TRH_NO_MAPNIK) && __has_include(<mapnik/map.hpp>)
-#define TRH_HAVE_MAPNIK 1
-#include <mapnik/agg_renderer.hpp>
-#include <mapnik/feature_factory.hpp>
-#include <mapnik/feature_type_style.hpp>
-#include <mapnik/geometry.hpp>
-#include <mapnik/image.hpp>
-#include <mapnik/image_util.hpp>
-#include <mapnik/layer.hpp>
-#include <mapnik/map.hpp>
-#include <mapnik/memory_datasource.hpp>
-#include <mapnik/rule.hpp>
-#include <mapnik/symbolizer.hpp>
-#endif
 
 namespace {
 
@@ -167,17 +153,8 @@ class PointScene : public VltPaintProject, public VltDispModeProject {
 // The same points as Mapnik markers: a PNG file marker, or the default ellipse.
 class MapnikScene {
  public:
-  explicit MapnikScene(bool bitmap) : m_map(kSize, kSize) {
-    mapnik::parameters params;
-    params["type"] = "memory";
-    auto ds = std::make_shared<mapnik::memory_datasource>(params);
-    auto ctx = std::make_shared<mapnik::context_type>();
-    mapnik::value_integer id = 1;
-    for (const _FPOINT& p : WorldPoints()) {
-      mapnik::feature_ptr f(mapnik::feature_factory::create(ctx, id++));
-      f->set_geometry(mapnik::geometry::point<double>(p.x, p.y));
-      ds->push(f);
-    }
+  explicit MapnikScene(bool bitmap) : m_scene(kSize) {
+    for (const _FPOINT& p : WorldPoints()) m_scene.AddFeature(mapnik::geometry::point<double>(p.x, p.y));
     mapnik::markers_symbolizer sym;
     if (bitmap) {
       m_png = std::filesystem::temp_directory_path() / "trh_point_symbol_bench.png";
@@ -192,17 +169,8 @@ class MapnikScene {
     }
     mapnik::put(sym, mapnik::keys::allow_overlap, true);
     mapnik::put(sym, mapnik::keys::ignore_placement, true);
-    mapnik::rule rule;
-    rule.append(std::move(sym));
-    mapnik::feature_type_style style;
-    style.add_rule(std::move(rule));
-    m_map.insert_style("points", std::move(style));
-    mapnik::layer layer("points");
-    layer.set_datasource(ds);
-    layer.add_style("points");
-    m_map.add_layer(layer);
-    m_map.set_background(mapnik::color(255, 255, 255));
-    m_map.zoom_to_box(mapnik::box2d<double>(0, 0, kSize, kSize));
+    m_scene.AddStyle(mapnik_peer::OneRuleStyle(std::move(sym)));
+    m_scene.Finish();
   }
   ~MapnikScene() {
     std::error_code ec;
@@ -210,12 +178,11 @@ class MapnikScene {
   }
   void Draw() {
     mapnik::image_rgba8 image(kSize, kSize);
-    mapnik::agg_renderer<mapnik::image_rgba8> renderer(m_map, image);
-    renderer.apply();
+    m_scene.Draw(image);
   }
 
  private:
-  mapnik::Map m_map;
+  mapnik_peer::Scene m_scene;
   std::filesystem::path m_png;
 };
 #endif

@@ -1,22 +1,21 @@
 // 100,000 polygons (every tenth with a hole whose child has no brush, so the hole is cut)
 // filled by the painter's polygon pass and their boundary arcs stroked through its line
 // output, into a 2048 x 2048 image, through the device-context path and the anti-aliased
-// path. Peers: raw Cairo filling and stroking the same device polygons (interleaved in
-// this process), and Mapnik (PolygonSymbolizer + LineSymbolizer on the same data as a
-// shapefile, timed inside a python subprocess when python3-mapnik is installed).
+// path. Peers, each interleaved with ours in this process: raw Cairo filling and stroking
+// the same device polygons, and Mapnik's AGG renderer drawing the same polygons from a
+// memory datasource (a PolygonSymbolizer per code, then a one-pixel black LineSymbolizer).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
+#include <string>
 #include <vector>
 
 #include "bench/PeerTiming.h"
+#include "bench/render/MapnikPeer.h"
 #include "foundation/KwProfile.h"
 #include "foundation/KwStartup.h"
 #include "graphics/gdiplus/KwGdiContext.h"
@@ -59,7 +58,8 @@ const std::vector<Poly>& Polys() {
         const double cx = (c + 0.5) * cw, cy = (r + 0.5) * ch;
         for (int k = 0; k < 8; ++k) {
           const double a = -k * 2 * 3.14159265358979 / 8;
-          p.outer.pts.push_back({cx + (cw * 0.48 + jitter(rng)) * std::cos(a), cy + (ch * 0.48 + jitter(rng)) * std::sin(a), 0});
+          p.outer.pts.push_back(
+              {cx + (cw * 0.48 + jitter(rng)) * std::cos(a), cy + (ch * 0.48 + jitter(rng)) * std::sin(a), 0});
         }
         p.outer.pts.push_back(p.outer.pts[0]);
         if (out.size() % 10 == 0)
@@ -236,20 +236,37 @@ void PaintCairo(cairo_t* cr, bool antialias) {
   cairo_stroke(cr);
 }
 
+// Our image and the context for one path; Paint clears it and draws every polygon, with
+// any lines still collected by the anti-aliased path stroked before it returns.
+class OurCanvas {
+ public:
+  explicit OurCanvas(bool antiAliased)
+      : m_bitmap(std::make_shared<gfx::Bitmap>(kSize, kSize, gfx::BitmapFormat::Rgb24)),
+        m_dc(m_bitmap, 96),
+        m_gdip(antiAliased ? KwGdiLib::CreateContext(m_dc) : nullptr) {
+    TheScene();
+  }
+  void Paint() {
+    m_bitmap->Fill(0xFFFFFF);
+    PaintOurs(m_dc, m_gdip.get());
+    if (m_gdip) m_gdip->Flush();
+    cairo_surface_flush(m_bitmap->Surface());
+  }
+
+ private:
+  std::shared_ptr<gfx::Bitmap> m_bitmap;
+  gfx::CairoDC m_dc;
+  std::unique_ptr<KwGdiContext> m_gdip;
+};
+
 void BM_PolygonPaint(benchmark::State& state) {
   const bool gdiPlus = state.range(0) != 0;
-  TheScene();
-  auto bitmap = std::make_shared<gfx::Bitmap>(kSize, kSize, gfx::BitmapFormat::Rgb24);
-  gfx::CairoDC dc(bitmap, 96);
-  std::unique_ptr<KwGdiContext> gdip = gdiPlus ? KwGdiLib::CreateContext(dc) : nullptr;
+  OurCanvas ours(gdiPlus);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSize, kSize);
   cairo_t* cr = cairo_create(surface);
   bench_peer::RunInterleaved(
-      state, gdiPlus ? "polygons, anti-aliased path" : "polygons, device-context path", 3,
-      [&] {
-        bitmap->Fill(0xFFFFFF);
-        PaintOurs(dc, gdip.get());
-      },
+      state, gdiPlus ? "polygons, anti-aliased vs Cairo" : "polygons, device-context vs Cairo", 3,
+      [&] { ours.Paint(); },
       [&] {
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
@@ -261,73 +278,66 @@ void BM_PolygonPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_PolygonPaint)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Mapnik renders the same polygons from a shapefile in a python subprocess, which times
-// its own renders (start-up and loading excluded) and prints the best and median.
-void BM_PolygonPaintMapnik(benchmark::State& state) {
-  if (std::system("/usr/bin/python3 -c 'import mapnik' >/dev/null 2>&1") != 0 ||
-      std::system("ogr2ogr --version >/dev/null 2>&1") != 0) {
-    state.SkipWithError("python3-mapnik or ogr2ogr is not installed");
-    return;
-  }
-  const auto dir = std::filesystem::temp_directory_path() / ("polygon_bench_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  {
-    std::ofstream js(dir / "pols.geojson");
-    js.precision(10);
-    js << R"({"type":"FeatureCollection","features":[)";
-    bool first = true;
-    auto coords = [&](const Ring& r) {
-      js << "[";
-      for (size_t k = 0; k < r.pts.size(); ++k) js << (k ? "," : "") << "[" << r.pts[k].x << "," << r.pts[k].y << "]";
-      js << "]";
+#ifdef TRH_HAVE_MAPNIK
+// The same polygons for Mapnik, holes as interior rings (wound against the outer ring, so
+// they are cut under either fill rule). Fills come first as one pass, one rule per code,
+// then the outlines of every ring as a second pass, the order ours draws in.
+const mapnik_peer::Scene& MapnikPolygons() {
+  static const mapnik_peer::Scene scene = [] {
+    mapnik_peer::Scene out(kSize);
+    auto ring = [](const Ring& r, bool reverse) {
+      mapnik::geometry::linear_ring<double> lr;
+      for (size_t k = 0; k < r.pts.size(); ++k) {
+        const _FPOINT& p = r.pts[reverse ? r.pts.size() - 1 - k : k];
+        lr.add_coord(p.x, p.y);
+      }
+      return lr;
     };
     for (const Poly& p : Polys()) {
-      js << (first ? "" : ",") << R"({"type":"Feature","properties":{"code":)" << p.code
-         << R"(},"geometry":{"type":"Polygon","coordinates":[)";
-      coords(p.outer);
-      if (!p.hole.pts.empty()) {
-        js << ",";
-        coords(p.hole);
-      }
-      js << "]}}";
-      first = false;
+      mapnik::geometry::polygon<double> g;
+      g.set_exterior_ring(ring(p.outer, false));
+      if (!p.hole.pts.empty()) g.add_hole(ring(p.hole, true));
+      out.AddFeature(std::move(g)).put_new("code", mapnik::value_integer(p.code));
     }
-    js << "]}";
-  }
-  const std::string shp = (dir / "pols.shp").string();
-  std::system(("ogr2ogr -q -f 'ESRI Shapefile' " + shp + " " + (dir / "pols.geojson").string()).c_str());
-  std::ofstream py(dir / "render.py");
-  py << "import mapnik, time, sys\n"
-        "m = mapnik.Map(" << kSize << ", " << kSize << ")\n"
-        "m.background = mapnik.Color('white')\n"
-        "s = mapnik.Style(); r = mapnik.Rule()\n"
-        "r.symbols.append(mapnik.PolygonSymbolizer())\n"
-        "ls = mapnik.LineSymbolizer(); ls.stroke = mapnik.Color('black'); ls.stroke_width = 1.0\n"
-        "r.symbols.append(ls); s.rules.append(r)\n"
-        "m.append_style('p', s)\n"
-        "l = mapnik.Layer('p'); l.datasource = mapnik.Shapefile(file=sys.argv[1]); l.styles.append('p')\n"
-        "m.layers.append(l)\n"
-        "m.zoom_to_box(mapnik.Box2d(0, 0, " << kSize << ", " << kSize << "))\n"
-        "im = mapnik.Image(" << kSize << ", " << kSize << ")\n"
-        "mapnik.render(m, im)\n"
-        "t = []\n"
-        "for i in range(3):\n"
-        "    a = time.perf_counter(); mapnik.render(m, im); t.append(time.perf_counter() - a)\n"
-        "t.sort(); print('%.3f %.3f' % (t[0] * 1e3, t[1] * 1e3))\n";
-  py.close();
-  for (auto _ : state) {
-    FILE* p = popen(("/usr/bin/python3 " + (dir / "render.py").string() + " " + shp).c_str(), "r");
-    double best = 0, median = 0;
-    if (p && std::fscanf(p, "%lf %lf", &best, &median) == 2) {
-      state.counters["mapnik_ms"] = best;
-      std::printf("%-34s mapnik min %9.3f med %9.3f ms\n", "polygons, Mapnik (subprocess)", best, median);
-    } else {
-      state.SkipWithError("the Mapnik render did not report");
+    mapnik::feature_type_style fills;
+    fills.set_filter_mode(mapnik::FILTER_FIRST);
+    for (int code = 1; code <= kCodes; ++code) {
+      const COLORREF c = CodeColour(code);
+      mapnik::polygon_symbolizer fill;
+      mapnik::put(fill, mapnik::keys::fill, mapnik::color(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+      mapnik::rule rule;
+      rule.set_filter(mapnik::parse_expression("[code] = " + std::to_string(code)));
+      rule.append(std::move(fill));
+      fills.add_rule(std::move(rule));
     }
-    if (p) pclose(p);
-  }
-  std::filesystem::remove_all(dir);
+    out.AddStyle(std::move(fills));
+    mapnik::line_symbolizer outline;
+    mapnik::put(outline, mapnik::keys::stroke, mapnik::color(0, 0, 0));
+    mapnik::put(outline, mapnik::keys::stroke_width, mapnik::value_double(1));
+    out.AddStyle(mapnik_peer::OneRuleStyle(std::move(outline)));
+    out.Finish();
+    return out;
+  }();
+  return scene;
 }
-BENCHMARK(BM_PolygonPaintMapnik)->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
+
+void BM_PolygonPaintMapnik(benchmark::State& state) {
+  const bool gdiPlus = state.range(0) != 0;
+  const char* label = gdiPlus ? "polygons, anti-aliased vs Mapnik" : "polygons, device-context vs Mapnik";
+#ifdef TRH_HAVE_MAPNIK
+  OurCanvas ours(gdiPlus);
+  const mapnik_peer::Scene& peer = MapnikPolygons();
+  mapnik::image_rgba8 image(kSize, kSize);
+  bench_peer::RunInterleaved(
+      state, label, 3, [&] { ours.Paint(); }, [&] { peer.Draw(image); });
+  state.counters["polygons"] = kPolygons;
+#else
+  // Ours alone is already timed beside Cairo above.
+  std::printf("%s: Mapnik is not installed; skipped\n", label);
+  state.SkipWithError("Mapnik is not installed");
+#endif
+}
+BENCHMARK(BM_PolygonPaintMapnik)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
