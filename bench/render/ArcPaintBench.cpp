@@ -1,21 +1,20 @@
 // 100,000 arcs of 20 points painted by the arc painter into a 2048 x 2048 image with a
 // plain and a dashed pen, through the device context and through the anti-aliased path,
-// each timed beside raw Cairo stroking the same lines and beside Mapnik rendering the same
-// lines from a shapefile with a LineSymbolizer (python3-mapnik in one python process, the
-// map loaded once; only its render is timed). Without python3-mapnik only Cairo is timed.
+// each timed in this process, round by round, beside raw Cairo stroking the same lines and
+// beside Mapnik's AGG renderer drawing the same lines from a memory datasource with a
+// LineSymbolizer. Without libmapnik the Mapnik rows are skipped.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <random>
-#include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/PeerTiming.h"
+#include "bench/render/MapnikPeer.h"
 #include "foundation/KwStartup.h"
 #include "graphics/gdiplus/KwGdiContext.h"
 #include "graphics/gdiplus/KwGdiLib.h"
@@ -136,134 +135,58 @@ void CairoPeer(bool antialiased, bool dashed) {
   cairo_surface_destroy(surface);
 }
 
-// One python3 process with Mapnik: it writes the lines to a shapefile, loads one map per
-// pen and renders the map named on each input line.
-class MapnikPeer {
- public:
-  MapnikPeer() {
-    m_dir = std::filesystem::temp_directory_path() / ("arcbench" + std::to_string(getpid()));
-    std::filesystem::create_directories(m_dir);
-    const std::string points = (m_dir / "lines.bin").string();
-    FILE* f = std::fopen(points.c_str(), "wb");
-    if (!f) return;
-    for (const auto& l : WorldLines())
-      for (const _FPOINT& p : l) {
-        const double xy[2] = {p.x, p.y};
-        std::fwrite(xy, sizeof xy, 1, f);
-      }
-    std::fclose(f);
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    m_pid = fork();
-    if (m_pid == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[1]);
-      close(out[0]);
-      execl("/usr/bin/python3", "python3", "-c", kScript, m_dir.c_str(), std::to_string(kArcs).c_str(),
-            std::to_string(kPoints).c_str(), std::to_string(kSize).c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    m_to = fdopen(in[1], "w");
-    m_from = fdopen(out[0], "r");
-    char line[64] = {};
-    m_ok = m_from && std::fgets(line, sizeof line, m_from) && std::string(line) == "ready\n";
+#ifdef TRH_HAVE_MAPNIK
+// The same lines for Mapnik as line strings in a memory datasource, drawn by one
+// LineSymbolizer: black, one pixel wide, plain or with the same dashes as our pen.
+mapnik_peer::Scene MakeMapnikLines(bool dashed) {
+  mapnik_peer::Scene scene(kSize);
+  for (const auto& l : WorldLines()) {
+    mapnik::geometry::line_string<double> line;
+    line.reserve(l.size());
+    for (const _FPOINT& p : l) line.add_coord(p.x, p.y);
+    scene.AddFeature(std::move(line));
   }
-  ~MapnikPeer() {
-    if (m_to) std::fclose(m_to);
-    if (m_from) std::fclose(m_from);
-    if (m_pid > 0) waitpid(m_pid, nullptr, 0);
-    std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
-  }
-  bool Ok() const { return m_ok; }
-  void Render(bool dashed) {
-    std::fprintf(m_to, "%s\n", dashed ? "dashed" : "plain");
-    std::fflush(m_to);
-    char line[16];
-    if (!std::fgets(line, sizeof line, m_from)) m_ok = false;
-  }
-
- private:
-  static constexpr const char* kScript = R"PY(
-import os, struct, sys
-try:
-    import mapnik
-except ImportError:
-    print('no mapnik', flush=True)
-    sys.exit(0)
-folder, arcs, points, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
-raw = open(os.path.join(folder, 'lines.bin'), 'rb').read()
-coords = struct.unpack('<%dd' % (arcs * points * 2), raw)
-shp = os.path.join(folder, 'lines')
-records = []
-for a in range(arcs):
-    xy = coords[a * points * 2:(a + 1) * points * 2]
-    xs, ys = xy[0::2], xy[1::2]
-    body = struct.pack('<i4d2i', 3, min(xs), min(ys), max(xs), max(ys), 1, points) + struct.pack('<i', 0)
-    body += struct.pack('<%dd' % (points * 2), *xy)
-    records.append(body)
-def header(length_words):
-    return struct.pack('>7i', 9994, 0, 0, 0, 0, 0, length_words) + struct.pack('<2i8d', 1000, 3, 0, 0, size, size, 0, 0, 0, 0)
-with open(shp + '.shp', 'wb') as f, open(shp + '.shx', 'wb') as x:
-    total = 50 + sum(4 + len(r) // 2 for r in records)
-    f.write(header(total))
-    x.write(header(50 + 4 * len(records)))
-    offset = 50
-    for i, r in enumerate(records):
-        f.write(struct.pack('>2i', i + 1, len(r) // 2) + r)
-        x.write(struct.pack('>2i', offset, len(r) // 2))
-        offset += 4 + len(r) // 2
-with open(shp + '.dbf', 'wb') as d:
-    d.write(struct.pack('<4BIHH20x', 3, 126, 1, 1, arcs, 32 + 32 + 1, 1 + 10))
-    d.write(b'id'.ljust(11, b'\0') + b'N' + b'\0' * 4 + bytes([10, 0]) + b'\0' * 14 + b'\r')
-    for i in range(arcs):
-        d.write(b' ' + str(i + 1).rjust(10).encode())
-    d.write(b'\x1a')
-srs = '+proj=merc +a=6378137 +b=6378137 +lat_ts=0 +lon_0=0 +x_0=0 +y_0=0 +k=1 +units=m +no_defs'
-maps = {}
-for name, dash in (('plain', ''), ('dashed', ' stroke-dasharray="6,4"')):
-    xml = ('<Map srs="%s"><Style name="s"><Rule><LineSymbolizer stroke="#000000" stroke-width="1"%s/></Rule></Style>'
-           '<Layer name="l" srs="%s"><StyleName>s</StyleName><Datasource><Parameter name="type">shape</Parameter>'
-           '<Parameter name="file">%s</Parameter></Datasource></Layer></Map>') % (srs, dash, srs, shp)
-    m = mapnik.Map(size, size)
-    mapnik.load_map_from_string(m, xml)
-    m.zoom_to_box(mapnik.Box2d(0, 0, size, size))
-    maps[name] = m
-print('ready', flush=True)
-for line in sys.stdin:
-    im = mapnik.Image(size, size)
-    mapnik.render(maps[line.strip()], im)
-    print('ok', flush=True)
-)PY";
-  std::filesystem::path m_dir;
-  pid_t m_pid = -1;
-  FILE* m_to = nullptr;
-  FILE* m_from = nullptr;
-  bool m_ok = false;
-};
-
-MapnikPeer& TheMapnik() {
-  static MapnikPeer peer;
-  return peer;
+  mapnik::dash_array dashes;
+  if (dashed) dashes.emplace_back(kDash, kGap);
+  scene.AddStyle(mapnik_peer::OneRuleStyle(mapnik_peer::LineSymbolizer(mapnik::color(0, 0, 0), 1, std::move(dashes))));
+  scene.Finish();
+  return scene;
 }
+
+const mapnik_peer::Scene& MapnikLines(bool dashed) {
+  if (dashed) {
+    static const mapnik_peer::Scene scene = MakeMapnikLines(true);
+    return scene;
+  }
+  static const mapnik_peer::Scene scene = MakeMapnikLines(false);
+  return scene;
+}
+#endif
 
 void VsCairo(benchmark::State& state, const char* label, bool antialiased, bool dashed) {
   TheScene().SetPen(dashed);
-  bench_peer::RunInterleaved(state, label, 3, [&] { PaintArcs(antialiased); }, [&] { CairoPeer(antialiased, dashed); });
+  bench_peer::RunInterleaved(
+      state, label, 3, [&] { PaintArcs(antialiased); }, [&] { CairoPeer(antialiased, dashed); });
 }
 
 void VsMapnik(benchmark::State& state, const char* label, bool antialiased, bool dashed) {
+#ifdef TRH_HAVE_MAPNIK
   TheScene().SetPen(dashed);
-  MapnikPeer& mapnik = TheMapnik();
-  if (!mapnik.Ok()) {
-    std::printf("%s: python3-mapnik not available, no peer\n", label);
-    for (auto _ : state) PaintArcs(antialiased);
-    return;
-  }
-  bench_peer::RunInterleaved(state, label, 3, [&] { PaintArcs(antialiased); }, [&] { mapnik.Render(dashed); });
+  const mapnik_peer::Scene& peer = MapnikLines(dashed);
+  // A fresh image per render, as ours paints into a fresh bitmap each time.
+  bench_peer::RunInterleaved(
+      state, label, 3, [&] { PaintArcs(antialiased); },
+      [&] {
+        mapnik::image_rgba8 image(kSize, kSize);
+        peer.Draw(image);
+      });
+#else
+  // Ours alone is already timed beside Cairo above.
+  (void)antialiased;
+  (void)dashed;
+  std::printf("%s: Mapnik is not installed; skipped\n", label);
+  state.SkipWithError("Mapnik is not installed");
+#endif
 }
 
 void BM_PlainGdiVsCairo(benchmark::State& s) { VsCairo(s, "arcs plain GDI vs Cairo", false, false); }

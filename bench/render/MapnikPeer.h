@@ -6,6 +6,7 @@
 #if !defined(TRH_NO_MAPNIK) && __has_include(<mapnik/map.hpp>)
 #define TRH_HAVE_MAPNIK 1
 #include <mapnik/agg_renderer.hpp>
+#include <mapnik/color.hpp>
 #include <mapnik/expression.hpp>
 #include <mapnik/feature.hpp>
 #include <mapnik/feature_factory.hpp>
@@ -85,6 +86,16 @@ mapnik::feature_type_style OneRuleStyle(Symbolizer sym) {
   mapnik::feature_type_style style;
   style.add_rule(std::move(rule));
   return style;
+}
+
+// A line symbolizer of one colour, `width` pixels wide; dashed when `dashes` (dash and gap
+// lengths in pixels) is not empty.
+inline mapnik::line_symbolizer LineSymbolizer(mapnik::color colour, double width, mapnik::dash_array dashes = {}) {
+  mapnik::line_symbolizer sym;
+  mapnik::put(sym, mapnik::keys::stroke, colour);
+  mapnik::put(sym, mapnik::keys::stroke_width, mapnik::value_double(width));
+  if (!dashes.empty()) mapnik::put(sym, mapnik::keys::stroke_dasharray, std::move(dashes));
+  return sym;
 }
 
 }  // namespace mapnik_peer

@@ -311,10 +311,7 @@ const mapnik_peer::Scene& MapnikPolygons() {
       fills.add_rule(std::move(rule));
     }
     out.AddStyle(std::move(fills));
-    mapnik::line_symbolizer outline;
-    mapnik::put(outline, mapnik::keys::stroke, mapnik::color(0, 0, 0));
-    mapnik::put(outline, mapnik::keys::stroke_width, mapnik::value_double(1));
-    out.AddStyle(mapnik_peer::OneRuleStyle(std::move(outline)));
+    out.AddStyle(mapnik_peer::OneRuleStyle(mapnik_peer::LineSymbolizer(mapnik::color(0, 0, 0), 1)));
     out.Finish();
     return out;
   }();
