@@ -35,8 +35,15 @@ function(trh_test name)
   include(GoogleTest)
   # No compile definition names a folder of the clone (such as the source folder): the
   # objects stay the same in every clone, so the compiler cache serves them all.
+  set(test_env ENVIRONMENT "TRH_TEST=1")
+  if(TRH_SANITIZE STREQUAL "address")
+    # System libraries keep process-wide caches until exit; LeakSanitizer skips those listed
+    # in the suppressions file. Options already set in LSAN_OPTIONS stay.
+    list(APPEND test_env ENVIRONMENT_MODIFICATION
+         "LSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  endif()
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TRH_TEST=1")
+    PROPERTIES ${test_env})
 endfunction()
 
 # trh_bench(<name> [LIBS targets...])

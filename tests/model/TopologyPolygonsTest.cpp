@@ -367,7 +367,7 @@ TEST_F(PolygonsTest, ConcaveShapeLabelLiesInside) {
     EXPECT_TRUE(Inside(layer, 1, layer.Pols().Items[1].Label)) << setting;
   }
   _FPOINT untouched{7, 7, 7};
-  layer.Pols().Items[1].State = 0;
+  ASSERT_EQ(layer.DeletePol(1), 1);
   EXPECT_FALSE(layer.PolLabelPoint(1, untouched, 0, 0));
   EXPECT_EQ(untouched.x, 7);
 }

@@ -107,7 +107,7 @@ TEST_F(LayerDupTest, FullCopyWithoutImageAndWithoutWritingUserFiles) {
 TEST_F(LayerDupTest, KeepIdsAndMarkedItemsMode) {
   VltLayer layer;
   Roads(layer, 4);
-  layer.Arcs().Items[2].State = 0;  // a gap the copy keeps with 0x1000
+  layer_test::KillArc(layer, 2);  // a gap the copy keeps with 0x1000
   auto kept = layer.Dup(1 | 0x1000);
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->Arcs().Count, 4);

@@ -50,7 +50,7 @@ TEST_F(LayerTest, RingWithAMissingArcDeletesThePolygon) {
   VltLayer layer;
   const int32_t a = AddSquareArc(layer, 0, 0, 10);
   const int32_t p = AddPol(layer, {a});
-  layer.Arcs().Items[a].State = 0;
+  KillArc(layer, a);
   std::vector<_FPOINT> ring;
   EXPECT_EQ(layer.GetPolRing(p, ring, false), 0);
   EXPECT_EQ(layer.GetPol(p), nullptr);
@@ -60,6 +60,7 @@ TEST_F(LayerTest, RingWithAMissingArcDeletesThePolygon) {
   layer.UpdatePolBounds(layer.Pols().Items[q]);
   EXPECT_EQ(layer.Pols().Items[q].State, 0);
   EXPECT_EQ(layer.GetPol(0, true)->PCHCount, 1);  // only marked, not unlinked
+  FreeLists(layer, layer.Pols().Items[q]);
 }
 
 TEST_F(LayerTest, AdjacentHolesSharingAnArcGiveOneRingAroundBoth) {

@@ -68,7 +68,7 @@ TEST_F(LayerTest, ExcludedPolygonsAnswerNegatedUnlessAskedForThemselves) {
 TEST_F(LayerTest, AMissingBoundaryArcContainsNothing) {
   VltLayer layer;
   Nest n(layer);
-  layer.Arcs().Items[n.outer].State = 0;
+  KillArc(layer, n.outer);
   EXPECT_EQ(layer.HitPolBox({7, 7, 0}, n.p1, 0), 0);
 }
 

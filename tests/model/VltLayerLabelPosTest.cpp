@@ -66,7 +66,7 @@ TEST_F(LayerTest, HalfLengthPointLiesOnTheSegmentThatHoldsIt) {
   EXPECT_EQ(layer.ArcMidPoint(dot, &p, &segment, &angle, 1), 0);
   EXPECT_DOUBLE_EQ(p.x, 7);
   EXPECT_EQ(segment, 0);
-  layer.Arcs().Items[a].State = 0;
+  KillArc(layer, a);
   EXPECT_EQ(layer.GetArcLabelPos(a, &p, &segment, &angle, 1), 0);
 }
 

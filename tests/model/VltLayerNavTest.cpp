@@ -311,6 +311,7 @@ TEST_F(LayerNavTest, ArcsWithoutPointsAndPolygonsWithoutArcs) {
   EXPECT_EQ(b.Arcs().Items[7].Points, nullptr);
   EXPECT_EQ(b.Pols().Items[1].State, 0);
   EXPECT_EQ(b.Pols().Items[0].State, 0);
+  layer_test::FreeLists(a, a.Arcs().Items[7]);
 }
 
 TEST_F(LayerNavTest, InformationOnlyReadKeepsNoItems) {

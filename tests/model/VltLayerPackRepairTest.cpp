@@ -9,7 +9,7 @@ TEST_F(TopologyTest, PackingRebuildsNodesAfterAReferenceOutsideTheIds) {
     const int32_t a = layer_test::AddArc(layer, {{0, 0}, {1, 0}});
     const int32_t b = layer_test::AddArc(layer, {{1, 0}, {2, 0}});
     const int32_t dead = layer_test::AddArc(layer, {{5, 5}, {6, 6}});
-    layer.Arcs().Items[dead].State = 0;
+    layer_test::KillArc(layer, dead);
     if (bad == 0)
       layer.Arcs().Items[b].N2 = 99;  // an end node beyond the node count
     else

@@ -23,8 +23,8 @@ TEST_F(LayerTest, PackingDropsADeadNodeAndRenumbersEverythingThatNamesIt) {
   AddArc(layer, {{5, 5}, {6, 6}});  // nodes 3, 4
   // Node 2 dies with its arc 1; arc 2 stays and its end nodes 3, 4 become 1, 2 ... but
   // node 1 keeps living alone.
-  layer.Arcs().Items[1].State = 0;
-  layer.Nodes().Items[2].State = 0;
+  KillArc(layer, 1);
+  KillNode(layer, 2);
   NumberRecords(layer, kVltKindNode, 4);
   NumberRecords(layer, kVltKindArc, 2);
   const int32_t members[] = {3, 4};
@@ -64,7 +64,7 @@ TEST_F(LayerTest, PackingDropsAPolygonWhoseBoundaryLostAnArc) {
   AddPol(layer, {b}, outer);
   AddPol(layer, {c}, outer);
   NumberRecords(layer, kVltKindPol, 3);
-  layer.Arcs().Items[b].State = 0;
+  KillArc(layer, b);
   ASSERT_EQ(layer.PackItems(), 1);
   EXPECT_EQ(layer.Pols().Count, 2);
   EXPECT_EQ(layer.Pols().Items[1].PCHCount, 1);

@@ -139,8 +139,7 @@ struct Blocks {
     left = AddArc(layer, {{10, 0}, {0, 0}, {0, 10}, {10, 10}});
     shared = AddArc(layer, {{10, 10}, {10, 0}});
     right = AddArc(layer, {{10, 0}, {10, 0.001}});  // placeholder replaced below
-    layer.Arcs().Items[right].PointCount = 0;
-    layer.Arcs().Items[right].State = 0;
+    KillArc(layer, right);
     outerRight = AddArc(layer, {{10, 0}, {20, 0}, {20, 10}, {10, 10}});
     sharedFar = AddArc(layer, {{20, 10}, {20, 0}});
     farOuter = AddArc(layer, {{20, 0}, {30, 0}, {30, 10}, {20, 10}});

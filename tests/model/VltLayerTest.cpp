@@ -154,7 +154,9 @@ TEST_F(LayerTest, SetDbReleasesOrDeletesTheOldTableAndCanSwapIds) {
   EXPECT_EQ(third->GetId(), freshId);
   EXPECT_EQ(VltDb::FromId(thirdId), nullptr);
   EXPECT_EQ(VltDb::FromId(freshId), third);
-  EXPECT_EQ(layer.SetDb(8, new VltDb(), 0) == 0, true);
+  // A refused table stays the caller's.
+  auto refused = std::make_unique<VltDb>();
+  EXPECT_EQ(layer.SetDb(8, refused.get(), 0) == 0, true);
 }
 
 TEST_F(LayerTest, ItemAccessFollowsCountCapacityAndState) {
@@ -169,7 +171,7 @@ TEST_F(LayerTest, ItemAccessFollowsCountCapacityAndState) {
   EXPECT_NE(layer.GetArc(arc + 1, true), nullptr);
   EXPECT_EQ(layer.GetArc(arc + 1, false), nullptr);
   EXPECT_EQ(layer.GetArc(capacity, true), nullptr);
-  layer.Arcs().Items[arc].State = 0;
+  KillArc(layer, arc);
   EXPECT_EQ(layer.GetArc(arc), nullptr);
   EXPECT_NE(layer.GetArc(arc, true), nullptr);
 }

@@ -104,6 +104,38 @@ inline int32_t AddPnt(VltLayer& layer, _FPOINT pos) {
   return id;
 }
 
+// The layer frees the lists of live items only: deleting an item gives its lists back at
+// once. A test that kills an item by hand gives the lists back with these.
+inline void FreeLists(VltLayer& layer, VltArc& arc) {
+  layer.FreeBlock(arc.Points);
+  arc.Points = nullptr;
+  arc.PointCount = 0;
+}
+
+inline void FreeLists(VltLayer& layer, VltNode& node) {
+  layer.FreeBlock(node.Arcs);
+  node.Arcs = nullptr;
+  node.ArcCount = 0;
+}
+
+inline void FreeLists(VltLayer& layer, VltPol& pol) {
+  layer.FreeBlock(pol.PBA);
+  layer.FreeBlock(pol.PCH);
+  pol.PBA = pol.PCH = nullptr;
+  pol.PBACount = pol.PCHCount = 0;
+}
+
+// A dead arc or node whose references from other items stay as they were: a missing item.
+inline void KillArc(VltLayer& layer, int32_t id) {
+  FreeLists(layer, layer.Arcs().Items[id]);
+  layer.Arcs().Items[id].State = 0;
+}
+
+inline void KillNode(VltLayer& layer, int32_t id) {
+  FreeLists(layer, layer.Nodes().Items[id]);
+  layer.Nodes().Items[id].State = 0;
+}
+
 // A closed square ring as one arc, clockwise (x right, y up) from its lower-left corner.
 inline int32_t AddSquareArc(VltLayer& layer, double x0, double y0, double size) {
   return AddArc(layer, {{x0, y0}, {x0, y0 + size}, {x0 + size, y0 + size}, {x0 + size, y0}, {x0, y0}});

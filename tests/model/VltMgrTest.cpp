@@ -187,7 +187,9 @@ TEST_F(VltMgrTest, ExchangeKeepsCurrencyAndVisibility) {
   EXPECT_EQ(project->GetCurrentLayer(), fresh);
   EXPECT_EQ(fresh->GetStatus(), 0);
   EXPECT_EQ(fresh->GetOwner(), project.get());
-  EXPECT_EQ(project->ExchangeLayer(9999, Layer(u"x")), 0);
+  // A refused layer stays the caller's.
+  std::unique_ptr<VltLayer> refused(Layer(u"x"));
+  EXPECT_EQ(project->ExchangeLayer(9999, refused.get()), 0);
   delete old;
 }
 

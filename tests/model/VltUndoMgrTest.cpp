@@ -307,6 +307,8 @@ TEST_F(UndoTest, TableRecordsComeBackOnlyForTheirOwnRecord) {
   EXPECT_EQ(text, u"after");
   // A record without data stores nothing.
   EXPECT_EQ(project->UndoSaveDbRecord(dbId, 0, 0, nullptr), 0);
+  // This project's table folder does not own its tables.
+  EXPECT_TRUE(project->GetDbFolder()->RemoveItemById(db->GetId(), true));
 }
 
 TEST_F(UndoTest, QuickShapeRecordsGoThroughTheShapeLink) {

@@ -65,6 +65,8 @@ TEST_F(RealProjectTest, ThePainterSeesTheProjectsTreeSettingsAndBackgroundProjec
   EXPECT_EQ(view.GetBkProject(0)->GetLayerTree(), background);
   view.SetPaintScale(5000);
   EXPECT_EQ(project->GetViewScale(), 5000);
+  // This project's table folder does not own its tables.
+  EXPECT_TRUE(project->GetDbFolder()->RemoveItemById(table->GetId(), true));
 }
 
 TEST_F(RealProjectTest, APassReachesEveryLayerOfTheProject) {
