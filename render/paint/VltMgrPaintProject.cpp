@@ -55,6 +55,7 @@ int32_t VltMgrPaintProject::GetKeyInt(const char16_t* key, int32_t def) const { 
 double VltMgrPaintProject::GetKeyDouble(const char16_t* key, double def) const {
   return m_project.GetKeyDouble(key, def);
 }
+KwString VltMgrPaintProject::GetKeyText(const char16_t* key) const { return m_project.GetKey(key, u""); }
 void VltMgrPaintProject::SetPaintScale(double scale) { m_project.SetViewScale(scale); }
 void VltMgrPaintProject::SetPaintRotation(double degrees) { m_project.SetViewRotation(degrees); }
 

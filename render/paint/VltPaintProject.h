@@ -58,6 +58,8 @@ class VltPaintProject {
   // The project's own keys ("@HatchRate", "TEXT_NONANTIALIASED").
   virtual int32_t GetKeyInt(const char16_t* key, int32_t def) const = 0;
   virtual double GetKeyDouble(const char16_t* key, double def) const = 0;
+  // A key's text as stored (empty when absent), for keys whose text itself matters.
+  virtual KwString GetKeyText(const char16_t* /*key*/) const { return KwString(); }
   // The scale and rotation (degrees) of the last set-up, kept for the project's users.
   virtual void SetPaintScale(double scale) = 0;
   virtual void SetPaintRotation(double degrees) = 0;

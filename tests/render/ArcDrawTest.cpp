@@ -104,11 +104,16 @@ TEST_F(ArcDrawTest, AntiAliasedLinesStopAboveTheScaleLimit) {
     double libraryLimit;        // 0: off
     double scale;
     const char* context;
+    const char16_t* projectText = u"";
   } cases[] = {
       {u"25000", 0, 30000, "dc"}, {u"25000", 0, 20000, "gp"}, {nullptr, 25000, 30000, "dc"},
       {u"0", 25000, 30000, "gp"},  // a layer limit of 0 switches the library's off
       {u"", 25000, 30000, "dc"},   // an empty text keeps the library's
       {nullptr, 0, 30000, "gp"},
+      // Without a layer text the project's text decides; one that is no number switches it off.
+      {nullptr, 0, 30000, "dc", u"25000"},
+      {nullptr, 25000, 30000, "gp", u"none"},
+      {u"40000", 0, 30000, "gp", u"25000"},
   };
   for (const Case& c : cases) {
     KwWriteProfileInt(u"KwGdi", u"LineDraw", 1);
@@ -117,6 +122,7 @@ TEST_F(ArcDrawTest, AntiAliasedLinesStopAboveTheScaleLimit) {
     KwGdiLib::GetInstance()->LoadSettings();
     KwGdiLib::GetInstance()->SetUseForLines(1);
     layer->SetKey(u"GDIPLineDrawScaleLimit", c.layerText);
+    project.keyTexts[u"GDIPLineDrawScaleLimit"] = c.projectText;
     EXPECT_EQ(contextAt(c.scale), c.context)
         << (c.layerText ? KwUtf16ToUtf8(c.layerText) : "none") << " lib " << c.libraryLimit << " at " << c.scale;
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,10 @@ class FakeProject : public VltPaintProject, public VltDispModeProject {
   VltPaintSysEnv GetSysEnv() const override { return sysEnv; }
   int32_t GetKeyInt(const char16_t*, int32_t def) const override { return def; }
   double GetKeyDouble(const char16_t*, double def) const override { return def; }
+  KwString GetKeyText(const char16_t* key) const override {
+    const auto it = keyTexts.find(key);
+    return it == keyTexts.end() ? KwString() : it->second;
+  }
   void SetPaintScale(double s) override { paintScale = s; }
   void SetPaintRotation(double d) override { paintRotation = d; }
   int32_t GetBkProjectCount() const override { return int32_t(bkProjects.size()); }
@@ -80,6 +85,7 @@ class FakeProject : public VltPaintProject, public VltDispModeProject {
   VltLayer* current = nullptr;
   VltDispMode* mode = nullptr;
   std::vector<std::pair<KwString, const RenderParams*>> renderParams;
+  std::map<KwString, KwString> keyTexts;  // the project's own keys, by name
   int32_t extraLayerCount = 0;  // pretends the tree is larger
   const RenderParams* defaultParams = nullptr;
   VltPaintSysEnv sysEnv;

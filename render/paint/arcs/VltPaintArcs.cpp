@@ -156,15 +156,12 @@ void VltPaint::DrawArcLines(ArcPass& p) {
     double factor = 0;
     double limit = lib.GetLineDrawScale(&factor) ? factor : 0;
     bool limitOn = limit > 0;
-    // The layer's text wins over the project's, which wins over the library's limit.
-    const KwString text = p.layer->GetKey(u"GDIPLineDrawScaleLimit", u"");
-    const double projectLimit =
-        m_project ? m_project->GetKeyDouble(u"GDIPLineDrawScaleLimit", std::nan("")) : std::nan("");
+    // The layer's text wins over the project's, which wins over the library's limit; a
+    // text that is there replaces the limit by its number, switching it off unless positive.
+    KwString text = p.layer->GetKey(u"GDIPLineDrawScaleLimit", u"");
+    if (text.empty() && m_project) text = m_project->GetKeyText(u"GDIPLineDrawScaleLimit");
     if (!text.empty()) {
       limit = TextNumber(text);
-      limitOn = limit > 0;
-    } else if (!std::isnan(projectLimit)) {
-      limit = projectLimit;
       limitOn = limit > 0;
     }
     if (limitOn && limit < m_scaleLower) gdiOnly = true;
