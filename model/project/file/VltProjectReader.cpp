@@ -467,9 +467,11 @@ int32_t VltProjectFileIo::ReadLayers(VltMgr& p, CFile& f, int64_t start, const V
 
 namespace {
 
+// The DAO link's path (its second text; the first is its title), or the ADO connection
+// text when there is one, with the table's name.
 KwString LinkText(VltDb& db) {
   KwString text;
-  if (!db.GetDaoLink().Texts[0].empty()) text = db.GetDaoLink().Texts[0];
+  if (!db.GetDaoLink().Texts[1].empty()) text = db.GetDaoLink().Texts[1];
   if (!db.GetAdoLink().Texts[0].empty()) text = db.GetAdoLink().Texts[0];
   return text + u"(" + db.GetName() + u")";
 }

@@ -321,7 +321,7 @@ void V6Read::Dbs() {
       if (read || code == kVltErrDbLinkUnconnected) {
         db->SetNoFile(1);
         if (code == kVltErrDbLinkUnconnected)
-          p.GetFileStates().push_back({kStatusDb, 1, kVltErrDbLinkUnconnected, 0, 0, db->GetDaoLink().Texts[0], {}});
+          p.GetFileStates().push_back({kStatusDb, 1, kVltErrDbLinkUnconnected, 0, 0, db->GetDaoLink().Texts[1], {}});
       } else {
         db.reset();
         cancelled = code == kVltErrCancelledRead;
