@@ -44,6 +44,7 @@ inline uint64_t Get64(const uint8_t* p) { return uint64_t(Get32(p)) | uint64_t(G
 
 // Error codes of the project readers and writers beside those of VltFileError.h.
 inline constexpr int32_t kVltErrCancelledRead = 9;
+inline constexpr int32_t kVltErrNeedsNewer = 1004;  // the file needs a newer program
 inline constexpr int32_t kVltErrNoLayers = 1010;
 inline constexpr int32_t kVltErrDbLinkUnconnected = 1012;
 

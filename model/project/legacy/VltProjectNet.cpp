@@ -22,8 +22,6 @@ namespace {
 using namespace vlt_old;
 
 constexpr int32_t kConnectionSize = 400;
-constexpr uint32_t kErrConnection = 1001;
-constexpr uint32_t kErrNoFile = 102;
 
 // The texts of a connection record; entries count from `base`. Leaves the file after the
 // last text read.
@@ -40,7 +38,7 @@ std::array<KwString, 4> ConnectionTexts(CFile& file, const std::vector<uint8_t>&
 // A fetch the user agreed to, through the connection parameters.
 std::unique_ptr<KwFile> FetchAgreed(NetConnectParams& params, KwProgress* progress) {
   if (!VltAskNetConsent(params.m_serverUrl, params.m_refPath)) {
-    KwSetLastError(int(kErrNoFile), u"サーバーからの読み込みは許可されませんでした");
+    KwSetLastError(int(kVltErrReadFailed), u"サーバーからの読み込みは許可されませんでした");
     return nullptr;
   }
   return params.GetFile(nullptr, 0, progress);
@@ -85,14 +83,14 @@ int32_t VltMgr::ReadNetPointerV5(CFile& file, int32_t* error, KwProgress* progre
   const int64_t start = int64_t(file.GetPosition());
   std::vector<uint8_t> header;
   if (!SeekTo(file, start + 496) || !ReadRecord(file, header, kVltV5HeaderSize)) {
-    SetError(error, kErrNoFile);
+    SetError(error, kVltErrReadFailed);
     return 0;
   }
   const bool firstKind = Word(header, 20) != 0;
   const int64_t recordAt = start + (firstKind ? Word(header, 20) : Word(header, 16));
   std::vector<uint8_t> record;
   if (!SeekTo(file, recordAt) || !ReadRecord(file, record, kConnectionSize) || Word(record, 0) != kConnectionSize) {
-    SetError(error, kErrConnection);
+    SetError(error, kVltErrBadLegacyHeader);
     return 0;
   }
   const std::array<KwString, 4> texts = ConnectionTexts(file, record, start);
@@ -113,7 +111,7 @@ int32_t VltMgr::ReadNetPointerV5(CFile& file, int32_t* error, KwProgress* progre
   // already has one.
   std::unique_ptr<KwFile> fetched = params.IsConnected() ? FetchAgreed(params, progress) : nullptr;
   if (!fetched) {
-    SetError(error, kErrNoFile);
+    SetError(error, kVltErrReadFailed);
     return 0;
   }
   fetched->Seek(0, CFile::begin);

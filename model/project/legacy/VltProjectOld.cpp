@@ -7,15 +7,13 @@
 #include "model/base/VltInfoBlock.h"
 #include "model/project/VltMgr.h"
 #include "model/project/legacy/VltOldRecords.h"
+#include "model/project/legacy/VltProjectV5.h"
 #include "platform/KwLastError.h"
 
 namespace {
 
 using namespace vlt_old;
 
-constexpr int32_t kV6HeaderSize = 1056;
-constexpr int32_t kErrNotV6 = 1002;
-constexpr int32_t kErrPassword = 1005;
 
 }  // namespace
 
@@ -34,18 +32,18 @@ int32_t VltMgr::ReadProjectOld(CFile& file, int32_t* error, KwProgress* progress
   int32_t blockError = 0;
   if (!block.Read(&file, &blockError)) return older(blockError);
   if (block.GetKind() != VltInfoBlock::kKindProject || block.GetFormat() < VltInfoBlock::kMinOlderFormat)
-    return older(kErrNotV6);
-  std::vector<uint8_t> header(kV6HeaderSize);
-  if (file.Read(header.data(), kV6HeaderSize) != uint32_t(kV6HeaderSize) || Word(header, 0) != kV6HeaderSize) return 0;
+    return older(kVltErrOtherKind);
+  std::vector<uint8_t> header(kVltV6HeaderSize);
+  if (file.Read(header.data(), kVltV6HeaderSize) != uint32_t(kVltV6HeaderSize) || Word(header, 0) != kVltV6HeaderSize) return 0;
   if (!block.GetPassword().empty()) {
     auto refuse = [&] {
-      KwSetLastError(kErrPassword, u"プロジェクトのパスワードが違います");
-      SetError(error, kErrPassword);
+      KwSetLastError(kVltErrPassword, u"プロジェクトのパスワードが違います");
+      SetError(error, kVltErrPassword);
       return 0;
     };
     if (block.GetPassword() != GetPassword()) return refuse();
-    std::vector<uint8_t> copy(kV6HeaderSize, 0);
-    file.Read(copy.data(), kV6HeaderSize);
+    std::vector<uint8_t> copy(kVltV6HeaderSize, 0);
+    file.Read(copy.data(), kVltV6HeaderSize);
     const std::string narrow = NarrowPassword(*this, 1023);
     if (narrow.empty()) return refuse();
     KwUnscrambleBytes(copy.data(), copy.size(), narrow.data(), narrow.size());

@@ -15,11 +15,6 @@ namespace {
 
 using namespace vlt_old;
 
-constexpr uint32_t kErrShort = 102;
-constexpr uint32_t kErrNotProject = 1002;
-constexpr uint32_t kErrBroken = 1003;
-constexpr uint32_t kErrNoLayers = 1010;
-constexpr int32_t kErrCancelled = 9;
 constexpr int32_t kLayerRecordSize = 496;
 constexpr int32_t kDbRecordSize = 496;
 constexpr int32_t kFolderRecordSize = 64;
@@ -66,7 +61,7 @@ bool PlaceInFolders(VltFolder<T>& root, CFile& file, const std::array<std::pair<
 
 int ReadProjectHeaderV4(CFile& file, VltFileHeader& header, std::vector<uint8_t>& projectHeader, int32_t* error) {
   if (!header.ReadFrom(file)) {
-    SetError(error, kErrShort);
+    SetError(error, kVltErrReadFailed);
     return 0;
   }
   int32_t checkError = 0;
@@ -75,15 +70,15 @@ int ReadProjectHeaderV4(CFile& file, VltFileHeader& header, std::vector<uint8_t>
     return 0;
   }
   if (header.GetKind() != VltFileHeader::kLegacyProject) {
-    SetError(error, kErrNotProject);
+    SetError(error, kVltErrOtherKind);
     return 0;
   }
   if (!ReadRecord(file, projectHeader, kVltV4HeaderSize)) {
-    SetError(error, kErrShort);
+    SetError(error, kVltErrReadFailed);
     return 0;
   }
   if (Word(projectHeader, 0) != kVltV4HeaderSize) {
-    SetError(error, kErrBroken);
+    SetError(error, kVltErrBroken);
     return 0;
   }
   return 1;
@@ -111,8 +106,8 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
     const int32_t layerCount = Word(projectHeader, 8);
     for (int32_t i = 0; i < layerCount; ++i) {
       std::vector<uint8_t> record;
-      if (!ReadRecord(file, record, kLayerRecordSize)) return fail(kErrShort, pending);
-      if (Word(record, 0) != kLayerRecordSize) return fail(kErrBroken, pending);
+      if (!ReadRecord(file, record, kLayerRecordSize)) return fail(kVltErrReadFailed, pending);
+      if (Word(record, 0) != kLayerRecordSize) return fail(kVltErrBroken, pending);
       auto layer = std::make_unique<VltLayer>();
       int32_t readError = 0;
       if (Word(record, 368) != 0) {
@@ -121,7 +116,7 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
           layer->SetNoFile(1);
           pending.push_back(layer.release());
         } else {
-          if (readError == kErrCancelled) return fail(kErrCancelled, pending);
+          if (readError == kVltErrCancelledRead) return fail(kVltErrCancelledRead, pending);
           pending.push_back(nullptr);  // its place in the folder records stays taken
         }
         continue;
@@ -138,7 +133,7 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
         status.lockResult = VltLockAsStored(*layer, status.lockMode);
         pending.push_back(layer.release());
       } else {
-        if (readError == kErrCancelled) return fail(kErrCancelled, pending);
+        if (readError == kVltErrCancelledRead) return fail(kVltErrCancelledRead, pending);
         status.error = readError;
         pending.push_back(nullptr);  // its place in the folder records stays taken
       }
@@ -148,7 +143,7 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
     for (VltLayer* layer : pending)
       if (layer) layer->SetOwner(this);
     if (!PlaceInFolders(*GetLayerRoot(), file, dir, 30, pending)) {
-      SetError(error, kErrBroken);
+      SetError(error, kVltErrBroken);
       return 0;
     }
     if (const VltLayer* current = GetLayerRoot()->GetItemAt(Word(projectHeader, 12)))
@@ -180,7 +175,7 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
     }
     for (RenderParams* params : pending) params->SetOwner(this);
     if (!PlaceInFolders(*GetRenderParamsFolder(), file, dir, 32, pending)) {
-      SetError(error, kErrBroken);
+      SetError(error, kVltErrBroken);
       return 0;
     }
     GetRenderParamsFolder()->SetTitle(GetName().c_str());
@@ -232,7 +227,7 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
             if (Word(record, 376) == 2) db->SetStatus(0);
             pending.push_back(db.release());
           } else {
-            if (readError == kErrCancelled) SetError(error, kErrCancelled);
+            if (readError == kVltErrCancelledRead) SetError(error, kVltErrCancelledRead);
             pending.push_back(nullptr);
           }
           continue;
@@ -250,7 +245,7 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
           pending.push_back(db.release());
           GetFileStates().push_back(std::move(status));
         } else {
-          if (readError == kErrCancelled) SetError(error, kErrCancelled);
+          if (readError == kVltErrCancelledRead) SetError(error, kVltErrCancelledRead);
           pending.push_back(nullptr);
         }
         file.Seek(after, CFile::begin);
@@ -259,7 +254,7 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
     for (VltDb* db : pending)
       if (db) db->SetOwner(this);
     if (!PlaceInFolders(*GetDbFolder(), file, dir, 31, pending)) {
-      SetError(error, kErrBroken);
+      SetError(error, kVltErrBroken);
       return 0;
     }
     GetDbFolder()->SetTitle(GetName().c_str());
@@ -270,8 +265,8 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
 
   UpdateLayerOrder();
   if (wanted(0x1) && GetLayerRoot()->GetItemCount(kVltFolderWholeTree) == 0) {
-    KwSetLastError(kErrNoLayers, u"プロジェクトにレイヤがありません");
-    SetError(error, kErrNoLayers);
+    KwSetLastError(kVltErrNoLayers, u"プロジェクトにレイヤがありません");
+    SetError(error, kVltErrNoLayers);
     return 0;
   }
   SetModified(0);

@@ -23,14 +23,6 @@ namespace {
 
 using namespace vlt_old;
 
-constexpr uint32_t kErrShort = 102;
-constexpr uint32_t kErrPasswordCopy = 1001;
-constexpr uint32_t kErrNotV5 = 1002;
-constexpr uint32_t kErrNewer = 1004;
-constexpr uint32_t kErrPassword = 1005;
-constexpr uint32_t kErrNoLayers = 1010;
-constexpr int32_t kErrCancelled = 9;
-constexpr int32_t kErrExternalLink = 1012;
 
 constexpr char kScrambledScriptHeader[] = "VT-Veltras/Vbsript";
 
@@ -80,7 +72,7 @@ int32_t HandToV4(VltMgr& project, CFile& file, int64_t start, int32_t* error, Kw
     SetError(error, 0);
     return 1;
   }
-  SetError(error, code == kErrNotV5 && v4Error ? uint32_t(v4Error) : code);
+  SetError(error, code == kVltErrOtherKind && v4Error ? uint32_t(v4Error) : code);
   return 0;
 }
 
@@ -139,21 +131,21 @@ int32_t VltMgr::ReadProjectV5(CFile& file, int32_t* error, KwProgress* progress)
   const int64_t start = int64_t(file.GetPosition());
   auto toV4 = [&](uint32_t code) { return HandToV4(*this, file, start, error, progress, -1, code); };
   VltFileHeader header;
-  if (!header.ReadFrom(file)) return toV4(kErrShort);
+  if (!header.ReadFrom(file)) return toV4(kVltErrReadFailed);
   const std::string password = NarrowPassword(*this, 1023);
   int32_t checkError = 0;
   const bool accepted = header.Check(&checkError, password.empty() ? nullptr : password.c_str()) &&
                         header.GetKind() == VltFileHeader::kLegacyProject && header.GetVersion() >= 5;
   if (!accepted) {
-    if (checkError == int32_t(kErrNewer) || checkError == int32_t(kErrPassword)) {
+    if (checkError == int32_t(kVltErrNeedsNewer) || checkError == int32_t(kVltErrPassword)) {
       SetError(error, uint32_t(checkError));
       return 0;
     }
-    return toV4(kErrNotV5);
+    return toV4(kVltErrOtherKind);
   }
   std::vector<uint8_t> projectHeader;
   if (!ReadRecord(file, projectHeader, kVltV5HeaderSize) || Word(projectHeader, 0) != kVltV5HeaderSize)
-    return toV4(kErrShort);
+    return toV4(kVltErrReadFailed);
   if (Word(projectHeader, 20) != 0 || Word(projectHeader, 16) != 0) {
     file.Seek(start, CFile::begin);
     return ReadNetPointerV5(file, error, progress);
@@ -170,16 +162,16 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
   auto toV4 = [&](uint32_t code) { return HandToV4(*this, file, start, error, progress, mask, code); };
 
   VltFileHeader header;
-  if (!header.ReadFrom(file)) return toV4(kErrShort);
+  if (!header.ReadFrom(file)) return toV4(kVltErrReadFailed);
   const std::string password = NarrowPassword(*this, 255);
   int32_t checkError = 0;
   if (!(header.Check(&checkError, password.empty() ? nullptr : password.c_str()) &&
         header.GetKind() == VltFileHeader::kLegacyProject && header.GetVersion() >= 5)) {
-    if (checkError == int32_t(kErrNewer) || checkError == int32_t(kErrPassword)) {
+    if (checkError == int32_t(kVltErrNeedsNewer) || checkError == int32_t(kVltErrPassword)) {
       SetError(error, uint32_t(checkError));
       return 0;
     }
-    return toV4(kErrNotV5);
+    return toV4(kVltErrOtherKind);
   }
   const std::string owner(header.GetPasswordText());
   {
@@ -189,17 +181,17 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
   }
   std::vector<uint8_t> projectHeader;
   if (!ReadRecord(file, projectHeader, kVltV5HeaderSize) || Word(projectHeader, 0) != kVltV5HeaderSize)
-    return toV4(kErrShort);
+    return toV4(kVltErrReadFailed);
   if (!owner.empty()) {
     std::vector<uint8_t> copy;
     if (!ReadRecord(file, copy, kVltV5HeaderSize)) {
-      SetError(error, kErrPasswordCopy);
+      SetError(error, kVltErrBadLegacyHeader);
       return 0;
     }
     KwUnscrambleBytes(copy.data(), copy.size(), owner.data(), owner.size());
     if (copy != projectHeader) {
-      KwSetLastError(kErrPasswordCopy, u"プロジェクトファイルのパスワード情報が壊れています");
-      SetError(error, kErrPasswordCopy);
+      KwSetLastError(kVltErrBadLegacyHeader, u"プロジェクトファイルのパスワード情報が壊れています");
+      SetError(error, kVltErrBadLegacyHeader);
       return 0;
     }
   }
@@ -240,8 +232,8 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
             layer->SetNoFile(1);
             pending.push_back(layer.release());
           } else {
-            if (readError == kErrCancelled) {
-              SetError(error, kErrCancelled);
+            if (readError == kVltErrCancelledRead) {
+              SetError(error, kVltErrCancelledRead);
               for (VltLayer* done : pending) delete done;
               return 0;
             }
@@ -262,8 +254,8 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
           record.lockResult = VltLockAsStored(*layer, lockMode);
           pending.push_back(layer.release());
         } else {
-          if (readError == kErrCancelled) {
-            SetError(error, kErrCancelled);
+          if (readError == kVltErrCancelledRead) {
+            SetError(error, kVltErrCancelledRead);
             for (VltLayer* done : pending) delete done;
             return 0;
           }
@@ -373,10 +365,10 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
           if (ok) {
             db->SetStatus(status);
             db->SetNoFile(1);
-            if (readError == kErrExternalLink) {
+            if (readError == kVltErrDbLinkUnconnected) {
               VltFileStatus& record = AddStatus(GetFileStates(), 3, db->GetDaoLink().Texts[1], KwString());
               record.found = 1;
-              record.error = kErrExternalLink;
+              record.error = kVltErrDbLinkUnconnected;
             }
           }
         } else {
@@ -394,10 +386,10 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
           } else {
             record.error = readError;
           }
-          if (readError != kErrCancelled) GetFileStates().push_back(std::move(record));
+          if (readError != kVltErrCancelledRead) GetFileStates().push_back(std::move(record));
         }
-        if (!ok && readError == kErrCancelled) {
-          SetError(error, kErrCancelled);
+        if (!ok && readError == kVltErrCancelledRead) {
+          SetError(error, kVltErrCancelledRead);
           for (VltDb* done : pending) delete done;
           return 0;
         }
@@ -549,8 +541,8 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
 
   UpdateLayerOrder();
   if (wanted(0x1) && GetLayerRoot()->GetItemCount(kVltFolderWholeTree) == 0) {
-    KwSetLastError(kErrNoLayers, u"プロジェクトにレイヤがありません");
-    SetError(error, kErrNoLayers);
+    KwSetLastError(kVltErrNoLayers, u"プロジェクトにレイヤがありません");
+    SetError(error, kVltErrNoLayers);
     return 0;
   }
   SetModified(0);

@@ -20,6 +20,7 @@ inline constexpr int32_t kVltV5ListSize = 528;
 inline constexpr int32_t kVltV5FolderRecordSize = 256;
 inline constexpr int32_t kVltV5LinkRecordSize = 64;
 inline constexpr int32_t kVltV4HeaderSize = 1548;
+inline constexpr int32_t kVltV6HeaderSize = 1056;
 // Section mask of a project read for use inside another one: no background projects.
 inline constexpr int32_t kVltSectionsNoBackground = int32_t(0xFF7FFFFF);
 // Attached-data id under which the older readers keep data the model has no field for.

@@ -29,12 +29,10 @@ namespace {
 
 using namespace vlt_old;
 
-constexpr int32_t kV6HeaderSize = 1056;
 constexpr int kV6Entries = 64;
 constexpr int32_t kV6ItemSize = 16;
 constexpr int32_t kV6SavedBySize = 288;
 constexpr int32_t kV6BkHeadSize = 64;
-constexpr int32_t kErrNotV6 = 1002;
 constexpr int32_t kMinPaletteBrushes = 4;
 // File-status kinds of the linked objects this form has.
 constexpr int32_t kStatusProject = 1;
@@ -540,7 +538,7 @@ int32_t VltMgr::ReadProjectV6(CFile& file, int32_t* error, KwProgress* progress,
   const int64_t start = int64_t(file.GetPosition());
   const uint32_t bits = uint32_t(mask);
   auto older = [&]() -> int32_t {
-    SetError(error, kErrNotV6);
+    SetError(error, kVltErrOtherKind);
     file.Seek(start, CFile::begin);
     int32_t ownError = 0;
     const int32_t result = ReadProjectV5Body(file, &ownError, progress, mask);
@@ -554,8 +552,8 @@ int32_t VltMgr::ReadProjectV6(CFile& file, int32_t* error, KwProgress* progress,
     return older();
 
   VltChildProgress child(progress);
-  uint8_t header[kV6HeaderSize];
-  if (!VltReadExact(file, header, sizeof header) || Word(header, 0) != kV6HeaderSize) {
+  uint8_t header[kVltV6HeaderSize];
+  if (!VltReadExact(file, header, sizeof header) || Word(header, 0) != kVltV6HeaderSize) {
     SetError(error, kVltErrReadFailed);
     KwSetLastError(kKwErrBadFormat, u"project file: the project header is cut short");
     file.Seek(start, CFile::begin);
