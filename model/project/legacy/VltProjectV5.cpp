@@ -28,13 +28,13 @@ constexpr char kScrambledScriptHeader[] = "VT-Veltras/Vbsript";
 
 // Reads exactly `count` bytes into a zeroed buffer; false on a short read.
 
-// The list record of a section: its count and item offsets. Counts are bounded by the
-// bytes really there.
-bool ReadList(CFile& file, int32_t& third, std::vector<int32_t>& offsets) {
+// The list record of a section: its count, item offsets and, for the layer list, the
+// current layer's number in its third word. Counts are bounded by the bytes really there.
+bool ReadList(CFile& file, std::vector<int32_t>& offsets, int32_t* third = nullptr) {
   std::vector<uint8_t> head;
   if (!ReadRecord(file, head, kVltV5ListSize) || Word(head, 0) != kVltV5ListSize) return false;
   const int32_t count = Word(head, 4);
-  third = Word(head, 8);
+  if (third) *third = Word(head, 8);
   if (count < 0 || int64_t(count) * 4 > BytesLeft(file)) return false;
   std::vector<uint8_t> raw;
   if (!ReadRecord(file, raw, size_t(count) * 4)) return false;
@@ -215,7 +215,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
   if (wanted(0x1) && at(1)) {
     int32_t current = 0;
     std::vector<int32_t> offsets;
-    if (ReadList(file, current, offsets)) {
+    if (ReadList(file, offsets, &current)) {
       std::vector<VltLayer*> pending;
       for (int32_t offset : offsets) {
         if (!SeekTo(file, dir[1].offset + offset)) continue;
@@ -276,9 +276,8 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
 
   // ---- rendering-parameter sets (3) and their folders (4) ----
   if (wanted(0x4) && at(3)) {
-    int32_t unused = 0;
     std::vector<int32_t> offsets;
-    if (ReadList(file, unused, offsets)) {
+    if (ReadList(file, offsets)) {
       std::vector<RenderParams*> pending;
       for (int32_t offset : offsets) {
         const int64_t item = dir[3].offset + offset;
@@ -309,9 +308,8 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
 
   // ---- display modes (5) ----
   if (wanted(0x8) && at(5)) {
-    int32_t unused = 0;
     std::vector<int32_t> offsets;
-    if (ReadList(file, unused, offsets)) {
+    if (ReadList(file, offsets)) {
       for (size_t i = 0; i < offsets.size(); ++i) {
         if (!SeekTo(file, dir[5].offset + offsets[i])) continue;
         auto mode = std::make_unique<VltDispMode>();
@@ -343,9 +341,8 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
 
   // ---- attribute databases (8) and their folders (9) ----
   if (wanted(0x2) && at(8)) {
-    int32_t unused = 0;
     std::vector<int32_t> offsets;
-    if (ReadList(file, unused, offsets)) {
+    if (ReadList(file, offsets)) {
       std::vector<VltDb*> pending;
       for (int32_t offset : offsets) {
         if (!SeekTo(file, dir[8].offset + offset)) continue;
@@ -425,9 +422,8 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
 
   // ---- palette-window parameter sets (19), offsets from the start ----
   if (wanted(0x4000) && at(19)) {
-    int32_t unused = 0;
     std::vector<int32_t> offsets;
-    if (ReadList(file, unused, offsets)) {
+    if (ReadList(file, offsets)) {
       for (int32_t offset : offsets) {
         if (!SeekTo(file, start + offset)) continue;
         auto params = std::make_unique<RenderParams>();
