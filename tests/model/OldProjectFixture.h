@@ -8,28 +8,11 @@
 #include "foundation/KwScrambler.h"
 #include "model/base/VltFileHeader.h"
 #include "model/project/legacy/VltProjectV5.h"
+#include "tests/model/ByteImage.h"
 
 namespace trh_test {
 
-struct Bytes {
-  std::vector<uint8_t> b;
-  void Grow(size_t n) {
-    if (b.size() < n) b.resize(n, 0);
-  }
-  void I32(size_t at, int32_t v) {
-    Grow(at + 4);
-    std::memcpy(b.data() + at, &v, 4);
-  }
-  void F64(size_t at, double v) {
-    Grow(at + 8);
-    std::memcpy(b.data() + at, &v, 8);
-  }
-  void Text(size_t at, const std::string& s) {
-    Grow(at + s.size() + 1);
-    std::memcpy(b.data() + at, s.data(), s.size());
-  }
-  size_t End() const { return b.size(); }
-};
+using Bytes = model_test::ByteImage;
 
 // The 496-byte container header of a project; protected headers are scrambled.
 inline void ContainerHeader(Bytes& img, size_t at, int version, const std::string& owner = "") {

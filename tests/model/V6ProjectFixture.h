@@ -10,24 +10,12 @@
 #include "foundation/KwScrambler.h"
 #include "model/base/VltInfoBlock.h"
 #include "model/base/VltSection.h"
+#include "tests/model/ByteImage.h"
 
 namespace trh_v6 {
 
-struct Image {
-  std::vector<uint8_t> b;
-  size_t End() const { return b.size(); }
-  void Grow(size_t n) {
-    if (b.size() < n) b.resize(n, 0);
-  }
-  void I32(size_t at, int32_t v) {
-    Grow(at + 4);
-    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(uint32_t(v) >> (8 * i));
-  }
-  void I64(size_t at, int64_t v) {
-    Grow(at + 8);
-    for (int i = 0; i < 8; ++i) b[at + size_t(i)] = uint8_t(uint64_t(v) >> (8 * i));
-  }
-  void Raw(const std::vector<uint8_t>& bytes) { b.insert(b.end(), bytes.begin(), bytes.end()); }
+struct Image : model_test::ByteImage {
+  void Raw(const std::vector<uint8_t>& bytes) { Append(bytes); }
   // An int32 count and UTF-16LE units, scrambled with the older section key when asked.
   size_t Text(const std::u16string& text, bool scrambled = false) {
     const size_t at = End();

@@ -16,6 +16,7 @@
 #include "model/db/VltCellText.h"
 #include "model/db/VltDbFile.h"
 #include "model/db/VltDbOldCells.h"
+#include "tests/model/ByteImage.h"
 
 namespace {
 
@@ -23,33 +24,8 @@ using db_test::DbTest;
 using model_test::ByteFile;
 
 // A growable little-endian byte image with writes at fixed offsets.
-struct Image {
-  std::vector<uint8_t> b;
-  size_t Size() const { return b.size(); }
-  void Grow(size_t n) {
-    if (b.size() < n) b.resize(n, 0);
-  }
-  void I32(size_t at, int32_t v) {
-    Grow(at + 4);
-    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(uint32_t(v) >> (8 * i));
-  }
-  void I64(size_t at, int64_t v) {
-    I32(at, int32_t(v));
-    I32(at + 4, int32_t(v >> 32));
-  }
-  void F32(size_t at, float v) {
-    int32_t i;
-    std::memcpy(&i, &v, 4);
-    I32(at, i);
-  }
-  void U8(size_t at, uint8_t v) {
-    Grow(at + 1);
-    b[at] = v;
-  }
-  void Text(size_t at, const std::string& s) {
-    Grow(at + s.size() + 1);
-    std::memcpy(b.data() + at, s.data(), s.size());
-  }
+struct Image : model_test::ByteImage {
+  using ByteImage::Text;
   // A text in the program's multibyte code page.
   void Text(size_t at, const std::u16string& s) { Text(at, KwWideToStdString(KwStringView(s), 932)); }
   void Wide(size_t at, const std::u16string& s) {
@@ -58,12 +34,6 @@ struct Image {
       U8(at + 2 * i + 1, uint8_t(s[i] >> 8));
     }
   }
-  size_t Append(const std::vector<uint8_t>& bytes) {
-    const size_t at = b.size();
-    b.insert(b.end(), bytes.begin(), bytes.end());
-    return at;
-  }
-  size_t Zeros(size_t n) { return Append(std::vector<uint8_t>(n, 0)); }
 };
 
 // The 496-byte legacy header of a table: kind 2, a version byte and a writer stamp.

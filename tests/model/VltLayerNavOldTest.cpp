@@ -14,32 +14,11 @@
 #include "model/base/VltFileHeader.h"
 #include "model/base/VltInfoBlock.h"
 #include "model/layer/VltLayer.h"
+#include "tests/model/ByteImage.h"
 
 namespace {
 
-struct Image {
-  std::vector<uint8_t> b;
-  void Grow(size_t n) {
-    if (b.size() < n) b.resize(n, 0);
-  }
-  void I32(size_t at, int32_t v) {
-    Grow(at + 4);
-    std::memcpy(b.data() + at, &v, 4);
-  }
-  void F64(size_t at, double v) {
-    Grow(at + 8);
-    std::memcpy(b.data() + at, &v, 8);
-  }
-  void U8(size_t at, uint8_t v) {
-    Grow(at + 1);
-    b[at] = v;
-  }
-  void Text(size_t at, const std::string& s) {
-    Grow(at + s.size() + 1);
-    std::memcpy(b.data() + at, s.data(), s.size());
-  }
-  size_t End() const { return b.size(); }
-};
+using Image = model_test::ByteImage;
 
 struct Grid3 {
   int32_t x, y, z;
