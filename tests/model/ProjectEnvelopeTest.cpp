@@ -19,6 +19,7 @@
 #include "platform/Runtime.h"
 #include "tests/model/OldProjectFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/model/ProjectTestFixture.h"
 
 namespace {
 
@@ -129,13 +130,10 @@ std::unique_ptr<KwMemFile> ScrambledFile(const std::u16string& storedPassword, c
   return file;
 }
 
-class ProjectEnvelopeTest : public ::testing::Test {
+class ProjectEnvelopeTest : public model_test::ProjectTest {
  protected:
   void SetUp() override {
-    KwFoundationStartup(runtime);
-    VltModelStartup(runtime);
-    VltProjectStartup(runtime);
-    project = std::make_unique<VltMgr>(0);
+    ProjectTest::SetUp();
     VltLayer layer;
     layer.SetName(u"Roads");
     ASSERT_TRUE(layer.SaveFileAs(KwUtf8ToUtf16((dir / "roads.nav").string()), nullptr, 0, nullptr, nullptr));
@@ -155,9 +153,7 @@ class ProjectEnvelopeTest : public ::testing::Test {
     }
     return error;
   }
-  Runtime runtime;
   trh_test::TempDir dir;
-  std::unique_ptr<VltMgr> project;
 };
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tests/model/OldProjectFixture.h"
 #include "tests/model/V6ProjectFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/model/ProjectTestFixture.h"
 
 namespace {
 
@@ -42,14 +43,8 @@ std::vector<uint8_t> ParamsBody(const char16_t* name) {
   return BodyBytes(set);
 }
 
-class ProjectV6Test : public ::testing::Test {
+class ProjectV6Test : public model_test::ProjectTest {
  protected:
-  void SetUp() override {
-    KwFoundationStartup(runtime);
-    VltModelStartup(runtime);
-    VltProjectStartup(runtime);
-    project = std::make_unique<VltMgr>(0);
-  }
   KwString P(const std::string& name) const { return KwUtf8ToUtf16((dir / name).string()); }
   void LayerFile(const std::string& file, const std::string& name) {
     VltLayer layer;
@@ -80,9 +75,7 @@ class ProjectV6Test : public ::testing::Test {
     return BodyBytes(layer);
   }
 
-  Runtime runtime;
   trh_test::TempDir dir;
-  std::unique_ptr<VltMgr> project;
 };
 
 }  // namespace

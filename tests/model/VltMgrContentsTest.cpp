@@ -16,20 +16,11 @@
 #include "model/project/VltMgr.h"
 #include "platform/KwFormat.h"
 #include "platform/Runtime.h"
+#include "tests/model/ProjectTestFixture.h"
 
 namespace {
 
-class VltMgrContentsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    KwFoundationStartup(runtime);
-    VltModelStartup(runtime);
-    VltProjectStartup(runtime);
-    project = std::make_unique<VltMgr>(0);
-  }
-  Runtime runtime;
-  std::unique_ptr<VltMgr> project;
-};
+class VltMgrContentsTest : public model_test::ProjectTest {};
 
 // A picture whose image load and release are seen by the test.
 class TestPicture : public VltPictureItem {

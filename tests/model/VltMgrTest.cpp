@@ -8,17 +8,12 @@
 #include "model/project/VltMgr.h"
 #include "platform/KwFormat.h"
 #include "platform/Runtime.h"
+#include "tests/model/ProjectTestFixture.h"
 
 namespace {
 
-class VltMgrTest : public ::testing::Test {
+class VltMgrTest : public model_test::ProjectTest {
  protected:
-  void SetUp() override {
-    KwFoundationStartup(runtime);
-    VltModelStartup(runtime);
-    VltProjectStartup(runtime);
-    project = std::make_unique<VltMgr>(0);
-  }
   VltLayer* Layer(const char16_t* name, int32_t order = 0) {
     auto* layer = new VltLayer();
     layer->SetName(name);
@@ -34,8 +29,6 @@ class VltMgrTest : public ::testing::Test {
   }
   bool OwnFlag() const { return project->VltBase::IsModified(); }
 
-  Runtime runtime;
-  std::unique_ptr<VltMgr> project;
 };
 
 }  // namespace
