@@ -19,4 +19,17 @@ inline void ModelEnv() {
   (void)started;
 }
 
+// ModelEnv with the project's services, and `extra` (another library's start-up, such as
+// the quick shapes') run once after them.
+inline void ProjectEnv(void (*extra)(Runtime&) = nullptr) {
+  ModelEnv();
+  static const bool started = [extra] {
+    Runtime& runtime = *Runtime::Current();
+    VltProjectStartup(runtime);
+    if (extra) extra(runtime);
+    return true;
+  }();
+  (void)started;
+}
+
 }  // namespace trh_fuzz

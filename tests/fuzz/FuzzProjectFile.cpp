@@ -4,21 +4,12 @@
 #include <cstdint>
 
 #include "foundation/KwFile.h"
-#include "foundation/KwStartup.h"
-#include "fuzz/FuzzSupport.h"
-#include "model/base/VltModelStartup.h"
+#include "fuzz/FuzzModelSupport.h"
 #include "model/project/VltMgr.h"
 #include "render/view/VltQShapeStartup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  trh_fuzz::Env();
-  static const bool started = [] {
-    KwFoundationStartup(*Runtime::Current());
-    VltModelStartup(*Runtime::Current());
-    VltQShapeStartup(*Runtime::Current());
-    return true;
-  }();
-  (void)started;
+  trh_fuzz::ProjectEnv(VltQShapeStartup);
   trh_fuzz::InputFile input(data, size);
   VltMgr project(1);
   int32_t error = 0;

@@ -6,25 +6,14 @@
 #include <vector>
 
 #include "foundation/KwFile.h"
-#include "foundation/KwStartup.h"
-#include "fuzz/FuzzSupport.h"
+#include "fuzz/FuzzModelSupport.h"
 #include "model/base/VltBaseParser.h"
-#include "model/base/VltModelStartup.h"
 #include "model/base/VltXmlWrite.h"
 #include "model/project/VltMgr.h"
 #include "render/view/VltQShapeStartup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  trh_fuzz::Env();
-  static const bool started = [] {
-    Runtime& runtime = *Runtime::Current();
-    KwFoundationStartup(runtime);
-    VltModelStartup(runtime);
-    VltProjectStartup(runtime);
-    VltQShapeStartup(runtime);
-    return true;
-  }();
-  (void)started;
+  trh_fuzz::ProjectEnv(VltQShapeStartup);
   std::vector<uint8_t> bytes(data, data + size);
   VltMgr project(1);
   {
