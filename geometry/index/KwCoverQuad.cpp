@@ -120,6 +120,22 @@ int32_t KwCoverQuad::HitRect(const _FRECT& box, std::vector<uint8_t>* flags) {
   return Hit(m_root.get(), m_flags, flags, overlaps, overlaps);
 }
 
+int32_t KwCoverQuad::HitRect(const _FRECT& box, std::vector<uint8_t>& flags, std::vector<int32_t>& marked) {
+  if (!m_root) return 0;
+  const auto overlaps = [&](const _FRECT& b) { return Overlaps(box, b); };
+  return Query(*m_root, overlaps, [&](const KwCoverQuadNode& leaf) {
+    int32_t count = 0;
+    for (auto it = leaf.items.rbegin(); it != leaf.items.rend(); ++it) {
+      if (!overlaps(it->box)) continue;
+      ++count;
+      if (it->id < 0 || static_cast<size_t>(it->id) >= flags.size() || flags[size_t(it->id)]) continue;
+      flags[size_t(it->id)] = 1;
+      marked.push_back(it->id);
+    }
+    return count;
+  });
+}
+
 int32_t KwCoverQuad::CollectAtPoint(const _FPOINT& p, std::vector<int32_t>& ids) const {
   if (!m_root) return 0;
   return Query(
