@@ -9,7 +9,6 @@
 #include "GeosOracle.h"
 #include "TopologyTestUtil.h"
 #include "foundation/KwProgress.h"
-#include "model/layer/VltHitSink.h"
 #include "model/topology/ArcCheckStats.h"
 #include "model/topology/MakePolStats.h"
 #include "model/topology/NodeArcOrder.h"
@@ -540,20 +539,6 @@ namespace {
 
 using topology_test::TopologyTest;
 
-// Keeps the ids the polygon search offers.
-class IdSink : public VltHitSink {
- public:
-  double ToleranceX() const override { return 0.5; }
-  double ToleranceY() const override { return 0.5; }
-  int32_t GetCount() const override { return int32_t(ids.size()); }
-  void AddHit(const _ITEMID& id, double, const _FPOINT&, int32_t) override { ids.push_back(id.ItemId); }
-  bool AddNearest(const _ITEMID& id, double, const _FPOINT&, int32_t) override {
-    ids.push_back(id.ItemId);
-    return true;
-  }
-  std::vector<int32_t> ids;
-};
-
 TEST_F(PolygonsTest, AChildStickingOutOfABowTieParentIsFoundAtAllItsPoints) {
   // The bow-tie crosses itself at (6.67, 6.67); the child square straddles the parent's
   // edge from (20, 0) to (0, 10): its interior point and its first edge lie inside the
@@ -569,7 +554,7 @@ TEST_F(PolygonsTest, AChildStickingOutOfABowTieParentIsFoundAtAllItsPoints) {
   for (const _FPOINT& p : {_FPOINT{17, 5, 0}, _FPOINT{10.5, 2.5, 0}, _FPOINT{13, 2.2, 0}}) {
     SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
     EXPECT_EQ(layer.HitPol(p, 0, 0), child);
-    IdSink picked;
+    layer_test::IdSink picked;
     EXPECT_EQ(layer.FindNearest(p, kVltKindPol, picked, 0, 0), 1);
     EXPECT_EQ(picked.ids, std::vector<int32_t>{child});
     VltLayerCoverQuad cover;
