@@ -1,6 +1,7 @@
 #include "platform/gfx/PixelSpans.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace gfx {
@@ -120,25 +121,37 @@ void Join(const Face& in, const Face& out, bool clockwise, std::vector<PixelSpan
 
 }  // namespace
 
-int PixelOfCrossing(int64_t x) { return static_cast<int>((x + kOne / 2 - 1) >> 8); }
-
-void PixelSpans::AddEdge(Fixed a, Fixed b) {
-  if (a.y == b.y) return;
-  Edge e = a.y < b.y ? Edge{a.x, a.y, b.x, b.y, 1, 0, 0} : Edge{b.x, b.y, a.x, a.y, -1, 0, 0};
-  e.firstRow = RowOf(e.y0);
-  e.endRow = RowOf(e.y1);
-  if (e.endRow > e.firstRow) m_edges.push_back(e);
+inline void PixelSpans::AddEdge(Fixed a, Fixed b) {
+  // Without branches on the direction: the edges of an outline go down and up in no
+  // order a predictor could follow.
+  const bool down = a.y < b.y;
+  const Fixed top = down ? a : b, bottom = down ? b : a;
+  const int firstRow = RowOf(top.y), endRow = RowOf(bottom.y);
+  if (endRow > firstRow) m_edges.push_back(Edge{top.x, top.y, bottom.x, bottom.y, down ? 1 : -1, firstRow, endRow});
 }
 
 void PixelSpans::AddContour(const std::vector<Fixed>& points) {
-  for (size_t i = 0; i < points.size(); ++i) AddEdge(points[i], points[(i + 1) % points.size()]);
+  const size_t n = points.size();
+  if (n < 2) return;
+  m_edges.reserve(m_edges.size() + n);
+  for (size_t i = 0; i + 1 < n; ++i) AddEdge(points[i], points[i + 1]);
+  AddEdge(points[n - 1], points[0]);
 }
 
 void PixelSpans::AddPolygon(const POINT* pts, int count, double offset) {
-  for (int i = 0; i < count && count >= 2; ++i) {
-    const POINT a = pts[i], b = pts[(i + 1) % count];
-    AddEdge({ToFixed(a.x + offset), ToFixed(a.y + offset)}, {ToFixed(b.x + offset), ToFixed(b.y + offset)});
+  if (count < 2) return;
+  auto fixed = [&](const POINT& p) -> Fixed {
+    if (offset == 0) return {int64_t(p.x) * kOne, int64_t(p.y) * kOne};
+    return {ToFixed(p.x + offset), ToFixed(p.y + offset)};
+  };
+  m_edges.reserve(m_edges.size() + size_t(count));
+  Fixed first = fixed(pts[0]), a = first;
+  for (int i = 1; i < count; ++i) {
+    const Fixed b = fixed(pts[i]);
+    AddEdge(a, b);
+    a = b;
   }
+  AddEdge(a, first);
 }
 
 void PixelSpans::AddThinPolyline(const POINT* pts, int count, bool closed) {
@@ -181,23 +194,35 @@ void PixelSpans::AddThinPolyline(const POINT* pts, int count, bool closed) {
 }
 
 void PixelSpans::Prepare(int top, int bottom, int& firstRow, int& endRow) {
-  m_order.resize(m_edges.size());
-  for (size_t i = 0; i < m_edges.size(); ++i) m_order[i] = int(i);
-  std::sort(m_order.begin(), m_order.end(),
-            [&](int a, int b) { return m_edges[size_t(a)].firstRow < m_edges[size_t(b)].firstRow; });
   m_active.clear();
+  m_order.clear();
   firstRow = top;
   endRow = top;
   if (m_edges.empty()) return;
-  int hi = m_edges[size_t(m_order.front())].firstRow;
-  for (const Edge& e : m_edges) hi = std::max(hi, e.endRow);
-  firstRow = std::max(top, m_edges[size_t(m_order.front())].firstRow);
+  int lo = m_edges.front().firstRow, hi = m_edges.front().endRow;
+  for (const Edge& e : m_edges) {
+    lo = std::min(lo, e.firstRow);
+    hi = std::max(hi, e.endRow);
+  }
+  firstRow = std::max(top, lo);
   endRow = std::min(bottom, hi);
-  // Edges that end above the first row take no part.
-  size_t kept = 0;
-  for (int i : m_order)
-    if (m_edges[size_t(i)].endRow > firstRow) m_order[kept++] = i;
-  m_order.resize(kept);
+  // Edges by their first row, those that end above the first row drawn left out: counted
+  // into their rows where the rows are few (small shapes, the common case), else sorted.
+  const size_t rows = size_t(hi - lo);
+  if (rows <= 4 * m_edges.size() + 64) {
+    m_rowStarts.assign(rows + 1, 0);
+    for (const Edge& e : m_edges)
+      if (e.endRow > firstRow) ++m_rowStarts[size_t(e.firstRow - lo) + 1];
+    for (size_t r = 0; r < rows; ++r) m_rowStarts[r + 1] += m_rowStarts[r];
+    m_order.resize(m_rowStarts[rows]);
+    for (size_t i = 0; i < m_edges.size(); ++i)
+      if (m_edges[i].endRow > firstRow) m_order[m_rowStarts[size_t(m_edges[i].firstRow - lo)]++] = int(i);
+    return;
+  }
+  for (size_t i = 0; i < m_edges.size(); ++i)
+    if (m_edges[i].endRow > firstRow) m_order.push_back(int(i));
+  std::sort(m_order.begin(), m_order.end(),
+            [&](int a, int b) { return m_edges[size_t(a)].firstRow < m_edges[size_t(b)].firstRow; });
 }
 
 void PixelSpans::Crossings(int row, int left, int right) {
@@ -211,11 +236,24 @@ void PixelSpans::Crossings(int row, int left, int right) {
     const Edge& e = m_edges[size_t(i)];
     if (e.endRow <= row) continue;
     const int64_t dx = e.x1 - e.x0, dy = e.y1 - e.y0, from = ys - e.y0;
-    constexpr int64_t kShort = int64_t(1) << 30;
-    const int64_t x = dx == 0 ? e.x0
-                      : (dx < kShort && dx > -kShort && dy < kShort && from < kShort && from > -kShort)
-                          ? e.x0 + FloorDiv(from * dx, dy)
-                          : e.x0 + FloorDiv(__int128(from) * dx, dy);
+    // The floor of from * dx / dy: by a double division where the product is below 2^52
+    // (a rounded quotient can then not cross an integer, so its floor is exact), else in
+    // 64 or 128 bits.
+    int64_t step;
+    constexpr int64_t kShort = int64_t(1) << 26;
+    if (dx == 0) {
+      step = 0;
+    } else if (dx < kShort && dx > -kShort && dy < kShort && from < kShort && from > -kShort) {
+      const double q = double(from * dx) / double(dy);
+      step = static_cast<int64_t>(q);
+      if (double(step) > q) --step;
+    } else if (dx < (int64_t(1) << 30) && dx > -(int64_t(1) << 30) && from < (int64_t(1) << 30) &&
+               from > -(int64_t(1) << 30)) {
+      step = FloorDiv(from * dx, dy);
+    } else {
+      step = FloorDiv(__int128(from) * dx, dy);
+    }
+    const int64_t x = e.x0 + step;
     m_crossings.push_back({std::clamp(x, lo, hi), e.dir, i});
   }
   // The edges stay in the order of their last crossings, so each row is nearly sorted.

@@ -55,13 +55,14 @@ class PixelSpans {
 
   std::vector<Edge> m_edges;
   std::vector<int> m_order;   // edges by first row
+  std::vector<size_t> m_rowStarts;  // scratch of the ordering by rows
   std::vector<int> m_active;  // edges crossing the row, in the order of their last crossings
   std::vector<Crossing> m_crossings;
   std::vector<Fixed> m_points, m_cw, m_ccw;  // scratch of the line outlines
 };
 
 // The pixel column that an edge crossing at x (1/256 pixel) starts or ends.
-int PixelOfCrossing(int64_t x);
+inline int PixelOfCrossing(int64_t x) { return static_cast<int>((x + 127) >> 8); }
 inline constexpr int kNoRun = -2147483647 - 1;
 
 template <class Span>

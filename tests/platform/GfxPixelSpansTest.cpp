@@ -101,7 +101,7 @@ TEST(GfxPixelSpans, DirectLinesAndFillsSetThePixelsCairoSets) {
       cairo_rectangle(ref.cr, 50, 20, 30, 50);
       cairo_clip(ref.cr);
     }
-    const Brush black(LogBrush{BS_SOLID, 0, 0});
+    const Brush black(LogBrush{BS_SOLID, 0, 0, nullptr});
     auto rings = [&](double offset, bool close) {
       size_t at = 0;
       for (int c : counts) {
@@ -147,7 +147,7 @@ TEST(GfxPixelSpans, RegionsOfPolygonsCoverWhatTheirFillsCover) {
     const FillMode mode = round % 2 ? WINDING : ALTERNATE;
     draw_test::Canvas canvas(kW, kH);
     canvas.dc->SelectObject(Stock::NullPen());
-    canvas.dc->SelectObject(Brush(LogBrush{BS_SOLID, 0, 0}));
+    canvas.dc->SelectObject(Brush(LogBrush{BS_SOLID, 0, 0, nullptr}));
     canvas.dc->SetPolyFillMode(mode);
     canvas.dc->Polygon(pts.data(), int(pts.size()));
     const Region region = Region::FromPolygon(pts.data(), int(pts.size()), mode);
