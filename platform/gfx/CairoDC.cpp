@@ -727,6 +727,37 @@ int CairoDC::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, i
   return CompositeSurface(x, y, w, h, bmp->Surface(), sx, top, sw, sh, 1.0, CAIRO_OPERATOR_OVER) ? RowCount(sh) : 0;
 }
 
+bool CairoDC::PlgBlt(const POINT points[3], DC& src, int sx, int sy, int w, int h) {
+  const Bitmap* sb = src.SelectedBitmap();
+  if (!sb || sb->IsNull() || w <= 0 || h <= 0) return false;
+  const double ax = double(points[1].x) - points[0].x, ay = double(points[1].y) - points[0].y;
+  const double bx = double(points[2].x) - points[0].x, by = double(points[2].y) - points[0].y;
+  // Source pixel (u, v) lands at points[0] + u / w * a + v / h * b.
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, ax / w, ay / w, bx / h, by / h, points[0].x, points[0].y);
+  if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return false;  // a flat parallelogram
+  // The source rectangle in device colours (mono sources take the text and background colours).
+  Bitmap part(w, h, BitmapFormat::Rgb24);
+  if (part.IsNull()) return false;
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) part.SetRawPixel(i, j, ToRaw(SourceColor(*sb, src, sx + i, sy + j) & 0xFFFFFF));
+  part.MarkDirty();
+  Scope s(*this);
+  cairo_move_to(m_cr, points[0].x, points[0].y);
+  cairo_line_to(m_cr, points[1].x, points[1].y);
+  cairo_line_to(m_cr, points[1].x + bx, points[1].y + by);
+  cairo_line_to(m_cr, points[2].x, points[2].y);
+  cairo_close_path(m_cr);
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(part.Surface());
+  cairo_pattern_set_matrix(p, &m);
+  cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+  cairo_set_source(m_cr, p);
+  cairo_fill(m_cr);
+  cairo_pattern_destroy(p);
+  return true;
+}
+
 // ---- text
 
 bool CairoDC::TextOut(int x, int y, KwStringView text) {
