@@ -1,0 +1,102 @@
+// The drawing paths of one placed image: the anti-aliased context under the placement
+// transform, and the device context either straight into the placed device rectangle or
+// under the placement as its world transform. Each reports whether it drew, so that the
+// drawer can hand the image to the next path.
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/KwTypes.h"
+#include "graphics/KwDibDraw.h"
+#include "graphics/gdiplus/KwGdiContext.h"
+#include "platform/gfx/DC.h"
+#include "render/background/images/ImageDrawer.h"
+
+namespace {
+
+constexpr int kDirectTile = 4096;  // device drawers that fail on larger rectangles are retried in tiles
+constexpr int kWorldTile = 1000;
+
+}  // namespace
+
+uint32_t ImageJob::DeviceKey() const {
+  if (transparency == 0) return 0;
+  if (Tolerant()) return (keyColour & 0xFFFFFF) | (uint32_t(0xC0 | (transparency & 0x3F)) << 24);
+  return (keyColour & 0xFFFFFF) | 0x80000000;
+}
+
+uint32_t ImageJob::KeyArgb() const { return transparency ? KwColorRefAToArgb(keyColour & 0xFFFFFF) : 0; }
+
+bool DrawImageGdiPlus(ImageJob& job, bool truncated) {
+  KwGdiContext& g = *job.gdip;
+  const int savedInterpolation = g.GetInterpolationMode();
+  if (job.scale >= 2 || (job.flags & kDrawDibNearest))
+    g.SetInterpolationMode(gfx::InterpolationModeNearestNeighbor);
+  else if (job.scale < 1)
+    g.SetInterpolationMode(gfx::InterpolationModeBilinear);  // reductions are resampled bilinearly
+  const KwMatrix3& f = job.placement;
+  g.SetTransform(float(f.m[0]), float(f.m[1]), float(f.m[3]), float(f.m[4]), float(f.m[6]), float(f.m[7]));
+  const ImageSourceRect& r = job.snapped;
+  int x, y, w, h;
+  if (truncated) {
+    x = int(r.x0), y = int(r.y0), w = int(r.x1 - r.x0), h = int(r.y1 - r.y0);
+  } else {
+    x = KwRound(r.x0), y = KwRound(r.y0), w = int(KwRound(r.x1) - r.x0), h = KwRound(r.y1 - r.y0);
+  }
+  if (job.scale <= 1) ++w, ++h;
+  const bool ok = g.DrawDib(&job.Dib(), x, y, w, h, int(r.x0), int(r.y0), KwRound(r.x1 - r.x0), KwRound(r.y1 - r.y0),
+                            job.PassedAlpha(), job.KeyArgb(), job.colour);
+  g.ResetTransform();
+  g.SetInterpolationMode(savedInterpolation);
+  return ok;
+}
+
+bool DrawImageGdiDirect(ImageJob& job) {
+  const ImageSourceRect& r = job.raw;
+  const double c = std::min(r.x1, job.width - 1.0), d = std::min(r.y1, job.height - 1.0);
+  const _FPOINT a = job.placement.Apply({r.x0, r.y0}), b = job.placement.Apply({c + 1, d + 1});
+  const int l = KwRound(a.x), t = KwRound(a.y), rt = KwRound(b.x), bt = KwRound(b.y);
+  const double H = job.height;
+  COLORREF ink = job.colour;
+  PackedDib* dib = job.image->ForDeviceDrawers(ink);
+  const uint32_t key = job.DeviceKey();
+  const int flags = job.mode == kImageMultiply ? kDibMultiply : 0;
+  // Source rectangles here count rows from the bottom of the image.
+  auto draw = [&](int dl, int dt, int dr, int db, double sx0, double sy0, double sx1, double sy1) {
+    if (job.flags & kDrawDibOwnAlpha)
+      return DrawDibCmyk(job.dc, dl, dt, dr, db, dib, sx0, H - 1 - sy1, sx1, H - 1 - sy0, 0) != 0;
+    return DrawDibBlend(job.dc, dl, dt, dr, db, dib, sx0, H - 1 - sy1, sx1, H - 1 - sy0, job.PassedAlpha(), key, ink,
+                        flags) != 0;
+  };
+  if (draw(l, t, rt, bt, r.x0, r.y0, c, d)) return true;
+  if (rt - l <= kDirectTile || bt - t <= kDirectTile) return false;
+  return DrawInTiles(l, t, rt, bt, r.x0, r.y0, c, d, kDirectTile, draw);
+}
+
+bool DrawImageGdiWorld(ImageJob& job) {
+  const ImageSourceRect& r = job.raw;
+  const double c = std::min(r.x1, job.width - 1.0), d = std::min(r.y1, job.height - 1.0);
+  const KwMatrix3& f = job.placement;
+  gfx::DC& dc = *job.dc;
+  dc.SaveDC();
+  dc.SetWorldTransform(gfx::Xform{f.m[0], f.m[1], f.m[3], f.m[4], f.m[6], f.m[7]});
+  const int l = int(std::floor(r.x0 + 1e-10)), t = int(std::floor(r.y0 + 1e-10));
+  const int rt = int(std::ceil(c - 1e-10)), bt = int(std::ceil(d - 1e-10));
+  const double H = job.height;
+  COLORREF ink = job.colour;
+  PackedDib* dib = job.image->ForDeviceDrawers(ink);
+  const uint32_t key = job.DeviceKey();
+  bool ok;
+  if (job.flags & kDrawDibOwnAlpha)
+    ok = DrawDibCmyk(&dc, l, t, rt, bt, dib, r.x0, H - r.y1, r.x1 - 1, H - r.y0 - 1, 0) != 0;
+  else
+    ok = DrawDibAlpha(&dc, l, t, rt, bt, dib, r.x0, H - r.y1, r.x1 - 1, H - r.y0 - 1, job.PassedAlpha(), key, ink, 0) !=
+         0;
+  if (!ok && rt - l > kWorldTile && bt - t > kWorldTile)
+    ok = DrawInTiles(l, t, rt, bt, r.x0, r.y0, r.x1, r.y1, kWorldTile,
+                     [&](int dl, int dt, int dr, int db, double sx0, double sy0, double sx1, double sy1) {
+                       return DrawDibAlpha(&dc, dl, dt, dr, db, dib, sx0, H - sy1, sx1, H - sy0, job.PassedAlpha(), key,
+                                           ink, 0) != 0;
+                     });
+  dc.RestoreDC(-1);
+  return ok;
+}
