@@ -1,6 +1,7 @@
 #include "render/background/images/ImageColorPrep.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -43,17 +44,23 @@ PackedDib* PreparedImage::Writable() {
   return &m_copy;
 }
 
+// Writes a new colour table when it differs from the image's (the work copy is made then).
+void PreparedImage::ReplaceTable(const uint8_t* table, uint32_t count) {
+  const uint8_t* now = Dib().data() + BITMAPINFOHEADER::kSize;
+  if (std::memcmp(now, table, 4 * size_t(count)) == 0) return;
+  if (PackedDib* dib = Writable()) std::memcpy(ColourTable(*dib), table, 4 * size_t(count));
+}
+
 void PreparedImage::ApplyPaletteEdit(const PaletteEdit* edit) {
   if (!edit || (!edit->hideMask && !edit->planeMask)) return;
   const auto v = ViewDib(&Dib());
   if (!v || v->BitCount() > 8 || v->colorCount == 0) return;
   const uint32_t count = v->colorCount;
-  PackedDib* dib = Writable();
-  if (!dib) return;
-  uint8_t* table = ColourTable(*dib);
+  std::array<uint8_t, 4 * 256> table;
+  std::memcpy(table.data(), v->colors, 4 * size_t(count));
   if (const uint32_t m = edit->hideMask) {
     for (uint32_t i = 0; i < count; ++i)
-      if (i & m) std::memcpy(table + 4 * i, table + 4 * (i & ~m), 4);
+      if (i & m) std::memcpy(&table[4 * i], &table[4 * (i & ~m)], 4);
   }
   for (int r = 0; r < 8; ++r) {
     if (!(edit->planeMask & (1u << r))) continue;
@@ -64,6 +71,7 @@ void PreparedImage::ApplyPaletteEdit(const PaletteEdit* edit) {
       table[4 * i + 2] = GetRValue(c);
     }
   }
+  ReplaceTable(table.data(), count);
 }
 
 void PreparedImage::ApplyGrayMode(COLORREF colour) {
@@ -73,10 +81,13 @@ void PreparedImage::ApplyGrayMode(COLORREF colour) {
   const int bits = v->BitCount();
   if (bits <= 8 && v->colorCount > 0) {
     const uint32_t count = v->colorCount;
-    PackedDib* dib = Writable();
-    if (!dib) return;
-    uint8_t* t = ColourTable(*dib);
-    for (uint32_t i = 0; i < count; ++i, t += 4) t[0] = t[1] = t[2] = GrayOf(t[0], t[1], t[2]);
+    std::array<uint8_t, 4 * 256> table;
+    std::memcpy(table.data(), v->colors, 4 * size_t(count));
+    for (uint32_t i = 0; i < count; ++i) {
+      uint8_t* t = &table[4 * i];
+      t[0] = t[1] = t[2] = GrayOf(t[0], t[1], t[2]);
+    }
+    ReplaceTable(table.data(), count);
     return;
   }
   if (bits != 24 && bits != 32) return;

@@ -33,6 +33,7 @@ class PreparedImage {
 
  private:
   PackedDib* Writable();  // the work copy, made on first use; null when it cannot be made
+  void ReplaceTable(const uint8_t* table, uint32_t count);
 
   const PackedDib* m_source;
   PackedDib m_copy;
