@@ -40,7 +40,11 @@ bool RenderGdiPlus(ImageJob& job, const std::shared_ptr<gfx::Bitmap>& layer, dou
 // source size, stretched or blitted onto the parallelogram of the placed corners.
 bool RenderGdi(ImageJob& job, gfx::DC& layerDC, int bits, const POINT corners[3], bool rotatedDrawer) {
   const ImageSourceRect& r = job.snapped;
-  int w = int(r.x1 - r.x0 + 1), h = int(r.y1 - r.y0 + 1), k = 1;
+  // The visible source pixels; one more each way only where the image has them (a raw
+  // visible rectangle reaching the image's far edge would otherwise take in a row and a
+  // column of nothing, drawn black along the edge).
+  const int sx = int(r.x0), sy = int(job.height - r.y1);
+  int w = std::min(int(r.x1 - r.x0 + 1), job.width - sx), h = std::min(int(r.y1 - r.y0 + 1), job.height - sy), k = 1;
   DibSection inter;
   for (int attempt = 0; attempt < (rotatedDrawer ? 1 : kHalvings) && w > 0 && h > 0; ++attempt) {
     inter = CreateDibSection24(&layerDC, w, h, bits);
@@ -52,7 +56,7 @@ bool RenderGdi(ImageJob& job, gfx::DC& layerDC, int bits, const POINT corners[3]
   COLORREF ink = job.colour;
   PackedDib* dib = job.image->ForDeviceDrawers(ink);
   (void)ink;  // the intermediate copy is drawn without an ink colour
-  if (!DrawDibOrFallback(mem.get(), 0, 0, w, h, dib, int(r.x0), int(job.height - r.y1), w * k, h * k, 0)) return false;
+  if (!DrawDibOrFallback(mem.get(), 0, 0, w, h, dib, sx, sy, w * k, h * k, 0)) return false;
   const POINT& ul = corners[0];
   const POINT& ur = corners[1];
   const POINT& ll = corners[2];
