@@ -35,7 +35,8 @@ class ImageColorTest : public image_test::ImageTest {
 // entry i is (i, 255 - i, 7) as red, green, blue.
 PackedDib PaletteDib(uint32_t count, const std::vector<uint8_t>& pixels) {
   std::vector<uint8_t> table(4 * count);
-  for (uint32_t i = 0; i < count; ++i) table[4 * i] = 7, table[4 * i + 1] = uint8_t(255 - i), table[4 * i + 2] = uint8_t(i);
+  for (uint32_t i = 0; i < count; ++i)
+    table[4 * i] = 7, table[4 * i + 1] = uint8_t(255 - i), table[4 * i + 2] = uint8_t(i);
   PackedDib dib = NewDib(nullptr, int(pixels.size()), 1, 8, table.data(), count, 0);
   std::memcpy(DibRow(dib, 0), pixels.data(), pixels.size());
   return dib;
@@ -52,7 +53,8 @@ TEST_F(ImageColorTest, GrayModeLiftsTwentyFourBitImagesAndKeepsTheFourthByteOfTh
   for (int i = 0; i < 4; ++i) EXPECT_EQ(gray[size_t(i)], RGB(expected[i], expected[i], expected[i])) << i;
   EXPECT_EQ(rgb, before);
 
-  const PackedDib argb = MakeDib(1, 1, [](int, int) { return 0x7B0000FFu; }, 32);  // red, fourth byte 0x7B
+  const PackedDib argb = MakeDib(
+      1, 1, [](int, int) { return 0x7B0000FFu; }, 32);  // red, fourth byte 0x7B
   PreparedImage image(argb);
   image.ApplyGrayMode(0xFE000000);
   ASSERT_TRUE(image.IsCopy());
@@ -75,10 +77,18 @@ TEST_F(ImageColorTest, PaletteEditsRecolourOnlyEntriesThatExist) {
   } cases[] = {
       // Plane 6 names entries 64 to 127, which a 16-entry table does not have.
       {"plane beyond the table", 16, {0, 0x40, {0, 0, 0, 0, 0, 0, 0x00FF00, 0}}, {3, 15}, {Entry(3), Entry(15)}, false},
-      {"plane 2", 16, {0, 0x04, {0, 0, 0x0000FF, 0, 0, 0, 0, 0}}, {3, 4, 7, 8}, {Entry(3), 0x0000FF, 0x0000FF, Entry(8)},
+      {"plane 2",
+       16,
+       {0, 0x04, {0, 0, 0x0000FF, 0, 0, 0, 0, 0}},
+       {3, 4, 7, 8},
+       {Entry(3), 0x0000FF, 0x0000FF, Entry(8)},
        true},
       {"hide 0x80", 256, {0x80, 0, {}}, {5, 133, 255, 127}, {Entry(5), Entry(5), Entry(127), Entry(127)}, true},
-      {"hide then plane", 256, {0x80, 0x01, {0x112233, 0, 0, 0, 0, 0, 0, 0}}, {129, 1, 2}, {Entry(1), 0x112233, Entry(2)},
+      {"hide then plane",
+       256,
+       {0x80, 0x01, {0x112233, 0, 0, 0, 0, 0, 0, 0}},
+       {129, 1, 2},
+       {Entry(1), 0x112233, Entry(2)},
        true},
   };
   for (const Case& c : cases) {
@@ -101,12 +111,15 @@ TEST_F(ImageColorTest, PaletteEditsRecolourOnlyEntriesThatExist) {
 }
 
 TEST_F(ImageColorTest, ModeThreeFadesTowardWhiteAndKeepsTheTransparentColour) {
-  const PackedDib dib = MakeDib(3, 1, [](int x, int) { return x == 0 ? RGB(100, 100, 100) : x == 1 ? RGB(0, 255, 0) : RGB(10, 20, 30); });
+  const PackedDib dib = MakeDib(3, 1, [](int x, int) {
+    return x == 0 ? RGB(100, 100, 100) : x == 1 ? RGB(0, 255, 0) : RGB(10, 20, 30);
+  });
   const PackedDib before = dib;
   struct Case {
     uint8_t alpha;
     COLORREF first, third;
-  } cases[] = {{128, RGB(177, 177, 177), RGB(132, 137, 142)}, {255, RGB(100, 100, 100), RGB(10, 20, 30)},
+  } cases[] = {{128, RGB(177, 177, 177), RGB(132, 137, 142)},
+               {255, RGB(100, 100, 100), RGB(10, 20, 30)},
                {0, 0xFFFFFF, 0xFFFFFF}};
   for (const Case& c : cases) {
     const std::vector<COLORREF> out = Drawn(dib, 0xFFFFFF, nullptr, kImageFaded, c.alpha);

@@ -36,8 +36,8 @@ TEST_F(ImageMultiplyTest, WhiteImagesAndAlphaZeroLeaveTheMapAsItWas) {
       paint.DrawDib(&dib, corners.data(), 0xFFFFFF, nullptr, 0, 0, kImageMultiply, c.alpha, 0);
       const _ROTRECT rect{100, 100, 120, 80, 0};
       paint.DrawDibRotated(&dib, rect, 0xFFFFFF, nullptr, 0, 0, kImageMultiply, c.alpha, 0, 0.5, 0);
-      EXPECT_TRUE(Unchanged(s)) << "image " << std::hex << c.image << " alpha " << std::dec << int(c.alpha)
-                                << " gdi+ " << gdiPlus;
+      EXPECT_TRUE(Unchanged(s)) << "image " << std::hex << c.image << " alpha " << std::dec << int(c.alpha) << " gdi+ "
+                                << gdiPlus;
     }
 }
 

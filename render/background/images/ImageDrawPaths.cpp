@@ -72,31 +72,33 @@ bool DrawImageGdiDirect(ImageJob& job) {
   return DrawInTiles(l, t, rt, bt, r.x0, r.y0, c, d, kDirectTile, draw);
 }
 
-bool DrawImageGdiWorld(ImageJob& job) {
+bool DrawVisibleUnderTransform(ImageJob& job, int l, int t, int rt, int bt) {
   const ImageSourceRect& r = job.raw;
-  const double c = std::min(r.x1, job.width - 1.0), d = std::min(r.y1, job.height - 1.0);
-  const KwMatrix3& f = job.placement;
-  gfx::DC& dc = *job.dc;
-  dc.SaveDC();
-  dc.SetWorldTransform(gfx::Xform{f.m[0], f.m[1], f.m[3], f.m[4], f.m[6], f.m[7]});
-  const int l = int(std::floor(r.x0 + 1e-10)), t = int(std::floor(r.y0 + 1e-10));
-  const int rt = int(std::ceil(c - 1e-10)), bt = int(std::ceil(d - 1e-10));
   const double H = job.height;
   COLORREF ink = job.colour;
   PackedDib* dib = job.image->ForDeviceDrawers(ink);
   const uint32_t key = job.DeviceKey();
-  bool ok;
-  if (job.flags & kDrawDibOwnAlpha)
-    ok = DrawDibCmyk(&dc, l, t, rt, bt, dib, r.x0, H - r.y1, r.x1 - 1, H - r.y0 - 1, 0) != 0;
-  else
-    ok = DrawDibAlpha(&dc, l, t, rt, bt, dib, r.x0, H - r.y1, r.x1 - 1, H - r.y0 - 1, job.PassedAlpha(), key, ink, 0) !=
-         0;
-  if (!ok && rt - l > kWorldTile && bt - t > kWorldTile)
-    ok = DrawInTiles(l, t, rt, bt, r.x0, r.y0, r.x1, r.y1, kWorldTile,
+  // Source rectangles here count rows from the bottom of the image, ends inclusive.
+  auto draw = [&](int dl, int dt, int dr, int db, double sl, double st, double sr, double sb) {
+    if (job.flags & kDrawDibOwnAlpha) return DrawDibCmyk(job.dc, dl, dt, dr, db, dib, sl, st, sr, sb, 0) != 0;
+    return DrawDibAlpha(job.dc, dl, dt, dr, db, dib, sl, st, sr, sb, job.PassedAlpha(), key, ink, 0) != 0;
+  };
+  if (draw(l, t, rt, bt, r.x0, H - r.y1, r.x1 - 1, H - r.y0 - 1)) return true;
+  if (rt - l <= kWorldTile || bt - t <= kWorldTile) return false;
+  return DrawInTiles(l, t, rt, bt, r.x0, r.y0, r.x1, r.y1, kWorldTile,
                      [&](int dl, int dt, int dr, int db, double sx0, double sy0, double sx1, double sy1) {
-                       return DrawDibAlpha(&dc, dl, dt, dr, db, dib, sx0, H - sy1, sx1, H - sy0, job.PassedAlpha(), key,
-                                           ink, 0) != 0;
+                       return draw(dl, dt, dr, db, sx0, H - sy1, sx1, H - sy0);
                      });
-  dc.RestoreDC(-1);
+}
+
+bool DrawImageGdiWorld(ImageJob& job) {
+  const ImageSourceRect& r = job.raw;
+  const double c = std::min(r.x1, job.width - 1.0), d = std::min(r.y1, job.height - 1.0);
+  const KwMatrix3& f = job.placement;
+  job.dc->SaveDC();
+  job.dc->SetWorldTransform(gfx::Xform{f.m[0], f.m[1], f.m[3], f.m[4], f.m[6], f.m[7]});
+  const bool ok = DrawVisibleUnderTransform(job, int(std::floor(r.x0 + 1e-10)), int(std::floor(r.y0 + 1e-10)),
+                                            int(std::ceil(c - 1e-10)), int(std::ceil(d - 1e-10)));
+  job.dc->RestoreDC(-1);
   return ok;
 }

@@ -78,6 +78,10 @@ bool DrawImageGdiPlus(ImageJob& job, bool truncated);
 bool DrawImageGdiDirect(ImageJob& job);
 // The device context under the placement as world transform, in image pixel units.
 bool DrawImageGdiWorld(ImageJob& job);
+// The device drawers under a world transform already set: the raw visible rectangle into
+// the logical rectangle [l, r] x [t, b] (ends inclusive), in tiles of 1000 pixels when
+// that fails on a large one.
+bool DrawVisibleUnderTransform(ImageJob& job, int l, int t, int r, int b);
 // Mode 2 for rotated placements: the map below the image's device box and the image
 // rendered on white are multiplied off-screen and the box copied back. `rotatedDrawer`:
 // 24-bit work surfaces, the parallelogram blit only and no smaller retries. Any surface

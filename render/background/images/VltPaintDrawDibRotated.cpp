@@ -16,23 +16,22 @@
 namespace {
 
 constexpr double kSkewTolerance = 1e-12;
-constexpr int kWorldTile = 1000;
 
 // The world-transform path of a turned picture: the placement's linear part divided by
 // the scale s0, so that the device context draws in device pixels and only turns and
 // places; mode 1 with a transparent colour goes to the anti-aliased context under the same
-// transform, sampling the nearest pixel.
+// transform, sampling the nearest pixel. The destination ends where the visible part ends
+// (x1 s0, y1 s0) and the source at its last whole pixel, as in DrawDib's world path: the
+// device rectangle of the last visible pixel's start would squeeze the picture by a pixel.
 bool DrawRotatedWorld(ImageJob& job, double s0) {
   const ImageSourceRect& r = job.raw;
-  const double c = std::min(r.x1, job.width - 1.0), d = std::min(r.y1, job.height - 1.0);
   const KwMatrix3& f = job.placement;
   const double m11 = f.m[0] / s0, m12 = f.m[1] / s0, m21 = f.m[3] / s0, m22 = f.m[4] / s0;
   gfx::DC& dc = *job.dc;
   dc.SaveDC();
   dc.SetWorldTransform(gfx::Xform{m11, m12, m21, m22, f.m[6], f.m[7]});
   const int l = int(std::floor(r.x0 * s0 + 1e-10)), t = int(std::floor(r.y0 * s0 + 1e-10));
-  const int rt = int(std::ceil(c * s0 - 1e-10)), bt = int(std::ceil(d * s0 - 1e-10));
-  const double H = job.height;
+  const int rt = int(std::ceil(r.x1 * s0 - 1e-10)) - 1, bt = int(std::ceil(r.y1 * s0 - 1e-10)) - 1;
   bool ok;
   if (job.mode == kImageAlpha && job.transparency != 0 && job.gdip) {
     KwGdiContext& g = *job.gdip;
@@ -44,17 +43,7 @@ bool DrawRotatedWorld(ImageJob& job, double s0) {
     g.ResetTransform();
     g.SetInterpolationMode(saved);
   } else {
-    COLORREF ink = job.colour;
-    PackedDib* dib = job.image->ForDeviceDrawers(ink);
-    const uint32_t key = job.DeviceKey();
-    auto draw = [&](int dl, int dt, int dr, int db, double sx0, double sy0, double sx1, double sy1) {
-      if (job.flags & kDrawDibOwnAlpha)
-        return DrawDibCmyk(&dc, dl, dt, dr, db, dib, sx0, H - sy1, sx1, H - sy0, 0) != 0;
-      return DrawDibAlpha(&dc, dl, dt, dr, db, dib, sx0, H - sy1, sx1, H - sy0, job.PassedAlpha(), key, ink, 0) != 0;
-    };
-    ok = draw(l, t, rt, bt, r.x0, r.y0, r.x1, r.y1);
-    if (!ok && rt - l > kWorldTile && bt - t > kWorldTile)
-      ok = DrawInTiles(l, t, rt, bt, r.x0, r.y0, r.x1, r.y1, kWorldTile, draw);
+    ok = DrawVisibleUnderTransform(job, l, t, rt, bt);
   }
   dc.RestoreDC(-1);
   return ok;
