@@ -19,6 +19,7 @@ namespace {
 
 constexpr uint32_t kHeaderSize = 88;  // the fixed part every header has
 constexpr uint32_t kStock = 0x80000000;
+constexpr double kMaxTextPixels = 4096;
 
 // A view of one record's bytes whose reads fail, never overrun, past its end.
 class RecordReader {
@@ -110,6 +111,57 @@ gfx::LogBrush BrushOf(uint32_t style, COLORREF colour, uint32_t hatch) {
   return b;
 }
 
+// The kinds of record the playback draws or keeps state from.
+bool IsPlayed(uint32_t type) {
+  switch (type) {
+    case U_EMR_HEADER:
+    case U_EMR_EOF:
+    case U_EMR_POLYLINE:
+    case U_EMR_POLYLINE16:
+    case U_EMR_POLYGON:
+    case U_EMR_POLYGON16:
+    case U_EMR_POLYLINETO:
+    case U_EMR_POLYLINETO16:
+    case U_EMR_POLYPOLYLINE:
+    case U_EMR_POLYPOLYLINE16:
+    case U_EMR_POLYPOLYGON:
+    case U_EMR_POLYPOLYGON16:
+    case U_EMR_MOVETOEX:
+    case U_EMR_LINETO:
+    case U_EMR_RECTANGLE:
+    case U_EMR_ELLIPSE:
+    case U_EMR_EXTTEXTOUTW:
+    case U_EMR_STRETCHDIBITS:
+    case U_EMR_CREATEPEN:
+    case U_EMR_EXTCREATEPEN:
+    case U_EMR_CREATEBRUSHINDIRECT:
+    case U_EMR_EXTCREATEFONTINDIRECTW:
+    case U_EMR_SELECTOBJECT:
+    case U_EMR_DELETEOBJECT:
+    case U_EMR_SETTEXTCOLOR:
+    case U_EMR_SETBKCOLOR:
+    case U_EMR_SETBKMODE:
+    case U_EMR_SETTEXTALIGN:
+    case U_EMR_SETPOLYFILLMODE:
+    case U_EMR_SETSTRETCHBLTMODE:
+    case U_EMR_SETMAPMODE:
+    case U_EMR_SETWINDOWEXTEX:
+    case U_EMR_SETVIEWPORTEXTEX:
+    case U_EMR_SETWINDOWORGEX:
+    case U_EMR_SETVIEWPORTORGEX:
+    case U_EMR_SETWORLDTRANSFORM:
+    case U_EMR_MODIFYWORLDTRANSFORM:
+    case U_EMR_SAVEDC:
+    case U_EMR_RESTOREDC:
+    case U_EMR_INTERSECTCLIPRECT:
+    case U_EMR_EXCLUDECLIPRECT:
+    case U_EMR_EXTSELECTCLIPRGN:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::optional<EmfPicture> EmfPicture::Parse(std::span<const uint8_t> bytes) {
@@ -128,7 +180,10 @@ std::optional<EmfPicture> EmfPicture::Parse(std::span<const uint8_t> bytes) {
     const uint8_t* data = bytes.data() + at;
     if (pic.m_records.empty() && (type != U_EMR_HEADER || size < kHeaderSize))
       return fail("metafile: the first record is not a header");
-    if (!U_emf_record_safe(reinterpret_cast<const char*>(data))) return fail("metafile: a record is malformed");
+    // Records that are played must hold what their kind declares; the others are skipped
+    // unread.
+    if (IsPlayed(type) && !U_emf_record_safe(reinterpret_cast<const char*>(data)))
+      return fail("metafile: a record is malformed");
     pic.m_records.push_back(Record{type, data, size});
     at += size;
     if (type == U_EMR_EOF) break;
@@ -396,6 +451,12 @@ class EmfPlayback {
     RecordReader s(r.data, r.size, offset);
     for (char16_t& c : text) c = char16_t(s.Raw().U16());
     if (!Ready()) return false;
+    // Text taller or wider than any device shows is not laid out at all.
+    const gfx::Xform t = Total();
+    const double scale = std::sqrt(std::fabs(t.m11 * t.m22 - t.m12 * t.m21));
+    const LOGFONTW& font = m_dc.GetFont().Log();
+    if (std::max(std::abs(double(font.lfHeight)), std::abs(double(font.lfWidth))) * scale > kMaxTextPixels)
+      return false;
     if (options & (U_ETO_OPAQUE | U_ETO_CLIPPED)) m_dc.SaveDC();
     if (options & U_ETO_OPAQUE) {
       m_dc.SelectObject(gfx::Stock::NullPen());
@@ -424,6 +485,7 @@ class EmfPlayback {
   }
 
   bool Play(const EmfPicture::Record& r) {
+    if (!IsPlayed(r.type)) return false;
     RecordReader in(r.data, r.size);
     switch (r.type) {
       case U_EMR_HEADER:
