@@ -169,6 +169,28 @@ TEST_F(ImageDrawTest, WithoutTheAntiAliasedContextImagesGoToTheDeviceContext) {
   }
 }
 
+// Magnified tiles go to the device context; each ends a pixel before the rounded corner
+// where the next begins, so neighbours neither leave a gap nor overlap.
+TEST_F(ImageDrawTest, AdjacentMagnifiedTilesMeetWithoutAGapOrAnOverlap) {
+  RecordedSurface s(400, 100);
+  VltPaint paint;
+  View(paint, *s.dc, s.gdip.get(), 400, 100);
+  const double step = 27.37;  // 10 pixels a tile, 2.737 device pixels each
+  for (int i = 0; i < 12; ++i) {
+    const PackedDib tile = SolidDib(10, 10, i % 2 ? 0x0000FFu : 0x00FF00u);
+    paint.DrawDib(&tile, Corners(10 + i * step, 40, 10 + (i + 1) * step, 40 + step).data(), 0xFFFFFF, nullptr, 0, 0, 0,
+                  255, 0);
+  }
+  EXPECT_TRUE(CallsOf(*s.dc, "gp", "DrawDib").empty());
+  for (int i = 0; i < 12; ++i) {
+    const int first = KwRound(10 + i * step), next = KwRound(10 + (i + 1) * step);
+    for (int x = first; x < next; ++x)
+      EXPECT_EQ(s.At(x, 50), i % 2 ? 0x0000FFu : 0x00FF00u) << "tile " << i << " x " << x;
+  }
+  EXPECT_EQ(s.At(9, 50), 0xFFFFFFu);
+  EXPECT_EQ(s.At(KwRound(10 + 12 * step), 50), 0xFFFFFFu);
+}
+
 TEST_F(ImageDrawTest, TransparentColoursAreLeftOutOnEveryPath) {
   const PackedDib dib = MakeDib(10, 10, [](int x, int) { return x < 5 ? 0x00FF00u : 0x0000FFu; });
   for (double radians : {0.0, 0.4}) {

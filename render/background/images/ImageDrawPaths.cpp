@@ -54,7 +54,11 @@ bool DrawImageGdiDirect(ImageJob& job) {
   const ImageSourceRect& r = job.raw;
   const double c = std::min(r.x1, job.width - 1.0), d = std::min(r.y1, job.height - 1.0);
   const _FPOINT a = job.placement.Apply({r.x0, r.y0}), b = job.placement.Apply({c + 1, d + 1});
-  const int l = KwRound(a.x), t = KwRound(a.y), rt = KwRound(b.x), bt = KwRound(b.y);
+  // The device drawers take inclusive rectangles: the image ends a pixel before the rounded
+  // device point of its far corner, where a neighbouring tile begins, so that tiles meet
+  // without a gap or an overlap and an image keeps its size.
+  const int l = KwRound(a.x), t = KwRound(a.y);
+  const int rt = std::max(l, KwRound(b.x) - 1), bt = std::max(t, KwRound(b.y) - 1);
   const double H = job.height;
   COLORREF ink = job.colour;
   PackedDib* dib = job.image->ForDeviceDrawers(ink);
