@@ -1,6 +1,7 @@
 #include <cairo-pdf.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <cmath>
 #include <cstdio>
@@ -680,20 +681,44 @@ void CairoDC::StretchDibRows(int dx, int dy, int dw, int dh, int sx, int sy, int
   }
   uint8_t* data = m_bitmap->Data();
   const size_t stride = static_cast<size_t>(m_bitmap->Stride());
-  for (const RECT& r : area)
+  const bool copy = code == 0xCC, rgb = dib.BitCount() == 24;
+  for (const RECT& r : area) {
+    const int* cols = m_columns.data() + (r.left - left);
+    const int n = r.right - r.left;
+    // A magnified copy repeats a source row on several device rows: a row whose columns
+    // all lie in the source is then copied from the row above.
+    const bool whole = copy && std::all_of(cols, cols + n, [](int c) { return c >= 0; });
+    int previous = -1;
     for (int py = r.top; py < r.bottom; ++py) {
       const int row = ClampToInt(int64_t{sy} + sh - 1 - NearestSource(0, py - dy, dh, sh));
-      if (row < 0 || row >= dib.Height()) continue;  // outside the source: left as it is
+      if (row < 0 || row >= dib.Height()) {  // outside the source: left as it is
+        previous = -1;
+        continue;
+      }
+      uint32_t* out = reinterpret_cast<uint32_t*>(data + stride * py) + r.left;
+      if (whole && row == previous) {
+        std::memcpy(out, reinterpret_cast<const uint8_t*>(out) - stride, size_t(n) * 4);
+        continue;
+      }
+      previous = row;
       const uint8_t* in = dib.StoredRow(row);
-      uint32_t* out = reinterpret_cast<uint32_t*>(data + stride * py);
-      const int* cols = m_columns.data();
-      for (int px = r.left; px < r.right; ++px) {
-        const int c = cols[px - left];
+      if (copy && rgb) {
+        for (int i = 0; i < n; ++i) {
+          const int c = cols[i];
+          if (c < 0) continue;
+          const uint8_t* p = in + 3 * c;
+          out[i] = 0xFF000000u | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+        }
+        continue;
+      }
+      for (int i = 0; i < n; ++i) {
+        const int c = cols[i];
         if (c < 0) continue;
         const uint32_t raw = ToRaw(dib.RowPixel(in, c) & 0xFFFFFF);
-        out[px] = code == 0xCC ? raw : ToRaw(ApplyRop3(code, 0, FromRaw(raw), FromRaw(out[px])));
+        out[i] = copy ? raw : ToRaw(ApplyRop3(code, 0, FromRaw(raw), FromRaw(out[i])));
       }
     }
+  }
   cairo_surface_mark_dirty(m_surface);
 }
 

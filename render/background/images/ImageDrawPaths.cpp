@@ -50,7 +50,32 @@ bool DrawImageGdiPlus(ImageJob& job, bool truncated) {
   return ok;
 }
 
+// A plain picture (8 bits or more, no 32-bit alpha, no transparent colour, opaque, not
+// multiplied) is stretched by the device context itself over whole source pixels, nearest
+// pixel: each device pixel takes the source pixel its centre falls in, with no drift where
+// a clip cuts the picture and no resampled copy of a magnified one.
+bool DrawPlain(ImageJob& job) {
+  const auto v = ViewDib(&job.Dib());
+  if (!v) return false;
+  const ImageSourceRect& r = job.raw;
+  const double x0 = std::floor(r.x0), y0 = std::floor(r.y0);
+  const double x1 = std::min(std::ceil(r.x1), double(job.width)), y1 = std::min(std::ceil(r.y1), double(job.height));
+  if (x1 <= x0 || y1 <= y0) return false;
+  const _FPOINT a = job.placement.Apply({x0, y0}), b = job.placement.Apply({x1, y1});
+  const int l = KwRound(a.x), t = KwRound(a.y), w = KwRound(b.x) - l, h = KwRound(b.y) - t;
+  if (w <= 0 || h <= 0) return false;
+  const int previous = job.dc->SetStretchBltMode(gfx::COLORONCOLOR);
+  const int rows =
+      job.dc->StretchDIBits(l, t, w, h, int(x0), int(job.height - y1), int(x1 - x0), int(y1 - y0), *v, gfx::SRCCOPY);
+  job.dc->SetStretchBltMode(previous);
+  return rows > 0;
+}
+
 bool DrawImageGdiDirect(ImageJob& job) {
+  const uint8_t alpha = job.PassedAlpha();
+  if (job.bits >= 8 && job.bits != 32 && !(job.flags & kDrawDibOwnAlpha) && job.DeviceKey() == 0 &&
+      (alpha == 0 || alpha == 255) && job.mode != kImageMultiply && DrawPlain(job))
+    return true;
   const ImageSourceRect& r = job.raw;
   const double c = std::min(r.x1, job.width - 1.0), d = std::min(r.y1, job.height - 1.0);
   const _FPOINT a = job.placement.Apply({r.x0, r.y0}), b = job.placement.Apply({c + 1, d + 1});
