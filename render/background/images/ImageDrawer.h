@@ -37,7 +37,6 @@ bool VisiblePart(const KwMatrix3& inverse, const _FRECT& clip, double margin, co
 // One image on its way to the device: the prepared pixels, the placement, the visible
 // rectangles and the drawing arguments.
 struct ImageJob {
-  VltPaint* paint = nullptr;
   gfx::DC* dc = nullptr;
   KwGdiContext* gdip = nullptr;
   PreparedImage* image = nullptr;

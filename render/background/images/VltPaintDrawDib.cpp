@@ -51,7 +51,6 @@ void VltPaint::DrawDib(const std::vector<uint8_t>* dib, const _FPOINT corners[4]
   }
 
   ImageJob job;
-  job.paint = this;
   job.dc = m_dc;
   job.gdip = m_gdip;
   job.width = view->Width(), job.height = view->Height(), job.bits = view->BitCount();

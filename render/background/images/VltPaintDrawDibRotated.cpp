@@ -59,7 +59,6 @@ void VltPaint::DrawDibRotated(const std::vector<uint8_t>* dib, const _ROTRECT& r
   if (!view || !IsDrawableDibHeader(view->header)) return;
 
   ImageJob job;
-  job.paint = this;
   job.dc = m_dc;
   job.gdip = m_gdip;
   job.width = view->Width(), job.height = view->Height(), job.bits = view->BitCount();
