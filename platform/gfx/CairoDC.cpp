@@ -350,12 +350,12 @@ bool CairoDC::Rectangle(int left, int top, int right, int bottom) {
   if (top > bottom) std::swap(top, bottom);
   Scope s(*this);
   // Without a pen the filled area is one pixel smaller, as the original platform draws it.
+  // Sizes in doubles: the corners may lie at the ends of the int range.
+  const double w = double(right) - left, h = double(bottom) - top;
   const int shrink = m_state.pen.IsNull() ? 1 : 0;
-  cairo_rectangle(m_cr, left, top, right - left - shrink, bottom - top - shrink);
+  cairo_rectangle(m_cr, left, top, w - shrink, h - shrink);
   FillThenStroke(*this, m_cr, true, [&] { return SetBrushSource(m_state.brush.Log()); }, ALTERNATE, m_state.pen,
-                 [&](double off) {
-                   cairo_rectangle(m_cr, left + off, top + off, right - left - 1, bottom - top - 1);
-                 });
+                 [&](double off) { cairo_rectangle(m_cr, left + off, top + off, w - 1, h - 1); });
   return StrokeCurrentPath();
 }
 

@@ -11,6 +11,24 @@
 #include "platform/gfx/DC.h"
 #include "render/background/images/EmfPlayer.h"
 
+// The font and colour caches the system libraries keep for the life of the process, out of
+// reach of the leak check that runs after each input: fontconfig's font sets (as in
+// tests/lsan.supp), and the font faces, scaled fonts and spare colour sources Cairo makes
+// while Pango measures and draws text. The libraries carry no frame pointers, so a leak's
+// stack ends in the library and only the library can be named. Leaks in this project's
+// code are fixed, never suppressed.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libcairo.so\n"; }
+
+// Lays out one text before the inputs: the font configuration and caches the system
+// libraries keep for the process are made then, not counted against an input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  trh_fuzz::Env();
+  auto bitmap = std::make_shared<gfx::Bitmap>(8, 8, gfx::BitmapFormat::Rgb24);
+  gfx::CairoDC dc(bitmap);
+  dc.TextOut(0, 0, u"EMF");
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   trh_fuzz::Env();
   trh_fuzz::Splitter in(data, size);

@@ -132,6 +132,16 @@ TEST_F(MetafileTest, TheOptionsChooseThePathAndAPictureOutsideDrawsNothing) {
     EXPECT_EQ(rectangles[0].snapshot.clip.has_value(), !c.antiAliased) << c.name;
     EXPECT_EQ(At(s, 70, 70, 0.2), kFrame) << c.name;
   }
+  {
+    // Magnified a million times: the turned clip outline is cut to the device before its
+    // region is built (no scan of a hundred million rows), and the picture covers the view.
+    RecordedSurface s(200, 200, false);
+    VltPaint paint;
+    View(paint, *s.dc, nullptr, 200, 200);
+    paint.DrawMetafile(emf, _ROTRECT{100 - 2e7, 100 - 2e7, 1e8, 1e8, 0}, 0, 0.2, kMetafileClearBackground);
+    EXPECT_NE(s.At(100, 100), 0xFFFFFFu);
+    EXPECT_NE(s.At(3, 197), 0xFFFFFFu);
+  }
   RecordedSurface s(200, 200);
   VltPaint paint;
   View(paint, *s.dc, s.gdip.get(), 200, 200);

@@ -20,6 +20,8 @@ namespace {
 constexpr uint32_t kHeaderSize = 88;  // the fixed part every header has
 constexpr uint32_t kStock = 0x80000000;
 constexpr double kMaxTextPixels = 4096;
+constexpr double kMaxCurvePixels = 4096;
+constexpr double kPi = 3.14159265358979323846;
 
 // A view of one record's bytes whose reads fail, never overrun, past its end.
 class RecordReader {
@@ -164,6 +166,38 @@ bool IsPlayed(uint32_t type) {
 
 }  // namespace
 
+gfx::Region DevicePolygonRegion(const gfx::DC& dc, const _FPOINT* points, int count) {
+  const SIZE size = dc.SurfaceSize();
+  const double right = size.cx > 0 ? size.cx + 1.0 : 32768, bottom = size.cy > 0 ? size.cy + 1.0 : 32768;
+  std::vector<_FPOINT> poly;
+  for (int i = 0; i < count; ++i)
+    if (std::isfinite(points[i].x) && std::isfinite(points[i].y)) poly.push_back(points[i]);
+  // Sutherland-Hodgman against the four sides of the box from -1 to right, bottom.
+  auto cut = [&poly](auto inside, auto cross) {
+    std::vector<_FPOINT> out;
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const _FPOINT& a = poly[i];
+      const _FPOINT& b = poly[(i + 1) % poly.size()];
+      if (inside(a)) out.push_back(a);
+      if (inside(a) != inside(b)) out.push_back(cross(a, b));
+    }
+    poly.swap(out);
+  };
+  auto atX = [](double x) {
+    return [x](const _FPOINT& a, const _FPOINT& b) { return _FPOINT{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+  };
+  auto atY = [](double y) {
+    return [y](const _FPOINT& a, const _FPOINT& b) { return _FPOINT{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+  };
+  cut([](const _FPOINT& p) { return p.x >= -1; }, atX(-1));
+  cut([right](const _FPOINT& p) { return p.x <= right; }, atX(right));
+  cut([](const _FPOINT& p) { return p.y >= -1; }, atY(-1));
+  cut([bottom](const _FPOINT& p) { return p.y <= bottom; }, atY(bottom));
+  std::vector<POINT> pts;
+  for (const _FPOINT& p : poly) pts.push_back(POINT{int(std::lround(p.x)), int(std::lround(p.y))});
+  return pts.size() < 3 ? gfx::Region() : gfx::Region::FromPolygon(pts.data(), int(pts.size()), gfx::ALTERNATE);
+}
+
 std::optional<EmfPicture> EmfPicture::Parse(std::span<const uint8_t> bytes) {
   auto fail = [](const char* why) {
     KwSetLastError(kKwErrBadFormat, std::string_view(why));
@@ -292,18 +326,19 @@ class EmfPlayback {
     return Finite(t) && m_dc.SetWorldTransform(t);
   }
 
-  POINT Device(const gfx::Xform& t, double x, double y) const {
-    return POINT{int(std::lround(std::clamp(x * t.m11 + y * t.m21 + t.dx, -1e9, 1e9))),
-                 int(std::lround(std::clamp(x * t.m12 + y * t.m22 + t.dy, -1e9, 1e9)))};
+  static _FPOINT Device(const gfx::Xform& t, double x, double y) {
+    return _FPOINT{x * t.m11 + y * t.m21 + t.dx, x * t.m12 + y * t.m22 + t.dy};
   }
 
-  // A logical rectangle as a device region (a polygon under a turning transform).
-  gfx::Region DeviceRegion(const RECT& r) const {
-    const gfx::Xform t = Total();
-    const POINT p[4] = {Device(t, r.left, r.top), Device(t, r.right, r.top), Device(t, r.right, r.bottom),
-                        Device(t, r.left, r.bottom)};
-    return gfx::Region::FromPolygon(p, 4, gfx::ALTERNATE);
+  // A rectangle under a transform as a device region (a polygon when the transform turns).
+  gfx::Region RectRegion(const gfx::Xform& t, const RECT& r) const {
+    const _FPOINT p[4] = {Device(t, r.left, r.top), Device(t, r.right, r.top), Device(t, r.right, r.bottom),
+                          Device(t, r.left, r.bottom)};
+    return DevicePolygonRegion(m_dc, p, 4);
   }
+
+  // A logical rectangle as a device region.
+  gfx::Region DeviceRegion(const RECT& r) const { return RectRegion(Total(), r); }
 
   // The metafile's clip is always within the context's clip at the start.
   void SetClip(std::optional<gfx::Region> clip) {
@@ -375,6 +410,29 @@ class EmfPlayback {
     else
       m_dc.PolyPolyline(pts.data(), counts.data(), int(polys));
     return true;
+  }
+
+  // An ellipse larger on the device than a few thousand pixels is drawn as a polygon of
+  // enough points to stay within a quarter pixel of the curve (at most 4096): the curve
+  // of a huge one would be cut into ever more pieces.
+  void PlayEllipse(const RECT& b) {
+    const gfx::Xform t = Total();
+    const double rx = std::hypot(t.m11, t.m12) * std::fabs(double(b.right) - b.left) / 2;
+    const double ry = std::hypot(t.m21, t.m22) * std::fabs(double(b.bottom) - b.top) / 2;
+    const double r = std::max(rx, ry);
+    if (r <= kMaxCurvePixels) {
+      m_dc.Ellipse(b.left, b.top, b.right, b.bottom);
+      return;
+    }
+    const int n = int(std::clamp(std::ceil(kPi * std::sqrt(r / 0.5)), 64.0, 4096.0));
+    const double cx = (double(b.left) + b.right) / 2, cy = (double(b.top) + b.bottom) / 2;
+    const double ax = (double(b.right) - b.left) / 2, ay = (double(b.bottom) - b.top) / 2;
+    std::vector<POINT> pts(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * kPi * i / n;
+      pts[size_t(i)] = POINT{int(std::lround(cx + ax * std::cos(a))), int(std::lround(cy + ay * std::sin(a)))};
+    }
+    m_dc.Polygon(pts.data(), n);
   }
 
   EmfObject* Slot(uint32_t index) { return index < m_objects.size() && index > 0 ? &m_objects[index] : nullptr; }
@@ -451,11 +509,13 @@ class EmfPlayback {
     RecordReader s(r.data, r.size, offset);
     for (char16_t& c : text) c = char16_t(s.Raw().U16());
     if (!Ready()) return false;
-    // Text taller or wider than any device shows is not laid out at all.
+    // Text taller or wider than any device shows, or smaller than a pixel, is not laid out
+    // at all (a font scaled to nothing makes a degenerate font matrix).
     const gfx::Xform t = Total();
     const double scale = std::sqrt(std::fabs(t.m11 * t.m22 - t.m12 * t.m21));
     const LOGFONTW& font = m_dc.GetFont().Log();
-    if (std::max(std::abs(double(font.lfHeight)), std::abs(double(font.lfWidth))) * scale > kMaxTextPixels)
+    const double height = std::abs(double(font.lfHeight)), width = std::abs(double(font.lfWidth));
+    if (std::max(height, width) * scale > kMaxTextPixels || (height > 0 && height * scale < 1) || scale < 1e-3)
       return false;
     if (options & (U_ETO_OPAQUE | U_ETO_CLIPPED)) m_dc.SaveDC();
     if (options & U_ETO_OPAQUE) {
@@ -528,7 +588,7 @@ class EmfPlayback {
         if (r.type == U_EMR_RECTANGLE)
           m_dc.Rectangle(b.left, b.top, b.right, b.bottom);
         else
-          m_dc.Ellipse(b.left, b.top, b.right, b.bottom);
+          PlayEllipse(b);
         return true;
       }
       case U_EMR_EXTTEXTOUTW:
@@ -638,14 +698,8 @@ class EmfPlayback {
         const uint32_t count = data.U32();
         data.Raw().Skip(20);
         if (!data.ok() || bytes > r.size - 16 || count > (bytes - std::min<uint32_t>(bytes, 32)) / 16) return false;
-        const gfx::Xform t = m_placement;
         gfx::Region region;
-        for (uint32_t i = 0; i < count; ++i) {
-          const RECT b = data.Rect();
-          const POINT p[4] = {Device(t, b.left, b.top), Device(t, b.right, b.top), Device(t, b.right, b.bottom),
-                              Device(t, b.left, b.bottom)};
-          region.Combine(gfx::Region::FromPolygon(p, 4, gfx::ALTERNATE), gfx::RGN_OR);
-        }
+        for (uint32_t i = 0; i < count; ++i) region.Combine(RectRegion(m_placement, data.Rect()), gfx::RGN_OR);
         if (mode == gfx::RGN_COPY)
           SetClip(region);
         else

@@ -16,7 +16,13 @@
 
 namespace gfx {
 class DC;
-}
+class Region;
+}  // namespace gfx
+
+// The region of a polygon of device points, cut first to the part of the device the
+// context can show (its surface, or a 32768-pixel square when it has none): a region is
+// built row by row, and points far outside the device would cost every row between them.
+gfx::Region DevicePolygonRegion(const gfx::DC& dc, const _FPOINT* points, int count);
 
 class EmfPicture {
  public:

@@ -107,17 +107,20 @@ void VltPaint::DrawMetafile(const std::vector<uint8_t>& metafile, const _ROTRECT
                             {r.right + 1.0, r.top - 1.0},
                             {r.right + 1.0, r.bottom + 1.0},
                             {r.left - 1.0, r.bottom + 1.0}};
-  POINT outline[4];
-  for (int i = 0; i < 4; ++i) {
-    const _FPOINT p = q.Apply(grown[i]);
-    outline[i] = POINT{KwRound(p.x), KwRound(p.y)};
-  }
-  const gfx::Region area = gfx::Region::FromPolygon(outline, 4, gfx::ALTERNATE);
+  _FPOINT outline[4];
+  for (int i = 0; i < 4; ++i) outline[i] = q.Apply(grown[i]);
+  const gfx::Region area = DevicePolygonRegion(*m_dc, outline, 4);
   m_dc->SelectClipRgn(&area, gfx::RGN_AND);
   if (options & kMetafileClearBackground) {
-    if (SelectPolBrush(kBackgroundBrush, 0)) {
-      m_dc->SelectObject(gfx::Stock::NullPen());
-      m_dc->Rectangle(r.left, r.top, r.right, r.bottom);
+    // The turned rectangle r as a device region: a picture magnified far beyond the view
+    // keeps its corners out of the device's coordinate range this way.
+    if (const std::optional<gfx::Brush> brush = SelectPolBrush(kBackgroundBrush, 0)) {
+      _FPOINT corners[4] = {{double(r.left), double(r.top)},
+                            {double(r.right), double(r.top)},
+                            {double(r.right), double(r.bottom)},
+                            {double(r.left), double(r.bottom)}};
+      for (_FPOINT& p : corners) p = q.Apply(p);
+      m_dc->FillRgn(DevicePolygonRegion(*m_dc, corners, 4), *brush);
       m_dc->SelectObject(gfx::Stock::NullBrush());
     }
   }
