@@ -1,0 +1,103 @@
+#include "ui/base/wx/KwWxPump.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <gdk/gdkkeysyms.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "ui/base/KwUiSystem.h"
+
+namespace {
+
+std::vector<wxWindow*>& AllowedWindows() {
+  static std::vector<wxWindow*> windows;
+  return windows;
+}
+
+bool IsUserInput(GdkEventType type) {
+  switch (type) {
+    case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
+    case GDK_BUTTON_PRESS:
+    case GDK_2BUTTON_PRESS:
+    case GDK_3BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    case GDK_SCROLL:
+    case GDK_MOTION_NOTIFY:
+    case GDK_DELETE:
+    case GDK_TOUCH_BEGIN:
+    case GDK_TOUCH_UPDATE:
+    case GDK_TOUCH_END:
+    case GDK_TOUCH_CANCEL:
+    case GDK_TOUCHPAD_SWIPE:
+    case GDK_TOUCHPAD_PINCH:
+    case GDK_DRAG_ENTER:
+    case GDK_DROP_START:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ForAllowedWindow(GdkEvent* event) {
+  if (!event->any.window) return false;
+  GdkWindow* top = gdk_window_get_toplevel(event->any.window);
+  for (wxWindow* w : AllowedWindows()) {
+    GtkWidget* widget = w->GetHandle();
+    GtkWidget* toplevel = widget ? gtk_widget_get_toplevel(widget) : nullptr;
+    if (toplevel && gtk_widget_get_window(toplevel) == top) return true;
+  }
+  return false;
+}
+
+void SafeHandler(GdkEvent* event, gpointer) {
+  if (IsUserInput(event->type)) {
+    if (event->type == GDK_KEY_PRESS && event->key.keyval == GDK_KEY_Escape) KwGetUiProviders().escape.NotePress();
+    if (!ForAllowedWindow(event)) return;  // dropped: no command may start again now
+  }
+  gtk_main_do_event(event);
+}
+
+// What GTK dispatches with when no pump runs.
+void DispatchAll(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
+
+Bool IsEscapePress(Display*, XEvent* event, XPointer) {
+  return event->type == KeyPress && XLookupKeysym(&event->xkey, 0) == XK_Escape;
+}
+
+}  // namespace
+
+void KwWxPumpSafeEvents(uint32_t count) {
+  if (!wxTheApp) return;
+  // Events wx itself queued (posted commands among them) wait until the operation is over.
+  wxTheApp->SuspendProcessingOfPendingEvents();
+  gdk_event_handler_set(SafeHandler, nullptr, nullptr);
+  for (uint32_t dispatched = 0; dispatched <= count && g_main_context_pending(nullptr); ++dispatched)
+    g_main_context_iteration(nullptr, FALSE);
+  gdk_event_handler_set(DispatchAll, nullptr, nullptr);
+  wxTheApp->ResumeProcessingOfPendingEvents();
+}
+
+bool KwWxEscapeDown() {
+  bool queued = false;
+  GdkDisplay* display = gdk_display_get_default();
+  if (display && GDK_IS_X11_DISPLAY(display)) {
+    Display* x = gdk_x11_display_get_xdisplay(display);
+    XEvent event;
+    while (XCheckIfEvent(x, &event, IsEscapePress, nullptr)) queued = true;
+  }
+  if (queued) KwGetUiProviders().escape.NotePress();
+  return queued || wxGetKeyState(WXK_ESCAPE);
+}
+
+void KwAllowInputDuringPump(wxWindow* window, bool allow) {
+  auto& windows = AllowedWindows();
+  windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
+  if (allow && window) windows.push_back(window);
+}
