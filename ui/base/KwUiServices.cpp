@@ -126,14 +126,10 @@ class FakePrintJob : public KwPrintJob {
 
 std::vector<std::pair<KwString, KwString>> KwSplitFileFilter(KwStringView filter) {
   std::vector<KwString> parts;
-  size_t start = 0;
-  while (start <= filter.size()) {
+  for (size_t start = 0;;) {
     const size_t bar = filter.find(u'|', start);
-    if (bar == KwStringView::npos) {
-      if (start < filter.size()) parts.emplace_back(filter.substr(start));
-      break;
-    }
-    parts.emplace_back(filter.substr(start, bar - start));
+    parts.emplace_back(filter.substr(start, bar == KwStringView::npos ? KwStringView::npos : bar - start));
+    if (bar == KwStringView::npos) break;
     start = bar + 1;
   }
   std::vector<std::pair<KwString, KwString>> pairs;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "foundation/KwClassRegistry.h"
+#include "foundation/KwStartup.h"
 #include "platform/KwString.h"
 #include "platform/Runtime.h"
 #include "ui/base/KwControlTable.h"
@@ -27,6 +28,11 @@ uint32_t KwRegisterWindowMessage(const char16_t* name) {
   static std::mutex mutex;
   static std::map<KwString, uint32_t> numbers;
   std::lock_guard lock(mutex);
+  if (numbers.empty()) {
+    // The program's own messages have fixed numbers, whoever asks first.
+    for (size_t i = 0; i < kWindowMessageCount; ++i)
+      numbers.emplace(KwWindowMessageName(static_cast<KwWindowMessage>(i)), kFirstRegisteredMessage + i);
+  }
   auto [it, added] = numbers.emplace(KwString(name), kFirstRegisteredMessage + static_cast<uint32_t>(numbers.size()));
   return it->second;
 }

@@ -14,7 +14,7 @@ class Runtime;
 
 void KwUiRegisterClasses(Runtime& runtime);
 
-// The number of a registered window message: the program's message names get numbers from
-// 0xC000 on, in the order they are first registered in this process, the same number for the
-// same name every time. 0 for an empty name.
+// The number of a registered window message, from a table starting at 0xC000: the program's
+// own messages (KwWindowMessage) come first in their order, other names follow in the order
+// they are first registered; a name keeps its number. 0 for an empty name.
 uint32_t KwRegisterWindowMessage(const char16_t* name);

@@ -1,5 +1,7 @@
 #include "ui/base/wx/KwWxFonts.h"
 
+#include <pango/pango.h>
+#include <wx/fontutil.h>
 #include <wx/settings.h>
 
 #include <cmath>
@@ -12,18 +14,28 @@
 wxFont KwFontFromLogFont(const LOGFONTW& lf, int dpi) {
   if (dpi <= 0) dpi = KwWindowSystem::ScreenLogPixels();
   const gfx::ResolvedFont r = gfx::FontResolver::Instance().Resolve(lf, dpi);
-  wxFontInfo info(wxSize(0, std::max(1, static_cast<int>(std::lround(r.emPixels)))));
+  const double em = std::max(1.0, r.emPixels);
+  wxFontInfo info(em * 72.0 / dpi);
   info.FaceName(wxString::FromUTF8(r.family)).Italic(r.italic).Underlined(r.underline).Strikethrough(r.strikeOut);
   wxFont font(info);
   font.SetNumericWeight(std::clamp(r.weight, 1, 1000));
+  // The em height in pixels, exactly: the toolkit's own pixel sizes are cell heights.
+  if (const wxNativeFontInfo* native = font.GetNativeFontInfo(); native && native->description) {
+    wxNativeFontInfo exact(*native);
+    pango_font_description_set_absolute_size(exact.description, em * PANGO_SCALE);
+    font.SetNativeFontInfo(exact);
+  }
   return font;
 }
 
 LOGFONTW KwLogFontFromFont(const wxFont& font) {
   LOGFONTW lf;
-  int pixels = font.GetPixelSize().y;
-  if (pixels <= 0) pixels = static_cast<int>(std::lround(font.GetFractionalPointSize() * KwWindowSystem::ScreenLogPixels() / 72.0));
-  lf.lfHeight = -pixels;
+  // The em height: Pango's absolute size, or the point size at the screen's dpi.
+  double pixels = font.GetFractionalPointSize() * KwWindowSystem::ScreenLogPixels() / 72.0;
+  if (const wxNativeFontInfo* info = font.GetNativeFontInfo(); info && info->description &&
+      pango_font_description_get_size_is_absolute(info->description))
+    pixels = static_cast<double>(pango_font_description_get_size(info->description)) / PANGO_SCALE;
+  lf.lfHeight = -static_cast<int32_t>(std::lround(pixels));
   lf.lfWeight = font.GetNumericWeight();
   lf.lfItalic = font.GetStyle() != wxFONTSTYLE_NORMAL;
   lf.lfUnderline = font.GetUnderlined();

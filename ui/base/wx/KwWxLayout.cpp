@@ -12,10 +12,12 @@ KwAnchorLayoutBinding::KwAnchorLayoutBinding(wxWindow* window) : m_window(window
   m_window->Bind(wxEVT_SIZE, &KwAnchorLayoutBinding::OnSize, this);
 }
 
-KwAnchorLayoutBinding::~KwAnchorLayoutBinding() { m_window->Unbind(wxEVT_SIZE, &KwAnchorLayoutBinding::OnSize, this); }
+KwAnchorLayoutBinding::~KwAnchorLayoutBinding() {
+  if (m_window) m_window->Unbind(wxEVT_SIZE, &KwAnchorLayoutBinding::OnSize, this);
+}
 
 int KwAnchorLayoutBinding::Add(int32_t id, int moveType, int sizeType, POINT moveRatios, POINT sizeRatios) {
-  wxWindow* child = m_window->FindWindow(KwWxIdOf(id));
+  wxWindow* child = m_window ? m_window->FindWindow(KwWxIdOf(id)) : nullptr;
   if (!child || child == m_window) return 0;
   KwAnchorItem item;
   item.id = id;
@@ -28,6 +30,7 @@ int KwAnchorLayoutBinding::Add(int32_t id, int moveType, int sizeType, POINT mov
 }
 
 void KwAnchorLayoutBinding::Arrange() {
+  if (!m_window) return;
   const SIZE client = SizeOf(m_window->GetClientSize());
   for (const KwAnchorItem& item : m_layout.Items()) {
     wxWindow* child = m_window->FindWindow(KwWxIdOf(item.id));

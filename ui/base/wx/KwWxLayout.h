@@ -7,6 +7,7 @@
 //   m_layout->Add(IDC_LIST, kKwAnchorBoth, kKwAnchorBoth, {0, 0}, {100, 100});
 //   KwApplyPlacement(frame, KwWindowPlacement::Read(u"HtmlViewFrame"), KwWindowPlacement::kAll);
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 #include "ui/base/KwAnchorLayout.h"
@@ -14,7 +15,7 @@
 
 // Repositions the children of `window` that were added whenever the window's client size
 // changes. Positions are measured when each child is added, against the client size at the
-// time the binding was made.
+// time the binding was made. The binding may outlive the window (it then does nothing).
 class KwAnchorLayoutBinding {
  public:
   explicit KwAnchorLayoutBinding(wxWindow* window);
@@ -29,7 +30,7 @@ class KwAnchorLayoutBinding {
 
  private:
   void OnSize(wxSizeEvent& event);
-  wxWindow* m_window;
+  wxWeakRef<wxWindow> m_window;
   KwAnchorLayout m_layout;
 };
 

@@ -1,9 +1,6 @@
 #include "ui/base/wx/KwWxPump.h"
 
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <gdk/gdkkeysyms.h>
-#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/utils.h>
@@ -67,10 +64,6 @@ void SafeHandler(GdkEvent* event, gpointer) {
 // What GTK dispatches with when no pump runs.
 void DispatchAll(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
 
-Bool IsEscapePress(Display*, XEvent* event, XPointer) {
-  return event->type == KeyPress && XLookupKeysym(&event->xkey, 0) == XK_Escape;
-}
-
 }  // namespace
 
 void KwWxPumpSafeEvents(uint32_t count) {
@@ -86,11 +79,24 @@ void KwWxPumpSafeEvents(uint32_t count) {
 
 bool KwWxEscapeDown() {
   bool queued = false;
-  GdkDisplay* display = gdk_display_get_default();
-  if (display && GDK_IS_X11_DISPLAY(display)) {
-    Display* x = gdk_x11_display_get_xdisplay(display);
-    XEvent event;
-    while (XCheckIfEvent(x, &event, IsEscapePress, nullptr)) queued = true;
+  if (GdkDisplay* display = gdk_display_get_default()) {
+    // A round trip first: what the server made of input it had before now is then waiting.
+    gdk_display_sync(display);
+    // The waiting events are taken out in order, an Escape press among them is consumed, and
+    // the rest go back in the same order: nothing is dispatched.
+    std::vector<GdkEvent*> kept;
+    while (GdkEvent* event = gdk_display_get_event(display)) {
+      if (event->type == GDK_KEY_PRESS && event->key.keyval == GDK_KEY_Escape) {
+        queued = true;
+        gdk_event_free(event);
+        continue;
+      }
+      kept.push_back(event);
+    }
+    for (GdkEvent* event : kept) {
+      gdk_display_put_event(display, event);
+      gdk_event_free(event);
+    }
   }
   if (queued) KwGetUiProviders().escape.NotePress();
   return queued || wxGetKeyState(WXK_ESCAPE);
