@@ -14,6 +14,7 @@
 #include "tests/ui/UiTestSession.h"
 #include "ui/base/KwCommandRouter.h"
 #include "ui/base/wx/KwWxCommands.h"
+#include "ui/base/wx/KwWxMessages.h"
 
 namespace {
 
@@ -157,6 +158,32 @@ TEST(KwCommandRouterGui, RibbonClicksAndMenusArriveAsCommandsAndUnhandledOnesAre
   handled.SetEventObject(buttons);
   frame->GetEventHandler()->ProcessEvent(handled);
   EXPECT_TRUE(handled.GetEnabled());
+  frame->Destroy();
+  ui_test::Settle(20);
+}
+
+TEST(KwCommandRouterGui, MessagesToParentsArriveAsOneTypedEventThatClimbs) {
+  UI_REQUIRE_DISPLAY();
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "messages");
+  auto* panel = new wxWindow(frame, wxID_ANY);
+  auto* control = new wxWindow(panel, 2311);
+  std::vector<KwMessage> got;
+  frame->Bind(KwEVT_MESSAGE, [&](KwMessageEvent& e) {
+    got.push_back(e.Message());
+    EXPECT_EQ(e.GetEventObject(), control);
+    e.SetResult(42);
+  });
+  const KwMessage colour{kWmUser + 101, 2311, 2311, 0x00FF00};
+  EXPECT_EQ(KwSendToParent(control, KwCommandMessage(2311, BN_CLICKED)), 42);  // the panel passes it on
+  EXPECT_EQ(KwParentSink(control)(colour), 42);
+  EXPECT_EQ(got, (std::vector<KwMessage>{KwCommandMessage(2311, BN_CLICKED), colour}));
+  EXPECT_EQ(KwNotifyCode(got.front()), BN_CLICKED);
+  EXPECT_EQ(got.front().wParam & 0xFFFF, 2311u);
+  KwPostToParent(control, KwMessage{kWmNotify, 2311, 2311, 7});
+  EXPECT_EQ(got.size(), 2u);  // queued, not yet delivered
+  EXPECT_TRUE(ui_test::WaitFor([&] { return got.size() == 3; }));
+  EXPECT_EQ(got.back().message, kWmNotify);
+  EXPECT_EQ(KwSendToParent(frame, colour), 0);  // a top window has no parent
   frame->Destroy();
   ui_test::Settle(20);
 }

@@ -62,10 +62,11 @@ class UiSession {
       m_whyNot = "no display (DISPLAY is not set); run under xvfb-run as scripts/test does";
       return;
     }
-    // The CI's window-system settings, unless the caller chose others.
-    setenv("GDK_BACKEND", "x11", 0);
-    setenv("GTK_THEME", "Adwaita", 0);
-    setenv("NO_AT_BRIDGE", "1", 0);
+    // The window-system settings every run of these tests uses: X11 (the screen is read back
+    // through it), the stock theme, no accessibility bus.
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("GTK_THEME", "Adwaita", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
     int argc = 1;
     static char name[] = "ui_tests";
     char* argv[] = {name, nullptr};

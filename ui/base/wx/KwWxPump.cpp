@@ -102,6 +102,10 @@ bool KwWxEscapeDown() {
   return queued || wxGetKeyState(WXK_ESCAPE);
 }
 
+void KwWxSyncDisplay() {
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
+}
+
 void KwAllowInputDuringPump(wxWindow* window, bool allow) {
   auto& windows = AllowedWindows();
   windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());

@@ -20,5 +20,8 @@ void KwWxPumpSafeEvents(uint32_t count);
 // True while Escape is held down, or when an Escape press waits in the display's queue (the
 // press is taken from the queue).
 bool KwWxEscapeDown();
+// Waits until the display server has done everything asked of it so far (for measuring and
+// for reading the screen back).
+void KwWxSyncDisplay();
 // Lets (or stops letting) input reach `window` and its children during a safe pump.
 void KwAllowInputDuringPump(wxWindow* window, bool allow);
