@@ -2,7 +2,11 @@
 #include <wx/dataobj.h>
 #include <wx/settings.h>
 
+#include <cerrno>
+
+#include "foundation/KwErrorText.h"
 #include "foundation/KwStartup.h"
+#include "platform/KwFormatMessage.h"
 #include "platform/gfx/FontResolver.h"
 #include "render/paint/VltPaintHooks.h"
 #include "tests/ui/UiTestSession.h"
@@ -56,6 +60,13 @@ TEST(KwUiStartupGui, NamesProvidersAndFacesAreInstalledOnceWxRuns) {
   EXPECT_EQ(KwGetSysColor(25), 0xFFFFFFFFu);
   // Interface faces resolve to installed families; the painters poll the interface's Escape.
   EXPECT_EQ(gfx::FontResolver::Instance().FamilyFor(u"Marlett"), gfx::FontResolver::Instance().FamilyFor(u"Tahoma"));
+  // The system's error texts come in the interface language (Japanese under the CI's settings).
+  KwString text;
+  KwGetErrorText(text, ENOENT);
+  if (KwUiLocaleName().rfind("ja", 0) == 0) {
+    EXPECT_EQ(text, u"そのようなファイルやディレクトリはありません\r\n");
+  }
+  EXPECT_TRUE(KwGetErrorText(text, 987654).empty());
   ASSERT_TRUE(PaintHooks().cancelPoller);
   EXPECT_NE(dynamic_cast<KwUiCancelPoller*>(PaintHooks().cancelPoller()), nullptr);
 }
