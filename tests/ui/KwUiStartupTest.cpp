@@ -8,7 +8,7 @@
 #include "foundation/KwStartup.h"
 #include "platform/KwFormatMessage.h"
 #include "platform/gfx/FontResolver.h"
-#include "render/paint/VltPaintHooks.h"
+#include "render/paint/VltPaintNeighbours.h"
 #include "tests/ui/UiTestSession.h"
 #include "ui/base/KwMessage.h"
 #include "ui/base/KwUiStartup.h"
@@ -67,8 +67,7 @@ TEST(KwUiStartupGui, NamesProvidersAndFacesAreInstalledOnceWxRuns) {
     EXPECT_EQ(text, u"そのようなファイルやディレクトリはありません\r\n");
   }
   EXPECT_TRUE(KwGetErrorText(text, 987654).empty());
-  ASSERT_TRUE(PaintHooks().cancelPoller);
-  EXPECT_NE(dynamic_cast<KwUiCancelPoller*>(PaintHooks().cancelPoller()), nullptr);
+  EXPECT_NE(dynamic_cast<KwUiCancelPoller*>(VltPaintNeighbours::Current().Ui().CancelPoller()), nullptr);
 }
 
 TEST(KwUiStartupGui, LogFontsAndWxFontsCarryTheSameFamilyHeightAndStyle) {

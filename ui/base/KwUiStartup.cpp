@@ -4,7 +4,6 @@
 #include <memory>
 #include <mutex>
 
-#include "foundation/KwClassRegistry.h"
 #include "foundation/KwStartup.h"
 #include "platform/KwString.h"
 #include "platform/Runtime.h"
@@ -18,9 +17,9 @@ void KwUiRegisterClasses(Runtime& runtime) {
   runtime.Get<KwUiProviders>();
   runtime.Get<KwUiServices>();
   runtime.Get<KwDialogTables>();
-  // Serialisable classes of the library, as their issues land: CGradient, CPeg (schema 0),
-  // KwColorBar, KwPopupMenuBar (schema 1), KwPopupMenu (schema 1, versionable).
-  [[maybe_unused]] KwClassRegistry* classes = runtime.Find<KwClassRegistry>();
+  // Serialisable classes of the library join the class registry (runtime.Find<KwClassRegistry>())
+  // here as their issues land: CGradient, CPeg (schema 0), KwColorBar, KwPopupMenuBar
+  // (schema 1), KwPopupMenu (schema 1, versionable).
 }
 
 uint32_t KwRegisterWindowMessage(const char16_t* name) {

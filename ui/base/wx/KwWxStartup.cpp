@@ -5,7 +5,8 @@
 #include "foundation/KwStartup.h"
 #include "foundation/KwWinApi.h"
 #include "platform/Runtime.h"
-#include "render/paint/VltPaintHooks.h"
+#include "render/paint/VltPaintNeighbours.h"
+#include "ui/base/KwUiPaintNeighbour.h"
 #include "ui/base/KwUiServices.h"
 #include "ui/base/KwUiStartup.h"
 #include "ui/base/KwUiSystem.h"
@@ -36,14 +37,11 @@ void KwWxUiStartup(Runtime& runtime) {
   services.screenCapture = std::make_unique<KwX11ScreenCapture>();
 
   // The painters poll the same Escape state as the progress display.
-  PaintHooks().cancelPoller = [] {
-    static KwUiCancelPoller poller;
-    return static_cast<gfx::CancelPoller*>(&poller);
-  };
+  VltPaintNeighbours::Of(runtime).Install(std::make_shared<KwUiPaintNeighbour>());
 }
 
 void KwWxUiShutdown(Runtime& runtime) {
-  PaintHooks().cancelPoller = nullptr;
+  VltPaintNeighbours::Of(runtime).Install(std::shared_ptr<VltPaintUi>());
   KwUiProviders& providers = KwUiProvidersOf(runtime);
   providers.messageFont = nullptr;
   providers.sysColor = nullptr;
