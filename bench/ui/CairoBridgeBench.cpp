@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include "bench/PeerTiming.h"
 #include "platform/gfx/DC.h"
@@ -43,36 +44,41 @@ std::shared_ptr<gfx::Bitmap> MapBuffer() {
   return buffer;
 }
 
-void BackBufferToWindow(benchmark::State& state, bool changed) {
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("no display: run under xvfb-run");
-    return;
-  }
-  int argc = 1;
-  static char name[] = "bench_ui";
-  char* argv[] = {name, nullptr};
-  wxApp::SetInstance(new wxApp());
-  if (!wxEntryStart(argc, argv)) {
-    state.SkipWithError("wxWidgets could not start");
-    return;
-  }
-  {
+// wx, a borderless 1920 x 1080 window at the screen's corner, the buffer and the peer's pixels,
+// made once for both measurements (wx is started once per process and left to the exit).
+struct Scene {
+  bool ok = false;
+  wxWindow* window = nullptr;
+  KwPaintBridge bridge;
+  std::shared_ptr<gfx::Bitmap> buffer;
+  wxImage peerPixels;
+  wxBitmap peerBitmap;
+  bool ours = true, changed = false;
+  int paints = 0;
+
+  Scene() {
+    if (!std::getenv("DISPLAY")) return;
+    int argc = 1;
+    static char name[] = "bench_ui";
+    char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new wxApp());
+    if (!wxEntryStart(argc, argv)) return;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(kWidth, kHeight), wxBORDER_NONE);
-    auto* window = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), wxSize(kWidth, kHeight));
+    window = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), wxSize(kWidth, kHeight));
     window->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    KwPaintBridge bridge;
-    const std::shared_ptr<gfx::Bitmap> buffer = bridge.BufferFor(kWidth, kHeight);
+    buffer = bridge.BufferFor(kWidth, kHeight);
     {
       const std::shared_ptr<gfx::Bitmap> map = MapBuffer();
       gfx::CairoDC dc(buffer);
-      dc.BitBlt(0, 0, kWidth, kHeight, *std::make_unique<gfx::CairoDC>(map), 0, 0, 0x00CC0020);
+      gfx::CairoDC source(map);
+      dc.BitBlt(0, 0, kWidth, kHeight, source, 0, 0, 0x00CC0020);  // SRCCOPY
     }
     bridge.MarkChanged();
-    const wxImage peerPixels = KwToWxImage(*buffer);
-    wxBitmap peerBitmap(peerPixels);
-    bool ours = true;
-    window->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
+    peerPixels = KwToWxImage(*buffer);
+    peerBitmap = wxBitmap(peerPixels);
+    window->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
       wxPaintDC dc(window);
+      ++paints;
       if (ours) {
         if (changed) bridge.MarkChanged();
         bridge.Show(dc);
@@ -82,36 +88,59 @@ void BackBufferToWindow(benchmark::State& state, bool changed) {
       }
     });
     frame->Show();
-    for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
-    auto repaint = [&](bool useOurs) {
-      ours = useOurs;
-      window->Refresh(false);
-      window->Update();
+    for (int i = 0; i < 200 && paints == 0; ++i) {
+      wxTheApp->Yield(true);
       KwWxSyncDisplay();
-    };
-    // The same work for the same output: both leave the same pixels in the window.
-    KwX11ScreenCapture screen;
-    const RECT all{0, 0, kWidth, kHeight};
-    repaint(true);
-    const gfx::Bitmap afterOurs = screen.Capture(all);
-    repaint(false);
-    const gfx::Bitmap afterPeer = screen.Capture(all);
-    long differing = 0;
-    for (int y = 0; y < kHeight; y += 3)
-      for (int x = 0; x < kWidth; x += 3) differing += afterOurs.GetPixel(x, y) != afterPeer.GetPixel(x, y);
-    long matching = 0;
-    for (int y = 0; y < kHeight; y += 3)
-      for (int x = 0; x < kWidth; x += 3) matching += afterOurs.GetPixel(x, y) == buffer->GetPixel(x, y);
-    std::printf("check: %ld sampled pixels differ between ours and peer; %ld match the buffer\n", differing, matching);
-    if (differing != 0) state.SkipWithError("the two paths left different pixels");
-    bench_peer::RunInterleaved(
-        state, changed ? "1920x1080 changed buffer" : "1920x1080 unchanged buffer", 40, [&] { repaint(true); },
-        [&] { repaint(false); });
-    frame->Destroy();
-    wxTheApp->Yield(true);
+    }
+    ok = paints > 0;
   }
-  wxEntryCleanup();
+
+  // One repaint of the whole window, finished on the display server.
+  void Repaint(bool useOurs) {
+    ours = useOurs;
+    window->Refresh(false);
+    window->Update();
+    KwWxSyncDisplay();
+  }
+};
+
+Scene& TheScene() {
+  static Scene* scene = new Scene();
+  return *scene;
 }
+
+void BackBufferToWindow(benchmark::State& state, bool changed) {
+  Scene& scene = TheScene();
+  if (!scene.ok) {
+    state.SkipWithError("no display, or the window never painted: run under xvfb-run");
+    return;
+  }
+  scene.changed = changed;
+  // The same work for the same output: each path repaints, and both leave the buffer's pixels.
+  KwX11ScreenCapture screen;
+  const RECT all{0, 0, kWidth, kHeight};
+  const int paintsBefore = scene.paints;
+  scene.Repaint(true);
+  const gfx::Bitmap afterOurs = screen.Capture(all);
+  scene.Repaint(false);
+  const gfx::Bitmap afterPeer = screen.Capture(all);
+  long differing = 0, matching = 0, samples = 0;
+  for (int y = 0; y < kHeight; y += 3)
+    for (int x = 0; x < kWidth; x += 3, ++samples) {
+      differing += afterOurs.GetPixel(x, y) != afterPeer.GetPixel(x, y);
+      matching += afterOurs.GetPixel(x, y) == scene.buffer->GetPixel(x, y);
+    }
+  std::printf("check: %d repaints; %ld of %ld sampled pixels differ between ours and peer, %ld match the buffer\n",
+              scene.paints - paintsBefore, differing, samples, matching);
+  if (scene.paints - paintsBefore != 2 || differing != 0 || matching != samples) {
+    state.SkipWithError("the two paths did not both repaint the buffer's pixels");
+    return;
+  }
+  bench_peer::RunInterleaved(
+      state, changed ? "1920x1080 changed buffer" : "1920x1080 unchanged buffer", 40, [&] { scene.Repaint(true); },
+      [&] { scene.Repaint(false); });
+}
+
 void BM_UnchangedBufferToWindow(benchmark::State& state) { BackBufferToWindow(state, false); }
 void BM_ChangedBufferToWindow(benchmark::State& state) { BackBufferToWindow(state, true); }
 BENCHMARK(BM_UnchangedBufferToWindow)->Unit(benchmark::kMillisecond)->Iterations(1);

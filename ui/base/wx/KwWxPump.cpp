@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <vector>
@@ -12,8 +13,9 @@
 
 namespace {
 
-std::vector<wxWindow*>& AllowedWindows() {
-  static std::vector<wxWindow*> windows;
+// Weak: a window that goes away while registered simply drops out.
+std::vector<wxWeakRef<wxWindow>>& AllowedWindows() {
+  static std::vector<wxWeakRef<wxWindow>> windows;
   return windows;
 }
 
@@ -45,7 +47,8 @@ bool IsUserInput(GdkEventType type) {
 bool ForAllowedWindow(GdkEvent* event) {
   if (!event->any.window) return false;
   GdkWindow* top = gdk_window_get_toplevel(event->any.window);
-  for (wxWindow* w : AllowedWindows()) {
+  for (const wxWeakRef<wxWindow>& w : AllowedWindows()) {
+    if (!w) continue;
     GtkWidget* widget = w->GetHandle();
     GtkWidget* toplevel = widget ? gtk_widget_get_toplevel(widget) : nullptr;
     if (toplevel && gtk_widget_get_window(toplevel) == top) return true;
@@ -108,6 +111,8 @@ void KwWxSyncDisplay() {
 
 void KwAllowInputDuringPump(wxWindow* window, bool allow) {
   auto& windows = AllowedWindows();
-  windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
-  if (allow && window) windows.push_back(window);
+  windows.erase(std::remove_if(windows.begin(), windows.end(),
+                               [window](const wxWeakRef<wxWindow>& w) { return !w || w.get() == window; }),
+                windows.end());
+  if (allow && window) windows.emplace_back(window);
 }
