@@ -6,7 +6,7 @@
 #include "foundation/KwNumFormat.h"
 #include "model/base/LayerDisp.h"
 #include "model/base/VltBaseParser.h"
-#include "model/eshape/EShapeXml.h"
+#include "xml/COXParser.h"
 #include "xml/KwXmlValue.h"
 #include "xml/KwXmlWrite.h"
 
@@ -19,7 +19,6 @@ float NarrowFloat(double v) {
   if (v < -FLT_MAX) return -INFINITY;
   return float(v);
 }
-
 
 }  // namespace
 
@@ -140,7 +139,7 @@ void WriteFillPackXml(KwXmlWrite& writer, int depth, const FillPack& p) {
 }
 
 void ReadLinePackXml(const COXParserElement* element, LinePack& p) {
-  EShapeForEachAttribute(element, [&](const KwString& n, const COXAttribute* a) {
+  element->ForEachAttribute([&](const KwString& n, const COXAttribute* a) {
     if (XmlNameIs(n, u"type"))
       p.type = KwXmlGetAttrInt(a);
     else if (XmlNameIs(n, u"arrowS"))
@@ -161,7 +160,7 @@ void ReadLinePackXml(const COXParserElement* element, LinePack& p) {
 }
 
 void ReadFillPackXml(const COXParserElement* element, FillPack& p) {
-  EShapeForEachAttribute(element, [&](const KwString& n, const COXAttribute* a) {
+  element->ForEachAttribute([&](const KwString& n, const COXAttribute* a) {
     if (XmlNameIs(n, u"type"))
       p.type = KwXmlGetAttrInt(a);
     else if (XmlNameIs(n, u"col"))

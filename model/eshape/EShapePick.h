@@ -49,13 +49,14 @@ class EShapePick {
   // How far Q lies from a circle's rim.
   double RimDistance(const _FPOINT& centre, double radius) const;
 
-  int32_t elm = 0;             // id of the element being tested, copied into each hit
-  _FPOINT Q;                   // the picked position
-  int32_t limit = 0;           // non-zero: hits must respect the tolerances
-  int32_t wanted = 0;          // bits of kEShapeHitVertex, kEShapeHitSegment, kEShapeHitInside
-  _FRECT R;                    // what candidate points and segments must touch
-  double T = 0;                // vertex tolerance in limit mode, rim tolerance always
-  double Tx = 0, Ty = 0;       // tolerance ellipse of segment hits in limit mode
-  double D = std::numeric_limits<double>::max();  // best distance so far; lowered by every hit
+  int32_t elm = 0;        // id of the element being tested, copied into each hit
+  _FPOINT Q;              // the picked position
+  int32_t limit = 0;      // non-zero: hits must respect the tolerances
+  int32_t wanted = 0;     // bits of kEShapeHitVertex, kEShapeHitSegment, kEShapeHitInside
+  _FRECT R;               // what candidate points and segments must touch
+  double T = 0;           // vertex tolerance in limit mode, rim tolerance always
+  double Tx = 0, Ty = 0;  // tolerance ellipse of segment hits in limit mode
+  // The best distance so far: a vertex or segment hit must not be farther; every hit lowers it.
+  double D = std::numeric_limits<double>::max();
   std::vector<EShapeHit> hits;
 };

@@ -24,8 +24,8 @@ class VltEShapeEllipse : public VltEShapeElm {
 
   LinePack line;
   FillPack fill;
-  _FPOINT pts[4];      // C, A, B, S
-  _FPOINT corners[4];  // of the ellipse's bounding rectangle, along its axes
+  _FPOINT pts[4];          // C, A, B, S
+  _FPOINT corners[4];      // of the ellipse's bounding rectangle, along its axes
   int32_t cacheFlags = 0;  // bit 0: the corners are valid
 };
 

@@ -7,8 +7,8 @@
 #include "model/base/VltBase.h"
 #include "model/base/VltBaseParser.h"
 #include "model/eshape/EShapeBinary.h"
-#include "model/eshape/EShapeXml.h"
 #include "platform/CFile.h"
+#include "xml/COXParser.h"
 #include "xml/KwXmlValue.h"
 #include "xml/KwXmlWrite.h"
 
@@ -26,11 +26,10 @@ bool GetText(CFile& file, KwString& out) {
   return true;
 }
 
-
 void ReadKeyXml(const COXParserElement* child, VltEShapeElm& elm) {
   KwString name;
   int32_t flags = 0;
-  EShapeForEachAttribute(child, [&](const KwString& n, const COXAttribute* a) {
+  child->ForEachAttribute([&](const KwString& n, const COXAttribute* a) {
     if (XmlNameIs(n, u"Name"))
       name = KwXmlGetAttr(a);
     else if (XmlNameIs(n, u"flags"))
@@ -248,7 +247,7 @@ int VltEShapeElm::ReadFixedXml(const COXParserElement* element, LinePack& line, 
 
 int VltEShapeElm::ReadXmlCommon(const COXParserElement* element, LinePack* line, FillPack* fill,
                                 KwArray<_FPOINT>* points) {
-  EShapeForEachAttribute(element, [&](const KwString& n, const COXAttribute* a) {
+  element->ForEachAttribute([&](const KwString& n, const COXAttribute* a) {
     if (XmlNameIs(n, u"Type"))
       Type = KwXmlGetAttrInt(a);
     else if (XmlNameIs(n, u"Flags"))
@@ -262,7 +261,7 @@ int VltEShapeElm::ReadXmlCommon(const COXParserElement* element, LinePack* line,
     else if (XmlNameIs(n, u"uTm"))
       uTm = KwXmlGetAttrHex64(a);
   });
-  EShapeForEachChild(element, [&](const COXParserElement* child) {
+  element->ForEachChildElement([&](const COXParserElement* child) {
     const KwString& n = child->GetName();
     if (XmlNameIs(n, u"Keys"))
       ReadKeyXml(child, *this);

@@ -1,8 +1,8 @@
 // The element factory: the class of each element type.
 #include "model/eshape/EShapeBinary.h"
 #include "model/eshape/VltEShapeCircles.h"
-#include "model/eshape/VltEShapeElmLine.h"
 #include "model/eshape/VltEShapeEllipse.h"
+#include "model/eshape/VltEShapeElmLine.h"
 #include "model/eshape/VltEShapeSpline.h"
 #include "platform/CFile.h"
 

@@ -9,7 +9,7 @@
 #include "model/eshape/EShapeBinary.h"
 #include "model/eshape/EShapeGeometry.h"
 #include "model/eshape/EShapePick.h"
-#include "model/eshape/EShapeXml.h"
+#include "xml/COXParser.h"
 #include "xml/KwXmlValue.h"
 #include "xml/KwXmlWrite.h"
 
@@ -91,9 +91,9 @@ int VltEShapeSpline::ReadSplineXml(const COXParserElement* element) {
   ReadXmlCommon(element, &line, &fill, &points);
   KeepOwnType(kEShapeSpline);
   options = 0;
-  EShapeForEachChild(element, [&](const COXParserElement* child) {
+  element->ForEachChildElement([&](const COXParserElement* child) {
     if (!XmlNameIs(child->GetName(), u"options")) return;
-    EShapeForEachAttribute(child, [&](const KwString& n, const COXAttribute* a) {
+    child->ForEachAttribute([&](const KwString& n, const COXAttribute* a) {
       if (XmlNameIs(n, u"sptype"))
         options |= KwXmlGetAttrInt(a);
       else if (XmlNameIs(n, u"close") && KwXmlGetAttrInt(a) > 0)

@@ -10,7 +10,9 @@
 
 #include "foundation/KwFile.h"
 #include "model/ModelXmlTestUtil.h"
+#include "model/eshape/EShapePick.h"
 #include "model/eshape/VltEShapeElm.h"
+#include "model/eshape/VltEShapeElmLine.h"
 
 namespace eshape_test {
 
@@ -60,6 +62,23 @@ std::unique_ptr<T> ReadXml(const std::string& text, Reader reader, int* accepted
   const int ok = first ? ((*elm).*reader)(first) : -1;
   if (accepted) *accepted = ok;
   return elm;
+}
+
+// A polyline through the points, its extent computed.
+inline VltEShapeElmLine Line(std::initializer_list<_FPOINT> points) {
+  VltEShapeElmLine line;
+  for (const _FPOINT& p : points) line.points.Add(p);
+  line.Recalc();
+  return line;
+}
+
+// A pick at q with a square search rectangle of half-size h around it.
+inline EShapePick Pick(_FPOINT q, double h, int32_t wanted) {
+  EShapePick pick;
+  pick.Q = q;
+  pick.R = {q.x - h, q.y - h, q.x + h, q.y + h};
+  pick.wanted = wanted;
+  return pick;
 }
 
 inline void ExpectRect(const _FRECT& r, double minx, double miny, double maxx, double maxy, double eps = 1e-9) {

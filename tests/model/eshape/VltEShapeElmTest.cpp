@@ -8,8 +8,8 @@
 #include "model/base/VltBase.h"
 #include "model/eshape/EShapeTestUtil.h"
 #include "model/eshape/VltEShapeCircles.h"
-#include "model/eshape/VltEShapeElmLine.h"
 #include "model/eshape/VltEShapeEllipse.h"
+#include "model/eshape/VltEShapeElmLine.h"
 #include "model/eshape/VltEShapeSpline.h"
 
 using namespace eshape_test;
@@ -224,12 +224,13 @@ TEST(VltEShapeElm, XmlReadsNamesInAnyCase) {
 
   // Tags and attribute names upper-cased (values keep their case).
   std::string upper = written;
-  for (const char* from : {"Polyline", "Type=", "uID=", "uTm=", "Flags=", "Par=", "Layer=", "Keys", "Name=", "flags=",
-                           "linepack", "arrowS=", "arrowE=", "width=", "arrowSS=", "arrowES=", "col=", "fix=",
-                           "points", "type="}) {
+  for (const char* from :
+       {"Polyline", "Type=",   "uID=",    "uTm=",   "Flags=",   "Par=",     "Layer=", "Keys", "Name=",  "flags=",
+        "linepack", "arrowS=", "arrowE=", "width=", "arrowSS=", "arrowES=", "col=",   "fix=", "points", "type="}) {
     std::string to = from;
     for (char& ch : to) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-    for (size_t at = 0; (at = upper.find(from, at)) != std::string::npos; at += to.size()) upper.replace(at, to.size(), to);
+    for (size_t at = 0; (at = upper.find(from, at)) != std::string::npos; at += to.size())
+      upper.replace(at, to.size(), to);
   }
   ASSERT_NE(upper.find("<POLYLINE TYPE="), std::string::npos);
 
@@ -278,7 +279,8 @@ TEST(VltEShapeElm, FactoryMakesTheClassOfEachType) {
       {12, [](const VltEShapeElm* e) { return dynamic_cast<const VltEShapeElmArea*>(e) != nullptr; }},
       {11, [](const VltEShapeElm* e) { return dynamic_cast<const VltEShapeSpline*>(e) != nullptr; }},
       {2, [](const VltEShapeElm* e) { return dynamic_cast<const VltEShapeCirCR*>(e) != nullptr; }},
-      {3, [](const VltEShapeElm* e) {
+      {3,
+       [](const VltEShapeElm* e) {
          return dynamic_cast<const VltEShapeCirP3*>(e) && !dynamic_cast<const VltEShapeFan*>(e);
        }},
       {6, [](const VltEShapeElm* e) { return dynamic_cast<const VltEShapeArcP3*>(e) != nullptr; }},
@@ -316,8 +318,9 @@ TEST(VltEShapeElm, FactoryReturnsAnElementWhoseBodyFailed) {
 
 TEST(VltEShapeElm, StyleRecordsHaveTheirByteLayouts) {
   LinePack line;
-  EXPECT_EQ(PackBytes(line), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 1, 0, 0xCD, 0xCC, 0xCC, 0x3D, 0, 0,
-                                                   0xA0, 0x40, 0, 0, 0xA0, 0x40, 0, 0, 0, 0xFF, 0, 0, 0, 0}));
+  EXPECT_EQ(PackBytes(line),
+            (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 2,    0,    1, 0, 0xCD, 0xCC, 0xCC, 0x3D, 0, 0,
+                                  0xA0, 0x40, 0,    0,    0xA0, 0x40, 0, 0, 0,    0xFF, 0,    0,    0, 0}));
   line = {7, 0x102, 0x304, 1.0f, 2.0f, 3.0f, 0x0A0B0C0D, 9};
   std::vector<uint8_t> expect = Le({7, 0x03040102, FloatBits(1), FloatBits(2), FloatBits(3), 0x0A0B0C0D, 9});
   EXPECT_EQ(PackBytes(line), expect);
