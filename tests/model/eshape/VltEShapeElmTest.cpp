@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 #include "model/ByteImage.h"
@@ -255,7 +256,8 @@ TEST(VltEShapeElm, XmlReadsNamesInAnyCase) {
 TEST(VltEShapeElm, XmlPointsTakeWholeTriplesAndAbsentAttributesKeepValues) {
   int ok = 0;
   auto line = ReadXml<VltEShapeElmLine>(
-      "<Polyline><linepack width=\"2\"/><points>1, 2,3 4,5 6\r\n\t7</points><points>8 9 10</points></Polyline>",
+      "<Polyline><linepack width=\"2\" arrowSS=\"1e300\"/><points>1, 2,3 4,5 6\r\n\t7</points><points>8 9 "
+      "10</points></Polyline>",
       &VltEShapeElmLine::ReadPolylineXml, &ok);
   EXPECT_EQ(ok, 1);
   ASSERT_EQ(line->points.GetSize(), 3);  // two from the first child, one appended from the second
@@ -263,6 +265,7 @@ TEST(VltEShapeElm, XmlPointsTakeWholeTriplesAndAbsentAttributesKeepValues) {
   EXPECT_EQ(line->points[1].z, 6);
   EXPECT_EQ(line->points[2].z, 10);
   EXPECT_EQ(line->line.width, 2.0f);
+  EXPECT_EQ(line->line.arrowSS, INFINITY);  // beyond the float range
   LinePack defaults;
   EXPECT_EQ(line->line.col, defaults.col);
   EXPECT_EQ(line->line.arrowS, defaults.arrowS);
@@ -308,12 +311,19 @@ TEST(VltEShapeElm, FactoryMakesTheClassOfEachType) {
 }
 
 TEST(VltEShapeElm, FactoryReturnsAnElementWhoseBodyFailed) {
-  // A polygon header whose body is missing: the element comes back, without points.
-  auto e = FromBytes(Header(12, 0));
-  ASSERT_TRUE(e);
-  EXPECT_EQ(e->Type, 12);
-  EXPECT_EQ(e->uID, 0x1234u);
-  EXPECT_EQ(dynamic_cast<VltEShapeElmArea&>(*e).points.GetSize(), 0);
+  // Headers whose bodies are missing: the element comes back with its header and defaults.
+  for (int32_t type : {12, 11, 2, 4, 7, 8}) {
+    SCOPED_TRACE(type);
+    auto e = FromBytes(Header(type, 0));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Type, type);
+    EXPECT_EQ(e->uID, 0x1234u);
+    EXPECT_EQ(ReadInto(*e, Header(type, 0)), 0);
+  }
+  auto area = FromBytes(Header(12, 0));
+  EXPECT_EQ(dynamic_cast<VltEShapeElmArea&>(*area).points.GetSize(), 0);
+  auto ellipse = FromBytes(Header(7, 0, std::vector<uint8_t>(LinePack::kSize, 0)));
+  EXPECT_EQ(dynamic_cast<VltEShapeEllipse&>(*ellipse).line, LinePack());  // a short body is not taken
 }
 
 TEST(VltEShapeElm, StyleRecordsHaveTheirByteLayouts) {
