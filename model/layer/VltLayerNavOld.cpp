@@ -9,6 +9,7 @@
 #include "foundation/KwCompress.h"
 #include "foundation/KwProgress.h"
 #include "model/base/CoordInfoData.h"
+#include "model/base/LayerDisp.h"
 #include "model/base/VltFileError.h"
 #include "model/base/VltFileHeader.h"
 #include "model/base/VltInfoBlock.h"
@@ -16,7 +17,6 @@
 #include "model/db/VltDb.h"
 #include "model/layer/VltLayer.h"
 #include "model/layer/VltLayerKeptImage.h"
-#include "model/render/VltDispMode.h"
 #include "platform/KwLastError.h"
 
 namespace {

@@ -142,21 +142,6 @@ LayerDispMode ConvertOld(const OldLayer& old, std::array<std::vector<LayerDispFi
 
 }  // namespace
 
-LayerDisp ConvertOldLayerDisp(const uint8_t* b) {
-  LayerDisp d;
-  std::copy_n(b, 8, d.LDShape.begin());
-  std::copy_n(b + 8, 8, d.LDAttrib.begin());
-  d.Horzontal = b[16];
-  d.SizeFix = b[17];
-  d.NoMark = b[19];
-  std::copy_n(b + 20, 4, d.OptionsA.begin());
-  LOGFONTA font;
-  KwBinaryReader r{std::span<const uint8_t>(b + 24, LOGFONTA::kSize)};
-  if (font.Read(r)) KwLogFontFromA(&font, &d.Font);
-  d.FontColor = static_cast<COLORREF>(I32At(b + 84));
-  return d;
-}
-
 // ---- fields ---------------------------------------------------------------------------------
 
 void LayerDispField::Write(CFile& file) const {

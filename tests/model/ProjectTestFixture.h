@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "foundation/KwStartup.h"
-#include "model/base/VltModelStartup.h"
 #include "model/project/VltMgr.h"
+#include "model/project/VltModelStartup.h"
 #include "platform/Runtime.h"
 
 namespace model_test {

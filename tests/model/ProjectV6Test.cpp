@@ -12,17 +12,17 @@
 #include "foundation/KwProgress.h"
 #include "foundation/KwStartup.h"
 #include "model/base/VltKeptObject.h"
-#include "model/base/VltModelStartup.h"
 #include "model/project/VltMgr.h"
+#include "model/project/VltModelStartup.h"
 #include "model/project/VltNetConsent.h"
 #include "net/NetConnectParams.h"
 #include "platform/KwLastError.h"
 #include "platform/Runtime.h"
 #include "tests/model/ModelTestUtil.h"
 #include "tests/model/OldProjectFixture.h"
+#include "tests/model/ProjectTestFixture.h"
 #include "tests/model/V6ProjectFixture.h"
 #include "tests/support/TestSupport.h"
-#include "tests/model/ProjectTestFixture.h"
 
 namespace {
 

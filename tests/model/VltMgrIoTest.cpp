@@ -4,8 +4,8 @@
 
 #include "VltLayerTestUtil.h"
 #include "foundation/KwTempFile.h"
-#include "model/base/VltModelStartup.h"
 #include "model/project/VltMgr.h"
+#include "model/project/VltModelStartup.h"
 #include "platform/KwLastError.h"
 
 using namespace layer_test;

@@ -13,8 +13,8 @@
 #include "model/base/GLLinkBase.h"
 #include "model/base/VltInfoBlock.h"
 #include "model/base/VltKeptObject.h"
-#include "model/base/VltModelStartup.h"
 #include "model/project/VltMgr.h"
+#include "model/project/VltModelStartup.h"
 #include "model/project/file/VltProjectFile.h"
 #include "support/TestSupport.h"
 
