@@ -33,3 +33,4 @@ TEST(KwCompassGui, AClickSetsTheNeedleAndTellsTheParent) {
   frame->Destroy();
   ui_test::Settle(20);
 }
+
