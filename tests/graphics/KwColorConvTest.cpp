@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,34 +17,14 @@
 
 namespace {
 
-// The system interpreter carries the Debian oracles (colorsys is standard, webcolors packaged).
-constexpr const char* kPython = "/usr/bin/python3";
-
-bool HavePythonModule(const char* module) {
-  std::string cmd = kPython;
-  cmd.append(" -c 'import ").append(module).append("' >/dev/null 2>&1");
-  return std::system(cmd.c_str()) == 0;
-}
-
-// Runs a Python script with one argument and answers its standard output as lines of numbers.
-std::vector<std::vector<std::string>> RunScript(const trh_test::TempDir& dir, const std::string& script,
-                                                const std::string& arg) {
-  trh_test::WriteFileBytes(dir / "oracle.py", script);
-  std::string cmd = kPython;
-  for (const std::string& part : {(dir / "oracle.py").string(), arg, std::string(">"), (dir / "oracle.txt").string()})
-    cmd.append(" ").append(part);
-  if (std::system(cmd.c_str()) != 0) return {};
-  std::ifstream in(dir / "oracle.txt");
+// Words of each line of an oracle's output.
+std::vector<std::vector<std::string>> Lines(const std::optional<std::string>& output) {
   std::vector<std::vector<std::string>> lines;
+  if (!output) return lines;
+  std::istringstream in(*output);
   for (std::string line; std::getline(in, line);) {
-    std::vector<std::string> words;
-    size_t at = 0;
-    while (at < line.size()) {
-      const size_t end = line.find(' ', at);
-      words.push_back(line.substr(at, end - at));
-      at = end == std::string::npos ? line.size() : end + 1;
-    }
-    lines.push_back(words);
+    std::istringstream words(line);
+    lines.emplace_back(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>());
   }
   return lines;
 }
@@ -101,19 +83,15 @@ TEST(KwColorConv, HsvAgreesWithColorsys) {
   std::uniform_int_distribution<int> byte(0, 255);
   std::vector<COLORREF> colours = {0, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000, 0x808080, 0x010203};
   for (int i = 0; i < 400; ++i) colours.push_back(RGB(byte(rng), byte(rng), byte(rng)));
-  trh_test::TempDir dir;
-  {
-    std::ofstream out(dir / "colours.txt");
-    for (COLORREF c : colours) out << int(GetRValue(c)) << ' ' << int(GetGValue(c)) << ' ' << int(GetBValue(c)) << '\n';
-  }
-  const auto lines = RunScript(dir,
-                               "import colorsys, sys\n"
+  std::ostringstream input;
+  for (COLORREF c : colours) input << int(GetRValue(c)) << ' ' << int(GetGValue(c)) << ' ' << int(GetBValue(c)) << '\n';
+  const auto lines = Lines(trh_test::RunSystemPython("import colorsys, sys\n"
                                "for line in open(sys.argv[1]):\n"
                                "    r, g, b = [int(t) / 255.0 for t in line.split()]\n"
                                "    h, s, v = colorsys.rgb_to_hsv(r, g, b)\n"
                                "    R, G, B = colorsys.hsv_to_rgb(h, s, v)\n"
                                "    print('%.15f %.15f %.15f %.15f %.15f %.15f' % (h, s, v, R, G, B))\n",
-                               (dir / "colours.txt").string());
+                               input.str()));
   ASSERT_EQ(lines.size(), colours.size()) << "python3 did not answer";
   for (size_t i = 0; i < colours.size(); ++i) {
     double h, s, v, r, g, b;
@@ -168,18 +146,14 @@ TEST(KwColorConv, NamedColoursAreCssExceptDarkSeaGreen) {
   EXPECT_EQ(NamedColor(43), 0x8BBC8Fu);  // darkseagreen, the program's own
   EXPECT_EQ(NamedColor(134), 0u);
   EXPECT_EQ(NamedColor(-1), 0u);
-  if (!HavePythonModule("webcolors")) GTEST_SKIP() << "python3-webcolors is not installed";
-  trh_test::TempDir dir;
-  {
-    std::ofstream out(dir / "names.txt");
-    for (int i = 0; i < NamedColorCount(); ++i) out << KwUtf16ToUtf8(NamedColorName(i)) << '\n';
-  }
-  const auto lines = RunScript(dir,
-                               "import sys, webcolors\n"
+  if (!trh_test::HaveSystemPythonModule("webcolors")) GTEST_SKIP() << "python3-webcolors is not installed";
+  std::string names;
+  for (int i = 0; i < NamedColorCount(); ++i) names.append(KwUtf16ToUtf8(NamedColorName(i))).append("\n");
+  const auto lines = Lines(trh_test::RunSystemPython("import sys, webcolors\n"
                                "for name in open(sys.argv[1]):\n"
                                "    r, g, b = webcolors.name_to_rgb(name.strip())\n"
                                "    print('%d' % (r | g << 8 | b << 16))\n",
-                               (dir / "names.txt").string());
+                               names));
   ASSERT_EQ(lines.size(), 134u);
   for (int i = 0; i < 134; ++i) {
     if (i == 43) continue;

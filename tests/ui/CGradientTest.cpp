@@ -2,7 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <optional>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -180,28 +181,22 @@ TEST(CGradient, QuantisationTakesTheMiddleOfEachBand) {
 }
 
 TEST(CGradient, HslAgreesWithColorsys) {
-  if (std::system("/usr/bin/python3 -c 'import colorsys' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  if (!trh_test::HaveSystemPythonModule("colorsys")) GTEST_SKIP() << "no python3";
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> byte(0, 255);
   std::vector<COLORREF> colours = {0, 0xFFFFFF, 0x808080, 0x0000FF, 0x00FFFF, 0xFF00FF, 0x102030};
   for (int i = 0; i < 300; ++i) colours.push_back(RGB(byte(rng), byte(rng), byte(rng)));
-  trh_test::TempDir dir;
-  {
-    std::ofstream out(dir / "in.txt");
-    for (COLORREF c : colours) out << int(GetRValue(c)) << ' ' << int(GetGValue(c)) << ' ' << int(GetBValue(c)) << '\n';
-  }
-  trh_test::WriteFileBytes(dir / "hls.py",
+  std::ostringstream input;
+  for (COLORREF c : colours) input << int(GetRValue(c)) << ' ' << int(GetGValue(c)) << ' ' << int(GetBValue(c)) << '\n';
+  const std::optional<std::string> output = trh_test::RunSystemPython(
                            "import colorsys, sys\n"
                            "for line in open(sys.argv[1]):\n"
                            "    h, l, s = colorsys.rgb_to_hls(*[int(t) / 255.0 for t in line.split()])\n"
                            "    r, g, b = colorsys.hls_to_rgb(h, l, s)\n"
-                           "    print(h, s, l, r, g, b)\n");
-  std::string cmd = "/usr/bin/python3";
-  for (const std::string& part : {(dir / "hls.py").string(), (dir / "in.txt").string(), std::string(">"),
-                                  (dir / "out.txt").string()})
-    cmd.append(" ").append(part);
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::ifstream in(dir / "out.txt");
+                           "    print(h, s, l, r, g, b)\n",
+      input.str());
+  ASSERT_TRUE(output);
+  std::istringstream in(*output);
   for (COLORREF c : colours) {
     double h, s, l, r, g, b;
     ASSERT_TRUE(in >> h >> s >> l >> r >> g >> b);
