@@ -51,6 +51,8 @@ int EqualizeDib(uint8_t* dib, size_t size) {
   if (table > available) return Refuse(u"equalise: the colour table reaches past the image block"), 0;
   if (rows != 0 && stride > (available - table) / rows)
     return Refuse(u"equalise: the pixel rows reach past the image block"), 0;
+  // No pixels (a width or height of 0): nothing to count, however many empty rows are named.
+  if (width == 0 || rows == 0) return 1;
   uint8_t* pixels = dib + 40 + table;
   const uint64_t n = static_cast<uint64_t>(width) * rows / 256 + 1;
   const size_t rowBytes = static_cast<size_t>(width) * (bits / 8);

@@ -24,8 +24,9 @@ PackedDib MakeDib(int width, int height, int bits, uint32_t colours, Fn value) {
   return dib;
 }
 
-void SetHeight(PackedDib& dib, int32_t height) {
-  for (int i = 0; i < 4; ++i) dib[8 + i] = static_cast<uint8_t>(static_cast<uint32_t>(height) >> (8 * i));
+// A 32-bit header field, little-endian.
+void SetField(PackedDib& dib, size_t offset, uint32_t value) {
+  for (size_t i = 0; i < 4; ++i) dib.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
 }
 
 }  // namespace
@@ -74,7 +75,7 @@ TEST(EqualizeDib, TopDownGivesTheBottomUpResult) {
   std::uniform_int_distribution<int> byte(0, 90);
   const PackedDib source = MakeDib(33, 21, 24, 0, [&](int, int, int) { return uint8_t(byte(rng)); });
   PackedDib up = source, down = source;
-  SetHeight(down, -21);
+  SetField(down, 8, static_cast<uint32_t>(-21));
   ASSERT_EQ(EqualizeDib(&up), 1);
   ASSERT_EQ(EqualizeDib(&down), 1);
   EXPECT_TRUE(std::equal(up.begin() + 40, up.end(), down.begin() + 40));
@@ -106,12 +107,18 @@ TEST(EqualizeDib, RefusesWhatItCannotReadAndChangesNothing) {
     } else if (c.at == 14) {
       dib[14] = static_cast<uint8_t>(c.value), dib[15] = static_cast<uint8_t>(c.value >> 8);
     } else {
-      for (int i = 0; i < 4; ++i) dib[c.at + size_t(i)] = static_cast<uint8_t>(c.value >> (8 * i));
+      SetField(dib, c.at, c.value);
     }
     const PackedDib before = dib;
     EXPECT_EQ(EqualizeDib(&dib), 0) << c.what;
     EXPECT_EQ(dib, before) << c.what;
   }
   EXPECT_EQ(EqualizeDib(static_cast<PackedDib*>(nullptr)), 0);
+  // No pixels at all: done at once, even with a height that names 64 million empty rows.
+  PackedDib empty = good;
+  empty.resize(40 + 16);
+  SetField(empty, 4, 0);
+  SetField(empty, 8, 0x03D10300u);
+  EXPECT_EQ(EqualizeDib(&empty), 1);
   EXPECT_EQ(EqualizeDib(nullptr, 100), 0);
 }
