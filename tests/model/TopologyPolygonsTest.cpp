@@ -9,10 +9,10 @@
 #include "GeosOracle.h"
 #include "TopologyTestUtil.h"
 #include "foundation/KwProgress.h"
-#include "model/topology/ArcCheckStats.h"
+#include "model/layer/VltLayerCoverQuad.h"
+#include "model/layer/ArcCheckStats.h"
 #include "model/topology/MakePolStats.h"
 #include "model/topology/NodeArcOrder.h"
-#include "model/topology/VltLayerCoverQuad.h"
 
 namespace {
 
