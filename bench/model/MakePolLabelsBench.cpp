@@ -3,9 +3,10 @@
 // lines through the GEOS C API in this process. The peer's time is the polygonize call
 // alone (its input lines are built before the clock starts, as our arcs are); ours is the
 // rebuild alone without label points (passes 1-3) and, timed on its own, with them. Both
-// run on this thread. The output check compares the polygon counts and the sorted lists
-// of polygon areas (each to 1e-9 relative). The growth of our rebuild time per four times
-// the cells is printed when the larger grids run after the smaller ones.
+// run on this thread, confined to one processor. The output check compares the polygon
+// counts and the sorted lists of polygon areas (each to 1e-9 relative). The growth of our
+// rebuild time per four times the cells is printed when the larger grids run after the
+// smaller ones.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -130,7 +131,7 @@ class GeosPeer {
 #endif
 
 // Counts and sorted areas of the two outputs, each area to 1e-9 relative.
-std::string CompareAreas(std::vector<double> ours, std::vector<double> peer, bool* same) {
+bench_peer::Check CompareAreas(std::vector<double> ours, std::vector<double> peer) {
   std::sort(ours.begin(), ours.end());
   std::sort(peer.begin(), peer.end());
   size_t differ = 0;
@@ -139,11 +140,10 @@ std::string CompareAreas(std::vector<double> ours, std::vector<double> peer, boo
     if (std::fabs(ours[i] - peer[i]) > 1e-9 * std::max(std::fabs(peer[i]), 1.0)) ++differ;
   for (double a : ours) oursSum += a;
   for (double a : peer) peerSum += a;
-  *same = ours.size() == peer.size() && differ == 0;
   char text[200];
   std::snprintf(text, sizeof text, "polygons %zu vs %zu, total area %.6g vs %.6g, %zu areas differ", ours.size(),
                 peer.size(), oursSum, peerSum, differ);
-  return text;
+  return ours.size() == peer.size() && differ == 0 ? bench_peer::Passed(text) : bench_peer::Failed(text);
 }
 
 // Median rebuild times of the grids run so far, by cell count, for the growth figures.
@@ -155,6 +155,7 @@ std::map<int32_t, double>& RebuildMedians() {
 void BM_MakePolLabelsGrid(benchmark::State& state) {
   const int32_t cells = int32_t(state.range(0));
   const int rounds = int(state.range(1));
+  bench_peer::OnOneProcessor();
   Runtime runtime;
   KwFoundationStartup(runtime);
   std::vector<double> rebuild, labelled, peer;
@@ -180,33 +181,19 @@ void BM_MakePolLabelsGrid(benchmark::State& state) {
   const double r = bench_peer::Median(rebuild), l = bench_peer::Median(labelled);
   state.counters["rebuild_ms"] = r * 1e3;
   state.counters["with_labels_ms"] = l * 1e3;
-  std::printf("grid %dx%d: ours rebuild min %.1f med %.1f ms, with labels min %.1f med %.1f ms\n", cells, cells,
-              *std::min_element(rebuild.begin(), rebuild.end()) * 1e3, r * 1e3,
+  std::printf("grid %dx%d: ours with labels min %.1f med %.1f ms\n", cells, cells,
               *std::min_element(labelled.begin(), labelled.end()) * 1e3, l * 1e3);
   auto& medians = RebuildMedians();
   medians[cells] = r;
   if (auto smaller = medians.find(cells / 2); smaller != medians.end())
     std::printf("grid %dx%d: rebuild grows %.2fx over %dx%d (4x the polygons)\n", cells, cells, r / smaller->second,
                 cells / 2, cells / 2);
+  const std::string label = "grid " + std::to_string(cells) + "x" + std::to_string(cells) + " rebuild vs GEOS";
 #ifndef TRH_NO_GEOS
-  bool same = false;
-  const std::string check = CompareAreas(oursAreas, peerAreas, &same);
-  std::vector<double> ratios;
-  for (size_t i = 0; i < rebuild.size(); ++i) ratios.push_back(peer[i] / rebuild[i]);
-  const double pm = bench_peer::Median(peer);
-  state.counters["peer_ms"] = pm * 1e3;
-  std::printf("grid %dx%d: GEOS polygonize min %.1f med %.1f ms | ", cells, cells,
-              *std::min_element(peer.begin(), peer.end()) * 1e3, pm * 1e3);
-  if (same) {
-    state.counters["ratio_median"] = bench_peer::Median(ratios);
-    std::printf("peer/ours (rebuild) min %.3f median %.3f | check passed: %s\n",
-                *std::min_element(ratios.begin(), ratios.end()), bench_peer::Median(ratios), check.c_str());
-  } else {
-    std::printf("no ratio | check FAILED: %s\n", check.c_str());
-    state.SkipWithError(("output check failed: " + check).c_str());
-  }
+  bench_peer::Report(state, label.c_str(), rebuild, peer, CompareAreas(oursAreas, peerAreas));
 #else
-  std::printf("peer unavailable: built without the GEOS C API (libgeos-dev)\n");
+  std::printf("%s: ours med %.1f ms; peer unavailable: built without the GEOS C API (libgeos-dev)\n", label.c_str(),
+              r * 1e3);
 #endif
   std::fflush(stdout);
 }

@@ -120,13 +120,17 @@ int32_t KwCoverQuad::HitRect(const _FRECT& box, std::vector<uint8_t>* flags) {
   return Hit(m_root.get(), m_flags, flags, overlaps, overlaps);
 }
 
-int32_t KwCoverQuad::HitRect(const _FRECT& box, std::vector<uint8_t>& flags, std::vector<int32_t>& marked) {
-  if (!m_root) return 0;
-  const auto overlaps = [&](const _FRECT& b) { return Overlaps(box, b); };
-  return Query(*m_root, overlaps, [&](const KwCoverQuadNode& leaf) {
+namespace {
+
+// A hit test into the caller's flags that lists every id it newly flags.
+template <class Touches, class Match>
+int32_t HitCollect(const KwCoverQuad::KwCoverQuadNode* root, std::vector<uint8_t>& flags,
+                   std::vector<int32_t>& marked, const Touches& touches, const Match& match) {
+  if (!root) return 0;
+  return Query(*root, touches, [&](const KwCoverQuad::KwCoverQuadNode& leaf) {
     int32_t count = 0;
     for (auto it = leaf.items.rbegin(); it != leaf.items.rend(); ++it) {
-      if (!overlaps(it->box)) continue;
+      if (!match(it->box)) continue;
       ++count;
       if (it->id < 0 || static_cast<size_t>(it->id) >= flags.size() || flags[size_t(it->id)]) continue;
       flags[size_t(it->id)] = 1;
@@ -134,6 +138,18 @@ int32_t KwCoverQuad::HitRect(const _FRECT& box, std::vector<uint8_t>& flags, std
     }
     return count;
   });
+}
+
+}  // namespace
+
+int32_t KwCoverQuad::HitRect(const _FRECT& box, std::vector<uint8_t>& flags, std::vector<int32_t>& marked) {
+  const auto overlaps = [&](const _FRECT& b) { return Overlaps(box, b); };
+  return HitCollect(m_root.get(), flags, marked, overlaps, overlaps);
+}
+
+int32_t KwCoverQuad::HitPoint(const _FPOINT& p, std::vector<uint8_t>& flags, std::vector<int32_t>& marked) {
+  const auto inBox = [&](const _FRECT& b) { return Contains(b, p); };
+  return HitCollect(m_root.get(), flags, marked, inBox, inBox);
 }
 
 int32_t KwCoverQuad::CollectAtPoint(const _FPOINT& p, std::vector<int32_t>& ids) const {
