@@ -17,6 +17,7 @@
 
 #include "foundation/KwDirectory.h"
 #include "foundation/KwFile.h"
+#include "foundation/KwInputLimits.h"
 #include "foundation/KwLog.h"
 #include "foundation/KwPath.h"
 #include "foundation/KwProgress.h"
@@ -32,7 +33,6 @@ namespace {
 
 int32_t g_undeciphered = 0;
 
-constexpr int64_t kAllVirtualRowCap = int64_t(1) << 24;  // rows of a table without cells
 constexpr uint32_t kChunk = 1u << 30;
 
 enum Entry : int {
@@ -654,7 +654,7 @@ bool VltDbBody::CheckRecordCount(int32_t count) {
   const _FILEPTR& e = m_dir[kEntCells];
   uint64_t perRow = 0;
   for (const auto& f : m_db.Fields) perRow += MinRowBytes(*f);
-  if (perRow == 0) return int64_t(count) <= kAllVirtualRowCap;
+  if (perRow == 0) return int64_t(count) <= KwGetCountLimit(kKwLimitRowsWithoutCellsKey, kKwLimitRowsWithoutCellsDefault);
   const uint64_t need = (uint64_t(count) + 1) * perRow + 8 * m_db.Fields.size();
   return Inside(m_file, m_base, e) && need <= uint64_t(e.size);
 }

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/KwInputLimits.h"
 #include "foundation/KwProgress.h"
 #include "model/base/VltBaseParser.h"
 #include "model/base/VltXmlWrite.h"
 #include "model/db/VltDb.h"
 #include "model/db/VltDbFile.h"
+#include "platform/KwLastError.h"
 #include "xml/KwXmlValue.h"
 #include "xml/KwXmlWrite.h"
 
@@ -356,8 +358,15 @@ int32_t VltDb::ReadXmlElement(const COXParserElement* c, VltBaseParser* parser) 
     } else if (NameIs(c, u"Records")) {
       bool allVirtual = true;
       for (int32_t i = 0; i < GetFieldCount(); ++i) allVirtual = allVirtual && IsVirtualField(i);
+      // Records without stored fields take no bytes in the document, so nothing bears a
+      // declared count out: it is taken up to a limit only.
       const int32_t num = AttrInt(c, u"Num");
-      if (allVirtual && num > 0) SetRecordCount(num);
+      if (allVirtual && num > 0) {
+        if (num > KwGetCountLimit(kKwLimitRowsWithoutCellsKey, kKwLimitRowsWithoutCellsDefault))
+          KwSetLastError(kKwErrTooLarge, u"the table declares more records than the limit \"RowsWithoutCellsMax\" allows");
+        else
+          SetRecordCount(num);
+      }
       return 1;  // its records were taken one by one
     } else {
       return NameIs(c, u"FieldDefs") || NameIs(c, u"ExRecords") ? 1 : 0;

@@ -281,6 +281,8 @@ bool VltMgr::WriteXmlElement(KwXmlWrite& w, int32_t level, KwProgress* progress)
 
 std::vector<KwString> VltMgr::ListXmlLosses() const {
   std::vector<KwString> losses;
+  for (VltLayer* layer : CollectLayers())
+    if (KwString loss = layer ? layer->XmlGridLossText() : KwString(); !loss.empty()) losses.push_back(std::move(loss));
   if (m_backgrounds && m_backgrounds->GetItemCount(kVltFolderWholeTree) > 0) losses.emplace_back(u"背景プロジェクト");
   const std::pair<const VltBase*, const char16_t*> held[] = {{m_held.indexMap.get(), u"索引図"},
                                                              {m_held.thumbnail.get(), u"サムネイル画像"},

@@ -1,0 +1,155 @@
+#pragma once
+// What a saved layer or table must bring back, as text: every live item in id order with
+// its flags, time stamp, positions and references (by its rank among the live items of
+// its kind, so that a form that numbers items afresh compares equal), union members, and
+// every stored attribute value. Used by the round-trip tests and fuzz targets.
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/db/VltDb.h"
+#include "model/layer/VltLayer.h"
+#include "platform/KwString.h"
+
+namespace trh_roundtrip {
+
+struct ContentOptions {
+  // Positions as the XML form stores them: rounded to the layer's integer grid.
+  bool grid = false;
+  // Time stamps compared (the XML form keeps them to the second, as the binary form).
+  bool times = true;
+};
+
+inline std::string Utf8(KwStringView s) { return KwUtf16ToUtf8(s); }
+
+inline std::string Num(double v) {
+  if (std::isnan(v)) return "nan";
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.17g", v);
+  return buffer;
+}
+
+template <class T>
+std::vector<int32_t> Ranks(const VltItemStore<T>& s) {
+  std::vector<int32_t> rank(size_t(std::max(s.Count, 0)) + 1, 0);
+  int32_t n = 0;
+  for (int32_t id = 1; id <= s.Count; ++id)
+    if (s.Items[id].IsLive()) rank[size_t(id)] = ++n;
+  return rank;
+}
+
+inline int32_t RankOf(const std::vector<int32_t>& rank, int32_t id) {
+  return id >= 1 && size_t(id) < rank.size() ? rank[size_t(id)] : (id == 0 ? 0 : -999999);
+}
+
+inline int32_t SignedRankOf(const std::vector<int32_t>& rank, int32_t id) {
+  if (id == INT32_MIN) return -999999;
+  return id < 0 ? -RankOf(rank, -id) : RankOf(rank, id);
+}
+
+inline std::string TableContent(VltDb& db, const std::vector<int32_t>* liveRows = nullptr) {
+  std::string out = "table " + Utf8(db.GetName()) + " fields " + std::to_string(db.GetFieldCount()) + "\n";
+  for (int32_t f = 0; f < db.GetFieldCount(); ++f) {
+    const VltDbField* field = db.GetField(f);
+    out += " field " + Utf8(field->Name) + " type " + std::to_string(field->Type) + "\n";
+  }
+  std::vector<int32_t> rows;
+  if (liveRows) {
+    rows = *liveRows;
+  } else {
+    for (int32_t r = 1; r <= db.GetRecordCount(); ++r) rows.push_back(r);
+    out += " records " + std::to_string(db.GetRecordCount()) + "\n";
+  }
+  KwString text;
+  for (size_t k = 0; k < rows.size(); ++k) {
+    std::string line;
+    for (int32_t f = 0; f < db.GetFieldCount(); ++f) {
+      if (db.IsVirtualField(f)) continue;
+      text.clear();
+      db.GetValueText(f, rows[k], text, 16384, false);
+      if (!text.empty()) line += " " + std::to_string(f) + "=" + Utf8(text);
+    }
+    if (!line.empty()) out += " rec " + std::to_string(k + 1) + line + "\n";
+  }
+  return out;
+}
+
+inline std::string LayerContent(VltLayer& layer, const ContentOptions& o = {}) {
+  auto pos = [&](const _FPOINT& p) {
+    if (!o.grid) return Num(p.x) + "," + Num(p.y) + "," + Num(p.z);
+    _FPOINT g;
+    layer.NativeToGrid(p, g);
+    return Num(std::round(g.x)) + "," + Num(std::round(g.y)) + "," + Num(std::round(g.z));
+  };
+  auto head = [&](const VltItemHead& h) {
+    return " flags " + std::to_string(h.Flags) + (o.times ? " tm " + std::to_string(h.TM) : std::string());
+  };
+  const auto nodes = Ranks(layer.Nodes()), arcs = Ranks(layer.Arcs()), pols = Ranks(layer.Pols()),
+             pnts = Ranks(layer.Pnts()), nrm = Ranks(layer.NrmPnts());
+  std::string out = "layer " + Utf8(layer.GetName()) + " poltype " + std::to_string(layer.PolType) + "\n";
+  for (int32_t i = 1; i <= layer.Nodes().Count; ++i) {
+    const VltNode& n = layer.Nodes().Items[i];
+    if (!n.IsLive()) continue;
+    out += "node " + std::to_string(nodes[size_t(i)]) + head(n) + " at " + pos(n.Pos) + " arcs";
+    for (int32_t j = 0; j < n.ArcCount; ++j) out += " " + std::to_string(SignedRankOf(arcs, n.Arcs[j]));
+    out += "\n";
+  }
+  for (int32_t i = 1; i <= layer.Arcs().Count; ++i) {
+    const VltArc& a = layer.Arcs().Items[i];
+    if (!a.IsLive()) continue;
+    out += "arc " + std::to_string(arcs[size_t(i)]) + head(a) + " n " + std::to_string(RankOf(nodes, a.N1)) + "," +
+           std::to_string(RankOf(nodes, a.N2)) + " p " + std::to_string(RankOf(pols, a.RA)) + "," +
+           std::to_string(RankOf(pols, a.LA)) + " label " + pos(a.Label) + " points";
+    for (int32_t j = 0; j < a.PointCount; ++j) out += " " + pos(a.Points[j]);
+    out += "\n";
+  }
+  for (int32_t i = 0; i <= layer.Pols().Count && layer.Pols().Items; ++i) {
+    const VltPol& p = layer.Pols().Items[i];
+    if (i > 0 && !p.IsLive()) continue;
+    out += "pol " + std::to_string(i ? pols[size_t(i)] : 0);
+    if (i > 0) out += head(p) + " par " + std::to_string(RankOf(pols, p.PAR)) + " label " + pos(p.Label);
+    out += " pba";
+    for (int32_t j = 0; j < p.PBACount; ++j) out += " " + std::to_string(SignedRankOf(arcs, p.PBA[j]));
+    out += " pch";
+    for (int32_t j = 0; j < p.PCHCount; ++j) out += " " + std::to_string(RankOf(pols, p.PCH[j]));
+    out += "\n";
+  }
+  for (int32_t i = 1; i <= layer.Pnts().Count; ++i) {
+    const VltPnt& p = layer.Pnts().Items[i];
+    if (p.IsLive()) out += "pnt " + std::to_string(pnts[size_t(i)]) + head(p) + " at " + pos(p.Pos) + "\n";
+  }
+  for (int32_t i = 1; i <= layer.NrmPnts().Count; ++i) {
+    const VltNrmPnt& p = layer.NrmPnts().Items[i];
+    if (p.IsLive())
+      out += "nrm " + std::to_string(nrm[size_t(i)]) + head(p) + " at " + pos(p.P) + " r " + Num(p.R.x) + "," +
+             Num(p.R.y) + "," + Num(p.R.z) + " w " + Num(p.W) + " mark " + std::to_string(p.Mark) + "\n";
+  }
+  const std::vector<int32_t>* memberRanks[4] = {&arcs, &nodes, &pols, &pnts};
+  for (int32_t kind = 1; kind <= 4; ++kind) {
+    const VltItemStore<VltUnion>* s = layer.Unions(kind);
+    for (int32_t i = 1; s && i <= s->Count; ++i) {
+      const VltUnion& u = s->Items[i];
+      if (!u.IsLive() || u.MemberCount <= 0) continue;
+      out += "union " + std::to_string(kind) + head(u) + " pilot " + std::to_string(u.Pilot) + " members";
+      for (int32_t j = 0; j < u.MemberCount; ++j)
+        out += " " + std::to_string(RankOf(*memberRanks[kind - 1], u.Members[j]));
+      out += "\n";
+    }
+  }
+  for (int32_t kind = 1; kind <= 4; ++kind) {
+    VltDb* db = layer.GetDb(kind);
+    if (!db) continue;
+    std::vector<int32_t> live;
+    layer.ListLiveIdsVec(kind, live);
+    std::vector<int32_t> rows;
+    for (int32_t id : live)
+      if (id <= db->GetRecordCount()) rows.push_back(id);
+    out += "kind " + std::to_string(kind) + " " + TableContent(*db, &rows);
+  }
+  for (int32_t kind = 1; kind <= 4; ++kind)
+    if (const KwString* name = layer.GetRenderName(kind)) out += "render " + std::to_string(kind) + " " + Utf8(*name) + "\n";
+  return out;
+}
+
+}  // namespace trh_roundtrip
