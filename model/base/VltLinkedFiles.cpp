@@ -26,8 +26,14 @@ bool VltMayReadLinked(const KwString& projectPath, const KwString& linkedPath) {
   if (linkedPath.empty() || IsRemoteName(linkedPath)) return false;
   const KwString folder = FolderOf(KwCombinePath(projectPath, projectPath));
   const KwString full = KwCombinePath(linkedPath, projectPath);
-  if (!folder.empty() && full.size() > folder.size() && full.compare(0, folder.size(), folder) == 0 &&
-      full.find(u"..") == KwString::npos)
-    return true;
-  return g_linkApproval && g_linkApproval(projectPath, full);
+  // Where the file really is: symbolic links inside the folder may lead out of it.
+  KwString realFolder = folder.empty() ? KwString() : KwResolveLinks(folder);
+  if (!realFolder.empty() && realFolder.back() != u'/') realFolder += u'/';
+  const KwString realFull = KwResolveLinks(full);
+  const bool inside = !realFolder.empty() && !realFull.empty()
+                          ? realFull.size() > realFolder.size() && realFull.compare(0, realFolder.size(), realFolder) == 0
+                          : !folder.empty() && full.size() > folder.size() && full.compare(0, folder.size(), folder) == 0 &&
+                                full.find(u"..") == KwString::npos;
+  if (inside) return true;
+  return g_linkApproval && g_linkApproval(projectPath, realFull.empty() ? full : realFull);
 }

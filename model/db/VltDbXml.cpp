@@ -195,6 +195,7 @@ bool VltDb::WriteXmlElement(KwXmlWrite& w, int32_t d, KwProgress* progress) {
   w.PrintLine(d, u"<VltDb>");
   w.WriteVltExVersion(d + 1);
   w.PrintLine(d + 1, u"<Title>%s</Title>", XmlEscape(GetName()));
+  if (w.GetOption(u"LinkedPath")) w.PrintLine(d + 1, u"<FilePath>%s</FilePath>", XmlEscape(GetPathName()));
   w.PrintLine(d + 1, u"<Status>%d</Status>", GetStatus());
   w.PrintLine(d + 1, u"<DispMode>%d</DispMode>", DispMode);
   w.PrintLine(d + 1, u"<LockField>%d</LockField>", LockField);
@@ -326,6 +327,10 @@ int32_t VltDb::ReadXmlElement(const COXParserElement* c, VltBaseParser* parser) 
   if (direct) {
     if (NameIs(c, u"Title")) {
       SetName(KwXmlGetText(c).c_str());
+    } else if (NameIs(c, u"FilePath")) {
+      // A link: the project reads the file when its document ends.
+      SetPathName(KwXmlGetText(c));
+      SetLinkMode(kLinkNotLoaded);
     } else if (NameIs(c, u"Status")) {
       SetStatus(KwXmlGetTextInt(c));
     } else if (NameIs(c, u"DispMode")) {

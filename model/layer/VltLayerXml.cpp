@@ -126,8 +126,10 @@ bool VltLayer::WriteXmlElement(KwXmlWrite& w, int32_t d, KwProgress* progress) {
   w.PrintLine(d, u"<VltLayer>");
   w.WriteVltExVersion(d + 1);
   w.PrintLine(d + 1, u"<Title>%s</Title>", XmlEscape(GetName()));
+  if (w.GetOption(u"LinkedPath")) w.PrintLine(d + 1, u"<FilePath>%s</FilePath>", XmlEscape(GetPathName()));
   w.PrintLine(d + 1, u"<Status>%d</Status>", GetStatus());
   if (model) model->WriteMemo(d + 1, GetMemo());
+  if (GetKeyList().GetCount() > 0) WriteKeyListXml(w, d + 1);
   CoordInfo::WriteXml(w, d + 1);
   w.PrintLine(d + 1,
               u"<Flags PolType=\"%d\" PolCPosType=\"%d\" PolFillLevel=\"%d\" NoTextAlign=\"%d\" NoAttrInq=\"%d\" "
@@ -560,6 +562,16 @@ int32_t VltLayer::ReadXmlElement(const COXParserElement* e, VltBaseParser* parse
       SetStatus(KwXmlGetTextInt(e));
       return 1;
     }
+    if (XmlNameIs(name, u"FilePath")) {
+      // A link: the project reads the file when its document ends.
+      SetPathName(KwXmlGetText(e));
+      SetLinkMode(kLinkNotLoaded);
+      return 1;
+    }
+    if (XmlNameIs(name, u"VltKeyList")) {
+      ReadKeyListXml(e);
+      return 1;
+    }
     if (XmlNameIs(name, u"Memo")) {
       KwString memo;
       KwXmlGetTextMultiline(e, memo);
@@ -736,7 +748,10 @@ void MoveDown(VltItemStore<T>& s, const XmlRenumbering& r) {
 // the numbering.
 void VltLayer::PlaceParkedXmlItems() {
   std::map<int32_t, XmlRenumbering> renumbered;
-  for (auto& [kind, items] : m_xmlState->parked) {
+  for (auto& parkedKind : m_xmlState->parked) {
+    // Named without a structured binding: lambdas below take them by reference.
+    const int32_t kind = parkedKind.first;
+    auto& items = parkedKind.second;
     if (items.empty()) continue;
     const int64_t seen = m_xmlState->seen[kind];
     const int64_t highest = items.rbegin()->first;
@@ -766,7 +781,9 @@ void VltLayer::PlaceParkedXmlItems() {
   auto remapList = [](int32_t* list, int32_t count, auto map) {
     for (int32_t j = 0; j < count; ++j) list[j] = map(list[j]);
   };
-  for (const auto& [kind, r] : renumbered) {
+  for (const auto& renumberedKind : renumbered) {
+    const int32_t kind = renumberedKind.first;
+    const XmlRenumbering& r = renumberedKind.second;
     if (kind == kVltKindArc) {
       for (int32_t i = 1; i <= m_nodes.Count; ++i)
         if (VltNode& n = m_nodes.Items[i]; n.IsLive())

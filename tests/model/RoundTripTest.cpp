@@ -9,13 +9,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "VltLayerTestUtil.h"
 #include "foundation/KwFile.h"
 #include "foundation/KwInputLimits.h"
+#include "model/base/VltLinkedFiles.h"
 #include "model/base/VltModelStartup.h"
 #include "model/base/VltXmlWrite.h"
 #include "model/db/VltDb.h"
@@ -81,6 +85,70 @@ VltDb& NamesTable(VltLayer& layer, int32_t kind) {
   db->SetRecordCount(layer.GetItemCount(kind, true));
   return *db;
 }
+
+
+// A layer as users make them: points, a line, a polygon with a hole, a union, and tables
+// with Japanese text.
+std::unique_ptr<VltLayer> SampleLayer(const char16_t* name) {
+  auto layer = std::make_unique<VltLayer>();
+  VltLayer& l = *layer;
+  l.SetName(name);
+  for (int32_t i = 0; i < 4; ++i) AddPnt(l, {139.5 + i * 0.25, 35.25, 0});
+  const int32_t outer = AddSquareArc(l, 139.0, 35.0, 1.0);
+  const int32_t inner = AddSquareArc(l, 139.25, 35.25, 0.5);
+  AddArc(l, {{140.5, 35.0, 0}, {140.75, 35.5, 0}, {141.0, 35.25, 0}});
+  const int32_t island = AddPol(l, {outer});
+  const int32_t hole = AddPol(l, {inner}, island);
+  l.Arcs().Items[outer].RA = island;
+  l.Arcs().Items[inner].RA = hole;
+  l.Arcs().Items[inner].LA = island;
+  l.Pols().Items[island].Label = {139.5, 35.5, 1};
+  const int32_t members[2] = {1, 2};
+  l.AddUnion(kVltKindPnt, kVltLive, 2, members);
+  VltDb& names = NamesTable(l, kVltKindPnt);
+  const char16_t* texts[4] = {u"東京駅", u"富士山 <3776m>", u"道路&鉄道", u"\"引用\""};
+  for (int32_t i = 1; i <= 4; ++i) names.SetValueText(0, i, texts[i - 1], 0);
+  VltDb& kinds = NamesTable(l, kVltKindArc);
+  kinds.SetValueText(0, 3, u"国道１号", 0);
+  VltDb& areas = NamesTable(l, kVltKindPol);
+  areas.SetValueText(0, island, u"島", 0);
+  areas.SetValueText(0, hole, u"池", 0);
+  return layer;
+}
+
+std::unique_ptr<VltDb> SampleTable() {
+  auto db = std::make_unique<VltDb>();
+  db->SetName(u"台帳");
+  const std::pair<const char16_t*, int32_t> fields[] = {{u"名称", kVltTypeString}, {u"人口", kVltTypeInteger},
+                                                        {u"面積", kVltTypeReal}};
+  for (const auto& [fieldName, type] : fields) {
+    auto field = std::make_unique<VltDbField>(type);
+    field->Name = fieldName;
+    db->AddField(std::move(field));
+  }
+  db->SetRecordCount(3);
+  const char16_t* rows[3][3] = {{u"札幌市", u"1973395", u"1121.26"}, {u"那覇市", u"317625", u"41.42"},
+                                {u"（空）", u"", u""}};
+  for (int32_t r = 0; r < 3; ++r)
+    for (int32_t f = 0; f < 3; ++f) db->SetValueText(f, r + 1, rows[r][f], 0);
+  return db;
+}
+
+std::vector<uint8_t> FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Seeds for the round-trip fuzz targets, when TRH_WRITE_FUZZ_SEEDS names the corpus folder.
+void WriteSeed(const char* target, const char* name, const std::vector<uint8_t>& bytes) {
+  const char* root = std::getenv("TRH_WRITE_FUZZ_SEEDS");
+  if (!root) return;
+  const std::filesystem::path folder = std::filesystem::path(root) / target;
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 class RoundTripTest : public layer_test::LayerTest {
  protected:
@@ -249,6 +317,179 @@ TEST_F(RoundTripTest, LabelPointsWithZeroHeightSurviveTheXmlForm) {
   ASSERT_TRUE(ReadXml(back, Xml(layer)));
   EXPECT_EQ(back.Arcs().Items[1].Label.x, layer.Arcs().Items[a].Label.x);
   EXPECT_EQ(back.Pols().Items[1].Label.y, layer.Pols().Items[1].Label.y);
+}
+
+
+// Links are read only from the project's folder (symbolic links resolved) or with the
+// user's approval; the file's list of moved paths is followed before that check, never for
+// the project's own path; a placeholder is never written over the file it names; and one
+// file linked many times is read once.
+TEST_F(RoundTripTest, LinksAreReadOnlyFromWhereTheProjectMayReadAndPlaceholdersAreNeverWritten) {
+  namespace fs = std::filesystem;
+  const fs::path folder = dir.path() / "proj", outside = dir.path() / "out";
+  fs::create_directories(folder);
+  fs::create_directories(outside);
+  int32_t error = 0;
+  auto save = [&](VltBase& object, const fs::path& path) {
+    ASSERT_TRUE(object.SaveFileAs(KwUtf8ToUtf16(path.string()), nullptr, 0, &error, nullptr)) << path << " " << error;
+  };
+  save(*SampleLayer(u"外"), outside / "a.nav");
+  save(*SampleLayer(u"外2"), outside / "c.nav");
+  save(*SampleLayer(u"内"), folder / "in.nav");
+  save(*SampleTable(), outside / "t.raz");
+  fs::create_symlink(outside / "a.nav", folder / "link.nav");
+  const std::vector<uint8_t> outsideLayer = FileBytes(outside / "a.nav"), otherLayer = FileBytes(outside / "c.nav"),
+                             outsideTable = FileBytes(outside / "t.raz");
+  const KwString projectPath = KwUtf8ToUtf16((folder / "p.vlt").string());
+  {
+    VltMgr project(1);
+    project.SetLinkedLayerOption(1);  // hidden layers are read when shown
+    project.AddLayer(SampleLayer(u"本体").release());
+    for (const char* link : {"in.nav", "link.nav", "../out/c.nav", "../out/c.nav"}) {
+      auto* layer = new VltLayer();
+      layer->SetPathName(KwUtf8ToUtf16((folder / link).string()));
+      layer->SetStatus(std::string(link) == "in.nav" ? 0 : 1);
+      project.AddLayer(layer);
+    }
+    auto* table = new VltDb();
+    table->SetPathName(KwUtf8ToUtf16((outside / "t.raz").string()));
+    project.GetDbFolder()->AddItem(table);
+    // The file's list of moved paths sends the hidden inside layer, and the project
+    // itself, out of the folder.
+    project.PathAliases() = {KwUtf8ToUtf16((folder / "in.nav").string()), KwUtf8ToUtf16((outside / "a.nav").string()),
+                             projectPath, KwUtf8ToUtf16((outside / "victim.vlt").string())};
+    ASSERT_TRUE(project.SaveFile(projectPath, &error, nullptr)) << error;
+  }
+  VltMgr opened(1);
+  ASSERT_TRUE(opened.LoadFile(projectPath, &error, nullptr)) << error;
+  EXPECT_EQ(opened.GetPathName(), projectPath);
+  ASSERT_EQ(opened.GetLayerCount(), 5);
+  ASSERT_EQ(opened.GetDbCount(), 1);
+  for (int32_t i = 1; i < 5; ++i) {
+    VltLayer* layer = opened.GetLayer(i);
+    // Nothing from outside: not read now, and not when shown.
+    EXPECT_EQ(layer->CountPnts(), 0) << i;
+    EXPECT_FALSE(layer->GetLinkMode() == VltBase::kLinkNotLoaded && layer->LoadLinked(0, nullptr)) << i;
+    EXPECT_EQ(layer->CountPnts(), 0) << i;
+    EXPECT_FALSE(layer->GetPathName().empty()) << i;
+    layer->SetModified(1);
+  }
+  VltDb* table = opened.GetDbBy(0, true);
+  EXPECT_FALSE(table->GetPathName().empty());
+  table->SetModified(1);
+  ASSERT_TRUE(opened.SaveFile(opened.GetPathName(), &error, nullptr)) << error;
+  for (VltLayer* layer : opened.CollectLayers())
+    if (!layer->GetPathName().empty()) {
+      EXPECT_FALSE(layer->SaveFile(layer->GetPathName(), &error, nullptr));
+    }
+  EXPECT_FALSE(table->SaveFile(table->GetPathName(), &error, nullptr));
+  EXPECT_EQ(FileBytes(outside / "a.nav"), outsideLayer);
+  EXPECT_EQ(FileBytes(outside / "c.nav"), otherLayer);
+  EXPECT_EQ(FileBytes(outside / "t.raz"), outsideTable);
+  EXPECT_FALSE(fs::exists(outside / "victim.vlt"));
+
+  // With the user's approval the links are read, the same file once for all its links.
+  VltSetLinkApproval([](const KwString&, const KwString&) { return true; });
+  VltMgr approved(1);
+  const bool read = approved.LoadFile(projectPath, &error, nullptr);
+  VltSetLinkApproval(nullptr);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(approved.GetLayer(2)->GetName(), u"外");
+  EXPECT_EQ(approved.GetLayer(3)->GetName(), u"外2");
+  EXPECT_EQ(approved.GetLayer(3)->CountPnts(), 4);
+  EXPECT_EQ(LayerContent(*approved.GetLayer(3)), LayerContent(*approved.GetLayer(4)));
+  EXPECT_EQ(approved.GetDbBy(0, true)->GetRecordCount(), 3);
+}
+
+// The project's XML form keeps its keys, its folder titles as they are, and its links as
+// links.
+TEST_F(RoundTripTest, TheProjectXmlFormKeepsKeysTitlesAndLinks) {
+  int32_t error = 0;
+  const KwString layerPath = KwUtf8ToUtf16((dir.path() / "道路.nav").string());
+  ASSERT_TRUE(SampleLayer(u"道路")->SaveFile(layerPath, &error, nullptr)) << error;
+  VltMgr project(1);
+  project.SetKey(u"作成者", u"測量課");
+  project.GetLayerRoot()->SetTitle(u"道路&鉄道 <1>");
+  project.AddLayer(SampleLayer(u"河川").release());
+  auto* linked = new VltLayer();
+  ASSERT_TRUE(linked->LoadFile(layerPath, &error, nullptr)) << error;
+  project.AddLayer(linked);
+  const KwString xml = KwUtf8ToUtf16((dir.path() / "計画.vltex").string());
+  trh_roundtrip::ContentOptions xmlForm;
+  xmlForm.grid = true;
+  xmlForm.times = false;
+  const std::string before = trh_roundtrip::ProjectContent(project, xmlForm);
+  ASSERT_TRUE(project.SaveFile(xml, &error, nullptr)) << error;
+  for (int round = 0; round < 2; ++round) {
+    VltMgr back(1);
+    ASSERT_TRUE(back.LoadFile(xml, &error, nullptr)) << error;
+    EXPECT_EQ(back.GetLayerRoot()->GetTitle(), u"道路&鉄道 <1>") << round;
+    EXPECT_EQ(back.GetLayer(1)->GetPathName(), layerPath) << round;
+    EXPECT_EQ(trh_roundtrip::ProjectContent(back, xmlForm), before) << round;
+    ASSERT_TRUE(back.SaveFile(xml, &error, nullptr)) << error;
+  }
+}
+
+// Layers, tables and projects the program writes reopen whole in every form they have.
+TEST_F(RoundTripTest, WhatTheProgramSavesReopensWholeInEveryForm) {
+  trh_roundtrip::ContentOptions xmlForm;
+  xmlForm.grid = true;
+  xmlForm.times = false;  // items never stamped are stamped when read
+  std::unique_ptr<VltLayer> layer = SampleLayer(u"道路");
+  const std::string layerContent = LayerContent(*layer);
+  int32_t error = 0;
+  for (const char* name : {"道路.nav", "道路.navzz", "道路.NAVEX"}) {
+    const KwString path = KwUtf8ToUtf16((dir.path() / name).string());
+    ASSERT_TRUE(layer->SaveFileAs(path, nullptr, 0, &error, nullptr)) << name << " " << error;
+    EXPECT_TRUE(layer->GetSaveWarnings().empty()) << name;
+    VltLayer back;
+    ASSERT_TRUE(back.LoadFile(path, &error, nullptr)) << name << " " << error;
+    const bool xml = std::string(name).ends_with("NAVEX");
+    const std::string got = LayerContent(back, xml ? xmlForm : trh_roundtrip::ContentOptions{}),
+                      want = LayerContent(*layer, xml ? xmlForm : trh_roundtrip::ContentOptions{});
+    EXPECT_TRUE(got == want) << name << " " << trh_roundtrip::FirstDifference(want, got);
+  }
+  WriteSeed("FuzzRoundTripLayer", "layer.nav", Nav(*layer));
+  WriteSeed("FuzzRoundTripLayer", "layer.navex", Bytes(Xml(*layer)));
+  WriteSeed("FuzzLayerNav", "roundtrip.nav", Nav(*layer));
+  (void)layerContent;
+
+  std::unique_ptr<VltDb> table = SampleTable();
+  const std::string tableContent = trh_roundtrip::TableContent(*table);
+  for (const char* name : {"台帳.raz", "台帳.ndvex"}) {
+    const KwString path = KwUtf8ToUtf16((dir.path() / name).string());
+    ASSERT_TRUE(table->SaveFileAs(path, nullptr, 0, &error, nullptr)) << name << " " << error;
+    VltDb back;
+    ASSERT_TRUE(back.LoadFile(path, &error, nullptr)) << name << " " << error;
+    EXPECT_EQ(trh_roundtrip::TableContent(back), tableContent) << name;
+    WriteSeed("FuzzRoundTripTable", name, FileBytes(dir.path() / name));
+  }
+
+  // A project holding one layer and linking another and the table, beside it.
+  VltMgr project(1);
+  project.SetName(u"計画");
+  project.SetRelativePaths(1);
+  project.SetKey(u"作成者", u"測量課");
+  project.AddLayer(SampleLayer(u"河川").release());
+  auto* linked = new VltLayer();
+  ASSERT_TRUE(linked->LoadFile(KwUtf8ToUtf16((dir.path() / "道路.nav").string()), &error, nullptr)) << error;
+  project.AddLayer(linked);
+  auto* linkedTable = new VltDb();
+  ASSERT_TRUE(linkedTable->LoadFile(KwUtf8ToUtf16((dir.path() / "台帳.raz").string()), &error, nullptr)) << error;
+  project.GetDbFolder()->AddItem(linkedTable);
+  for (const char* name : {"計画.vlt", "計画.vltex"}) {
+    const KwString path = KwUtf8ToUtf16((dir.path() / name).string());
+    ASSERT_TRUE(project.SaveFileAs(path, nullptr, 0, &error, nullptr)) << name << " " << error;
+    VltMgr back(1);
+    ASSERT_TRUE(back.LoadFile(path, &error, nullptr)) << name << " " << error;
+    const bool xml = std::string(name).ends_with("vltex");
+    for (VltLayer* l : back.CollectLayers())
+      if (l->GetLinkMode() == VltBase::kLinkNotLoaded) l->LoadLinked(0, nullptr);
+    const std::string got = trh_roundtrip::ProjectContent(back, xml ? xmlForm : trh_roundtrip::ContentOptions{}),
+                      want = trh_roundtrip::ProjectContent(project, xml ? xmlForm : trh_roundtrip::ContentOptions{});
+    EXPECT_TRUE(got == want) << name << " " << trh_roundtrip::FirstDifference(want, got);
+    WriteSeed("FuzzRoundTripProject", name, FileBytes(dir.path() / name));
+  }
 }
 
 }  // namespace

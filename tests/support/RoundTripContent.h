@@ -10,6 +10,7 @@
 
 #include "model/db/VltDb.h"
 #include "model/layer/VltLayer.h"
+#include "model/project/VltMgr.h"
 #include "platform/KwString.h"
 
 namespace trh_roundtrip {
@@ -46,6 +47,21 @@ inline int32_t RankOf(const std::vector<int32_t>& rank, int32_t id) {
 inline int32_t SignedRankOf(const std::vector<int32_t>& rank, int32_t id) {
   if (id == INT32_MIN) return -999999;
   return id < 0 ? -RankOf(rank, -id) : RankOf(rank, id);
+}
+
+// The first line where two contents differ, both ways, for failure messages.
+inline std::string FirstDifference(const std::string& a, const std::string& b) {
+  size_t i = 0, line = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) {
+    if (a[i] == '\n') line = i + 1;
+    ++i;
+  }
+  if (i == a.size() && i == b.size()) return "same";
+  auto lineAt = [line](const std::string& s) {
+    const size_t end = s.find('\n', line);
+    return s.substr(line, end == std::string::npos ? std::string::npos : end - line);
+  };
+  return "first difference:\n  " + lineAt(a) + "\n  " + lineAt(b);
 }
 
 inline std::string TableContent(VltDb& db, const std::vector<int32_t>* liveRows = nullptr) {
@@ -149,6 +165,36 @@ inline std::string LayerContent(VltLayer& layer, const ContentOptions& o = {}) {
   }
   for (int32_t kind = 1; kind <= 4; ++kind)
     if (const KwString* name = layer.GetRenderName(kind)) out += "render " + std::to_string(kind) + " " + Utf8(*name) + "\n";
+  return out;
+}
+
+inline std::string KeysContent(const VltBase& object) {
+  std::string out;
+  const VltKeyPairArray& pairs = object.GetKeyList().GetPairs();
+  for (intptr_t i = 0; i < pairs.GetSize(); ++i)
+    if (!pairs[i].key.starts_with(u"@")) out += " " + Utf8(pairs[i].key) + "=" + Utf8(pairs[i].value);
+  return out;
+}
+
+// A project: its keys, its layers (a link by its path, an embedded or loaded layer by its
+// content) and its tables.
+inline std::string ProjectContent(VltMgr& project, const ContentOptions& o = {}) {
+  std::string out = "project " + Utf8(project.GetName()) + " keys" + KeysContent(project) + "\n";
+  for (VltLayer* layer : project.CollectLayers()) {
+    if (!layer) continue;
+    out += "layer keys" + KeysContent(*layer);
+    if (!layer->GetPathName().empty()) out += " linked " + Utf8(layer->GetPathName());
+    out += "\n";
+    if (layer->GetLinkMode() != VltBase::kLinkNotLoaded) out += LayerContent(*layer, o);
+  }
+  for (int32_t i = 0; i < project.GetDbCount(); ++i) {
+    VltDb* db = project.GetDbBy(i, true);
+    if (!db) continue;
+    out += "db";
+    if (!db->GetPathName().empty()) out += " linked " + Utf8(db->GetPathName());
+    out += "\n";
+    if (db->GetLinkMode() != VltBase::kLinkNotLoaded) out += TableContent(*db);
+  }
   return out;
 }
 

@@ -1,0 +1,91 @@
+// Whatever the project readers accept is written back whole: the input is read as a binary
+// project body (or, failing that, as the project's XML form), then written in both forms
+// and read back. The binary form must bring back every layer, table, link and key as read;
+// the XML form every layer, table, link and key, and once read through it the same project
+// again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "foundation/KwFile.h"
+#include "fuzz/FuzzModelSupport.h"
+#include "model/base/VltBaseParser.h"
+#include "model/base/VltXmlWrite.h"
+#include "model/project/VltMgr.h"
+#include "render/view/VltQShapeStartup.h"
+#include "support/RoundTripContent.h"
+
+namespace {
+
+void Require(bool ok, const char* what, const std::string& a = {}, const std::string& b = {}) {
+  if (ok) return;
+  std::fprintf(stderr, "round trip lost content: %s\n--- before\n%s\n--- after\n%s\n", what, a.c_str(), b.c_str());
+  std::abort();
+}
+
+bool ReadXml(VltMgr& project, const std::string& text) {
+  VltNotifyLevelScope quiet(0);
+  VltBaseParser parser(1);
+  parser.PushTarget(&project);
+  return parser.ParseBuffer(reinterpret_cast<const uint8_t*>(text.data()), text.size()) != 0;
+}
+
+std::string WriteXml(VltMgr& project) {
+  KwMemFile out;
+  VltXmlWrite writer;
+  writer.SetEncoding(2);
+  writer.SetFile(&out);
+  writer.WriteDeclaration();
+  project.WriteXmlElement(writer, 0, nullptr);
+  std::string text(size_t(out.GetLength()), '\0');
+  out.SeekToBegin();
+  if (!text.empty()) out.Read(text.data(), static_cast<uint32_t>(text.size()));
+  return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  trh_fuzz::ProjectEnv(VltQShapeStartup);
+  VltMgr project(1);
+  int32_t error = 0;
+  bool read = false;
+  {
+    trh_fuzz::InputFile input(data, size);
+    read = project.ReadBody(*input.get(), &error, nullptr);
+  }
+  if (!read) {
+    VltMgr xml(1);
+    if (!ReadXml(xml, std::string(reinterpret_cast<const char*>(data), size)) || xml.GetLayerCount() == 0) return 0;
+    CMemFile body;
+    if (!xml.WriteBody(body, &error, nullptr)) return 0;
+    body.SeekToBegin();
+    Require(project.ReadBody(body, &error, nullptr), "a project read from XML is refused in binary form");
+  }
+  const std::string before = trh_roundtrip::ProjectContent(project);
+
+  CMemFile body;
+  Require(project.WriteBody(body, &error, nullptr), "the binary writer failed");
+  body.SeekToBegin();
+  VltMgr binary(1);
+  Require(binary.ReadBody(body, &error, nullptr), "the binary form is refused");
+  Require(trh_roundtrip::ProjectContent(binary) == before, "binary form", before,
+          trh_roundtrip::ProjectContent(binary));
+
+  trh_roundtrip::ContentOptions xmlForm;
+  xmlForm.grid = true;
+  xmlForm.times = false;
+  VltMgr once(1);
+  Require(ReadXml(once, WriteXml(project)), "the XML form is refused");
+  Require(once.GetLayerCount() == project.GetLayerCount() && once.GetDbCount() == project.GetDbCount(),
+          "XML form lost layers or tables", before, trh_roundtrip::ProjectContent(once, xmlForm));
+  const std::string first = trh_roundtrip::ProjectContent(once, xmlForm);
+  VltMgr twice(1);
+  Require(ReadXml(twice, WriteXml(once)), "the XML form of an XML-read project is refused");
+  Require(trh_roundtrip::ProjectContent(twice, xmlForm) == first, "XML form read twice", first,
+          trh_roundtrip::ProjectContent(twice, xmlForm));
+  return 0;
+}
