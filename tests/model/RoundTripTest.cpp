@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,7 @@
 #include "VltLayerTestUtil.h"
 #include "foundation/KwFile.h"
 #include "foundation/KwInputLimits.h"
+#include "foundation/KwProfile.h"
 #include "model/base/VltLinkedFiles.h"
 #include "model/base/VltModelStartup.h"
 #include "model/base/VltXmlWrite.h"
@@ -140,7 +142,7 @@ std::vector<uint8_t> FileBytes(const std::filesystem::path& path) {
 }
 
 // Seeds for the round-trip fuzz targets, when TRH_WRITE_FUZZ_SEEDS names the corpus folder.
-void WriteSeed(const char* target, const char* name, const std::vector<uint8_t>& bytes) {
+void WriteSeed(const char* target, const std::string& name, const std::vector<uint8_t>& bytes) {
   const char* root = std::getenv("TRH_WRITE_FUZZ_SEEDS");
   if (!root) return;
   const std::filesystem::path folder = std::filesystem::path(root) / target;
@@ -265,6 +267,10 @@ TEST_F(RoundTripTest, TheXmlFormKeepsEveryItemWhateverTheNumbering) {
       for (int32_t j = 0; j < node.ArcCount; ++j)
         if (std::abs(node.Arcs[j]) != 1) node.Arcs[k++] = node.Arcs[j];
       node.ArcCount = k;
+    }
+    if (gap == 1) {
+      WriteSeed("FuzzRoundTripLayer", "gaps.nav", Nav(layer));
+      WriteSeed("FuzzRoundTripLayer", "gaps.navex", Bytes(Xml(layer)));
     }
     VltLayer back;
     ASSERT_TRUE(ReadXml(back, Xml(layer))) << gap;
@@ -430,6 +436,91 @@ TEST_F(RoundTripTest, TheProjectXmlFormKeepsKeysTitlesAndLinks) {
   }
 }
 
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TRH_ADDRESS_LIMIT_WORKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TRH_ADDRESS_LIMIT_WORKS 0
+#endif
+#endif
+#ifndef TRH_ADDRESS_LIMIT_WORKS
+#define TRH_ADDRESS_LIMIT_WORKS 1
+#endif
+
+// Runs `read` in a child process whose address space may grow by `extraMiB` only: any
+// allocation beyond that is refused, so a clean exit shows the peak stayed below it.
+int ReadWithinAddressSpace(size_t extraMiB, const std::function<bool()>& read) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    size_t pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(extraMiB) << 20);
+    const struct rlimit cap = {limit, limit};
+    if (pages == 0 || ::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(3);
+    ::_exit(read() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+// Declared counts size nothing before the bytes bear them out: a table document of a few
+// hundred bytes declaring 2^31 - 1 records, and a layer naming item 2^31 - 1, read within
+// 64 MiB of address space (the limit refuses any larger allocation).
+TEST_F(RoundTripTest, SmallFilesDeclaringHugeCountsReadWithinSixtyFourMegabytes) {
+  if (!TRH_ADDRESS_LIMIT_WORKS) GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+  const std::string table =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VltDb><Title>huge</Title><FieldDefs/>"
+      "<Records Num=\"2147483647\"></Records></VltDb>\n";
+  const std::string layer =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VltLayer><Pnts><Pnt ID=\"2147483647\" P=\"1,2,0\"/></Pnts>"
+      "<Arcs><Arc ID=\"2147483000\" N1=\"2147483647\"><AP>0,0,0, 5,5,0</AP></Arc></Arcs>"
+      "<PntDb><VltDb><FieldDefs><FieldDef Name=\"a\" Type=\"String\"/></FieldDefs>"
+      "<Records Num=\"2147483647\"><Rec><Fd ID=\"1\">x</Fd></Rec></Records></VltDb></PntDb></VltLayer>\n";
+  ASSERT_LT(table.size(), 1024u);
+  ASSERT_LT(layer.size(), 1024u);
+  EXPECT_EQ(ReadWithinAddressSpace(64, [&] {
+              VltDb db;
+              KwClearLastError();
+              ReadXml(db, table);
+              return db.GetRecordCount() == 0 && KwGetLastError().code == kKwErrTooLarge;
+            }),
+            0);
+  EXPECT_EQ(ReadWithinAddressSpace(64, [&] {
+              VltLayer l;
+              ReadXml(l, layer);
+              return l.CountPnts() == 1 && l.Pnts().Count == 1 && l.GetDb(kVltKindPnt)->GetRecordCount() == 1;
+            }),
+            0);
+}
+
+// A small layer document of many fields and many items would grow every field to every
+// item: the records the file does not hold are added only within "TableFillMaxMB".
+TEST_F(RoundTripTest, RecordsAFileDoesNotHoldAreAddedWithinALimit) {
+  KwWriteProfileInt(kKwLimitsSection, kKwLimitTableFillKey, 1);
+  std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VltLayer><Pnts>";
+  for (int i = 1; i <= 3000; ++i) doc += "<Pnt P=\"1,1,0\"/>";
+  doc += "</Pnts><PntDb><VltDb><FieldDefs>";
+  for (int i = 0; i < 300; ++i) doc += "<FieldDef Type=\"Real\"/>";
+  doc += "</FieldDefs></VltDb></PntDb></VltLayer>\n";
+  VltLayer l;
+  KwClearLastError();
+  ASSERT_TRUE(ReadXml(l, doc));
+  EXPECT_EQ(l.CountPnts(), 3000);
+  EXPECT_EQ(l.GetDb(kVltKindPnt)->GetFieldCount(), 300);
+  EXPECT_EQ(l.GetDb(kVltKindPnt)->GetRecordCount(), 0);
+  EXPECT_EQ(KwGetLastError().code, kKwErrTooLarge);
+  // The default limit lets such a layer have its records.
+  KwWriteProfileInt(kKwLimitsSection, kKwLimitTableFillKey, 0);
+  VltLayer again;
+  ASSERT_TRUE(ReadXml(again, doc));
+  EXPECT_EQ(again.GetDb(kVltKindPnt)->GetRecordCount(), 3000);
+}
+
 // Layers, tables and projects the program writes reopen whole in every form they have.
 TEST_F(RoundTripTest, WhatTheProgramSavesReopensWholeInEveryForm) {
   trh_roundtrip::ContentOptions xmlForm;
@@ -462,7 +553,8 @@ TEST_F(RoundTripTest, WhatTheProgramSavesReopensWholeInEveryForm) {
     VltDb back;
     ASSERT_TRUE(back.LoadFile(path, &error, nullptr)) << name << " " << error;
     EXPECT_EQ(trh_roundtrip::TableContent(back), tableContent) << name;
-    WriteSeed("FuzzRoundTripTable", name, FileBytes(dir.path() / name));
+    WriteSeed("FuzzRoundTripTable", std::string(name).ends_with("raz") ? "table.raz" : "table.ndvex",
+              FileBytes(dir.path() / name));
   }
 
   // A project holding one layer and linking another and the table, beside it.
@@ -488,7 +580,7 @@ TEST_F(RoundTripTest, WhatTheProgramSavesReopensWholeInEveryForm) {
     const std::string got = trh_roundtrip::ProjectContent(back, xml ? xmlForm : trh_roundtrip::ContentOptions{}),
                       want = trh_roundtrip::ProjectContent(project, xml ? xmlForm : trh_roundtrip::ContentOptions{});
     EXPECT_TRUE(got == want) << name << " " << trh_roundtrip::FirstDifference(want, got);
-    WriteSeed("FuzzRoundTripProject", name, FileBytes(dir.path() / name));
+    WriteSeed("FuzzRoundTripProject", xml ? "project.vltex" : "project.vlt", FileBytes(dir.path() / name));
   }
 }
 
