@@ -30,10 +30,12 @@ bool VltMayReadLinked(const KwString& projectPath, const KwString& linkedPath) {
   KwString realFolder = folder.empty() ? KwString() : KwResolveLinks(folder);
   if (!realFolder.empty() && realFolder.back() != u'/') realFolder += u'/';
   const KwString realFull = KwResolveLinks(full);
+  auto under = [](const KwString& path, const KwString& root) {
+    return !root.empty() && path.size() > root.size() && path.compare(0, root.size(), root) == 0;
+  };
   const bool inside = !realFolder.empty() && !realFull.empty()
-                          ? realFull.size() > realFolder.size() && realFull.compare(0, realFolder.size(), realFolder) == 0
-                          : !folder.empty() && full.size() > folder.size() && full.compare(0, folder.size(), folder) == 0 &&
-                                full.find(u"..") == KwString::npos;
+                          ? under(realFull, realFolder)
+                          : under(full, folder) && full.find(u"..") == KwString::npos;
   if (inside) return true;
   return g_linkApproval && g_linkApproval(projectPath, realFull.empty() ? full : realFull);
 }

@@ -654,7 +654,8 @@ bool VltDbBody::CheckRecordCount(int32_t count) {
   const _FILEPTR& e = m_dir[kEntCells];
   uint64_t perRow = 0;
   for (const auto& f : m_db.Fields) perRow += MinRowBytes(*f);
-  if (perRow == 0) return int64_t(count) <= KwGetCountLimit(kKwLimitRowsWithoutCellsKey, kKwLimitRowsWithoutCellsDefault);
+  if (perRow == 0)
+    return int64_t(count) <= KwGetCountLimit(kKwLimitRowsWithoutCellsKey, kKwLimitRowsWithoutCellsDefault);
   const uint64_t need = (uint64_t(count) + 1) * perRow + 8 * m_db.Fields.size();
   return Inside(m_file, m_base, e) && need <= uint64_t(e.size);
 }

@@ -348,7 +348,9 @@ int32_t VltDb::ReadXmlElement(const COXParserElement* c, VltBaseParser* parser) 
       if (!height.empty()) {
         const double h = KwXmlGetAttrDouble(Attr(c, u"Height"));
         const double pixels = std::abs(h * 96.0 / 72.0);
-        if (std::isfinite(pixels) && pixels < 1e6) Font.lfHeight = -static_cast<int32_t>(pixels);
+        // Rounded: the points are written to a tenth, so truncating lost a pixel on some
+        // heights (15 px -> 11.2 pt -> 14 px) and the height drifted with every save.
+        if (std::isfinite(pixels) && pixels < 1e6) Font.lfHeight = -static_cast<int32_t>(std::lround(pixels));
       }
     } else if (NameIs(c, u"DAOLink")) {
       const KwString flag = AttrText(c, u"Flag");
@@ -368,7 +370,8 @@ int32_t VltDb::ReadXmlElement(const COXParserElement* c, VltBaseParser* parser) 
       const int32_t num = AttrInt(c, u"Num");
       if (allVirtual && num > 0) {
         if (num > KwGetCountLimit(kKwLimitRowsWithoutCellsKey, kKwLimitRowsWithoutCellsDefault))
-          KwSetLastError(kKwErrTooLarge, u"the table declares more records than the limit \"RowsWithoutCellsMax\" allows");
+          KwSetLastError(kKwErrTooLarge,
+                         u"the table declares more records than the limit \"RowsWithoutCellsMax\" allows");
         else
           SetRecordCount(num);
       }

@@ -812,7 +812,8 @@ void VltLayer::PlaceParkedXmlItems() {
     if (kind < 1 || kind > 4) continue;
     VltItemStore<VltUnion>& s = m_unions[size_t(VltItemTypeToIndex(kind))];
     for (int32_t i = 1; i <= s.Count; ++i)
-      if (VltUnion& u = s.Items[i]; u.IsLive()) remapList(u.Members, u.MemberCount, [&r](int32_t m) { return r.Map(m); });
+      if (VltUnion& u = s.Items[i]; u.IsLive())
+        remapList(u.Members, u.MemberCount, [&r](int32_t m) { return r.Map(m); });
     // The table's records are by file id: a record moves to its item's new id, and a
     // record no item has goes. A record's new place is the number of kept records up to
     // it, the same count that numbers the items.
@@ -842,7 +843,8 @@ void VltLayer::XmlEndObject(VltBaseParser*) {
     db->SetModified(0);
     if (kind == kVltKindMeshCell) continue;
     const int32_t items = GetItemCount(kind, true);
-    const uint64_t fill = items > db->GetRecordCount() ? uint64_t(items - db->GetRecordCount()) * uint64_t(db->RowBytes()) : 0;
+    const int32_t missing = std::max(0, items - db->GetRecordCount());
+    const uint64_t fill = uint64_t(missing) * uint64_t(db->RowBytes());
     if (fill > fillBudget) {
       KwSetLastError(kKwErrTooLarge,
                      u"layer XML: the records missing for the items would take more memory than the limit "

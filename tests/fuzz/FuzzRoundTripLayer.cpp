@@ -11,40 +11,10 @@
 
 #include "FuzzModelSupport.h"
 #include "foundation/KwFile.h"
-#include "model/base/VltBaseParser.h"
-#include "model/base/VltXmlWrite.h"
 #include "model/layer/VltLayer.h"
 #include "support/RoundTripContent.h"
 
-namespace {
-
-void Require(bool ok, const char* what, const std::string& a = {}, const std::string& b = {}) {
-  if (ok) return;
-  std::fprintf(stderr, "round trip lost content: %s\n--- before\n%s\n--- after\n%s\n", what, a.c_str(), b.c_str());
-  std::abort();
-}
-
-bool ReadXml(VltLayer& layer, const std::string& text) {
-  KwMemFile file;
-  file.Write(text.data(), static_cast<uint32_t>(text.size()));
-  file.SeekToBegin();
-  return layer.ReadXmlFileStream(file, static_cast<int64_t>(text.size()), nullptr, nullptr);
-}
-
-std::string WriteXml(VltLayer& layer) {
-  KwMemFile out;
-  VltXmlWrite writer;
-  writer.SetEncoding(2);
-  writer.SetFile(&out);
-  writer.WriteDeclaration();
-  layer.WriteXmlElement(writer, 0, nullptr);
-  std::string text(size_t(out.GetLength()), '\0');
-  out.SeekToBegin();
-  if (!text.empty()) out.Read(text.data(), static_cast<uint32_t>(text.size()));
-  return text;
-}
-
-}  // namespace
+using trh_roundtrip::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   trh_fuzz::ModelEnv();
@@ -57,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!read) {
     VltLayer xml;
-    if (!ReadXml(xml, std::string(reinterpret_cast<const char*>(data), size))) return 0;
+    if (!trh_roundtrip::ReadXmlText(xml, std::string(reinterpret_cast<const char*>(data), size))) return 0;
     KwMemFile body;
     if (!xml.WriteNav(body, &error, nullptr, 255)) return 0;
     body.SeekToBegin();
@@ -87,13 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   trh_roundtrip::ContentOptions grid;
   grid.grid = true;
   VltLayer once;
-  Require(ReadXml(once, WriteXml(layer)), "the XML form is refused");
+  Require(trh_roundtrip::ReadXmlText(once, trh_roundtrip::XmlText(layer)), "the XML form is refused");
   if (layer.CountXmlGridLosses().Empty())
     Require(once.CountPnts() == layer.CountPnts() && once.CountNrmPnts() == layer.CountNrmPnts(),
             "XML form lost points", before, trh_roundtrip::LayerContent(once));
   const std::string first = trh_roundtrip::LayerContent(once, grid);
   VltLayer twice;
-  Require(ReadXml(twice, WriteXml(once)), "the XML form of an XML-read layer is refused");
+  Require(trh_roundtrip::ReadXmlText(twice, trh_roundtrip::XmlText(once)),
+          "the XML form of an XML-read layer is refused");
   Require(trh_roundtrip::LayerContent(twice, grid) == first, "XML form read twice", first,
           trh_roundtrip::LayerContent(twice, grid));
   return 0;

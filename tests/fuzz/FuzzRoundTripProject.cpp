@@ -12,41 +12,11 @@
 
 #include "foundation/KwFile.h"
 #include "fuzz/FuzzModelSupport.h"
-#include "model/base/VltBaseParser.h"
-#include "model/base/VltXmlWrite.h"
 #include "model/project/VltMgr.h"
 #include "render/view/VltQShapeStartup.h"
 #include "support/RoundTripContent.h"
 
-namespace {
-
-void Require(bool ok, const char* what, const std::string& a = {}, const std::string& b = {}) {
-  if (ok) return;
-  std::fprintf(stderr, "round trip lost content: %s\n--- before\n%s\n--- after\n%s\n", what, a.c_str(), b.c_str());
-  std::abort();
-}
-
-bool ReadXml(VltMgr& project, const std::string& text) {
-  VltNotifyLevelScope quiet(0);
-  VltBaseParser parser(1);
-  parser.PushTarget(&project);
-  return parser.ParseBuffer(reinterpret_cast<const uint8_t*>(text.data()), text.size()) != 0;
-}
-
-std::string WriteXml(VltMgr& project) {
-  KwMemFile out;
-  VltXmlWrite writer;
-  writer.SetEncoding(2);
-  writer.SetFile(&out);
-  writer.WriteDeclaration();
-  project.WriteXmlElement(writer, 0, nullptr);
-  std::string text(size_t(out.GetLength()), '\0');
-  out.SeekToBegin();
-  if (!text.empty()) out.Read(text.data(), static_cast<uint32_t>(text.size()));
-  return text;
-}
-
-}  // namespace
+using trh_roundtrip::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   trh_fuzz::ProjectEnv(VltQShapeStartup);
@@ -59,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!read) {
     VltMgr xml(1);
-    if (!ReadXml(xml, std::string(reinterpret_cast<const char*>(data), size)) || xml.GetLayerCount() == 0) return 0;
+    if (!trh_roundtrip::ReadXmlText(xml, std::string(reinterpret_cast<const char*>(data), size)) ||
+        xml.GetLayerCount() == 0)
+      return 0;
     CMemFile body;
     if (!xml.WriteBody(body, &error, nullptr)) return 0;
     body.SeekToBegin();
@@ -79,12 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   xmlForm.grid = true;
   xmlForm.times = false;
   VltMgr once(1);
-  Require(ReadXml(once, WriteXml(project)), "the XML form is refused");
+  Require(trh_roundtrip::ReadXmlText(once, trh_roundtrip::XmlText(project)), "the XML form is refused");
   Require(once.GetLayerCount() == project.GetLayerCount() && once.GetDbCount() == project.GetDbCount(),
           "XML form lost layers or tables", before, trh_roundtrip::ProjectContent(once, xmlForm));
   const std::string first = trh_roundtrip::ProjectContent(once, xmlForm);
   VltMgr twice(1);
-  Require(ReadXml(twice, WriteXml(once)), "the XML form of an XML-read project is refused");
+  Require(trh_roundtrip::ReadXmlText(twice, trh_roundtrip::XmlText(once)),
+          "the XML form of an XML-read project is refused");
   Require(trh_roundtrip::ProjectContent(twice, xmlForm) == first, "XML form read twice", first,
           trh_roundtrip::ProjectContent(twice, xmlForm));
   return 0;

@@ -3,15 +3,14 @@
 // grids too coarse for the data, and the limits that keep small files from taking all
 // memory.
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -41,6 +40,8 @@ using layer_test::AddPol;
 using layer_test::AddSquareArc;
 using layer_test::CopyList;
 using trh_roundtrip::LayerContent;
+using trh_roundtrip::ReadXmlText;
+using trh_roundtrip::XmlText;
 
 std::vector<uint8_t> Nav(VltLayer& layer) {
   KwMemFile file;
@@ -59,26 +60,6 @@ int ReadNav(VltLayer& layer, const std::vector<uint8_t>& bytes, int32_t* error) 
   return layer.ReadNav(file, error, nullptr, -1);
 }
 
-std::string Xml(VltLayer& layer) {
-  KwMemFile out;
-  VltXmlWrite writer;
-  writer.SetEncoding(2);
-  writer.SetFile(&out);
-  writer.WriteDeclaration();
-  layer.WriteXmlElement(writer, 0, nullptr);
-  std::string text(size_t(out.GetLength()), '\0');
-  out.SeekToBegin();
-  out.Read(text.data(), static_cast<uint32_t>(text.size()));
-  return text;
-}
-
-bool ReadXml(VltBase& object, const std::string& text) {
-  KwMemFile file;
-  file.Write(text.data(), static_cast<uint32_t>(text.size()));
-  file.SeekToBegin();
-  return object.ReadXmlFileStream(file, static_cast<int64_t>(text.size()), nullptr, nullptr);
-}
-
 VltDb& NamesTable(VltLayer& layer, int32_t kind) {
   VltDb* db = layer.GetDb(kind);
   auto field = std::make_unique<VltDbField>(kVltTypeString);
@@ -87,7 +68,6 @@ VltDb& NamesTable(VltLayer& layer, int32_t kind) {
   db->SetRecordCount(layer.GetItemCount(kind, true));
   return *db;
 }
-
 
 // A layer as users make them: points, a line, a polygon with a hole, a union, and tables
 // with Japanese text.
@@ -121,16 +101,16 @@ std::unique_ptr<VltLayer> SampleLayer(const char16_t* name) {
 std::unique_ptr<VltDb> SampleTable() {
   auto db = std::make_unique<VltDb>();
   db->SetName(u"台帳");
-  const std::pair<const char16_t*, int32_t> fields[] = {{u"名称", kVltTypeString}, {u"人口", kVltTypeInteger},
-                                                        {u"面積", kVltTypeReal}};
+  const std::pair<const char16_t*, int32_t> fields[] = {
+      {u"名称", kVltTypeString}, {u"人口", kVltTypeInteger}, {u"面積", kVltTypeReal}};
   for (const auto& [fieldName, type] : fields) {
     auto field = std::make_unique<VltDbField>(type);
     field->Name = fieldName;
     db->AddField(std::move(field));
   }
   db->SetRecordCount(3);
-  const char16_t* rows[3][3] = {{u"札幌市", u"1973395", u"1121.26"}, {u"那覇市", u"317625", u"41.42"},
-                                {u"（空）", u"", u""}};
+  const char16_t* rows[3][3] = {
+      {u"札幌市", u"1973395", u"1121.26"}, {u"那覇市", u"317625", u"41.42"}, {u"（空）", u"", u""}};
   for (int32_t r = 0; r < 3; ++r)
     for (int32_t f = 0; f < 3; ++f) db->SetValueText(f, r + 1, rows[r][f], 0);
   return db;
@@ -147,7 +127,8 @@ void WriteSeed(const char* target, const std::string& name, const std::vector<ui
   if (!root) return;
   const std::filesystem::path folder = std::filesystem::path(root) / target;
   std::filesystem::create_directories(folder);
-  std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(folder / name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
@@ -187,7 +168,8 @@ TEST_F(RoundTripTest, ReferencesToItemsTheReaderDropsAreDroppedSoTheSavedLayerRe
          layer_test::FreeLists(l, l.Pols().Items[gone]);
          l.Pols().Items[gone].State = 0;
          VltPol& root = l.Pols().Items[0];
-         root.PCH = static_cast<int32_t*>(l.ReallocBlock(root.PCH, size_t(root.PCHCount) * 4, size_t(root.PCHCount + 1) * 4));
+         root.PCH =
+             static_cast<int32_t*>(l.ReallocBlock(root.PCH, size_t(root.PCHCount) * 4, size_t(root.PCHCount + 1) * 4));
          root.PCH[root.PCHCount++] = child;  // named by its parent and by the root
        }},
       {"a union names a deleted point",
@@ -270,10 +252,10 @@ TEST_F(RoundTripTest, TheXmlFormKeepsEveryItemWhateverTheNumbering) {
     }
     if (gap == 1) {
       WriteSeed("FuzzRoundTripLayer", "gaps.nav", Nav(layer));
-      WriteSeed("FuzzRoundTripLayer", "gaps.navex", Bytes(Xml(layer)));
+      WriteSeed("FuzzRoundTripLayer", "gaps.navex", Bytes(XmlText(layer)));
     }
     VltLayer back;
-    ASSERT_TRUE(ReadXml(back, Xml(layer))) << gap;
+    ASSERT_TRUE(ReadXmlText(back, XmlText(layer))) << gap;
     trh_roundtrip::ContentOptions grid;
     grid.grid = true;
     grid.times = false;  // items never stamped are stamped when read
@@ -293,7 +275,7 @@ TEST_F(RoundTripTest, AnXmlSaveSaysWhatTheGridMergesAndTheBinaryFormKeepsIt) {
   layer.Data().RectResolution[0] = 1;  // a grid of whole units
   layer.Recalc();
   AddArc(layer, {{0, 0, 0}, {0.2, 0, 0}, {0.4, 0, 0}, {10, 0, 0}});  // two vertices merge
-  AddArc(layer, {{20, 0, 0}, {20.3, 0.1, 0}});                      // the whole arc collapses
+  AddArc(layer, {{20, 0, 0}, {20.3, 0.1, 0}});                       // the whole arc collapses
   const VltLayer::XmlGridLosses losses = layer.CountXmlGridLosses();
   EXPECT_EQ(losses.vertices, 3);
   EXPECT_EQ(losses.arcs, 1);
@@ -320,11 +302,10 @@ TEST_F(RoundTripTest, LabelPointsWithZeroHeightSurviveTheXmlForm) {
   layer.Arcs().Items[a].Label = {3, 4, 0};
   layer.Pols().Items[1].Label = {5, 6, 0};
   VltLayer back;
-  ASSERT_TRUE(ReadXml(back, Xml(layer)));
+  ASSERT_TRUE(ReadXmlText(back, XmlText(layer)));
   EXPECT_EQ(back.Arcs().Items[1].Label.x, layer.Arcs().Items[a].Label.x);
   EXPECT_EQ(back.Pols().Items[1].Label.y, layer.Pols().Items[1].Label.y);
 }
-
 
 // Links are read only from the project's folder (symbolic links resolved) or with the
 // user's approval; the file's list of moved paths is followed before that check, never for
@@ -436,7 +417,6 @@ TEST_F(RoundTripTest, TheProjectXmlFormKeepsKeysTitlesAndLinks) {
   }
 }
 
-
 #if defined(__SANITIZE_ADDRESS__)
 #define TRH_ADDRESS_LIMIT_WORKS 0
 #elif defined(__has_feature)
@@ -483,18 +463,21 @@ TEST_F(RoundTripTest, SmallFilesDeclaringHugeCountsReadWithinSixtyFourMegabytes)
       "<Records Num=\"2147483647\"><Rec><Fd ID=\"1\">x</Fd></Rec></Records></VltDb></PntDb></VltLayer>\n";
   ASSERT_LT(table.size(), 1024u);
   ASSERT_LT(layer.size(), 1024u);
-  EXPECT_EQ(ReadWithinAddressSpace(64, [&] {
-              VltDb db;
-              KwClearLastError();
-              ReadXml(db, table);
-              return db.GetRecordCount() == 0 && KwGetLastError().code == kKwErrTooLarge;
-            }),
+  EXPECT_EQ(ReadWithinAddressSpace(64,
+                                   [&] {
+                                     VltDb db;
+                                     KwClearLastError();
+                                     ReadXmlText(db, table);
+                                     return db.GetRecordCount() == 0 && KwGetLastError().code == kKwErrTooLarge;
+                                   }),
             0);
-  EXPECT_EQ(ReadWithinAddressSpace(64, [&] {
-              VltLayer l;
-              ReadXml(l, layer);
-              return l.CountPnts() == 1 && l.Pnts().Count == 1 && l.GetDb(kVltKindPnt)->GetRecordCount() == 1;
-            }),
+  EXPECT_EQ(ReadWithinAddressSpace(64,
+                                   [&] {
+                                     VltLayer l;
+                                     ReadXmlText(l, layer);
+                                     return l.CountPnts() == 1 && l.Pnts().Count == 1 &&
+                                            l.GetDb(kVltKindPnt)->GetRecordCount() == 1;
+                                   }),
             0);
 }
 
@@ -509,7 +492,7 @@ TEST_F(RoundTripTest, RecordsAFileDoesNotHoldAreAddedWithinALimit) {
   doc += "</FieldDefs></VltDb></PntDb></VltLayer>\n";
   VltLayer l;
   KwClearLastError();
-  ASSERT_TRUE(ReadXml(l, doc));
+  ASSERT_TRUE(ReadXmlText(l, doc));
   EXPECT_EQ(l.CountPnts(), 3000);
   EXPECT_EQ(l.GetDb(kVltKindPnt)->GetFieldCount(), 300);
   EXPECT_EQ(l.GetDb(kVltKindPnt)->GetRecordCount(), 0);
@@ -517,8 +500,21 @@ TEST_F(RoundTripTest, RecordsAFileDoesNotHoldAreAddedWithinALimit) {
   // The default limit lets such a layer have its records.
   KwWriteProfileInt(kKwLimitsSection, kKwLimitTableFillKey, 0);
   VltLayer again;
-  ASSERT_TRUE(ReadXml(again, doc));
+  ASSERT_TRUE(ReadXmlText(again, doc));
   EXPECT_EQ(again.GetDb(kVltKindPnt)->GetRecordCount(), 3000);
+}
+
+// A table's font height comes back from the XML form as it went, whatever the height.
+TEST_F(RoundTripTest, TableFontHeightsSurviveTheXmlForm) {
+  for (int32_t height = 1; height <= 200; ++height) {
+    VltDb db;
+    LOGFONTW font = db.GetFont();
+    font.lfHeight = -height;
+    db.SetFont(font);
+    VltDb back;
+    ASSERT_TRUE(ReadXmlText(back, XmlText(db)));
+    EXPECT_EQ(back.GetFont().lfHeight, -height);
+  }
 }
 
 // Layers, tables and projects the program writes reopen whole in every form they have.
@@ -541,7 +537,7 @@ TEST_F(RoundTripTest, WhatTheProgramSavesReopensWholeInEveryForm) {
     EXPECT_TRUE(got == want) << name << " " << trh_roundtrip::FirstDifference(want, got);
   }
   WriteSeed("FuzzRoundTripLayer", "layer.nav", Nav(*layer));
-  WriteSeed("FuzzRoundTripLayer", "layer.navex", Bytes(Xml(*layer)));
+  WriteSeed("FuzzRoundTripLayer", "layer.navex", Bytes(XmlText(*layer)));
   WriteSeed("FuzzLayerNav", "roundtrip.nav", Nav(*layer));
   (void)layerContent;
 

@@ -1,7 +1,5 @@
-#include "platform/KwReplaceFile.h"
-
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,6 +13,7 @@
 #include <thread>
 
 #include "platform/KwLastError.h"
+#include "platform/KwReplaceFile.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;

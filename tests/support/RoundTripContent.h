@@ -5,9 +5,13 @@
 // every stored attribute value. Used by the round-trip tests and fuzz targets.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "foundation/KwFile.h"
+#include "model/base/VltXmlWrite.h"
 #include "model/db/VltDb.h"
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
@@ -49,6 +53,27 @@ inline int32_t SignedRankOf(const std::vector<int32_t>& rank, int32_t id) {
   return id < 0 ? -RankOf(rank, -id) : RankOf(rank, id);
 }
 
+// The object's XML form as a document, and a document read into an object.
+inline std::string XmlText(VltBase& object) {
+  KwMemFile out;
+  VltXmlWrite writer;
+  writer.SetEncoding(2);
+  writer.SetFile(&out);
+  writer.WriteDeclaration();
+  object.WriteXmlElement(writer, 0, nullptr);
+  std::string text(size_t(out.GetLength()), '\0');
+  out.SeekToBegin();
+  if (!text.empty()) out.Read(text.data(), static_cast<uint32_t>(text.size()));
+  return text;
+}
+
+inline bool ReadXmlText(VltBase& object, const std::string& text) {
+  KwMemFile file;
+  file.Write(text.data(), static_cast<uint32_t>(text.size()));
+  file.SeekToBegin();
+  return object.ReadXmlFileStream(file, static_cast<int64_t>(text.size()), nullptr, nullptr);
+}
+
 // The first line where two contents differ, both ways, for failure messages.
 inline std::string FirstDifference(const std::string& a, const std::string& b) {
   size_t i = 0, line = 0;
@@ -62,6 +87,14 @@ inline std::string FirstDifference(const std::string& a, const std::string& b) {
     return s.substr(line, end == std::string::npos ? std::string::npos : end - line);
   };
   return "first difference:\n  " + lineAt(a) + "\n  " + lineAt(b);
+}
+
+// Ends a fuzz run with both contents when a round trip lost something.
+inline void Require(bool ok, const char* what, const std::string& before = {}, const std::string& after = {}) {
+  if (ok) return;
+  std::fprintf(stderr, "round trip lost content: %s\n%s\n--- before\n%s\n--- after\n%s\n", what,
+               FirstDifference(before, after).c_str(), before.c_str(), after.c_str());
+  std::abort();
 }
 
 inline std::string TableContent(VltDb& db, const std::vector<int32_t>* liveRows = nullptr) {
@@ -164,7 +197,8 @@ inline std::string LayerContent(VltLayer& layer, const ContentOptions& o = {}) {
     out += "kind " + std::to_string(kind) + " " + TableContent(*db, &rows);
   }
   for (int32_t kind = 1; kind <= 4; ++kind)
-    if (const KwString* name = layer.GetRenderName(kind)) out += "render " + std::to_string(kind) + " " + Utf8(*name) + "\n";
+    if (const KwString* name = layer.GetRenderName(kind))
+      out += "render " + std::to_string(kind) + " " + Utf8(*name) + "\n";
   return out;
 }
 

@@ -510,7 +510,8 @@ void LoadXmlLinks(const std::vector<T*>& objects, const KwString& documentPath) 
     const KwString stored = object->GetPathName();
     const KwString resolved = KwResolveExisting(stored, documentPath, true);
     int32_t code = 0;
-    if (!documentPath.empty() && VltMayReadLinked(documentPath, resolved) && object->LoadFile(resolved, &code, nullptr)) {
+    if (!documentPath.empty() && VltMayReadLinked(documentPath, resolved) &&
+        object->LoadFile(resolved, &code, nullptr)) {
       object->SetLinkMode(VltBase::kLinkLoaded);
     } else {
       object->SetLinkUnread(true);
