@@ -1,5 +1,7 @@
-#include <fcntl.h>
+#include "platform/KwReplaceFile.h"
+
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,7 +15,6 @@
 #include <thread>
 
 #include "platform/KwLastError.h"
-#include "platform/KwReplaceFile.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
