@@ -20,7 +20,7 @@
 #include "model/render/VltDispMode.h"
 #include "platform/KwRecords.h"
 #include "platform/KwString.h"
-#include "render/paint/VltPaintHooks.h"
+#include "render/paint/VltPaintNeighbours.h"
 #include "render/paint/VltPaintProject.h"
 
 class KwGdiContext;
@@ -251,10 +251,13 @@ class VltPaint {
   // True while a painter is pumping events on this thread: the view must not start
   // another paint from an event it receives then.
   static bool InPaintPump();
-  // The cancel poller (not owned; null: the hook's, else one that never cancels) and the
-  // millisecond tick source (null: the steady clock).
+  // The cancel poller (not owned; null: the user interface's, else one that never
+  // cancels) and the millisecond tick source (null: the steady clock).
   void SetCancelPoller(gfx::CancelPoller* poller) { m_poller = poller; }
   void SetTickSource(std::function<uint32_t()> ticks) { m_ticks = std::move(ticks); }
+  // The subsystems beside and above the painter, as installed on the Runtime in force
+  // when the painter was made.
+  const VltPaintNeighbours& Neighbours() const { return *m_neighbours; }
 
   // ---- set-up, view transform and clipping ----
   void Setup(KwGdiContext* gdip, gfx::DC* dc, VltPaintProject* project, const _ROTRECT& view, const _FRECT& device,
@@ -387,7 +390,6 @@ class VltPaint {
   std::vector<uint32_t> m_renderCountIds;
 
  public:
-
   // ---- polygon buffer and polygon fills ----
   void ResetPolygonBuffer();
   void AddPolygonPoint(const _FPOINT& world, int32_t forced);
@@ -492,10 +494,10 @@ class VltPaint {
     int32_t itemId = 0;
     double anchor[3] = {0, 0, 0};  // world x, y, z, or device x, y with deviceAnchor
     int32_t showId = 0, showXY = 0, showZ = 0;
-    const double* area = nullptr;    // shown in the text when given
-    const double* length = nullptr;  // likewise
-    VltDb* db = nullptr;             // the item kind's attribute table
-    const int32_t* valueFields = nullptr;  // up to 100 field indexes ended by a negative one
+    const double* area = nullptr;           // shown in the text when given
+    const double* length = nullptr;         // likewise
+    VltDb* db = nullptr;                    // the item kind's attribute table
+    const int32_t* valueFields = nullptr;   // up to 100 field indexes ended by a negative one
     const AttrFieldSlots* table = nullptr;  // the label field table (SelectAttrFields)
     int32_t noGdiplus = 0;
     const char16_t* separator = nullptr;  // between values; none: line breaks
@@ -693,6 +695,8 @@ class VltPaint {
   int32_t m_overPrintActive = 0, m_savedClipToView = 0;
   std::array<int32_t, 6> m_overPrintOn{};
   std::array<double, 6> m_overPrintMargin{};
+
+  const VltPaintNeighbours* m_neighbours = &VltPaintNeighbours::Current();
 
   // Cancel
   int32_t m_cancelled = 0;
