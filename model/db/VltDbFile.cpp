@@ -711,8 +711,9 @@ bool VltDbBody::ReadCells(int32_t flags) {
   m_db.ViewState = c;
   if (m_progress) m_progress->SetStatusText(m_file.GetFilePath());
   if (c < 0) return true;
-  // A body written without records has a zero entry: there is no column to read.
-  const bool present = e.offset > 0 && e.size > 0;
+  // A body written without records has a zero entry: there is no column to read. A table
+  // without fields has an empty column table that still carries its record count.
+  const bool present = e.offset > 0 && (e.size > 0 || m_db.Fields.empty());
   if (present && !CheckRecordCount(c)) return Fail(kVltErrBroken);
   const bool all = (flags & VltDb::kRazRecords) != 0 && present;
   const int32_t rows = all ? c + 1 : 1;
@@ -998,7 +999,7 @@ int VltDbBody::OpenStreamed() {
     const int32_t c = e.count;
     m_db.ViewState = c;
     if (c >= 0) {
-      const bool present = e.offset > 0 && e.size > 0;
+      const bool present = e.offset > 0 && (e.size > 0 || m_db.Fields.empty());
       if (present && !CheckRecordCount(c)) return Fail(kVltErrBroken);
       if (!m_db.GrowRows(present ? c + 1 : 1)) return Fail(kVltDbErrNoMemory);
       m_db.RecordCount = present ? c : 0;

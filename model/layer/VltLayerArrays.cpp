@@ -873,12 +873,18 @@ int32_t VltLayer::DropDanglingRefs() {
   };
   auto polLive = [&](int32_t p) { return p >= 1 && p <= pols && m_pols.Items[p].IsLive(); };
   int32_t dropped = 0;
-  auto keepIf = [&dropped](auto* list, int32_t& count, auto ok) {
+  // An emptied list is given back: the layer frees the lists of live items only, and not
+  // the root's when it has no polygons.
+  auto keepIf = [this, &dropped](auto*& list, int32_t& count, auto ok) {
     int32_t k = 0;
     for (int32_t j = 0; j < count; ++j)
       if (ok(list[j])) list[k++] = list[j];
     dropped += count - k;
     count = k;
+    if (k == 0) {
+      FreeBlock(list);
+      list = nullptr;
+    }
   };
   auto fixRef = [&dropped](int32_t& ref, bool ok) {
     if (ref != 0 && !ok) {

@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // XML: what the grid merges the save reports; every point stays.
   trh_roundtrip::ContentOptions grid;
   grid.grid = true;
+  grid.xmlText = true;
   VltLayer once;
   Require(trh_roundtrip::ReadXmlText(once, trh_roundtrip::XmlText(layer)), "the XML form is refused");
   if (layer.CountXmlGridLosses().Empty())

@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   trh_roundtrip::ContentOptions xmlForm;
   xmlForm.grid = true;
+  xmlForm.xmlText = true;
   xmlForm.times = false;
   VltMgr once(1);
   Require(trh_roundtrip::ReadXmlText(once, trh_roundtrip::XmlText(project)), "the XML form is refused");

@@ -40,8 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(binary.ReadRaz(body, &error, nullptr, -1) != 0, "the binary form is refused");
   Require(trh_roundtrip::TableContent(binary) == before, "binary form", before, trh_roundtrip::TableContent(binary));
 
+  // The XML form: every text as XML can carry it.
+  trh_roundtrip::ContentOptions xmlForm;
+  xmlForm.xmlText = true;
+  const std::string carried = trh_roundtrip::TableContent(db, nullptr, xmlForm);
   VltDb xml;
   Require(trh_roundtrip::ReadXmlText(xml, trh_roundtrip::XmlText(db)), "the XML form is refused");
-  Require(trh_roundtrip::TableContent(xml) == before, "XML form", before, trh_roundtrip::TableContent(xml));
+  Require(trh_roundtrip::TableContent(xml, nullptr, xmlForm) == carried, "XML form", carried,
+          trh_roundtrip::TableContent(xml, nullptr, xmlForm));
   return 0;
 }

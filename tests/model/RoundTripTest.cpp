@@ -285,6 +285,16 @@ TEST_F(RoundTripTest, AnXmlSaveSaysWhatTheGridMergesAndTheBinaryFormKeepsIt) {
   ASSERT_TRUE(layer.SaveFileAs(KwUtf8ToUtf16(xml.string()), nullptr, 0, &error, nullptr)) << error;
   ASSERT_EQ(layer.GetSaveWarnings().size(), 1u);
   EXPECT_NE(layer.GetSaveWarnings()[0].find(u"アーク 1 本"), KwString::npos);
+  // A project saved in its XML form says the same of its layers.
+  {
+    auto copy = layer.Dup(1 | 0x8000);
+    VltMgr project(1);
+    project.AddLayer(copy.release());
+    ASSERT_TRUE(project.SaveFileAs(KwUtf8ToUtf16((dir.path() / "p.vltex").string()), nullptr, 0, &error, nullptr));
+    bool said = false;
+    for (const KwString& warning : project.GetSaveWarnings()) said = said || warning.find(u"アーク 1 本") != KwString::npos;
+    EXPECT_TRUE(said);
+  }
   const std::filesystem::path nav = dir.path() / "細密.nav";
   ASSERT_TRUE(layer.SaveFileAs(KwUtf8ToUtf16(nav.string()), nullptr, 0, &error, nullptr)) << error;
   EXPECT_TRUE(layer.GetSaveWarnings().empty());

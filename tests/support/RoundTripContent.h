@@ -24,7 +24,27 @@ struct ContentOptions {
   bool grid = false;
   // Time stamps compared (the XML form keeps them to the second, as the binary form).
   bool times = true;
+  // Texts as XML carries them: without the characters XML cannot hold (controls other than
+  // TAB, LF and CR, U+FFFE, U+FFFF, unpaired surrogates) and with line ends made LF.
+  bool xmlText = false;
 };
+
+inline KwString XmlCarried(KwStringView text) {
+  KwString out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      out += c;
+      out += text[++i];
+    } else if (c == u'\r') {
+      out += u'\n';
+      if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    } else if ((c >= 0x20 || c == u'\t' || c == u'\n') && c != 0xFFFE && c != 0xFFFF && (c < 0xD800 || c > 0xDFFF)) {
+      out += c;
+    }
+  }
+  return out;
+}
 
 inline std::string Utf8(KwStringView s) { return KwUtf16ToUtf8(s); }
 
@@ -97,11 +117,13 @@ inline void Require(bool ok, const char* what, const std::string& before = {}, c
   std::abort();
 }
 
-inline std::string TableContent(VltDb& db, const std::vector<int32_t>* liveRows = nullptr) {
-  std::string out = "table " + Utf8(db.GetName()) + " fields " + std::to_string(db.GetFieldCount()) + "\n";
+inline std::string TableContent(VltDb& db, const std::vector<int32_t>* liveRows = nullptr,
+                                const ContentOptions& o = {}) {
+  auto text = [&o](KwStringView t) { return Utf8(o.xmlText ? XmlCarried(t) : KwString(t)); };
+  std::string out = "table " + text(db.GetName()) + " fields " + std::to_string(db.GetFieldCount()) + "\n";
   for (int32_t f = 0; f < db.GetFieldCount(); ++f) {
     const VltDbField* field = db.GetField(f);
-    out += " field " + Utf8(field->Name) + " type " + std::to_string(field->Type) + "\n";
+    out += " field " + text(field->Name) + " type " + std::to_string(field->Type) + "\n";
   }
   std::vector<int32_t> rows;
   if (liveRows) {
@@ -110,14 +132,14 @@ inline std::string TableContent(VltDb& db, const std::vector<int32_t>* liveRows 
     for (int32_t r = 1; r <= db.GetRecordCount(); ++r) rows.push_back(r);
     out += " records " + std::to_string(db.GetRecordCount()) + "\n";
   }
-  KwString text;
+  KwString value;
   for (size_t k = 0; k < rows.size(); ++k) {
     std::string line;
     for (int32_t f = 0; f < db.GetFieldCount(); ++f) {
       if (db.IsVirtualField(f)) continue;
-      text.clear();
-      db.GetValueText(f, rows[k], text, 16384, false);
-      if (!text.empty()) line += " " + std::to_string(f) + "=" + Utf8(text);
+      value.clear();
+      db.GetValueText(f, rows[k], value, 16384, false);
+      if (!value.empty()) line += " " + std::to_string(f) + "=" + text(value);
     }
     if (!line.empty()) out += " rec " + std::to_string(k + 1) + line + "\n";
   }
@@ -136,7 +158,8 @@ inline std::string LayerContent(VltLayer& layer, const ContentOptions& o = {}) {
   };
   const auto nodes = Ranks(layer.Nodes()), arcs = Ranks(layer.Arcs()), pols = Ranks(layer.Pols()),
              pnts = Ranks(layer.Pnts()), nrm = Ranks(layer.NrmPnts());
-  std::string out = "layer " + Utf8(layer.GetName()) + " poltype " + std::to_string(layer.PolType) + "\n";
+  auto text = [&o](KwStringView t) { return Utf8(o.xmlText ? XmlCarried(t) : KwString(t)); };
+  std::string out = "layer " + text(layer.GetName()) + " poltype " + std::to_string(layer.PolType) + "\n";
   for (int32_t i = 1; i <= layer.Nodes().Count; ++i) {
     const VltNode& n = layer.Nodes().Items[i];
     if (!n.IsLive()) continue;
@@ -153,7 +176,9 @@ inline std::string LayerContent(VltLayer& layer, const ContentOptions& o = {}) {
     for (int32_t j = 0; j < a.PointCount; ++j) out += " " + pos(a.Points[j]);
     out += "\n";
   }
-  for (int32_t i = 0; i <= layer.Pols().Count && layer.Pols().Items; ++i) {
+  // The root is there as soon as the store is, with or without polygons: only a layer with
+  // polygons has one worth comparing.
+  for (int32_t i = 0; i <= layer.Pols().Count && layer.Pols().Count > 0 && layer.Pols().Items; ++i) {
     const VltPol& p = layer.Pols().Items[i];
     if (i > 0 && !p.IsLive()) continue;
     out += "pol " + std::to_string(i ? pols[size_t(i)] : 0);
@@ -194,7 +219,7 @@ inline std::string LayerContent(VltLayer& layer, const ContentOptions& o = {}) {
     std::vector<int32_t> rows;
     for (int32_t id : live)
       if (id <= db->GetRecordCount()) rows.push_back(id);
-    out += "kind " + std::to_string(kind) + " " + TableContent(*db, &rows);
+    out += "kind " + std::to_string(kind) + " " + TableContent(*db, &rows, o);
   }
   for (int32_t kind = 1; kind <= 4; ++kind)
     if (const KwString* name = layer.GetRenderName(kind))
@@ -202,22 +227,25 @@ inline std::string LayerContent(VltLayer& layer, const ContentOptions& o = {}) {
   return out;
 }
 
-inline std::string KeysContent(const VltBase& object) {
+inline std::string KeysContent(const VltBase& object, const ContentOptions& o = {}) {
   std::string out;
   const VltKeyPairArray& pairs = object.GetKeyList().GetPairs();
   for (intptr_t i = 0; i < pairs.GetSize(); ++i)
-    if (!pairs[i].key.starts_with(u"@")) out += " " + Utf8(pairs[i].key) + "=" + Utf8(pairs[i].value);
+    if (!pairs[i].key.starts_with(u"@"))
+      out += " " + Utf8(o.xmlText ? XmlCarried(pairs[i].key) : pairs[i].key) + "=" +
+             Utf8(o.xmlText ? XmlCarried(pairs[i].value) : pairs[i].value);
   return out;
 }
 
 // A project: its keys, its layers (a link by its path, an embedded or loaded layer by its
 // content) and its tables.
 inline std::string ProjectContent(VltMgr& project, const ContentOptions& o = {}) {
-  std::string out = "project " + Utf8(project.GetName()) + " keys" + KeysContent(project) + "\n";
+  auto text = [&o](KwStringView t) { return Utf8(o.xmlText ? XmlCarried(t) : KwString(t)); };
+  std::string out = "project " + text(project.GetName()) + " keys" + KeysContent(project, o) + "\n";
   for (VltLayer* layer : project.CollectLayers()) {
     if (!layer) continue;
-    out += "layer keys" + KeysContent(*layer);
-    if (!layer->GetPathName().empty()) out += " linked " + Utf8(layer->GetPathName());
+    out += "layer keys" + KeysContent(*layer, o);
+    if (!layer->GetPathName().empty()) out += " linked " + text(layer->GetPathName());
     out += "\n";
     if (layer->GetLinkMode() != VltBase::kLinkNotLoaded) out += LayerContent(*layer, o);
   }
@@ -225,9 +253,9 @@ inline std::string ProjectContent(VltMgr& project, const ContentOptions& o = {})
     VltDb* db = project.GetDbBy(i, true);
     if (!db) continue;
     out += "db";
-    if (!db->GetPathName().empty()) out += " linked " + Utf8(db->GetPathName());
+    if (!db->GetPathName().empty()) out += " linked " + text(db->GetPathName());
     out += "\n";
-    if (db->GetLinkMode() != VltBase::kLinkNotLoaded) out += TableContent(*db);
+    if (db->GetLinkMode() != VltBase::kLinkNotLoaded) out += TableContent(*db, nullptr, o);
   }
   return out;
 }
