@@ -40,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(binary.ReadRaz(body, &error, nullptr, -1) != 0, "the binary form is refused");
   Require(trh_roundtrip::TableContent(binary) == before, "binary form", before, trh_roundtrip::TableContent(binary));
 
+  // The XML form carries neither the words of a link to an outside record source nor the
+  // records of such a table.
+  if (db.GetExtLink()[0] != 0) return 0;
   // The XML form: every text as XML can carry it.
   trh_roundtrip::ContentOptions xmlForm;
   xmlForm.xmlText = true;

@@ -13,6 +13,7 @@
 #include "foundation/KwFile.h"
 #include "model/base/VltXmlWrite.h"
 #include "model/db/VltDb.h"
+#include "model/db/VltDbFile.h"
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
 #include "platform/KwString.h"
@@ -24,8 +25,9 @@ struct ContentOptions {
   bool grid = false;
   // Time stamps compared (the XML form keeps them to the second, as the binary form).
   bool times = true;
-  // Texts as XML carries them: without the characters XML cannot hold (controls other than
-  // TAB, LF and CR, U+FFFE, U+FFFF, unpaired surrogates) and with line ends made LF.
+  // What the XML form carries: texts without the characters XML cannot hold (controls
+  // other than TAB, LF and CR, U+FFFE, U+FFFF, unpaired surrogates) and with line ends
+  // made LF; no values of protected fields (the plain form leaves them out by design).
   bool xmlText = false;
 };
 
@@ -136,7 +138,7 @@ inline std::string TableContent(VltDb& db, const std::vector<int32_t>* liveRows 
   for (size_t k = 0; k < rows.size(); ++k) {
     std::string line;
     for (int32_t f = 0; f < db.GetFieldCount(); ++f) {
-      if (db.IsVirtualField(f)) continue;
+      if (db.IsVirtualField(f) || (o.xmlText && VltDbIsProtected(*db.GetField(f)))) continue;
       value.clear();
       db.GetValueText(f, rows[k], value, 16384, false);
       if (!value.empty()) line += " " + std::to_string(f) + "=" + text(value);
