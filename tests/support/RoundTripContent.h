@@ -25,13 +25,18 @@ struct ContentOptions {
   bool grid = false;
   // Time stamps compared (the XML form keeps them to the second, as the binary form).
   bool times = true;
-  // What the XML form carries: texts without the characters XML cannot hold (controls
-  // other than TAB, LF and CR, U+FFFE, U+FFFF, unpaired surrogates) and with line ends
-  // made LF; no values of protected fields (the plain form leaves them out by design).
+  // What the XML form carries: texts without their leading and trailing blanks, without
+  // the characters XML cannot hold (controls other than TAB, LF and CR, U+FFFE, U+FFFF,
+  // unpaired surrogates) and with line ends made LF; no values of protected fields (the plain form leaves them out by design).
   bool xmlText = false;
 };
 
 inline KwString XmlCarried(KwStringView text) {
+  // Element texts come back without their leading and trailing blanks.
+  while (!text.empty() && (text.front() == u' ' || text.front() == u'\t' || text.front() == u'\n' || text.front() == u'\r'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t' || text.back() == u'\n' || text.back() == u'\r'))
+    text.remove_suffix(1);
   KwString out;
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
