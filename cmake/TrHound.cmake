@@ -45,8 +45,9 @@ set(TRH_TEST_OPT "-Og" CACHE STRING "Optimisation of test code (empty: the build
 
 # _trh_test_batches(<out-var> <batched-var> <target> <sources>...): the sources grouped into
 # batch files in the binary folder (<out-var>: the batch files; <batched-var>: the sources
-# that they include; a source alone in its batch is in neither). A file's batch follows from a hash of its path modulo a power of
-# two, so adding a file changes one batch and the others keep their compiler-cache entries.
+# that they include; a source alone in its batch is in neither). A file's batch follows
+# from a hash of its path modulo a power of two, so adding a file changes one batch and the
+# others keep their compiler-cache entries.
 function(_trh_test_batches out batched_out target)
   set(srcs ${ARGN})
   list(LENGTH srcs count)
@@ -121,14 +122,14 @@ function(trh_test name)
     if(alone)
       list(REMOVE_ITEM together ${alone})
     endif()
-    _trh_test_batches(compiled batched ${name}_tests ${together})
+    _trh_test_batches(batch_files batched ${name}_tests ${together})
     # Files in a batch stay listed, not compiled by themselves, so that tools still see them.
     set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
     set(rest ${srcs})
     if(batched)
       list(REMOVE_ITEM rest ${batched})
     endif()
-    set(srcs ${compiled} ${batched} ${rest})
+    set(srcs ${batch_files} ${batched} ${rest})
   endif()
   add_executable(${name}_tests ${srcs})
   if(TARGET ${name}_tests_batches)
