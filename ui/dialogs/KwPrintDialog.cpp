@@ -8,7 +8,6 @@
 #include "platform/KwLastError.h"
 #include "platform/Runtime.h"
 #include "platform/gfx/DC.h"
-#include "ui/base/KwControlTable.h"
 
 namespace {
 

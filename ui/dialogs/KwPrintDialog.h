@@ -27,6 +27,7 @@
 #include "platform/KwDevMode.h"
 #include "platform/KwGlobalMemory.h"
 #include "platform/KwString.h"
+#include "ui/base/KwControlTable.h"
 #include "ui/base/KwUiServices.h"
 
 namespace gfx {
