@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/KwDirectory.h"
 #include "foundation/KwPath.h"
 #include "ui/dialogs/KwFileFilter.h"
 
@@ -16,6 +17,11 @@ CFileDialog::CFileDialog(bool openFileDialog, const char16_t* defaultExtension, 
 }
 
 int CFileDialog::DoModal() { return Run(MakeRequest()); }
+
+int CFileDialog::DoModalMulti() {
+  m_ofn.Flags |= OFN_ALLOWMULTISELECT;
+  return DoModal();
+}
 
 KwFileDialogRequest CFileDialog::MakeRequest(KwFileDialogEvents* events) const {
   KwFileDialogRequest r;
@@ -79,6 +85,14 @@ KwString CFileDialog::GetFileName() const { return KwSplitPath(GetPathName()).Ge
 KwString CFileDialog::GetFileExt() const {
   const KwString ext = KwSplitPath(GetPathName()).extension;
   return ext.empty() ? ext : ext.substr(1);
+}
+
+int KwRunOpenSeveral(CFileDialog& dialog, const char16_t* title, const char16_t* initialFolder) {
+  KwString folder = initialFolder ? KwString(initialFolder) : KwCurrentFolder();
+  if (!folder.empty() && !KwIsDirectory(folder)) folder = KwCurrentFolder();
+  if (title) dialog.m_ofn.lpstrTitle = title;
+  dialog.m_ofn.lpstrInitialDir = folder;
+  return dialog.DoModalMulti();
 }
 
 KwString KwCurrentFolder() {

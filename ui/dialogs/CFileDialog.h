@@ -53,6 +53,8 @@ class CFileDialog {
 
   // IDOK when the user confirmed, IDCANCEL otherwise.
   virtual int DoModal();
+  // The same with several files allowed (IDOK or IDCANCEL; 0 when the dialog cannot do that).
+  virtual int DoModalMulti();
   // The chosen path (the selection's first item); the offered name before a run.
   KwString GetPathName() const;
   KwString GetFileName() const;  // name and extension
@@ -93,3 +95,19 @@ class KwSiteScope {
 
 // The current folder (empty when it cannot be read).
 KwString KwCurrentFolder();
+
+// The flags of an entry function: 0 means OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT.
+inline uint32_t KwFileDialogFlags(uint32_t flags) { return flags ? flags : OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT; }
+
+// Runs an open dialog of class `Dialog` for several files as the entry functions do: a missing
+// initial folder, or one that is not there, is the current folder (empty text stays empty).
+// The number of chosen files, whose paths the dialog's GetPaths puts in `paths`; 0 when
+// cancelled.
+int KwRunOpenSeveral(CFileDialog& dialog, const char16_t* title, const char16_t* initialFolder);
+template <class Dialog>
+int KwOpenSeveral(std::vector<KwString>& paths, const char16_t* defaultExtension, const char16_t* fileName,
+                  const char16_t* filter, const char16_t* title, const char16_t* initialFolder, uint32_t flags,
+                  void* parentWnd) {
+  Dialog dialog(true, defaultExtension, fileName, KwFileDialogFlags(flags), filter, parentWnd);
+  return KwRunOpenSeveral(dialog, title, initialFolder) == IDOK ? dialog.GetPaths(paths) : 0;
+}

@@ -103,11 +103,6 @@ int KwFileDialog::DoModal() {
   return result;
 }
 
-int KwFileDialog::DoModalMulti() {
-  m_ofn.Flags |= OFN_ALLOWMULTISELECT;
-  return DoModal();
-}
-
 int KwFileDialog::GetFileCount() {
   if (m_fileCount >= 0) return m_fileCount;
   if (!m_ran) return 0;
@@ -203,11 +198,5 @@ KwString KwGetSaveFileName(const char16_t* defaultExtension, const char16_t* fil
 int KwGetOpenFileNames(std::vector<KwString>& paths, const char16_t* defaultExtension, const char16_t* fileName,
                        const char16_t* filter, const char16_t* title, const char16_t* initialFolder, uint32_t flags,
                        void* parentWnd) {
-  KwString folder = initialFolder ? KwString(initialFolder) : KwCurrentFolder();
-  if (!folder.empty() && !KwIsDirectory(folder)) folder = KwCurrentFolder();
-  KwFileDialog dialog(true, defaultExtension, fileName, KwFileDialogFlags(flags), filter, parentWnd);
-  if (title) dialog.m_ofn.lpstrTitle = title;
-  dialog.m_ofn.lpstrInitialDir = folder;
-  if (dialog.DoModalMulti() != IDOK) return 0;
-  return dialog.GetPaths(paths);
+  return KwOpenSeveral<KwFileDialog>(paths, defaultExtension, fileName, filter, title, initialFolder, flags, parentWnd);
 }

@@ -29,8 +29,6 @@ class KwFileDialog : public CFileDialog {
 
   // IDOK when the user confirmed, IDCANCEL otherwise; never 0.
   int DoModal() override;
-  // The same with several files allowed.
-  int DoModalMulti();
 
   // The number of chosen files (0 before a confirmed run), parsed once.
   int GetFileCount();
@@ -84,6 +82,3 @@ KwString KwGetSaveFileName(const char16_t* defaultExtension, const char16_t* fil
 int KwGetOpenFileNames(std::vector<KwString>& paths, const char16_t* defaultExtension, const char16_t* fileName,
                        const char16_t* filter, const char16_t* title, const char16_t* initialFolder, uint32_t flags,
                        void* parentWnd);
-
-// The flags of an entry function: 0 means OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT.
-inline uint32_t KwFileDialogFlags(uint32_t flags) { return flags ? flags : OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT; }

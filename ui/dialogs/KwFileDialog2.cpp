@@ -92,11 +92,7 @@ int KwFileDialog2::DoModal() {
   return Run(MakeRequest(&handler));
 }
 
-int KwFileDialog2::DoModalMulti() {
-  if (!m_open) return 0;
-  m_ofn.Flags |= OFN_ALLOWMULTISELECT;
-  return DoModal();
-}
+int KwFileDialog2::DoModalMulti() { return m_open ? CFileDialog::DoModalMulti() : 0; }
 
 int KwFileDialog2::GetPaths(std::vector<KwString>& paths) {
   if (!m_open || m_result.paths.empty()) return 0;
@@ -230,13 +226,7 @@ int KwGetOpenFileNamesEx(std::vector<KwString>& paths, const char16_t* defaultEx
                          void* parentWnd) {
   if (KwGetFileDialogMode() == 0)
     return KwGetOpenFileNames(paths, defaultExtension, fileName, filter, title, initialFolder, flags, parentWnd);
-  KwString folder = initialFolder ? KwString(initialFolder) : KwCurrentFolder();
-  if (!folder.empty() && !KwIsDirectory(folder)) folder = KwCurrentFolder();
-  KwFileDialog2 dialog(true, defaultExtension, fileName, KwFileDialogFlags(flags), filter, parentWnd);
-  if (title) dialog.m_ofn.lpstrTitle = title;
-  dialog.m_ofn.lpstrInitialDir = folder;
-  if (dialog.DoModalMulti() != IDOK) return 0;
-  return dialog.GetPaths(paths);
+  return KwOpenSeveral<KwFileDialog2>(paths, defaultExtension, fileName, filter, title, initialFolder, flags, parentWnd);
 }
 
 int KwGetOpenFileNames2(std::vector<KwString>& paths, const char16_t* defaultExtension, const char16_t* fileName,

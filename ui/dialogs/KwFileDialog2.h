@@ -26,7 +26,7 @@ class KwFileDialog2 : public CFileDialog {
   // IDOK or IDCANCEL.
   int DoModal() override;
   // Several files (open dialogs); a save dialog answers 0 without showing anything.
-  virtual int DoModalMulti();
+  int DoModalMulti() override;
   // Appends the chosen paths; the number of entries in `paths` afterwards, 0 for a save
   // dialog or when nothing was chosen.
   int GetPaths(std::vector<KwString>& paths);

@@ -14,6 +14,7 @@
 #include <wx/msgdlg.h>
 #include <wx/paper.h>
 #include <wx/printdlg.h>
+#include <wx/prntbase.h>
 
 #include <algorithm>
 
@@ -197,29 +198,27 @@ wxPaperSize PaperOf(const KwPrinterSettings& s) {
 }  // namespace
 
 bool KwWxPrinters::SetupDialog(KwPrinterChoice& choice, void* parent) {
+  // The toolkit's page set-up: the printer to format for, the paper and the orientation.
   wxPrintData data;
-  const bool toFile = choice.printer == kKwPdfFilePrinter;
-  if (!toFile) data.SetPrinterName(KwToWx(choice.printer));
+  if (choice.printer != kKwPdfFilePrinter) data.SetPrinterName(KwToWx(choice.printer));
   data.SetOrientation(choice.settings.landscape ? wxLANDSCAPE : wxPORTRAIT);
-  data.SetNoCopies(static_cast<int>(std::clamp(choice.settings.copies, 1, 9999)));
+  data.SetNoCopies(std::clamp(choice.settings.copies, 1, 9999));
   data.SetQuality(choice.settings.dpi);
   if (const wxPaperSize paper = PaperOf(choice.settings); paper != wxPAPER_NONE) data.SetPaperId(paper);
   else data.SetPaperSize(wxSize(static_cast<int>(choice.settings.paperWidthMm), static_cast<int>(choice.settings.paperHeightMm)));
-  if (toFile) data.SetPrintMode(wxPRINT_MODE_FILE);
-  wxPrintDialogData dialogData(data);
+  wxPageSetupDialogData dialogData(data);
   wxWindow* owner = static_cast<wxWindow*>(parent);
-  wxPrintDialog dialog(owner ? owner : wxTheApp->GetTopWindow(), &dialogData);
+  wxPageSetupDialog dialog(owner ? owner : wxTheApp->GetTopWindow(), &dialogData);
   if (dialog.ShowModal() != wxID_OK) return false;
-  const wxPrintData& chosen = dialog.GetPrintDialogData().GetPrintData();
+  const wxPrintData& chosen = dialog.GetPageSetupDialogData().GetPrintData();
   KwPrinterChoice out = choice;
-  out.printer = KwFromWx(chosen.GetPrinterName());
-  bool known = false;
-  for (const KwPrinterInfo& p : Printers()) known = known || (!p.isPdfFile && p.name == out.printer);
-  if (!known && (chosen.GetPrintMode() == wxPRINT_MODE_FILE || out.printer.empty()) && KwPdfPrinterEnabled())
-    out.printer = kKwPdfFilePrinter;
+  // "Any printer" keeps the printer; one the queues do not know is the toolkit's file printer.
+  if (const KwString name = KwFromWx(chosen.GetPrinterName()); !name.empty()) {
+    bool known = false;
+    for (const KwPrinterInfo& p : Printers()) known = known || (!p.isPdfFile && p.name == name);
+    out.printer = known || !KwPdfPrinterEnabled() ? name : KwString(kKwPdfFilePrinter);
+  }
   out.settings.landscape = chosen.GetOrientation() == wxLANDSCAPE;
-  out.settings.copies = std::max(1, chosen.GetNoCopies());
-  if (chosen.GetQuality() > 0) out.settings.dpi = chosen.GetQuality();
   wxSize mm = chosen.GetPaperSize();
   if (const wxPrintPaperType* paper = wxThePrintPaperDatabase ? wxThePrintPaperDatabase->FindPaperType(chosen.GetPaperId()) : nullptr)
     mm = paper->GetSize() / 10;

@@ -1,9 +1,10 @@
 #pragma once
 // The desktop services of ui/base/KwUiServices.h on wx and X11: file and folder dialogs
-// (wxFileDialog with its push buttons and events through the customize hook, wxDirDialog), the
-// print set-up (the toolkit's print dialog over the CUPS printers), message boxes, the clipboard (wxClipboard; the program's formats are the
-// registered atoms, pictures travel as PNG), the monitors (wxDisplay) and screen capture
-// (the X server's root window; on any other display it says "not available").
+// (wxFileDialog with its push buttons and events through the customize hook, wxDirDialog),
+// the print set-up (the toolkit's page set-up over the CUPS printers), message boxes
+// (wxMessageDialog), the clipboard (wxClipboard; the program's formats are the registered
+// atoms, pictures travel as PNG), the monitors (wxDisplay) and screen capture (the X server's
+// root window; on any other display it says "not available").
 // KwWxUiStartup installs them; KwWxUiShutdown puts the headless ones back before wx ends.
 #include "ui/base/KwUiServices.h"
 
@@ -17,8 +18,8 @@ class KwWxFileDialogs : public KwFileDialogService {
   wxWindow* parent = nullptr;
 };
 
-// CUPS's printers with the toolkit's print dialog as the set-up. A choice of the dialog's own
-// "print to file" printer comes back as the "PDF file" printer.
+// CUPS's printers with the toolkit's page set-up (printer, paper, orientation) as the print
+// set-up. A choice of the toolkit's own "print to file" printer comes back as "PDF file".
 class KwWxPrinters : public KwCupsPrinters {
  public:
   bool SetupDialog(KwPrinterChoice& choice, void* parent) override;
