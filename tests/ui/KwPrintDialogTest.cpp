@@ -99,6 +99,10 @@ TEST_F(PrintFixture, PrinterHandlesComeFromTheQueue) {
   EXPECT_EQ(user.dmPaperSize, DMPAPER_USER);
   EXPECT_EQ(user.dmPaperWidth, 1234);
   EXPECT_EQ(KwSettingsOf(user, {}).paperHeightMm, 567.8);
+  // A record from outside with sizes that are no paper keeps the printer's.
+  DEVMODEW tiny = user;
+  tiny.dmPaperWidth = 1, tiny.dmPaperLength = -5, tiny.dmCopies = -2, tiny.dmPrintQuality = -4;
+  EXPECT_EQ(KwSettingsOf(tiny, {}), KwPrinterSettings{});
 }
 
 TEST_F(PrintFixture, TheNamesListThePdfPrinterLastWhenItIsOn) {

@@ -127,7 +127,8 @@ KwPrinterSettings KwSettingsOf(const DEVMODEW& dm, KwPrinterSettings s) {
         s.paperWidthMm = p.widthMm, s.paperHeightMm = p.heightMm;
         s.paper.clear();
       }
-  if ((dm.dmFields & DM_PAPERWIDTH) && (dm.dmFields & DM_PAPERLENGTH) && dm.dmPaperWidth > 0 && dm.dmPaperLength > 0) {
+  // A size under a millimetre is no paper: the printer's own stays.
+  if ((dm.dmFields & DM_PAPERWIDTH) && (dm.dmFields & DM_PAPERLENGTH) && dm.dmPaperWidth >= 10 && dm.dmPaperLength >= 10) {
     s.paperWidthMm = dm.dmPaperWidth / 10.0, s.paperHeightMm = dm.dmPaperLength / 10.0;
     s.paper.clear();
   }
