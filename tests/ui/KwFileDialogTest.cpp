@@ -164,6 +164,11 @@ TEST_F(FileDialogFixture, TheEntryFunctionsStartInTheCurrentFolderOrRunThePlainD
   EXPECT_EQ(files->requests.back().folder, u"");
   EXPECT_EQ(files->requests.back().fileName, missing);
   EXPECT_EQ(files->requests.back().title, u"開く");
+  // A relative initial folder is taken from the current folder.
+  KwFileDialog relative(true, nullptr, nullptr, 4, kAB);
+  relative.m_ofn.lpstrInitialDir = u"sub";
+  relative.DoModal();
+  EXPECT_EQ(files->requests.back().folder, U16(fs::current_path() / "sub"));
   // A folder that does not exist is the current one for several files.
   std::vector<KwString> paths;
   KwGetOpenFileNames(paths, nullptr, nullptr, kAB, nullptr, u"/no/such/folder", 0, nullptr);
