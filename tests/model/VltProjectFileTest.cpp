@@ -567,6 +567,8 @@ TEST_F(ProjectFileTest, TheSavedByRecordIsWrittenAndReadUnderOneMaskBit) {
 
 TEST_F(ProjectFileTest, ABrokenEmbeddedBackgroundProjectIsReportedAndLeftOut) {
   auto original = Sample();
+  // The sample's free-drawing body is no layer body and would be reported as well.
+  original->Held().freeDrawing = VltCreateHandoff(u"VltEShape");
   auto* full = new VltMgr(1);
   full->AddLayer(Layer(u"B", 1));
   original->GetBackgroundFolder()->AddItem(full);

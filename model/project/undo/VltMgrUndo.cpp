@@ -1,5 +1,6 @@
 // The project's undo and redo: it opens the steps, moves them between its two histories
 // and forwards the model's recording calls into the undo history.
+#include "model/eshape/VltEShape.h"
 #include "model/project/VltMgr.h"
 
 namespace {
@@ -90,6 +91,17 @@ int VltMgr::UndoAddedUnion(int32_t layerId, int32_t memberKind, int32_t id) {
   return !m_undoReplaying && m_undo->SaveUnionAdded(layerId, memberKind, id);
 }
 int VltMgr::UndoAddedQShapeElm(int32_t index) { return !m_undoReplaying && m_undo->SaveQShapeElmAdded(index); }
+int VltMgr::UndoSaveEShapeHead(int32_t eshapeId, int32_t id) {
+  return !m_undoReplaying && m_undo->SaveEShapeHead(eshapeId, id);
+}
+int VltMgr::UndoSaveEShapeElm(int32_t eshapeId, int32_t id) {
+  return !m_undoReplaying && m_undo->SaveEShapeElm(eshapeId, id);
+}
+int VltMgr::UndoAddedEShapeElm(int32_t eshapeId, int32_t id) {
+  return !m_undoReplaying && m_undo->SaveEShapeElmAdded(eshapeId, id);
+}
 int VltMgr::UndoSaveEShapeMove(int32_t eshapeId, int32_t from, int32_t to) {
   return !m_undoReplaying && m_undo->SaveEShapeMove(eshapeId, from, to);
 }
+
+VltEShape* VltMgr::GetEShape() const { return dynamic_cast<VltEShape*>(m_held.freeDrawing.get()); }
