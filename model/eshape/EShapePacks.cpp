@@ -169,8 +169,8 @@ void WriteTextPackXml(KwXmlWrite& writer, int depth, const TextPack& p) {
                    u"<textpack size=\"%s, %s, %s\" fix=\"%d\" frame=\"%d\" mask=\"%d\" shadow=\"%d\" col=\"%s\" "
                    u"col2=\"%s\" facename=\"%s\" weight=\"%d\" italic=\"%d\" underline=\"%d\" strikeout=\"%d\" "
                    u"bylayer=\"%d\"/>",
-                   KwFormatDouble(p.size[0], 2), KwFormatDouble(p.size[1], 2), KwFormatDouble(p.size[2], 2),
-                   int(p.fix), int(p.frame), int(p.mask), int(p.shadow), FormatArgbText(p.col), FormatArgbText(p.col2),
+                   KwFormatDouble(p.size[0], 2), KwFormatDouble(p.size[1], 2), KwFormatDouble(p.size[2], 2), int(p.fix),
+                   int(p.frame), int(p.mask), int(p.shadow), FormatArgbText(p.col), FormatArgbText(p.col2),
                    XmlEscapeAttr(p.font.FaceName()), p.font.lfWeight, int(p.font.lfItalic), int(p.font.lfUnderline),
                    int(p.font.lfStrikeOut), int(p.bylayer));
 }

@@ -70,13 +70,13 @@ class EShapePick {
   int32_t limit = 0;      // non-zero: hits must respect the tolerances
   int32_t wanted = 0;     // bits of kEShapeHitVertex, kEShapeHitSegment, kEShapeHitInside
   // What the text and symbol boxes are measured with; their inside tests need a view.
-  double scale = 0;                               // map scale denominator
-  const gfx::TextMeasurer* measurer = nullptr;    // measures texts; may be null
-  int32_t dpi = 96;                               // pixels per inch of the device
-  VltEShape* layer = nullptr;                     // whose sub-layers the elements name
-  RenderParams* renderParams = nullptr;           // source of the point symbols
-  const EShapeViewMap* view = nullptr;            // may be null
-  _FPOINT deviceQ;                                // Q on the device
+  double scale = 0;                             // map scale denominator
+  const gfx::TextMeasurer* measurer = nullptr;  // measures texts; may be null
+  int32_t dpi = 96;                             // pixels per inch of the device
+  VltEShape* layer = nullptr;                   // whose sub-layers the elements name
+  RenderParams* renderParams = nullptr;         // source of the point symbols
+  const EShapeViewMap* view = nullptr;          // may be null
+  _FPOINT deviceQ;                              // Q on the device
   _FRECT R;               // what candidate points and segments must touch
   double T = 0;           // vertex tolerance in limit mode, rim tolerance always
   double Tx = 0, Ty = 0;  // tolerance ellipse of segment hits in limit mode

@@ -13,7 +13,9 @@
 
 VltEShapeGroup::VltEShapeGroup(int32_t layer, bool newIdentity) : VltEShapeElm(0, newIdentity), layerId(layer) {}
 
-VltEShape* VltEShapeGroup::GetShapeLayer() const { return layerId > 0 ? VltEShape::FromId(uint32_t(layerId)) : nullptr; }
+VltEShape* VltEShapeGroup::GetShapeLayer() const {
+  return layerId > 0 ? VltEShape::FromId(uint32_t(layerId)) : nullptr;
+}
 
 int VltEShapeGroup::Write(CFile& file) const {
   KwBinaryWriter w;

@@ -62,5 +62,7 @@ std::unique_ptr<VltEShapeElm> VltEShapeReadElm(CFile& file) {
 bool VltEShapeTypeFits(const VltEShapeElm& elm, int32_t type) {
   if (type == 0) return true;
   const std::unique_ptr<VltEShapeElm> probe = VltEShapeNewElm(type);
-  return probe && typeid(*probe) == typeid(elm);
+  if (!probe) return false;
+  const VltEShapeElm& made = *probe;
+  return typeid(made) == typeid(elm);
 }

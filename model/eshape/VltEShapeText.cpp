@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "foundation/KwNumFormat.h"
-
 #include "model/base/VltBaseParser.h"
 #include "model/eshape/EShapeBinary.h"
 #include "model/eshape/EShapeLayer.h"
@@ -130,8 +129,8 @@ int VltEShapeText::WriteXml(KwXmlWrite& writer, int depth) const {
   WriteTextPackXml(writer, depth + 1, style);
   writer.PrintLine(depth + 1, u"<pos>%s, %s</pos>", KwFormatDouble(pos.x, 10), KwFormatDouble(pos.y, 10));
   writer.PrintLine(depth + 1, u"<string>%s</string>", XmlEscape(text));
-  writer.PrintLine(depth + 1, u"<textop angle=\"%s, %s\" align=\"%d\" direction=\"%d\" />",
-                   KwFormatDouble(angle[0], 2), KwFormatDouble(angle[1], 2), int(align), int(direction));
+  writer.PrintLine(depth + 1, u"<textop angle=\"%s, %s\" align=\"%d\" direction=\"%d\" />", KwFormatDouble(angle[0], 2),
+                   KwFormatDouble(angle[1], 2), int(align), int(direction));
   writer.PrintLine(depth, u"</Text>");
   return 1;
 }

@@ -309,8 +309,8 @@ std::vector<KwString> VltMgr::ListXmlLosses() const {
   // An empty free-drawing layer loses nothing; one kept unread is content of its own.
   const VltEShape* drawing = GetEShape();
   const bool drawn = drawing ? drawing->HasContent() : m_held.freeDrawing != nullptr;
-  if (m_held.webTiles || !m_held.shapes.empty() || !m_held.cjShapes.empty() || drawn ||
-      GetWClpCount() > 0 || m_shadowDbs->GetItemCount(kVltFolderWholeTree) > 0)
+  if (m_held.webTiles || !m_held.shapes.empty() || !m_held.cjShapes.empty() || drawn || GetWClpCount() > 0 ||
+      m_shadowDbs->GetItemCount(kVltFolderWholeTree) > 0)
     losses.emplace_back(u"背景地図・作図・点群などXML形式にない内容");
   if (m_renderParams->GetChildCount() > 0 || m_dispModes->GetChildCount() > 0 || m_pictures->GetChildCount() > 0)
     losses.emplace_back(u"描画パラメータ・表示モード・画像のフォルダ構成");
