@@ -2,6 +2,7 @@
 
 #include "model/eshape/EShapeTestUtil.h"
 #include "model/eshape/VltEShapeText.h"
+#include "platform/DrawTestSupport.h"
 #include "platform/gfx/FontResolver.h"
 
 using namespace eshape_test;
@@ -233,5 +234,33 @@ TEST(VltEShapeText, WithoutABoxOnlyItsPositionIsHit) {
   pick = Pick({1.5, 1, 0}, 2, kEShapeHitVertex);
   pick.limit = 1;
   pick.T = 0.4;
+  EXPECT_EQ(text.HitTest(pick), 0);
+}
+
+TEST(VltEShapeText, APinnedFontGivesTheBoxOfItsText) {
+  draw_test::PinFonts();
+  gfx::FontResolver::Instance().SetSubstitute(u"Trh EShape Probe", "DejaVu Sans");
+  const gfx::PangoTextMeasurer measurer(254);
+  const EShapeViewMap view = View();
+  VltEShapeText text = TenPixelText(u"Survey");
+  text.style.size[0] = 2.05f;  // 20 pixels
+  text.style.font.SetFaceName(u"Trh EShape Probe");
+  EShapePick pick = DevicePick({}, view, measurer);
+  _FPOINT box[4];
+  ASSERT_TRUE(text.TextBox(pick, box));
+  const SIZE expected = measurer.Extent(
+      [&] {
+        LOGFONTW font = text.style.font;
+        font.lfHeight = -20;
+        return font;
+      }(),
+      u"Survey");
+  EXPECT_NEAR(box[2].x - box[1].x, expected.cx, 1e-9);
+  EXPECT_NEAR(box[0].y - box[1].y, expected.cy, 1e-9);
+  EXPECT_GT(expected.cx, 40);
+  EXPECT_LT(expected.cx, 120);
+  pick.deviceQ = {100 + expected.cx / 2.0, 110, 0};
+  EXPECT_EQ(text.HitTest(pick), kEShapeHitInside);
+  pick.deviceQ = {100 + expected.cx + 2.0, 110, 0};
   EXPECT_EQ(text.HitTest(pick), 0);
 }
