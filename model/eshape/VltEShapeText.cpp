@@ -94,8 +94,9 @@ bool VltEShapeText::TextBox(const EShapePick& pick, _FPOINT corners[4]) const {
   // An element whose sub-layer is gone is sized by the first sub-layer, as it is drawn.
   const EShapeLayer* sub = pick.layer ? pick.layer->FindLayer(Layer) : nullptr;
   if (!sub && pick.layer) sub = pick.layer->GetLayer(0);
-  double pixels = std::fabs(double(style.size[0]) / 25.4 * pick.dpi);
+  double pixels = double(style.size[0]) / 25.4 * pick.dpi;
   if (!style.fix && pick.scale > 0) pixels *= (sub ? sub->refScale : EShapeLayer::kDefaultRefScale) / pick.scale;
+  pixels = std::fabs(pixels);
   if (!(pixels < 1e9)) return false;  // no box for an unbounded or undefined size
   int height = int(pixels);
   if (height <= 5) height = 6;

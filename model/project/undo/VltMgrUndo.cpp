@@ -1,6 +1,5 @@
 // The project's undo and redo: it opens the steps, moves them between its two histories
 // and forwards the model's recording calls into the undo history.
-#include "model/eshape/VltEShape.h"
 #include "model/project/VltMgr.h"
 
 namespace {
@@ -103,5 +102,3 @@ int VltMgr::UndoAddedEShapeElm(int32_t eshapeId, int32_t id) {
 int VltMgr::UndoSaveEShapeMove(int32_t eshapeId, int32_t from, int32_t to) {
   return !m_undoReplaying && m_undo->SaveEShapeMove(eshapeId, from, to);
 }
-
-VltEShape* VltMgr::GetEShape() const { return dynamic_cast<VltEShape*>(m_held.freeDrawing.get()); }
