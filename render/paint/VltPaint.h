@@ -25,6 +25,8 @@
 
 class KwGdiContext;
 class KwTransform3D;
+struct ImageSourceRect;
+struct PaletteEdit;
 class KwWIC;
 struct AttrFieldSlots;
 struct UnionLabelPos;
@@ -390,6 +392,30 @@ class VltPaint {
   std::vector<uint32_t> m_renderCountIds;
 
  public:
+  // ---- the image drawer (render/background/images) ----
+  // Where an image of the pixel rectangle `imageRect` lands when placed by a world
+  // rectangle turned by `angle` (radians, counter-clockwise; relative to the screen when
+  // `screenRelative`), or by four world corners (bottom-left, top-left, top-right,
+  // bottom-right). 1 when part of it is visible, which `visible` then holds; `scale`
+  // receives the device pixels per image pixel. Options: ImageDrawTypes.h.
+  int32_t PlaceImageByRect(const _ROTRECT& rect, int32_t screenRelative, double angle, const _FRECT& imageRect,
+                           ImageSourceRect& visible, double* scale, uint32_t options);
+  int32_t PlaceImageByPoints(const _FPOINT corners[4], const _FRECT& imageRect, ImageSourceRect& visible,
+                             double* scale, uint32_t options);
+  // Draws a packed DIB (never written) at four world corners. `colour` inks 1-bit images,
+  // selects gray mode (top byte 0xFE) or goes through the colour filter; a non-zero
+  // `transparency` makes `keyColour` transparent; `mode` is an ImageDrawMode.
+  void DrawDib(const std::vector<uint8_t>* dib, const _FPOINT corners[4], COLORREF colour, const PaletteEdit* edit,
+               int32_t transparency, COLORREF keyColour, int32_t mode, uint8_t alpha, uint32_t flags);
+  // The same for a picture given by its world rectangle and a rotation about its centre.
+  void DrawDibRotated(const std::vector<uint8_t>* dib, const _ROTRECT& rect, COLORREF colour, const PaletteEdit* edit,
+                      int32_t transparency, COLORREF keyColour, int32_t mode, uint8_t alpha, int32_t screenRelative,
+                      double angle, uint32_t flags);
+  // Plays an enhanced metafile (the bytes a picture stores) into a world rectangle turned
+  // by `angle`; nothing is drawn, and the last error is set, when it does not parse.
+  void DrawMetafile(const std::vector<uint8_t>& metafile, const _ROTRECT& rect, int32_t screenRelative, double angle,
+                    uint32_t options);
+
   // ---- polygon buffer and polygon fills ----
   void ResetPolygonBuffer();
   void AddPolygonPoint(const _FPOINT& world, int32_t forced);
