@@ -1,6 +1,7 @@
 #include "model/base/VltLinkedFiles.h"
 
 #include "foundation/KwPath.h"
+#include "model/base/VltFileError.h"
 
 namespace {
 VltLinkApproval g_linkApproval = nullptr;
@@ -30,4 +31,14 @@ bool VltMayReadLinked(const KwString& projectPath, const KwString& linkedPath) {
       full.find(u"..") == KwString::npos)
     return true;
   return g_linkApproval && g_linkApproval(projectPath, full);
+}
+
+bool VltMayReadLinked(const KwString& projectPath, const KwString& linkedPath, int32_t* error) {
+  return VltMayReadLinked(projectPath, linkedPath) || VltRefuseLinked(error, linkedPath);
+}
+
+int VltRefuseLinked(int32_t* error, const KwString& linkedPath) {
+  return VltFail(error, kVltErrCannotOpen,
+                 u"the linked file " + linkedPath +
+                     u" lies outside the opened file's folder (or on another machine) and was not read");
 }

@@ -1089,7 +1089,7 @@ int VltDb::ReadBodyInfo(CFile& file, int32_t* error) {
 
 int VltDb::ReadInfoFromFile(const KwString& path, int32_t* error) {
   std::unique_ptr<KwFile> file = path.empty() ? nullptr : KwOpenFileEx(path, KwFile::kBuffered);
-  if (!file) return VltFail(error, kVltErrCannotOpen);
+  if (!file) return VltFail(error, kVltErrCannotOpen, u"cannot open the table file " + path);
   const int result = ReadBodyInfo(*file, error);
   file.reset();
   SetPathName(u"");
@@ -1098,7 +1098,7 @@ int VltDb::ReadInfoFromFile(const KwString& path, int32_t* error) {
 
 int VltDb::OpenStreamed(const KwString& path, int32_t* error) {
   std::unique_ptr<KwFile> file = path.empty() ? nullptr : KwOpenFileEx(path, KwFile::kBuffered);
-  if (!file) return VltFail(error, kVltErrReadFailed);
+  if (!file) return VltFail(error, kVltErrReadFailed, u"cannot open the table file " + path);
   if (!VltDbBody(*this, *file, error, nullptr).OpenStreamed()) return 0;
   SetPathName(path);
   StreamRecord = kNoRecord;
@@ -1154,6 +1154,16 @@ static int DbLinkDaoToAdo(const DbLinkSettings& dao, DbLinkSettings& ado) {
   return 1;
 }
 
+namespace {
+
+// The detail of a link that did not connect.
+KwString LinkFailure(const VltDb& db, KwStringView target) {
+  return u"attribute table " + db.GetName() + u": the link to " + KwString(target.empty() ? u"(none)" : target) +
+         u" did not connect";
+}
+
+}  // namespace
+
 int VltDb::RestoreLinks(int32_t* error, KwProgress* progress) {
   VltDbServices* services = VltDbServicesFind();
   VltDbLinkConnector* links = services ? services->links : nullptr;
@@ -1161,10 +1171,11 @@ int VltDb::RestoreLinks(int32_t* error, KwProgress* progress) {
   if (IsDaoLinked()) {
     const bool connected = links && links->DaoConnect(*this, info);
     if (!connected) {
-      if (error) {
-        *error = info.Code == 3031 ? int32_t(kVltErrPassword) : int32_t(kVltDbErrLinkFailed);
-        if (info.Code == 3031) return 0;
-      }
+      if (info.Code == 3031)
+        return VltFail(
+            error, kVltErrPassword,
+            u"attribute table " + GetName() + u": the linked database " + DAOLink.Texts[1] + u" refused the password");
+      if (error) *error = kVltDbErrLinkFailed;  // unless a fallback below connects
       const DbLinkSettings dao = DAOLink;
       DbLinkSettings ado;
       if (DbLinkDaoToAdo(dao, ado)) {
@@ -1176,7 +1187,7 @@ int VltDb::RestoreLinks(int32_t* error, KwProgress* progress) {
         }
         SetAdoLink(DbLinkSettings(), 1, 1);
         SetDaoLink(dao, 1, 1);
-        return VltFail(error, kVltDbErrLinkFailed);
+        return VltFail(error, kVltDbErrLinkFailed, LinkFailure(*this, dao.Texts[1]));
       }
       KwString extension;
       KwSplitPathW(dao.Texts[1], nullptr, nullptr, nullptr, &extension);
@@ -1198,7 +1209,7 @@ int VltDb::RestoreLinks(int32_t* error, KwProgress* progress) {
           return 1;
         }
       }
-      return VltFail(error, kVltDbErrLinkFailed);
+      return VltFail(error, kVltDbErrLinkFailed, LinkFailure(*this, dao.Texts[1]));
     }
   }
   if (IsAdoLinked()) {
@@ -1206,7 +1217,8 @@ int VltDb::RestoreLinks(int32_t* error, KwProgress* progress) {
     bool ok = false;
     if (links && (ADOLink.Word2 & 1)) ok = links->LinkRefreshBulk(*this, message) != 0;
     if (!ok) ok = links && links->AdoConnect(*this, 0, progress, info);
-    if (!ok) return VltFail(error, kVltDbErrLinkFailed);
+    // The connection text may carry a password: the detail does not quote it.
+    if (!ok) return VltFail(error, kVltDbErrLinkFailed, LinkFailure(*this, u"its database connection"));
   }
   return 1;
 }

@@ -7,6 +7,7 @@
 
 #include "foundation/KwProgress.h"
 #include "model/base/VltBaseParser.h"
+#include "model/base/VltFileError.h"
 #include "model/base/VltXmlBody.h"
 #include "model/eshape/VltEShape.h"
 #include "model/eshape/VltEShapeCircles.h"
@@ -32,7 +33,7 @@ std::unique_ptr<VltEShapeElm> ReadAs(std::unique_ptr<T> elm, int (T::*reader)(co
 
 }  // namespace
 
-bool VltEShape::ReadBody(CFile& file, int32_t*, KwProgress* progress) {
+bool VltEShape::ReadBody(CFile& file, int32_t* error, KwProgress* progress) {
   // The uIDs of the elements already held; each element read is added as it comes.
   m_readUids = std::make_unique<std::unordered_map<uint64_t, int32_t>>();
   for (int32_t id = 1; id <= m_count; ++id)
@@ -40,13 +41,18 @@ bool VltEShape::ReadBody(CFile& file, int32_t*, KwProgress* progress) {
   m_readRoot = false;
   const bool ok = VltReadXmlBody(*this, file, progress);
   EndRead();
-  return ok && m_readRoot;
+  if (!ok) return VltFail(error, kVltErrBroken, u"the free-drawing layer's body is no readable XML");
+  if (!m_readRoot) return VltFail(error, kVltErrOtherKind, u"the free-drawing layer's body has no VltEShape element");
+  if (error) *error = kVltErrNone;
+  return true;
 }
 
-bool VltEShape::WriteBody(CFile& file, int32_t*, KwProgress* progress) {
+bool VltEShape::WriteBody(CFile& file, int32_t* error, KwProgress* progress) {
   // A cancelled write leaves elements out: it must not count as a saved layer.
-  if (!VltWriteXmlBody(*this, file, progress)) return false;
+  if (!VltWriteXmlBody(*this, file, progress))
+    return VltFail(error, kVltErrCancelled, u"the free-drawing layer was cancelled before all its elements were written");
   ClearModified();
+  if (error) *error = kVltErrNone;
   return true;
 }
 

@@ -23,7 +23,7 @@
 #include "model/db/VltDb.h"
 #include "model/layer/ArcCurveStore.h"
 #include "model/layer/LayerDisp.h"
-#include "model/topology/VltLayerCoverQuad.h"
+#include "model/layer/VltLayerCoverQuad.h"
 #include "model/layer/VltLayerItems.h"
 #include "model/layer/VltLayerServices.h"
 
@@ -32,7 +32,7 @@ struct ArcCheckStats;
 struct _ITEMIDEx;
 struct AttrFieldSlots;
 class RenderParams;
-class VltDispMode;
+struct DispModeBlock;
 class VltHitSink;
 class VltLayerRenderHooks;
 
@@ -324,7 +324,7 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   // The list's count, or 0 when the kind is not shown or a polygon search finds no polygons.
   // Without a mode the project's display mode applies (none without a project).
   int32_t FindNearest(const _FPOINT& q, int32_t kind, VltHitSink& hits, uint32_t options, double scale,
-                      const VltDispMode* mode = nullptr);
+                      const DispModeBlock* mode = nullptr);
   int32_t FindNearestSimple(const _FPOINT& q, int32_t kind, VltHitSink& hits);
 
   // ---- snapping ----

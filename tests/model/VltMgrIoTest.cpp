@@ -4,8 +4,9 @@
 
 #include "VltLayerTestUtil.h"
 #include "foundation/KwTempFile.h"
-#include "model/base/VltModelStartup.h"
+#include "model/base/VltFileError.h"
 #include "model/project/VltMgr.h"
+#include "model/project/VltModelStartup.h"
 #include "platform/KwLastError.h"
 
 using namespace layer_test;
@@ -84,10 +85,10 @@ TEST_F(ProjectIoTest, PasswordsGoOnlyIntoTheSignedForm) {
 TEST_F(ProjectIoTest, ACmbFileIsNotReadAndLeavesNoPath) {
   VltMgr project(1);
   project.SetPathName(Path("old.vlt"));
-  int32_t error = 77;
+  int32_t error = 0;
   KwClearLastError();
   EXPECT_FALSE(project.LoadFile(Path("map.cmb"), &error, nullptr));
-  EXPECT_EQ(error, 77);
+  EXPECT_EQ(error, kVltErrUnsupported);  // a failure never answers "no error"
   EXPECT_TRUE(project.GetPathName().empty());
   EXPECT_EQ(KwGetLastError().code, kKwErrNotAvailable);
 }

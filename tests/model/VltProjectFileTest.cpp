@@ -11,12 +11,17 @@
 #include "foundation/KwProgress.h"
 #include "foundation/KwScript.h"
 #include "model/base/GLLinkBase.h"
+#include "model/base/VltFileError.h"
 #include "model/base/VltInfoBlock.h"
 #include "model/base/VltKeptObject.h"
-#include "model/base/VltModelStartup.h"
+#include "model/eshape/VltEShape.h"
+#include "model/eshape/VltEShapePoint.h"
 #include "model/project/VltMgr.h"
+#include "model/project/VltModelStartup.h"
 #include "model/project/file/VltProjectFile.h"
 #include "support/TestSupport.h"
+#include "xml/KwXmlWrite.h"
+#include "tests/model/ProjectTestFixture.h"
 
 namespace {
 
@@ -41,6 +46,15 @@ size_t HeaderAt(const std::vector<uint8_t>& b) {
 std::vector<uint8_t> Bytes(const CMemFile& file) {
   return std::vector<uint8_t>(file.GetBuffer(), file.GetBuffer() + file.GetLength());
 }
+
+// The time comments of the bodies a project stores, pinned while the holder lives, so that
+// writes made a minute apart still compare byte for byte.
+struct PinnedCommentClock {
+  PinnedCommentClock() {
+    KwXmlSetCommentClock([]() -> int64_t { return 1700000000; });
+  }
+  ~PinnedCommentClock() { KwXmlSetCommentClock(nullptr); }
+};
 
 // Builders, writer and reader calls shared by the tests.
 struct ProjectFiles {
@@ -104,7 +118,11 @@ struct ProjectFiles {
     p->SetSavedBy(savedBy);
     p->GetSysEnv()->ApertureSize = 7.5;
     p->Held().quickShapes = Kept(u"VltQShape", {8, 9});
-    p->Held().freeDrawing = Kept(u"VltEShape", std::vector<uint8_t>(5000, 0x42));
+    // The free-drawing layer the project made, holding one element.
+    auto point = std::make_unique<VltEShapePoint>(true);
+    point->pos = {3, 4, 0};
+    p->GetEShape()->AddElm(std::move(point));
+    p->GetEShape()->AdoptOwnerCoordinates();  // aligned with the current layer, as a read one is
     // Objects of later subsystems in their folder trees: kept bodies and a linked one.
     VltHMeshItem* mesh = KeptItem<VltHMeshItem>({1, 1, 1});
     mesh->SetScaleDispControl({1, 1000.0f, 50000.0f});
@@ -158,6 +176,7 @@ class ProjectFileTest : public ::testing::Test, public ProjectFiles {
 };
 
 TEST_F(ProjectFileTest, WriteReadWriteGivesTheSameBytes) {
+  const PinnedCommentClock pinned;
   auto original = Sample();
   const std::vector<uint8_t> first = Write(*original);
   ASSERT_EQ(int32_t(first[0]) | first[1] << 8, int32_t(VltInfoBlock::kHeadSize));
@@ -184,7 +203,9 @@ TEST_F(ProjectFileTest, WriteReadWriteGivesTheSameBytes) {
   EXPECT_EQ(again->GetSysEnv()->ApertureSize, 7.5);
   ASSERT_TRUE(again->Held().quickShapes && again->Held().freeDrawing);
   EXPECT_EQ(dynamic_cast<VltKeptObject&>(*again->Held().quickShapes).GetBody(), (std::vector<uint8_t>{8, 9}));
-  EXPECT_EQ(dynamic_cast<VltKeptObject&>(*again->Held().freeDrawing).GetBody(), std::vector<uint8_t>(5000, 0x42));
+  ASSERT_TRUE(again->GetEShape());
+  ASSERT_TRUE(again->GetEShape()->GetElm(1));
+  EXPECT_EQ(again->GetEShape()->GetElm(1)->uID, original->GetEShape()->GetElm(1)->uID);
   ASSERT_EQ(again->GetHMeshMgrCount(), 2);
   EXPECT_EQ(again->GetHMeshMgrAt(0)->GetScaleDispControl(), (ScaleDispControl{1, 1000.0f, 50000.0f}));
   EXPECT_EQ(again->GetHMeshMgrAt(0)->GetBody(), (std::vector<uint8_t>{1, 1, 1}));
@@ -212,6 +233,7 @@ std::vector<uint8_t> InFreshRuntime(F&& step) {
 
 TEST(ProjectFileRoundTrip, WriteReadWriteGivesIdenticalBytes) {
   using F = ProjectFiles;
+  const PinnedCommentClock pinned;
   const std::vector<uint8_t> saved = InFreshRuntime([] { return F::Write(*F::Sample()); });
   const std::vector<uint8_t> first = InFreshRuntime([&] {
     int32_t error = 0;
@@ -231,6 +253,7 @@ TEST(ProjectFileRoundTrip, WriteReadWriteGivesIdenticalBytes) {
 }
 
 TEST_F(ProjectFileTest, AProjectEmbeddedAtOffset5000Reads) {
+  const PinnedCommentClock pinned;
   auto original = Sample();
   const std::vector<uint8_t> plain = Write(*original);
   const std::vector<uint8_t> embedded = Write(*original, 5000);
@@ -250,27 +273,11 @@ TEST_F(ProjectFileTest, AProjectEmbeddedAtOffset5000Reads) {
   EXPECT_EQ(file.GetPosition(), 5000u);
 }
 
-// Cancels from the third layer on through the child progress the reader makes.
-class CancellingChild : public KwProgress {
- public:
-  explicit CancellingChild(int* begins) : m_begins(begins) {}
-  int32_t Begin(int32_t, int32_t, int32_t, int32_t, int32_t) override { return ++*m_begins, 0; }
-  int32_t SetPos(int64_t, int64_t) override { return *m_begins >= 3 ? 1 : 0; }
-
- private:
-  int* m_begins;
-};
-class CancellingParent : public KwProgress {
- public:
-  KwProgress* CreateChild() override { return new CancellingChild(&begins); }
-  int begins = 0;
-};
-
 TEST_F(ProjectFileTest, CancelDuringTheThirdLayerGivesNineAndNoLayer) {
   auto original = std::make_unique<VltMgr>(1);
   for (int i = 0; i < 5; ++i) original->AddLayer(Layer(u"L", 2000));
   const std::vector<uint8_t> bytes = Write(*original);
-  CancellingParent progress;
+  model_test::StopAtThird progress;
   int32_t error = 0;
   auto p = std::make_unique<VltMgr>(1);
   CMemFile file(const_cast<uint8_t*>(bytes.data()), bytes.size(), 0);
@@ -299,7 +306,7 @@ TEST_F(ProjectFileTest, NoLayersGives1010AndTheNetworkFlagIsNeverFollowed) {
   ASSERT_GT(at, 0u);
   net[at + 12] = 2;
   EXPECT_FALSE(Read(net, &error));
-  EXPECT_EQ(error, 0);
+  EXPECT_EQ(error, kVltErrBroken);  // a failure never answers "no error"
   net[at + 12] = 1;
   EXPECT_FALSE(Read(net, &error));
   EXPECT_EQ(error, 100);
@@ -397,15 +404,54 @@ TEST_F(ProjectFileTest, BackgroundProjectsKeepTheirDisplayModesAndMissingFiles) 
 
 TEST_F(ProjectFileTest, CountsBeyondTheSectionAreRefused) {
   auto original = Sample();
-  std::vector<uint8_t> bytes = Write(*original);
-  int32_t error = 0;
-  // Every 4-byte word turned into a huge count in turn: never a crash, never a hang.
+  const std::vector<uint8_t> bytes = Write(*original);
+  const size_t at = HeaderAt(bytes);
+  ASSERT_GT(at, 0u);
+  VltProjectHeader header;
+  ASSERT_TRUE(header.Parse(&bytes[at], bytes.size() - at));
+  auto huge = [](std::vector<uint8_t>& b, size_t i) { vlt_le::Put32(&b[i], 0x7FFFFFFFu); };
+  // A section count the section cannot hold: the section's table is refused and said so
+  // (the layers' refusal leaves a project without layers, which fails as such).
+  struct Case {
+    int entry;
+    int32_t fails;  // the read's code, 0 when the project opens without the section
+  } cases[] = {
+      {kVltEntryLayers, kVltErrNoLayers}, {kVltEntryDbs, 0}, {kVltEntryRenderParams, 0}, {kVltEntryDispModes, 0}};
+  for (const Case& c : cases) {
+    ASSERT_GT(header.dir[size_t(c.entry)].count, 0) << c.entry;
+    std::vector<uint8_t> broken = bytes;
+    huge(broken, c.entry == kVltEntryLayers ? size_t(header.dir[size_t(c.entry)].offset) + 8
+                                            : at + size_t(kVltProjectDirOffset) + size_t(c.entry) * _FILEPTR::kSize);
+    int32_t error = -1;
+    KwClearLastError();
+    auto read = Read(broken, &error);
+    EXPECT_EQ(read == nullptr, c.fails != 0) << c.entry;
+    EXPECT_EQ(error, c.fails) << c.entry;
+    if (!read) {
+      EXPECT_EQ(KwGetLastError().status, c.fails) << c.entry;
+    } else {
+      EXPECT_NE(KwGetLastError().message.find(u"more than it holds"), KwString::npos) << c.entry;
+      ASSERT_FALSE(read->GetFileStates().empty()) << c.entry;
+      EXPECT_EQ(read->GetFileStates().back().kind, 1000 + c.entry);
+      EXPECT_EQ(read->GetFileStates().back().error, kVltErrBroken);
+    }
+  }
+  // Any word made huge: a read that fails says why, and one that opens holds no more
+  // layers or tables than were written.
   for (size_t i = 0; i + 4 <= bytes.size() && i < 4000; i += 4) {
     std::vector<uint8_t> broken = bytes;
-    broken[i] = 0xFF, broken[i + 1] = 0xFF, broken[i + 2] = 0xFF, broken[i + 3] = 0x7F;
-    Read(broken, &error);
+    huge(broken, i);
+    int32_t error = 0;
+    auto read = Read(broken, &error);
+    if (!read) {
+      EXPECT_NE(error, kVltErrNone) << i;
+    } else {
+      EXPECT_LE(read->GetLayerCount(), original->GetLayerCount()) << i;
+      EXPECT_LE(read->GetDbFolder()->GetItemCount(kVltFolderWholeTree),
+                original->GetDbFolder()->GetItemCount(kVltFolderWholeTree))
+          << i;
+    }
   }
-  SUCCEED();
 }
 
 }  // namespace
@@ -567,8 +613,6 @@ TEST_F(ProjectFileTest, TheSavedByRecordIsWrittenAndReadUnderOneMaskBit) {
 
 TEST_F(ProjectFileTest, ABrokenEmbeddedBackgroundProjectIsReportedAndLeftOut) {
   auto original = Sample();
-  // The sample's free-drawing body is no layer body and would be reported as well.
-  original->Held().freeDrawing = VltCreateHandoff(u"VltEShape");
   auto* full = new VltMgr(1);
   full->AddLayer(Layer(u"B", 1));
   original->GetBackgroundFolder()->AddItem(full);

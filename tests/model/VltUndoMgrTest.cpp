@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "VltLayerTestUtil.h"
-#include "model/base/VltModelStartup.h"
 #include "model/eshape/VltEShape.h"
 #include "model/eshape/VltEShapePoint.h"
 #include "model/project/VltMgr.h"
+#include "model/project/VltModelStartup.h"
 
 using namespace layer_test;
 

@@ -196,6 +196,7 @@ struct KwMonitorInfo {
   RECT rect{};       // the whole monitor in virtual-screen pixels
   RECT work{};       // without panels and docks
   bool primary = false;
+  KwString name = {};  // the window system's name of the output (empty when it gives none)
   bool operator==(const KwMonitorInfo&) const = default;
 };
 

@@ -60,7 +60,7 @@ bool StopOnCancel(int32_t code, std::deque<T*>& pending, int32_t* error) {
   if (code != kVltErrCancelledRead) return false;
   for (T* object : pending) delete object;
   pending.clear();
-  if (error) *error = kVltErrCancelledRead;
+  VltFail(error, kVltErrCancelledRead, u"project file: the read was cancelled");
   return true;
 }
 
@@ -121,6 +121,15 @@ void QueueItem(std::unique_ptr<T>& object, const int32_t (&block)[16], const cha
 
 }  // namespace
 
+bool VltProjectFileIo::ReadItemTable(VltMgr& p, CFile& f, int entry, int32_t count, int64_t size,
+                                     std::vector<_FILEPTR>& items) {
+  if (VltReadItemTable(f, count, size, items)) return true;
+  p.m_fileStates.push_back({1000 + entry, 0, kVltErrBroken, 0, 0, {}, {}});
+  VltFail(nullptr, kVltErrBroken,
+          KwFormat(u"project file: section %d declares %d items, more than it holds", int32_t(entry), count));
+  return false;
+}
+
 KwString VltProjectFileIo::Resolve(VltMgr& p, const KwString& stored) {
   return KwResolveExisting(stored, p.GetCurrentFilePath(), p.m_relativePaths != 0);
 }
@@ -162,7 +171,10 @@ int32_t VltMgr::ReadProject(CFile& file, int32_t* error, KwProgress* progress) {
   }
   uint8_t bytes[kVltProjectHeaderSize];
   VltProjectHeader header;
-  if (!VltReadExact(file, bytes, sizeof bytes) || !header.Parse(bytes, sizeof bytes)) return 0;
+  if (!VltReadExact(file, bytes, sizeof bytes) || !header.Parse(bytes, sizeof bytes)) {
+    file.Seek(p0, CFile::begin);
+    return VltFail(error, kVltErrReadFailed, u"project file: the project header is cut short or damaged");
+  }
   file.Seek(p0, CFile::begin);
   if (header.netFlag == 1) {
     // The project itself lives on a server: read from there only when the user agrees.
@@ -170,7 +182,7 @@ int32_t VltMgr::ReadProject(CFile& file, int32_t* error, KwProgress* progress) {
     if (!result) file.Seek(p0, CFile::begin);
     return result;
   }
-  if (header.netFlag != 0) return 0;
+  if (header.netFlag != 0) return VltFail(error, kVltErrBroken, u"project file: the header's server flag is unknown");
   if (!_Read(file, error, progress, kVltMaskAll)) {
     file.Seek(p0, CFile::begin);
     return 0;
@@ -189,9 +201,10 @@ int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_
       block.GetFormat() < VltInfoBlock::kMinCurrentFormat) {
     file.Seek(start, CFile::begin);
     int32_t olderError = 0;
-    const int32_t result = ReadProjectV6(file, &olderError, progress, int32_t(mask));
-    if (error) *error = result ? 0 : olderError;
-    return result;
+    if (!ReadProjectV6(file, &olderError, progress, int32_t(mask)))
+      return VltFail(error, olderError ? olderError : kVltErrOtherKind);
+    if (error) *error = 0;
+    return 1;
   }
   VltProjectFileParts& parts = VltFileParts(*this);
   const FileStamp& stamp = block.GetStamp();
@@ -203,9 +216,8 @@ int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_
   uint8_t bytes[kVltProjectHeaderSize];
   VltProjectHeader h;
   if (!VltReadExact(file, bytes, sizeof bytes) || !h.Parse(bytes, sizeof bytes)) {
-    if (error) *error = kVltErrReadFailed;
     file.Seek(start, CFile::begin);
-    return 0;
+    return VltFail(error, kVltErrReadFailed, u"project file: the project header is cut short or damaged");
   }
   m_linkedLayerOption = h.linkedLayerOption;
   m_linkedDbOption = h.linkedDbOption;
@@ -369,16 +381,13 @@ int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_
     }
   } catch (const CFileException&) {
     // A reader that throws on a short file: the read fails as a whole.
-    if (error) *error = kVltErrReadFailed;
-    return 0;
+    return VltFail(error, kVltErrReadFailed, u"project file: a section runs past the end of the file");
   }
 
   UpdateLayerOrder();
   if (progress) progress->LapF(u"VltMgr::_Read  FixupLayerOrder ");
   if ((mask & kVltBitLayers) && m_layers->GetItemCount(kVltFolderWholeTree) == 0) {
-    if (error) *error = kVltErrNoLayers;
-    KwSetLastError(kKwErrBadFormat, u"project file: the project holds no layer");
-    return 0;
+    return VltFail(error, kVltErrNoLayers, u"project file: the project holds no layer");
   }
   SetModified(0);
   return 1;
@@ -394,7 +403,7 @@ int32_t VltProjectFileIo::ReadLayers(VltMgr& p, CFile& f, int64_t start, const V
   if (!ReadBlock(f, head)) return 1;
   const int32_t n = head[2];
   std::vector<_FILEPTR> items;
-  if (!VltReadItemTable(f, n, e.size - kVltObjectBlockSize, items)) return 1;
+  if (!ReadItemTable(p, f, kVltEntryLayers, n, e.size - kVltObjectBlockSize, items)) return 1;
   const KwString base = p.GetCurrentFilePath();
   const KwString password = p.GetPassword();
   std::deque<VltLayer*> pending;
@@ -423,7 +432,7 @@ int32_t VltProjectFileIo::ReadLayers(VltMgr& p, CFile& f, int64_t start, const V
     } else {
       const LinkedPath path = ReadLinkedPath(p, f, base, u"Layer", i, parent, record);
       if (!path.allowed) {
-        code = kVltErrCannotOpen;
+        VltRefuseLinked(&code, path.resolved);
       } else if (p.m_linkedLayerOption && block[1] == 0) {
         loaded = layer->LoadPath(path.resolved, 0, &code) != 0;
         if (loaded) {
@@ -483,7 +492,7 @@ int32_t VltProjectFileIo::ReadDbs(VltMgr& p, CFile& f, int64_t start, const VltP
   const _FILEPTR& e = h.dir[kVltEntryDbs];
   if (e.offset <= 0 || !SeekTo(f, start, e.offset)) return 1;
   std::vector<_FILEPTR> items;
-  if (!VltReadItemTable(f, e.count, e.size, items)) return 1;
+  if (!ReadItemTable(p, f, kVltEntryDbs, e.count, e.size, items)) return 1;
   const KwString selection = p.GetKey(u"_@tmpdbsel@_");
   const KwString base = p.GetCurrentFilePath();
   const KwString password = p.GetPassword();
@@ -523,7 +532,7 @@ int32_t VltProjectFileIo::ReadDbs(VltMgr& p, CFile& f, int64_t start, const VltP
       const LinkedPath path = ReadLinkedPath(p, f, base, u"Db", i, parent, record);
       bool onDemand = false;
       if (!path.allowed) {
-        code = kVltErrCannotOpen;
+        VltRefuseLinked(&code, path.resolved);
       } else if (p.m_linkedDbOption && block[1] == 0) {
         onDemand = true;
         std::unique_ptr<KwFile> in = KwOpenFileEx(path.resolved, KwFile::kBuffered);

@@ -36,10 +36,13 @@ void PutBlock(CFile& file, std::initializer_list<std::pair<int, int32_t>> fields
   file.Write(block, sizeof block);
 }
 
+// An item the project cannot be written without: a body that failed without a code of its
+// own counts as a failed write.
 int32_t Fatal(int32_t* error, int32_t code, const KwString& line) {
-  if (error) *error = code;
   KwLogWriteUtf8(line);
-  return 0;
+  KwStringView detail(line);
+  while (!detail.empty() && detail.back() == u'\n') detail.remove_suffix(1);
+  return VltFail(error, code ? code : kVltErrWriteFailed, detail);
 }
 
 }  // namespace
@@ -357,8 +360,9 @@ bool VltProjectFileIo::WriteShapeSection(VltMgr& p, CFile& f, int64_t start, int
     VltWritePath(f, path);
   } else {
     CMemFile body;
-    if (!shapes->WriteBody(body, nullptr, progress))
-      return Fatal(error, kVltErrWriteFailed, KwFormat(u"VltMgr::_Write(%s) not written whole\n", shapes->GetName()));
+    int32_t code = 0;
+    if (!shapes->WriteBody(body, &code, progress))
+      return Fatal(error, code, KwFormat(u"VltMgr::_Write(%s) not written whole\n", shapes->GetName()));
     CMemFile stored;
     if (entry == 28) {
       const uint8_t zeros[2] = {};
@@ -585,16 +589,15 @@ int32_t VltMgr::_Write(CFile& file, int32_t* error, KwProgress* progress, uint32
     }
     WriteHeaderAt(file, headerAt, header);
   } catch (const CFileException& ex) {
-    if (error) *error = kVltErrWriteFailed;
     KwSetLastErrorFromErrno(ex.m_lOsError > 0 ? int(ex.m_lOsError) : EIO, file.GetFilePath());
-    return 0;
+    return VltFail(error, kVltErrWriteFailed);
   }
   SetModified(0);
   return 1;
 }
 
 int32_t VltMgr::WriteNetProject(CFile& file, int32_t* error, KwProgress* progress, uint32_t mask) {
-  if (!m_netParams) return 0;
+  if (!m_netParams) return VltFail(error, kVltErrWriteFailed, u"a network project without its server parameters");
   const int64_t start = int64_t(file.GetPosition());
   try {
     if (!ProjectInfoBlock(*this).Write(&file)) throw CFileException(CFileException::genericException, EIO, {});
@@ -606,8 +609,9 @@ int32_t VltMgr::WriteNetProject(CFile& file, int32_t* error, KwProgress* progres
     WriteSectionObject(file, header.dir[kVltEntryNetParams], m_netParams.get(), start, 0);
     WriteSectionString(file, header.dir[kVltEntryTitle], GetName(), start, 0);
     if (mask & kVltBitDispModes) {
-      int32_t ignored = 0;
-      if (!VltProjectFileIo::WriteDispModes(*this, file, start, header.dir[kVltEntryDispModes], &ignored)) return 0;
+      int32_t modeError = 0;
+      if (!VltProjectFileIo::WriteDispModes(*this, file, start, header.dir[kVltEntryDispModes], &modeError))
+        return VltFail(error, modeError);
     }
     for (int n : {18, 26, 27, 28, 36, 38}) {
       _FILEPTR& e = header.dir[size_t(n)];
@@ -620,9 +624,9 @@ int32_t VltMgr::WriteNetProject(CFile& file, int32_t* error, KwProgress* progres
       if (info && (mask & info->bit)) VltProjectFileIo::WriteKept(*this, file, start, n, e);
     }
     WriteHeaderAt(file, headerAt, header);
-  } catch (const CFileException&) {
-    if (error) *error = kVltErrWriteFailed;
-    return 0;
+  } catch (const CFileException& ex) {
+    KwSetLastErrorFromErrno(ex.m_lOsError > 0 ? int(ex.m_lOsError) : EIO, file.GetFilePath());
+    return VltFail(error, kVltErrWriteFailed);
   }
   return 1;
 }

@@ -2,6 +2,7 @@
 // form, the signed and encrypted binary form or the plain binary form.
 #include "foundation/KwLog.h"
 #include "foundation/KwPath.h"
+#include "model/base/VltFileError.h"
 #include "model/project/VltMgr.h"
 #include "platform/KwLastError.h"
 
@@ -61,8 +62,7 @@ bool VltMgr::LoadFile(const KwString& path, int32_t* error, KwProgress* progress
     // There is no reader for this form. A project path pointing at a file that was never
     // read would let a later save replace something else, so the path is left empty.
     SetPathName(u"");
-    KwSetLastError(kKwErrNotAvailable, KwString(u"この形式のプロジェクトファイル (.cmb) は読み込めません: ") + path);
-    return false;
+    return VltFail(error, kVltErrUnsupported, u"project files of the .cmb form cannot be read: " + path);
   }
   if (form == VltMgrFileForm::kXml) return ReadXmlFilePath(path, error, progress, nullptr);
   const bool ok = VltBase::LoadFile(path, error, progress);

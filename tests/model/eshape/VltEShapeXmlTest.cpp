@@ -7,6 +7,7 @@
 
 #include "foundation/KwProgress.h"
 #include "model/ModelXmlTestUtil.h"
+#include "model/base/VltFileError.h"
 #include "model/base/VltKeptObject.h"
 #include "model/eshape/EShapeLayerTestUtil.h"
 #include "model/eshape/VltEShapeCircles.h"
@@ -247,6 +248,12 @@ TEST_F(VltEShapeXmlTest, ATextWithoutTheLayersRootIsNoBody) {
   for (const char* text : {"BBBBBBBB", "<?xml version=\"1.0\"?><Other><Point Type=\"10\"/></Other>",
                            "<?xml version=\"1.0\"?><VltEShape><Point Type=\"10\"/>"})
     EXPECT_FALSE(ReadBodyText(text)) << text;
+  std::string other = "<?xml version=\"1.0\"?><Other/>";
+  KwMemFile file(reinterpret_cast<uint8_t*>(other.data()), other.size(), 0, false);
+  int32_t error = 0;
+  VltEShape layer;
+  EXPECT_FALSE(layer.ReadBody(file, &error, nullptr));
+  EXPECT_EQ(error, kVltErrOtherKind);
 }
 
 TEST_F(VltEShapeXmlTest, ACancelledWriteFailsAndLeavesTheLayerModified) {
@@ -301,6 +308,7 @@ TEST_F(VltEShapeXmlTest, ACancelledSaveFailsAndLeavesTheFileAsItWas) {
   Drawing().SetModified(1);
   CancellingProgress progress;
   EXPECT_FALSE(project->SaveFile(path, &error, &progress));
+  EXPECT_EQ(error, kVltErrCancelled);
   EXPECT_EQ(trh_test::ReadFileBytes(dir / "p.vlt"), before);
   EXPECT_TRUE(project->IsModified());
 }

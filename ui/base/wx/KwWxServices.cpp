@@ -154,7 +154,8 @@ std::vector<KwMonitorInfo> KwWxMonitors::Monitors() {
     const wxDisplay display(i);
     const wxRect r = display.GetGeometry(), w = display.GetClientArea();
     out.push_back(KwMonitorInfo{RECT{r.x, r.y, r.GetRight() + 1, r.GetBottom() + 1},
-                                RECT{w.x, w.y, w.GetRight() + 1, w.GetBottom() + 1}, display.IsPrimary()});
+                                RECT{w.x, w.y, w.GetRight() + 1, w.GetBottom() + 1}, display.IsPrimary(),
+                                KwFromWx(display.GetName())});
   }
   return out;
 }
