@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/KwNumFormat.h"
 #include "ui/dialogs/KwDataExchange.h"
 #include "ui/dialogs/KwFileDialog.h"
 #include "ui/dialogs/KwFileDialog2.h"
@@ -76,11 +77,11 @@ KwString KwCutAtDot(KwStringView text) {
 }
 
 KwCalculator::KwCalculator(KwStringView start) {
-  const double v = KwTextToDouble(start);
-  m_display = KwDoubleToText(v, 15);
+  const double v = KwWtof(start);
+  m_display = KwDoubleToTextG(v, 15);
 }
 
-double KwCalculator::Current() const { return KwTextToDouble(m_display); }
+double KwCalculator::Current() const { return KwWtof(m_display); }
 
 void KwCalculator::Apply() {
   const double v = Current();
@@ -137,7 +138,7 @@ void KwCalculator::Press(char16_t key) {
         m_display = u"E";
         return;
       }
-      m_display = KwDoubleToText(m_accumulator, 15);
+      m_display = KwDoubleToTextG(m_accumulator, 15);
       m_pending = key == u'=' ? 0 : key;
       m_fresh = true;
       return;

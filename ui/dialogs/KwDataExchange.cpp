@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "foundation/KwAngleText.h"
+#include "foundation/KwNumFormat.h"
+#include "platform/KwNumText.h"
 #include "foundation/KwWinApi.h"
 #include "platform/KwFormat.h"
 #include "ui/base/KwUiServices.h"
@@ -48,9 +50,9 @@ void IntegerExchange(KwDataExchange& dx, int32_t id, T& value) {
   if (dx.Saving()) {
     const KwString text = Cut(dx.Text(id), 255);
     if constexpr (std::is_same_v<T, uint64_t>)
-      value = KwTextToUInt64(text);
+      value = KwWtoui64(text);
     else
-      value = static_cast<T>(KwTextToInt64(text));
+      value = static_cast<T>(KwWtoi64(text));
   } else {
     dx.SetTextOf(id, KwUtf8ToUtf16(std::to_string(value)));
   }
@@ -108,7 +110,7 @@ void DateExchange(KwDataExchange& dx, int32_t id, DATE& value, bool withTime) {
 
 }  // namespace
 
-int64_t KwTextToInt64(KwStringView t) {
+int64_t KwWtoi64(KwStringView t) {
   bool negative = false;
   size_t i = SkipSign(t, negative);
   uint64_t v = 0;
@@ -120,7 +122,7 @@ int64_t KwTextToInt64(KwStringView t) {
   return negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
 }
 
-uint64_t KwTextToUInt64(KwStringView t) {
+uint64_t KwWtoui64(KwStringView t) {
   bool negative = false;
   size_t i = SkipSign(t, negative);
   uint64_t v = 0;
@@ -135,35 +137,20 @@ uint64_t KwTextToUInt64(KwStringView t) {
   return negative ? 0 - v : v;
 }
 
-double KwTextToDouble(KwStringView t) {
-  bool negative = false;
-  const size_t i = SkipSign(t, negative);
-  const std::string s = Narrow(t.substr(i));
-  double v = 0;
-  if (s.empty() || s[0] == '+' || s[0] == '-') return 0;
-  std::from_chars(s.data(), s.data() + s.size(), v);
-  return negative ? -v : v;
-}
-
-KwString KwDoubleToText(double value, int digits) {
-  char buf[512];
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
-  if (r.ec != std::errc()) return KwString();
-  return KwUtf8ToUtf16(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
-}
+KwString KwDoubleToTextG(double value, int digits) { return KwUtf8ToUtf16(KwDoubleToText(value, 'g', digits)); }
 
 void KwDdxDouble(KwDataExchange& dx, int32_t id, double& value) {
   if (dx.Saving())
-    value = KwTextToDouble(Cut(dx.Text(id), 511));
+    value = KwWtof(Cut(dx.Text(id), 511));
   else
-    dx.SetTextOf(id, KwDoubleToText(value, 15));
+    dx.SetTextOf(id, KwDoubleToTextG(value, 15));
 }
 
 void KwDdxFloat(KwDataExchange& dx, int32_t id, float& value) {
   if (dx.Saving())
-    value = static_cast<float>(KwTextToDouble(Cut(dx.Text(id), 511)));
+    value = static_cast<float>(KwWtof(Cut(dx.Text(id), 511)));
   else
-    dx.SetTextOf(id, KwDoubleToText(value, 6));
+    dx.SetTextOf(id, KwDoubleToTextG(value, 6));
 }
 
 void KwDdxInt64(KwDataExchange& dx, int32_t id, int64_t& v) { IntegerExchange(dx, id, v); }
@@ -176,7 +163,7 @@ void KwDdxShort(KwDataExchange& dx, int32_t id, int16_t& v) { IntegerExchange(dx
 
 void KwDdxByte(KwDataExchange& dx, int32_t id, uint8_t& value) {
   if (dx.Saving()) {
-    value = static_cast<uint8_t>(KwTextToInt64(Cut(dx.Text(id), 255)));
+    value = static_cast<uint8_t>(KwWtoi64(Cut(dx.Text(id), 255)));
   } else {
     dx.SetTextOf(id, KwUtf8ToUtf16(std::to_string(unsigned{value})));
   }

@@ -75,9 +75,10 @@ void KwDdxDate(KwDataExchange& dx, int32_t id, DATE& value);
 // "2024/05/01 13:45:00".
 void KwDdxDateTime(KwDataExchange& dx, int32_t id, DATE& value);
 
-// The conversions behind them: the leading number of a text as the C library reads it
-// (spaces, a sign, digits; nothing readable gives 0), and a double in "%.*g" form.
-int64_t KwTextToInt64(KwStringView text);
-uint64_t KwTextToUInt64(KwStringView text);
-double KwTextToDouble(KwStringView text);
-KwString KwDoubleToText(double value, int significantDigits);
+// The integer readers behind them, the run-time library's 64-bit ones: the leading number of
+// a text (spaces, a sign, digits; nothing readable gives 0; the signed form saturates, the
+// unsigned one wraps a minus sign). Doubles are read by KwWtof.
+int64_t KwWtoi64(KwStringView text);
+uint64_t KwWtoui64(KwStringView text);
+// A double in "%.*g" form with that many significant digits, in the C locale.
+KwString KwDoubleToTextG(double value, int significantDigits);
