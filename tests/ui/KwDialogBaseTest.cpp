@@ -110,11 +110,10 @@ TEST(DialogScreenFit, ScrollsOnlyPastScreenMinus64AndNeverWhenResizable) {
 
 class DialogFontsTest : public ::testing::Test {
  protected:
-  DialogFontsTest() { ui_test::UiSession::Get(); }
+  DialogFontsTest() : m_saved(KwUiProvidersOf(ui_test::UiSession::Get().runtime()).messageFont) {}
   ~DialogFontsTest() override { KwUiProvidersOf(ui_test::UiSession::Get().runtime()).messageFont = m_saved; }
   void MessageFace(const char16_t* face) {
     auto& providers = KwUiProvidersOf(ui_test::UiSession::Get().runtime());
-    m_saved = providers.messageFont;
     providers.messageFont = [face] {
       LOGFONTW lf;
       lf.lfHeight = -12;
@@ -122,8 +121,8 @@ class DialogFontsTest : public ::testing::Test {
       return lf;
     };
   }
+  std::function<LOGFONTW()> m_saved;  // the provider in place before the test's fakes
   ScopedSections sections{u"SystemEnvMgr"};
-  std::function<LOGFONTW()> m_saved;
 };
 
 TEST_F(DialogFontsTest, NegativeModeLeavesFontsAndAnEmptyFaceNeedsYuGothic) {

@@ -1,0 +1,92 @@
+#pragma once
+// The base of the program's dialogs on wx: a table dialog (ui/base/wx/KwTableDialog.h) that,
+// when it is first shown, sets the configured fonts (ui/dialogs/KwDialogFonts.h), fits itself
+// to the screen with a scrolled view when it is taller than the screen allows, and opens where
+// the user last left it (ui/dialogs/KwDialogPlacement.h); on closing it saves its place.
+//
+// Replacements: Subclass* swaps a table control for one of the library's own with the same id,
+// text, font and place in the layout, owned by the dialog. There is no system menu here: the
+// transparency entries sit in the context menu of the dialog's background.
+//
+// How later code uses it:
+//   class CNameDlg : public KwDialogBase {
+//    public:
+//     explicit CNameDlg(wxWindow* parent) : KwDialogBase(parent, NameDlgTable()) {
+//       SetPositionMode(2, u"NameDlg");
+//       SubclassColorButton(2102, 1, RGB(0, 0, 0));
+//     }
+//   };
+#include <functional>
+#include <memory>
+
+#include "ui/base/wx/KwTableDialog.h"
+#include "ui/dialogs/KwDialogPlacement.h"
+#include "ui/dialogs/KwTransparency.h"
+
+class wxScrolledWindow;
+class KwColorButtonWnd;
+class KwStaticTextWnd;
+class KwImageStaticWnd;
+class wxBitmapButton;
+class wxTopLevelWindow;
+class wxObject;
+
+class KwDialogBase : public KwTableDialog {
+ public:
+  KwDialogBase(wxWindow* parent, KwDialogTable table);
+  ~KwDialogBase() override;
+
+  // Mode and placement section (null: none); see KwDialogPlacement.
+  void SetPositionMode(int mode, const char16_t* section);
+  const KwDialogPlacement& Placement() const { return m_placement; }
+
+  // Replacements: the new control, or null when the id names no control.
+  KwColorButtonWnd* SubclassColorButton(int32_t id, int otherEntry, COLORREF automatic);
+  KwStaticTextWnd* SubclassStaticText(int32_t id, double fontScale, COLORREF textColor);
+  KwImageStaticWnd* SubclassImageStatic(int32_t id);
+  // A push button showing a picture beside its text: `image` above 0xFFFFFF is picture
+  // (image >> 24), counted from 1, of the 16-pixel strip (image & 0xFFFFFF) masked with
+  // magenta; otherwise the bitmap `image` with light grey transparent.
+  wxBitmapButton* SubclassButton(int32_t id, uint32_t image);
+
+  // The transparency level of `section` (null: "TpDialog") applied now, and its four entries
+  // in the background's context menu. 0 (and nothing) for on = 0.
+  int EnableTransparencyMenu(int on, const char16_t* section = nullptr);
+  const KwTransparency* Transparency() const { return m_transparency.get(); }
+
+  // The scrolled view holding the controls when the dialog is taller than the screen; null otherwise.
+  wxScrolledWindow* ScrolledView() const { return m_scrolled; }
+
+  bool Show(bool show = true) override;
+
+ protected:
+  // Runs once, before the dialog is first shown: fonts, screen fit, placement.
+  virtual void OnInitDialog();
+
+ private:
+  // Puts `replacement` where the control `id` is and destroys the control.
+  bool Replace(int32_t id, wxWindow* replacement);
+  wxWindow* Parent(int32_t id) const;
+  void ApplyFonts();
+  void FitToScreen();
+  void RestorePlacement();
+  void SavePlacement();
+
+  KwDialogPlacement m_placement;
+  std::unique_ptr<KwTransparency> m_transparency;
+  wxScrolledWindow* m_scrolled = nullptr;
+  bool m_initialised = false;
+  bool m_shown = false;  // shown at least once and not yet saved
+};
+
+// A window taller than the screen allows (KwFitDialogToScreen) gets its content moved into a
+// scrolled view and the fitted size; answers the view, or null when the window fits.
+wxScrolledWindow* KwScrollTallWindow(wxTopLevelWindow* window);
+// Applies the transparency level now and offers its entries in the context menu of the
+// window's background (`isBackground` tells the background from the controls). `transparency`
+// must live as long as the window.
+void KwAttachTransparencyMenu(wxTopLevelWindow* window, KwTransparency& transparency,
+                              std::function<bool(wxObject*)> isBackground);
+
+// The window rectangle of a wx window in screen pixels.
+RECT KwWindowRectOf(const wxWindow* window);
