@@ -208,7 +208,6 @@ intptr_t KwOwnColorDialog::OnWindowMessage(const KwMessage& m) {
       CaptureMouse();
       return 0;
     }
-    if (m.id == IDOK) KwWriteProfileInt(kPageSection, u"Page", Pages()->Page());
   }
   return KwDialogBase::OnWindowMessage(m);
 }
@@ -231,6 +230,7 @@ bool KwWxColorDialogRunner::RunSystem(COLORREF initial, uint32_t flags, std::arr
 bool KwWxColorDialogRunner::RunOwn(COLORREF initial, int page, COLORREF& result) {
   KwOwnColorDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, initial, page);
   if (!dialog.IsOk() || dialog.RunModal() != IDOK) return false;
+  KwWriteProfileInt(kPageSection, u"Page", dialog.Pages()->Page());
   result = dialog.GetColor();
   return true;
 }

@@ -1,8 +1,11 @@
 #include "ui/controls/wx/KwStaticControlsWnd.h"
 
+#include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 
 #include "ui/base/wx/KwWxFonts.h"
+#include "ui/base/wx/KwTableDialog.h"
+#include "ui/base/wx/KwWxMessages.h"
 #include "ui/base/wx/KwWxText.h"
 
 namespace {
@@ -57,4 +60,45 @@ KwImageStaticWnd::KwImageStaticWnd(wxWindow* parent, wxWindowID id, const wxPoin
       m_ctrl.Paint(dc, SIZE{s.x, s.y});
     });
   });
+}
+
+KwURLLinkButtonWnd::KwURLLinkButtonWnd(wxWindow* parent, wxWindowID id, const wxString& text, const wxPoint& pos,
+                                       const wxSize& size)
+    : wxWindow(parent, id, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, "KwURLLinkButton"),
+      m_ctrl(KwTableIdOf(id)) {
+  SetLabel(text);
+  SetCursor(wxCursor(wxCURSOR_HAND));
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  m_ctrl.post = [this](const KwMessage& m) {
+    KwPostToParent(this, m);
+    return intptr_t{0};
+  };
+  Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(this);
+    dc.SetBackground(wxBrush(GetParent()->GetBackgroundColour()));
+    dc.Clear();
+    wxFont font = GetFont();
+    font.SetUnderlined(true);
+    dc.SetFont(font);
+    dc.SetTextForeground(KwToWxColour(m_ctrl.TextColor(IsEnabled(), m_hover)));
+    dc.DrawLabel(GetLabel(), wxRect(GetClientSize()), wxALIGN_CENTER);
+  });
+  Bind(wxEVT_ENTER_WINDOW, [this](wxMouseEvent&) { m_hover = true; Refresh(false); });
+  Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent&) { m_hover = false; Refresh(false); });
+  Bind(wxEVT_LEFT_UP, [this](wxMouseEvent&) { m_ctrl.OnClicked(IsEnabled()); });
+}
+
+wxSize KwURLLinkButtonWnd::DoGetBestClientSize() const {
+  wxClientDC dc(const_cast<KwURLLinkButtonWnd*>(this));
+  dc.SetFont(GetFont());
+  const wxSize t = dc.GetTextExtent(GetLabel());
+  const SIZE s = KwURLLinkButton::SizeFor(SIZE{t.x, t.y});
+  return wxSize(s.cx, s.cy);
+}
+
+void KwURLLinkButtonWnd::SizeToContent() {
+  const wxSize best = DoGetBestClientSize();
+  SetClientSize(best);
+  SetMinClientSize(best);
+  if (GetParent()) GetParent()->Layout();
 }

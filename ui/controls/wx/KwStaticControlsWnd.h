@@ -36,3 +36,19 @@ class KwImageStaticWnd : public wxWindow {
   KwImageStatic m_ctrl;
   KwPaintBridge m_bridge;
 };
+
+// A link: its text in the link colour (the hover colour under the pointer), a hand cursor, and a
+// click that opens its address or tells the parent (WM_COMMAND with its id, posted).
+class KwURLLinkButtonWnd : public wxWindow {
+ public:
+  KwURLLinkButtonWnd(wxWindow* parent, wxWindowID id, const wxString& text, const wxPoint& pos = wxDefaultPosition,
+                     const wxSize& size = wxDefaultSize);
+  KwURLLinkButton& Ctrl() { return m_ctrl; }
+  // Resizes the window to its text, 3 pixels more on every side.
+  void SizeToContent();
+  wxSize DoGetBestClientSize() const override;
+
+ private:
+  KwURLLinkButton m_ctrl;
+  bool m_hover = false;
+};

@@ -1,17 +1,19 @@
 #include "ui/dialogs/wx/KwDialogBase.h"
 
 #include <wx/app.h>
-#include <wx/bmpbuttn.h>
+#include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
+#include <wx/textentry.h>
 
 #include "ui/base/wx/KwWxFonts.h"
 #include "ui/base/wx/KwWxImages.h"
 #include "ui/base/wx/KwWxText.h"
 #include "ui/colour/wx/KwColorButtonWnd.h"
+#include "ui/controls/wx/KwEditControlsWnd.h"
 #include "ui/controls/wx/KwStaticControlsWnd.h"
 #include "ui/dialogs/KwDialogFonts.h"
 #include "ui/dialogs/KwScrollHelper.h"
@@ -67,6 +69,12 @@ bool KwDialogBase::Show(bool show) {
   return changed;
 }
 
+bool KwDialogBase::Destroy() {
+  if (m_shown && IsShown()) SavePlacement();
+  m_shown = false;
+  return KwTableDialog::Destroy();
+}
+
 void KwDialogBase::OnInitDialog() {
   ApplyFonts();
   if (!(Table().style & kKwResizable)) FitToScreen();
@@ -104,13 +112,17 @@ wxScrolledWindow* KwScrollTallWindow(wxTopLevelWindow* window) {
   for (wxWindow* child : window->GetChildren())
     if (child != scrolled && !child->IsTopLevel()) children.push_back(child);
   for (wxWindow* child : children) child->Reparent(scrolled);
+  const wxSize client = window->GetClientSize();
   scrolled->SetSizer(content);
   scrolled->SetScrollRate(0, KwScrollHelper::kLine);
-  scrolled->SetVirtualSize(window->GetClientSize());
+  // The view asks for no more than the fitted window leaves it; the content keeps its full height.
+  scrolled->SetMinSize(wxSize(client.x, 1));
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(scrolled, 1, wxEXPAND);
-  window->SetSizer(top);
+  window->SetSizer(top, true);
+  window->SetMinSize(wxDefaultSize);
   window->SetSize(fit.size.cx, fit.size.cy);
+  scrolled->FitInside();
   window->Layout();
   return scrolled;
 }
@@ -141,6 +153,14 @@ void KwDialogBase::SavePlacement() {
 }
 
 bool KwDialogBase::Replace(int32_t id, wxWindow* replacement) { return ReplaceControl(id, replacement); }
+
+namespace {
+// What a control shows as its text: an edit's value, any other control's label.
+wxString TextOf(const wxWindow* w) {
+  if (const auto* entry = dynamic_cast<const wxTextEntry*>(w)) return entry->GetValue();
+  return w->GetLabel();
+}
+}  // namespace
 
 wxWindow* KwDialogBase::Parent(int32_t id) const {
   wxWindow* old = Control(id);
@@ -181,7 +201,7 @@ KwImageStaticWnd* KwDialogBase::SubclassImageStatic(int32_t id) {
   return Replace(id, image) ? image : nullptr;
 }
 
-wxBitmapButton* KwDialogBase::SubclassButton(int32_t id, uint32_t image) {
+wxButton* KwDialogBase::SubclassButton(int32_t id, uint32_t image) {
   wxWindow* parent = Parent(id);
   if (!parent) return nullptr;
   wxWindow* old = Control(id);
@@ -196,10 +216,43 @@ wxBitmapButton* KwDialogBase::SubclassButton(int32_t id, uint32_t image) {
     bitmap = KwToWxBitmap(KwLoadBitmap(image));
     if (bitmap.IsOk()) bitmap.SetMask(new wxMask(bitmap, wxColour(192, 192, 192)));
   }
-  auto* button = new wxBitmapButton(parent, old->GetId(), bitmap.IsOk() ? bitmap : wxNullBitmap);
-  button->SetLabel(old->GetLabel());
-  if (bitmap.IsOk()) button->SetBitmapPosition(wxLEFT);
+  auto* button = new wxButton(parent, old->GetId(), old->GetLabel());
+  if (bitmap.IsOk()) {
+    button->SetBitmap(bitmap, wxLEFT);
+    button->SetBitmapMargins(4, 0);
+  }
   return Replace(id, button) ? button : nullptr;
+}
+
+KwEditFieldWnd* KwDialogBase::SubclassBrowseFileEdit(int32_t id, const char16_t* filter, const char16_t* title, int open,
+                                                     const char16_t* defaultExtension, const char16_t* section) {
+  wxWindow* parent = Parent(id);
+  if (!parent) return nullptr;
+  wxWindow* old = Control(id);
+  auto* edit = new KwEditFieldWnd(parent, old->GetId(), KwEditFieldWnd::kFile, TextOf(old));
+  edit->FileEdit().Init(filter, title, defaultExtension, section, nullptr);
+  edit->FileEdit().SetOpenFlag(open);
+  return Replace(id, edit) ? edit : nullptr;
+}
+
+KwEditFieldWnd* KwDialogBase::SubclassBrowseDirEdit(int32_t id, const char16_t* title, int option,
+                                                    const char16_t* section, const char16_t* key) {
+  wxWindow* parent = Parent(id);
+  if (!parent) return nullptr;
+  wxWindow* old = Control(id);
+  auto* edit = new KwEditFieldWnd(parent, old->GetId(), KwEditFieldWnd::kFolder, TextOf(old));
+  edit->DirEdit().Init(title, option, section, key);
+  return Replace(id, edit) ? edit : nullptr;
+}
+
+KwEditFieldWnd* KwDialogBase::SubclassCalcEdit(int32_t id, int integerOnly) {
+  wxWindow* parent = Parent(id);
+  if (!parent) return nullptr;
+  wxWindow* old = Control(id);
+  auto* edit = new KwEditFieldWnd(parent, old->GetId(), KwEditFieldWnd::kCalculator, wxString());
+  if (integerOnly) edit->CalcEdit().SetIntegerOnly();
+  edit->SetLabel(TextOf(old));
+  return Replace(id, edit) ? edit : nullptr;
 }
 
 int KwDialogBase::EnableTransparencyMenu(int on, const char16_t* section) {

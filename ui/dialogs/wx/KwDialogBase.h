@@ -27,7 +27,8 @@ class wxScrolledWindow;
 class KwColorButtonWnd;
 class KwStaticTextWnd;
 class KwImageStaticWnd;
-class wxBitmapButton;
+class wxButton;
+class KwEditFieldWnd;
 class wxTopLevelWindow;
 class wxObject;
 
@@ -47,7 +48,15 @@ class KwDialogBase : public KwTableDialog {
   // A push button showing a picture beside its text: `image` above 0xFFFFFF is picture
   // (image >> 24), counted from 1, of the 16-pixel strip (image & 0xFFFFFF) masked with
   // magenta; otherwise the bitmap `image` with light grey transparent.
-  wxBitmapButton* SubclassButton(int32_t id, uint32_t image);
+  wxButton* SubclassButton(int32_t id, uint32_t image);
+
+  // Edits with a browse button or the calculator (ui/controls/wx/KwEditControlsWnd.h); null
+  // texts keep the edit's defaults. The file edit's settings key is "@FilePath".
+  KwEditFieldWnd* SubclassBrowseFileEdit(int32_t id, const char16_t* filter, const char16_t* title, int open,
+                                         const char16_t* defaultExtension, const char16_t* section);
+  KwEditFieldWnd* SubclassBrowseDirEdit(int32_t id, const char16_t* title, int option, const char16_t* section,
+                                        const char16_t* key = nullptr);
+  KwEditFieldWnd* SubclassCalcEdit(int32_t id, int integerOnly);
 
   // The transparency level of `section` (null: "TpDialog") applied now, and its four entries
   // in the background's context menu. 0 (and nothing) for on = 0.
@@ -58,6 +67,8 @@ class KwDialogBase : public KwTableDialog {
   wxScrolledWindow* ScrolledView() const { return m_scrolled; }
 
   bool Show(bool show = true) override;
+  // A dialog closed by destroying it saves its place at once (its deletion comes later).
+  bool Destroy() override;
 
  protected:
   // Runs once, before the dialog is first shown: fonts, screen fit, placement.

@@ -4,6 +4,8 @@
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+
 #include "foundation/KwProfile.h"
 #include "foundation/KwWinApi.h"
 #include "ui/base/wx/KwWxFonts.h"
@@ -41,9 +43,29 @@ KwPropertySheetBase::KwPropertySheetBase(const KwString& caption, wxWindow* pare
   SetSheetFont(nullptr, -1);
   Create(parent, wxID_ANY, KwToWx(caption), wxDefaultPosition, wxDefaultSize,
          wxDEFAULT_DIALOG_STYLE | (resizable ? wxRESIZE_BORDER : 0));
+  ApplySheetFont(this);
 }
 
-void KwPropertySheetBase::AddPage(wxWindow* page, const KwString& title) { GetBookCtrl()->AddPage(page, KwToWx(title)); }
+// The sheet's font, on the thread that built the sheet, goes to the sheet and its book; pages and
+// buttons made afterwards inherit it.
+void KwPropertySheetBase::ApplySheetFont(wxWindow* window) {
+  const KwSheetFont& sheetFont = KwCurrentSheetFont();
+  if (sheetFont.size == 0 || sheetFont.face.empty()) return;
+  LOGFONTW lf;
+  lf.lfHeight = -(KwScaleByDpi(std::abs(sheetFont.size)) * 96) / 72;
+  lf.lfWeight = 400;
+  lf.lfCharSet = 1;
+  lf.SetFaceName(sheetFont.face.c_str());
+  wxFont font = KwFontFromLogFont(lf);
+  // In points, not as an absolute pixel size: children that inherit a font of absolute size
+  // get absurd heights from the toolkit (check boxes thousands of pixels tall).
+  font.SetFractionalPointSize(-lf.lfHeight * 72.0 / std::max(1, KwGetDpi()));
+  SetFontEverywhere(window, font);
+}
+
+void KwPropertySheetBase::AddPage(wxWindow* page, const KwString& title) {
+  GetBookCtrl()->AddPage(page, KwToWx(title));
+}
 
 void KwPropertySheetBase::Finish() {
   CreateButtons(wxOK | wxCANCEL | wxHELP);
@@ -61,17 +83,6 @@ bool KwPropertySheetBase::Show(bool show) {
 }
 
 void KwPropertySheetBase::OnInitDialog() {
-  // The sheet's font, on the thread that built it, reaches every page.
-  const KwSheetFont& sheetFont = KwCurrentSheetFont();
-  if (sheetFont.size != 0 && !sheetFont.face.empty()) {
-    LOGFONTW lf;
-    lf.lfHeight = -(KwScaleByDpi(std::abs(sheetFont.size)) * 96) / 72;
-    lf.lfWeight = 400;
-    lf.lfCharSet = 1;
-    lf.SetFaceName(sheetFont.face.c_str());
-    SetFontEverywhere(this, KwFontFromLogFont(lf));
-    LayoutDialog();
-  }
   if (GetBookCtrl() && m_firstPage >= 0 && static_cast<size_t>(m_firstPage) < GetBookCtrl()->GetPageCount())
     GetBookCtrl()->SetSelection(static_cast<size_t>(m_firstPage));
   if (!(HasFlag(wxRESIZE_BORDER) && m_dynamicLayout)) m_scrolled = KwScrollTallWindow(this);

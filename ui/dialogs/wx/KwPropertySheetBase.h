@@ -39,7 +39,7 @@ class KwPropertySheetBase : public wxPropertySheetDialog {
   // size -1 reads face and size from the settings; otherwise the given face (null: empty) and size.
   static void SetSheetFont(const char16_t* face, int size);
 
-  // Adds a page (a child of GetBookCtrl()).
+  // Adds a page (made as a child of GetBookCtrl(), after the sheet: it inherits the sheet font).
   void AddPage(wxWindow* page, const KwString& title);
   // Adds the OK, Cancel and Help buttons and lays the sheet out; call after the pages.
   void Finish();
@@ -53,6 +53,7 @@ class KwPropertySheetBase : public wxPropertySheetDialog {
 
  private:
   void OnInitDialog();
+  void ApplySheetFont(wxWindow* window);
 
   int m_firstPage;
   bool m_dynamicLayout = false;
