@@ -123,6 +123,7 @@ void KwColorButtonWnd::OnPicked(const KwColorPopupItem& item) {
 KwColorPopupWnd::KwColorPopupWnd(KwColorButtonWnd* owner, KwColorPopupModel model)
     : wxPopupTransientWindow(owner, wxBORDER_SIMPLE), m_owner(owner) {
   SetFont(owner->GetFont());
+  SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_MENU));
   m_grid = new KwColorGridWnd(this, wxID_ANY, std::move(model));
   m_grid->onPick = [this](const KwColorPopupItem& item) { m_owner->OnPicked(item); };  // destroys this popup
   SetClientSize(m_grid->GetSize());

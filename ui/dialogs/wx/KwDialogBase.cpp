@@ -9,6 +9,9 @@
 #include <wx/statbox.h>
 #include <wx/textentry.h>
 
+#include <algorithm>
+
+#include "platform/KwWindowSystem.h"
 #include "ui/base/wx/KwWxFonts.h"
 #include "ui/base/wx/KwWxImages.h"
 #include "ui/base/wx/KwWxText.h"
@@ -36,6 +39,14 @@ void ForEachDescendant(wxWindow* parent, const std::function<void(wxWindow*)>& f
 }
 
 }  // namespace
+
+wxFont KwWxPointFont(const LOGFONTW& lf) {
+  const int dpi = std::max(1, KwWindowSystem::ScreenLogPixels());
+  wxFont font = KwFontFromLogFont(lf, dpi);
+  // The toolkit reports an absolute size as points: that is the em height in pixels.
+  font.SetFractionalPointSize(font.GetFractionalPointSize() * 72.0 / dpi);
+  return font;
+}
 
 RECT KwWindowRectOf(const wxWindow* window) {
   const wxRect r = window->GetScreenRect();
@@ -87,8 +98,8 @@ void KwDialogBase::OnInitDialog() {
 void KwDialogBase::ApplyFonts() {
   const KwDialogFontPlan plan = KwPlanDialogFonts(KwLogFontFromFont(GetFont()));
   if (!plan.apply) return;
-  const wxFont dialogFont = KwFontFromLogFont(plan.dialogFont);
-  const wxFont staticFont = KwFontFromLogFont(plan.staticFont);
+  const wxFont dialogFont = KwWxPointFont(plan.dialogFont);
+  const wxFont staticFont = KwWxPointFont(plan.staticFont);
   ForEachDescendant(this, [&](wxWindow* w) {
     const bool isStatic = KwGetsStaticFont(plan.mode, FontClassOf(w), KwTableIdOf(w->GetId()));
     w->SetFont(isStatic ? staticFont : dialogFont);
@@ -185,7 +196,7 @@ KwStaticTextWnd* KwDialogBase::SubclassStaticText(int32_t id, double fontScale, 
   if (fontScale > 0) {
     KwStaticText& ctrl = text->Ctrl();
     ctrl.ScaleFont(fontScale);
-    text->wxWindow::SetFont(KwFontFromLogFont(ctrl.GetLogFont()));
+    text->wxWindow::SetFont(KwWxPointFont(ctrl.GetLogFont()));
   }
   text->Ctrl().SetTextColor(textColor);
   text->SetMinSize(text->GetBestSize());

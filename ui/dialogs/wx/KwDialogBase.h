@@ -31,6 +31,7 @@ class wxButton;
 class KwEditFieldWnd;
 class wxTopLevelWindow;
 class wxObject;
+class wxFont;
 
 class KwDialogBase : public KwTableDialog {
  public:
@@ -98,6 +99,11 @@ wxScrolledWindow* KwScrollTallWindow(wxTopLevelWindow* window);
 // must live as long as the window.
 void KwAttachTransparencyMenu(wxTopLevelWindow* window, KwTransparency& transparency,
                               std::function<bool(wxObject*)> isBackground);
+
+// A LOGFONT as a wx font sized in points (the same em height at the screen's resolution). Fonts
+// of an absolute pixel size upset the toolkit's size requests of labels and check boxes set
+// after layout or inheriting them; dialogs give their controls these instead.
+wxFont KwWxPointFont(const LOGFONTW& font);
 
 // The window rectangle of a wx window in screen pixels.
 RECT KwWindowRectOf(const wxWindow* window);

@@ -47,10 +47,10 @@ KwDialogTable FontDialogTable(uint32_t flags) {
   const uint32_t effects = flags & CF_EFFECTS ? 0 : kKwHidden;
   KwDialogTable table{kKwFontDialogId, u"フォント", {
       {IDC_STATIC, K::Static, u"フォント名(&F):", {}, 0, 0},
-      {IDC_STATIC, K::Static, u"スタイル(&Y):", {}, 0, 0},
-      {IDC_STATIC, K::Static, u"サイズ(&S):", {}, 0, 0},
-      {kKwFontFaceId, K::ComboBox, u"", faces, 0, 1, {120, 0}},
+      {kKwFontFaceId, K::ComboBox, u"", faces, 0, 0, {160, 0}},
+      {IDC_STATIC, K::Static, u"スタイル(&Y):", {}, 0, 1},
       {kKwFontStyleId, K::DropList, u"", {kStyles[0], kStyles[1], kStyles[2], kStyles[3]}, 0, 1, {60, 0}},
+      {IDC_STATIC, K::Static, u"サイズ(&S):", {}, 0, 1},
       {kKwFontSizeId, K::ComboBox, u"", sizes, 0, 1, {36, 0}},
       {1072, K::GroupBox, u"文字飾り", {}, effects, 2},
       {kKwFontStrikeOutId, K::CheckBox, u"取り消し線(&K)", {}, effects, 0, {}, 1072},
@@ -169,7 +169,7 @@ COLORREF KwFontDialog::ColorFromControls() const {
 void KwFontDialog::UpdateSample() {
   wxWindow* sample = Control(kKwFontSampleId);
   if (!sample) return;
-  sample->SetFont(KwFontFromLogFont(FontFromControls(), m_dpi));
+  sample->SetFont(KwWxPointFont(FontFromControls()));
   sample->SetForegroundColour(KwToWxColour(ColorFromControls()));
   sample->Refresh();
 }

@@ -56,11 +56,7 @@ void KwPropertySheetBase::ApplySheetFont(wxWindow* window) {
   lf.lfWeight = 400;
   lf.lfCharSet = 1;
   lf.SetFaceName(sheetFont.face.c_str());
-  wxFont font = KwFontFromLogFont(lf);
-  // In points, not as an absolute pixel size: children that inherit a font of absolute size
-  // get absurd heights from the toolkit (check boxes thousands of pixels tall).
-  font.SetFractionalPointSize(-lf.lfHeight * 72.0 / std::max(1, KwGetDpi()));
-  SetFontEverywhere(window, font);
+  SetFontEverywhere(window, KwWxPointFont(lf));
 }
 
 void KwPropertySheetBase::AddPage(wxWindow* page, const KwString& title) {
