@@ -151,6 +151,11 @@ TEST_F(ColorSettingsTest, ColourBarSizeGrowsWithTheDocumentColours) {
   const KwRuntimeClass& info = KwColorBar::ClassKwColorBar();
   EXPECT_EQ(info.name, u"KwColorBar");
   EXPECT_EQ(info.schema, 1u);
+  // Files name it: the start-up puts it in the class registry.
+  const KwClassRegistry* classes = ui_test::UiSession::Get().runtime().Find<KwClassRegistry>();
+  ASSERT_NE(classes, nullptr);
+  std::unique_ptr<KwObject> made = classes->Create(u"KwColorBar", 1);
+  EXPECT_NE(dynamic_cast<KwColorBar*>(made.get()), nullptr);
 }
 
 class FakeColorDialogs : public KwColorDialogRunner {

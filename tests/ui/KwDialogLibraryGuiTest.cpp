@@ -442,3 +442,53 @@ TEST(KwMessageBoxGui, AClickAnswersItsButtonAndEscapeCancels) {
     EXPECT_EQ(box.Result(), IDCANCEL);
   }
 }
+
+TEST(KwEditControlsGui, TheCalculatorResultIsCutForAnIntegerFieldAndADropTakesTheFirstFile) {
+  UI_REQUIRE_DISPLAY();
+  ScopedSections sections{u"ReplacementsDlg"};
+  RegisterReplacements();
+  KwOpenedDialog opened = OpenDialogForTest(kReplacementsId);
+  auto* dialog = dynamic_cast<ReplacementsDlg*>(opened.dialog);
+  ASSERT_NE(dialog, nullptr);
+  auto* calc = static_cast<KwEditFieldWnd*>(dialog->Control(2606));
+  ui_test::Click(calc->BrowseButton());
+  ASSERT_TRUE(ui_test::WaitFor([&] { return calc->Calculator() && calc->Calculator()->IsShownOnScreen(); }));
+  HoldForInspection();
+  auto key = [&](const char16_t* label) {
+    for (wxWindow* w : calc->Calculator()->GetChildren())
+      if (auto* b = dynamic_cast<wxButton*>(w); b && KwFromWx(b->GetLabel()) == label) return b;
+    return static_cast<wxButton*>(nullptr);
+  };
+  // 7 x 1.5 = 10.5
+  for (const char16_t* label : {u"C", u"7", u"×", u"1", u".", u"5", u"="}) {
+    wxButton* b = key(label);
+    ASSERT_NE(b, nullptr) << KwUtf16ToUtf8(label);
+    ui_test::Click(b);
+  }
+  ui_test::Click(key(u"OK"));
+  ASSERT_TRUE(ui_test::WaitFor([&] { return calc->Calculator() == nullptr; }));
+  EXPECT_EQ(calc->Text(), u"10");  // 10.5 cut at the dot
+  EXPECT_TRUE(calc->Modified());
+
+  auto* file = static_cast<KwEditFieldWnd*>(dialog->Control(2604));
+  file->DropFiles({u"/tmp/a.shp", u"/tmp/b.shp", u"/tmp/c.shp"});
+  EXPECT_EQ(file->Text(), u"/tmp/a.shp");
+}
+
+TEST(KwMessageBoxGui, SetsTheToolkitLacksComeBackWithTheirOwnIds) {
+  UI_REQUIRE_DISPLAY();
+  KwMessageBoxService& boxes = ui_test::Services().MessageBoxes();
+  struct Case {
+    uint32_t type;
+    int32_t click;
+  };
+  for (const Case& c : {Case{MB_ABORTRETRYIGNORE, IDRETRY}, Case{MB_CANCELTRYCONTINUE, IDCONTINUE},
+                        Case{MB_YESNO | MB_DEFBUTTON2, IDYES}}) {
+    wxTheApp->CallAfter([&] {
+      for (wxWindow* w : wxTopLevelWindows)
+        if (auto* box = dynamic_cast<KwMessageBoxDlg*>(w); box && box->IsShown() && box->Button(c.click))
+          ui_test::Click(box->Button(c.click));
+    });
+    EXPECT_EQ(boxes.Show(u"図郭の読み込みに失敗しました。", u"", c.type | MB_ICONWARNING), c.click) << c.type;
+  }
+}

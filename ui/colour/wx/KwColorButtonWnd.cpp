@@ -3,6 +3,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
+#include <wx/time.h>
 
 #include "ui/base/wx/KwTableDialog.h"
 #include "ui/base/wx/KwWxFonts.h"
@@ -37,9 +38,11 @@ KwColorButtonWnd::KwColorButtonWnd(wxWindow* parent, wxWindowID id, const wxPoin
   Bind(wxEVT_PAINT, [this](wxPaintEvent&) { OnPaint(); });
   Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) {
     SetFocus();
+    // A press on the button while the popup is open closes it (the popup goes first, on the
+    // same press): it must not open again at once.
     if (m_popup)
       ClosePopup();
-    else
+    else if (wxGetLocalTimeMillis() - m_dismissedAt > 250)
       OpenPopup();
   });
   Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
@@ -133,6 +136,7 @@ void KwColorPopupWnd::OnDismiss() {
   // Closed by a click elsewhere: the button forgets it; it is destroyed later, not inside its own handler.
   if (m_owner->m_popup == this) {
     m_owner->m_popup = nullptr;
+    m_owner->m_dismissedAt = wxGetLocalTimeMillis();
     m_owner->Refresh(false);
     CallAfter([this] { Destroy(); });
   }

@@ -8,6 +8,7 @@
 // Dialog tables place it as a Custom control of class "KwColorButton" (EnsureWindowClass first);
 // KwDialogBase::SubclassColorButton swaps a table button for one.
 #include <wx/popupwin.h>
+#include <wx/longlong.h>
 #include <wx/window.h>
 
 #include <functional>
@@ -45,6 +46,7 @@ class KwColorButtonWnd : public wxWindow {
 
   KwColorButton m_button;
   KwColorPopupWnd* m_popup = nullptr;
+  wxLongLong m_dismissedAt = 0;
 };
 
 // A grid of colour cells (the popup's body, the colour dialog's palette and the colour bar):
