@@ -492,3 +492,24 @@ TEST(KwMessageBoxGui, SetsTheToolkitLacksComeBackWithTheirOwnIds) {
     EXPECT_EQ(boxes.Show(u"図郭の読み込みに失敗しました。", u"", c.type | MB_ICONWARNING), c.click) << c.type;
   }
 }
+
+TEST(KwDialogBaseGui, SettingsTurnResizeFirstFocusAndLightBoxOnOrOff) {
+  UI_REQUIRE_DISPLAY();
+  ScopedSections sections{u"ReplacementsDlg", u"SystemEnvMgr"};
+  for (int enabled : {0, 1}) {
+    KwWriteProfileInt(u"ReplacementsDlg", u"EnableResize", enabled);
+    KwWriteProfileInt(u"ReplacementsDlg", u"FirstFocus", enabled ? 2605 : 4242);
+    KwWriteProfileInt(u"SystemEnvMgr", u"EnableLightBox", enabled);
+    ReplacementsDlg dialog(nullptr);
+    EXPECT_EQ(dialog.EnableResize(u"ReplacementsDlg"), enabled);
+    EXPECT_EQ(dialog.HasFlag(wxRESIZE_BORDER), enabled == 1);
+    dialog.Show();
+    ui_test::Settle(20);
+    EXPECT_EQ(dialog.SetFirstFocus(u"ReplacementsDlg"), enabled ? 0 : 1);  // 4242 names no control
+    EXPECT_EQ(dialog.SetFirstFocus(nullptr), 1);
+    dialog.EnableLightBox(1);
+    EXPECT_EQ(dialog.IsLightBoxEnabled(), enabled == 1);
+    KwSetWindowIcon(&dialog, 128);
+    EXPECT_TRUE(dialog.GetIcon().IsOk());
+  }
+}

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "foundation/KwProfile.h"
 #include "platform/KwWindowSystem.h"
 #include "ui/base/wx/KwWxFonts.h"
 #include "ui/base/wx/KwWxImages.h"
@@ -264,6 +265,32 @@ KwEditFieldWnd* KwDialogBase::SubclassCalcEdit(int32_t id, int integerOnly) {
   if (integerOnly) edit->CalcEdit().SetIntegerOnly();
   edit->SetLabel(TextOf(old));
   return Replace(id, edit) ? edit : nullptr;
+}
+
+int KwDialogBase::EnableResize(const char16_t* section) {
+  if (KwGetProfileInt(section ? section : u"", u"EnableResize", 1) == 0) return 0;
+  SetWindowStyleFlag(GetWindowStyleFlag() | wxRESIZE_BORDER);
+  SetMinSize(GetSize());
+  return 1;
+}
+
+int KwDialogBase::SetFirstFocus(const char16_t* section) {
+  if (!section || !*section) return 1;
+  const int id = KwGetProfileInt(section, u"FirstFocus", 0);
+  wxWindow* control = id != 0 ? Control(id) : nullptr;
+  if (!control) return 1;
+  control->SetFocus();
+  return 0;
+}
+
+void KwDialogBase::EnableLightBox(int on) {
+  m_lightBox = on != 0 && KwGetProfileInt(u"SystemEnvMgr", u"EnableLightBox", 1) != 0;
+}
+
+void KwSetWindowIcon(wxTopLevelWindow* window, uint32_t iconId) {
+  if (!window) return;
+  const gfx::Bitmap icon = KwLoadIcon(iconId);
+  if (!icon.IsNull()) window->SetIcon(KwToWxIcon(icon));
 }
 
 int KwDialogBase::EnableTransparencyMenu(int on, const char16_t* section) {

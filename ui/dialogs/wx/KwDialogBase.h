@@ -59,6 +59,17 @@ class KwDialogBase : public KwTableDialog {
                                         const char16_t* key = nullptr);
   KwEditFieldWnd* SubclassCalcEdit(int32_t id, int integerOnly);
 
+  // "EnableResize" (default 1) of `section`: 0 answers 0 and changes nothing; otherwise the
+  // dialog gets a sizing frame, its current size as the minimum, and 1 is answered.
+  int EnableResize(const char16_t* section);
+  // "FirstFocus" of `section` (default 0): the control of that id gets the focus and 0 is
+  // answered; 1 when there is no section or no such control.
+  int SetFirstFocus(const char16_t* section);
+  // The light-box flag: on unless "SystemEnvMgr"/"EnableLightBox" (default 1) is 0. There is
+  // no dimmed presentation here; the flag is what callers ask.
+  void EnableLightBox(int on);
+  bool IsLightBoxEnabled() const { return m_lightBox; }
+
   // The transparency level of `section` (null: "TpDialog") applied now, and its four entries
   // in the background's context menu. 0 (and nothing) for on = 0.
   int EnableTransparencyMenu(int on, const char16_t* section = nullptr);
@@ -88,6 +99,7 @@ class KwDialogBase : public KwTableDialog {
   std::unique_ptr<KwTransparency> m_transparency;
   wxScrolledWindow* m_scrolled = nullptr;
   bool m_initialised = false;
+  bool m_lightBox = false;
   bool m_shown = false;  // shown at least once and not yet saved
 };
 
@@ -99,6 +111,9 @@ wxScrolledWindow* KwScrollTallWindow(wxTopLevelWindow* window);
 // must live as long as the window.
 void KwAttachTransparencyMenu(wxTopLevelWindow* window, KwTransparency& transparency,
                               std::function<bool(wxObject*)> isBackground);
+
+// Sets the icon of resource `iconId` (KwLoadIcon) as a window's icon; nothing when absent.
+void KwSetWindowIcon(wxTopLevelWindow* window, uint32_t iconId);
 
 // A LOGFONT as a wx font sized in points (the same em height at the screen's resolution). Fonts
 // of an absolute pixel size upset the toolkit's size requests of labels and check boxes set
