@@ -513,3 +513,41 @@ TEST(KwDialogBaseGui, SettingsTurnResizeFirstFocusAndLightBoxOnOrOff) {
     EXPECT_TRUE(dialog.GetIcon().IsOk());
   }
 }
+
+namespace {
+
+// A dialog whose members travel through data exchange: a scale, a DMS angle and a name.
+class ExchangeDlg : public ReplacementsDlg {
+ public:
+  ExchangeDlg() : ReplacementsDlg(nullptr) {}
+  double scale = 0.1;
+  double angle = 35.5;
+  KwString name = u"行政区域";
+
+ protected:
+  void DoDataExchange(KwDataExchange& dx) override {
+    KwDdxDouble(dx, 2606, scale);
+    KwDdxDms(dx, 2605, angle, 1);
+    KwDdxString(dx, 2604, name);
+  }
+};
+
+}  // namespace
+
+TEST(KwDialogBaseGui, DataExchangeFillsTheControlsOnShowAndReadsThemOnOk) {
+  UI_REQUIRE_DISPLAY();
+  ScopedSections sections{u"ReplacementsDlg"};
+  ExchangeDlg dialog;
+  dialog.Show();
+  ui_test::Settle(20);
+  EXPECT_EQ(dialog.ControlText(2604), u"行政区域");
+  EXPECT_EQ(dialog.ControlText(2605).substr(0, 5), u"35:30");
+  EXPECT_EQ(dialog.ControlText(2606), u"0");  // the integer-only field cuts "0.1"
+  dialog.SetControlText(2606, u"abc");
+  static_cast<KwEditFieldWnd*>(dialog.Control(2604))->SetText(u"鉄道");
+  ui_test::Click(dialog.FindWindow(wxID_OK));
+  ASSERT_TRUE(ui_test::WaitFor([&] { return !dialog.IsShown(); }));
+  EXPECT_EQ(dialog.scale, 0.0);  // "abc" -> 0, no complaint
+  EXPECT_EQ(dialog.name, u"鉄道");
+  EXPECT_DOUBLE_EQ(dialog.angle, 35.5);
+}

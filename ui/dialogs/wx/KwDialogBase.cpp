@@ -2,6 +2,9 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
 #include <wx/menu.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
@@ -21,6 +24,14 @@
 #include "ui/controls/wx/KwStaticControlsWnd.h"
 #include "ui/dialogs/KwDialogFonts.h"
 #include "ui/dialogs/KwScrollHelper.h"
+
+namespace {
+// What a control shows as its text: an edit's value, any other control's label.
+wxString TextOf(const wxWindow* w) {
+  if (const auto* entry = dynamic_cast<const wxTextEntry*>(w)) return entry->GetValue();
+  return w->GetLabel();
+}
+}  // namespace
 
 namespace {
 
@@ -166,13 +177,6 @@ void KwDialogBase::SavePlacement() {
 
 bool KwDialogBase::Replace(int32_t id, wxWindow* replacement) { return ReplaceControl(id, replacement); }
 
-namespace {
-// What a control shows as its text: an edit's value, any other control's label.
-wxString TextOf(const wxWindow* w) {
-  if (const auto* entry = dynamic_cast<const wxTextEntry*>(w)) return entry->GetValue();
-  return w->GetLabel();
-}
-}  // namespace
 
 wxWindow* KwDialogBase::Parent(int32_t id) const {
   wxWindow* old = Control(id);
@@ -265,6 +269,45 @@ KwEditFieldWnd* KwDialogBase::SubclassCalcEdit(int32_t id, int integerOnly) {
   if (integerOnly) edit->CalcEdit().SetIntegerOnly();
   edit->SetLabel(TextOf(old));
   return Replace(id, edit) ? edit : nullptr;
+}
+
+bool KwDialogBase::UpdateData(bool saving) {
+  KwDataExchange dx(saving, [this](int32_t id) { return ControlText(id); },
+                    [this](int32_t id, const KwString& text) { SetControlText(id, text); });
+  DoDataExchange(dx);
+  if (dx.Failed())
+    if (wxWindow* control = Control(dx.FailedId())) control->SetFocus();
+  return !dx.Failed();
+}
+
+KwString KwDialogBase::ControlText(int32_t id) const {
+  const wxWindow* w = Control(id);
+  if (!w) return KwString();
+  if (const auto* edit = dynamic_cast<const KwEditFieldWnd*>(w)) return edit->Text();
+  if (const auto* check = dynamic_cast<const wxCheckBox*>(w)) return check->GetValue() ? u"1" : u"0";
+  if (const auto* radio = dynamic_cast<const wxRadioButton*>(w)) return radio->GetValue() ? u"1" : u"0";
+  // Combo boxes are choices with a text of their own: their text counts.
+  if (dynamic_cast<const wxTextEntry*>(w)) return KwFromWx(TextOf(w));
+  if (const auto* choice = dynamic_cast<const wxChoice*>(w)) return KwFromWx(choice->GetStringSelection());
+  return KwFromWx(TextOf(w));
+}
+
+void KwDialogBase::SetControlText(int32_t id, const KwString& text) {
+  wxWindow* w = Control(id);
+  if (!w) return;
+  if (auto* edit = dynamic_cast<KwEditFieldWnd*>(w)) {
+    edit->SetText(text);
+  } else if (auto* check = dynamic_cast<wxCheckBox*>(w)) {
+    check->SetValue(text == u"1");
+  } else if (auto* radio = dynamic_cast<wxRadioButton*>(w)) {
+    radio->SetValue(text == u"1");
+  } else if (auto* entry = dynamic_cast<wxTextEntry*>(w)) {
+    entry->ChangeValue(KwToWx(text));
+  } else if (auto* choice = dynamic_cast<wxChoice*>(w)) {
+    choice->SetStringSelection(KwToWx(text));
+  } else {
+    w->SetLabel(KwToWx(text));
+  }
 }
 
 int KwDialogBase::EnableResize(const char16_t* section) {

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "ui/base/wx/KwTableDialog.h"
+#include "ui/dialogs/KwDataExchange.h"
 #include "ui/dialogs/KwDialogPlacement.h"
 #include "ui/dialogs/KwTransparency.h"
 
@@ -78,6 +79,16 @@ class KwDialogBase : public KwTableDialog {
   // The scrolled view holding the controls when the dialog is taller than the screen; null otherwise.
   wxScrolledWindow* ScrolledView() const { return m_scrolled; }
 
+  // Data exchange (ui/dialogs/KwDataExchange.h) over the controls' texts: loading when the
+  // dialog is first shown, saving on OK. False when a value was refused (focus on its control).
+  bool UpdateData(bool saving);
+  bool TransferDataToWindow() override { return UpdateData(false); }
+  bool TransferDataFromWindow() override { return UpdateData(true); }
+  // A control's text as data exchange reads and writes it: an edit's value, a check box's
+  // state as "1"/"0", a list's selection text, any other control's label.
+  KwString ControlText(int32_t id) const;
+  void SetControlText(int32_t id, const KwString& text);
+
   bool Show(bool show = true) override;
   // A dialog closed by destroying it saves its place at once (its deletion comes later).
   bool Destroy() override;
@@ -85,6 +96,8 @@ class KwDialogBase : public KwTableDialog {
  protected:
   // Runs once, before the dialog is first shown: fonts, screen fit, placement.
   virtual void OnInitDialog();
+  // The dialog's members and their controls; nothing by default.
+  virtual void DoDataExchange(KwDataExchange& dx) { (void)dx; }
 
  private:
   // Puts `replacement` where the control `id` is and destroys the control.
