@@ -459,45 +459,61 @@ int32_t ChooseQRVersion(QREncoder& qr, int32_t version, const uint8_t* bytes, in
   return 0;
 }
 
-int32_t QRMaskPenalty(const QREncoder& qr) {
-  const int32_t n = qr.size;
-  auto dark = [&qr, n](int32_t x, int32_t y) {
-    return x >= 0 && y >= 0 && x < n && y < n && (qr.modules[x][y] & 0x11) != 0;
-  };
-  int32_t penalty = 0;
-  // Rows (horizontal lines) and columns: runs and finder-like patterns.
-  for (int32_t pass = 0; pass < 2; ++pass) {
-    auto at = [&](int32_t line, int32_t k) { return pass == 0 ? dark(k, line) : dark(line, k); };
-    for (int32_t line = 0; line < n; ++line) {
-      int32_t run = 1;
-      for (int32_t k = 1; k <= n; ++k) {
-        if (k < n && at(line, k) == at(line, k - 1)) {
-          ++run;
-          continue;
-        }
-        if (run >= 5) penalty += run - 2;
-        run = 1;
-      }
-      static constexpr bool kFinder[7] = {true, false, true, true, true, false, true};
-      for (int32_t k = 0; k + 7 <= n; ++k) {
-        bool match = !at(line, k - 1) && !at(line, k + 7);
-        for (int32_t j = 0; j < 7 && match; ++j) match = at(line, k + j) == kFinder[j];
-        if (!match) continue;
-        const bool darkBefore = at(line, k - 2) || at(line, k - 3) || at(line, k - 4);
-        const bool darkAfter = at(line, k + 8) || at(line, k + 9) || at(line, k + 10);
-        if (!(darkBefore && darkAfter)) penalty += 40;
-      }
+namespace {
+
+// Runs and finder-like patterns along one line of n modules (1 dark, 0 light), from the
+// line's runs: dark 1, light 1, dark 3, light 1, dark 1 with light (or the edge) on both
+// sides scores unless both sides have a dark module within four.
+// `line` steps by `step` bytes of the module array.
+int32_t LinePenalty(const uint8_t* line, int32_t step, int32_t n) {
+  int32_t runs[178];
+  int32_t count = 0, run = 1;
+  bool last = (line[0] & 0x11) != 0;
+  const bool firstIsDark = last;
+  for (int32_t k = 1; k < n; ++k) {
+    const bool d = (line[k * step] & 0x11) != 0;
+    if (d == last) {
+      ++run;
+    } else {
+      runs[count++] = run;
+      run = 1;
+      last = d;
     }
   }
-  int32_t darkCount = 0;
-  for (int32_t x = 0; x < n; ++x)
+  runs[count++] = run;
+  int32_t penalty = 0;
+  for (int32_t r = 0; r < count; ++r)
+    if (runs[r] >= 5) penalty += runs[r] - 2;
+  // Runs alternate in colour; the first run has the colour of line[0].
+  const int32_t firstDark = firstIsDark ? 0 : 1;
+  for (int32_t r = firstDark; r + 4 < count; r += 2) {
+    if (runs[r] != 1 || runs[r + 1] != 1 || runs[r + 2] != 3 || runs[r + 3] != 1 || runs[r + 4] != 1) continue;
+    // Light beyond the symbol's edge counts as a long light run.
+    const int32_t before = r > 0 ? runs[r - 1] : 4, after = r + 5 < count ? runs[r + 5] : 4;
+    if (before >= 4 || after >= 4) penalty += 40;
+  }
+  return penalty;
+}
+
+}  // namespace
+
+int32_t QRMaskPenalty(const QREncoder& qr) {
+  const int32_t n = qr.size;
+  int32_t penalty = 0, darkCount = 0;
+  for (int32_t i = 0; i < n; ++i)
+    penalty += LinePenalty(&qr.modules[i][0], 1, n) + LinePenalty(&qr.modules[0][i], 177, n);
+  // Columns are contiguous: compare each column with the next.
+  for (int32_t x = 0; x < n; ++x) {
+    const uint8_t* a = qr.modules[x];
+    const uint8_t* b = qr.modules[x + 1 < n ? x + 1 : x];
     for (int32_t y = 0; y < n; ++y) {
-      darkCount += dark(x, y);
-      if (x + 1 < n && y + 1 < n) {
-        const bool d = dark(x, y);
-        if (dark(x + 1, y) == d && dark(x, y + 1) == d && dark(x + 1, y + 1) == d) penalty += 3;
-      }
+      const bool d = (a[y] & 0x11) != 0;
+      darkCount += d;
+      if (x + 1 < n && y + 1 < n && ((a[y + 1] & 0x11) != 0) == d && ((b[y] & 0x11) != 0) == d &&
+          ((b[y + 1] & 0x11) != 0) == d)
+        penalty += 3;
     }
+  }
   const int32_t light = 100 * (n * n - darkCount) / (n * n);
   penalty += 10 * (std::abs(50 - light) / 5);
   return penalty;
@@ -564,7 +580,8 @@ int32_t EncodeQRData(QREncoder& qr, int32_t level, int32_t version, int32_t allo
 
 PackedDib EncodeQRCode(std::string_view bytes, int32_t level, int32_t margin, int32_t eci) {
   if (bytes.empty() || bytes.size() > size_t(kMaxBits / 8) || margin < 0 || margin > 1000) return {};
-  auto qr = std::make_unique<QREncoder>();
+  // Every buffer is written before it is read, so the record is not cleared first.
+  std::unique_ptr<QREncoder> qr(new QREncoder);
   qr->eci = eci;
   if (!EncodeQRData(*qr, level, 0, 1, -1, reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size())))
     return {};
