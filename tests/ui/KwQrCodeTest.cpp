@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -217,4 +218,21 @@ TEST(QrEncodeTest, MatricesEqualAnIndependentEncoder) {
       for (int32_t x = 0; x < qr->size; ++x) got += (qr->modules[x][y] & 0x11) ? '1' : '0';
     EXPECT_EQ(got, want) << c.mode << " version " << c.version;
   }
+}
+
+TEST(QrEncodeTest, PenaltyOfPlainMatrices) {
+  auto qr = std::make_unique<QREncoder>();
+  qr->size = 21;
+  std::memset(qr->modules, 0, sizeof qr->modules);
+  // One run of 21 in each of 42 lines (19 each), 400 blocks (3 each), balance 10 x (50 / 5).
+  EXPECT_EQ(QRMaskPenalty(*qr), 42 * 19 + 400 * 3 + 100);
+  for (int x = 0; x < 21; ++x)
+    for (int y = 0; y < 21; ++y) qr->modules[x][y] = (x + y) % 2 ? 0x01 : 0x00;
+  EXPECT_EQ(QRMaskPenalty(*qr), 0);  // 221 of 441 light: 50 percent
+  // A finder-like pattern at the left edge of row 0, the rest of that row light.
+  for (int x = 0; x < 21; ++x) qr->modules[x][0] = (x < 7 && x != 1 && x != 5) ? 0x10 : 0x20;
+  const int32_t withPattern = QRMaskPenalty(*qr);
+  qr->modules[6][0] = 0x20;  // broken: 1011100
+  // The pattern's 40 at the edge, and the light run after it two shorter (14 against 16).
+  EXPECT_EQ(withPattern - QRMaskPenalty(*qr), 40 - 2);
 }
