@@ -291,7 +291,7 @@ void PlaceCodewords(QREncoder& qr, int32_t count) {
   }
 }
 
-bool MaskHit(int32_t mask, int32_t x, int32_t y) {
+inline bool MaskHit(int32_t mask, int32_t x, int32_t y) {
   switch (mask) {
     case 0: return (x + y) % 2 == 0;
     case 1: return y % 2 == 0;
@@ -304,14 +304,21 @@ bool MaskHit(int32_t mask, int32_t x, int32_t y) {
   }
 }
 
-void ApplyMask(QREncoder& qr, int32_t mask) {
+// One loop per mask, so the mask condition is compiled into it.
+template <int32_t M>
+void ApplyMaskN(QREncoder& qr) {
   for (int32_t x = 0; x < qr.size; ++x)
     for (int32_t y = 0; y < qr.size; ++y) {
       uint8_t& m = qr.modules[x][y];
       if (m & 0x20) continue;
-      const bool dark = ((m & 0x02) != 0) != MaskHit(mask, x, y);
-      m = uint8_t((m & 0x02) | (dark ? 0x01 : 0));
+      m = uint8_t((m & 0x02) | uint8_t(((m & 0x02) != 0) != MaskHit(M, x, y)));
     }
+}
+
+void ApplyMask(QREncoder& qr, int32_t mask) {
+  static constexpr void (*kApply[8])(QREncoder&) = {ApplyMaskN<0>, ApplyMaskN<1>, ApplyMaskN<2>, ApplyMaskN<3>,
+                                                    ApplyMaskN<4>, ApplyMaskN<5>, ApplyMaskN<6>, ApplyMaskN<7>};
+  kApply[mask & 7](qr);
   PlaceFormat(qr, mask);
 }
 
@@ -466,24 +473,23 @@ namespace {
 // sides scores unless both sides have a dark module within four.
 // `line` steps by `step` bytes of the module array.
 int32_t LinePenalty(const uint8_t* line, int32_t step, int32_t n) {
-  int32_t runs[178];
-  int32_t count = 0, run = 1;
-  bool last = (line[0] & 0x11) != 0;
+  // Where each run starts, written without branches (colours flip at random in a symbol).
+  int32_t starts[179];
+  int32_t count = 1;
+  starts[0] = 0;
+  uint8_t last = (line[0] & 0x11) != 0;
   const bool firstIsDark = last;
   for (int32_t k = 1; k < n; ++k) {
-    const bool d = (line[k * step] & 0x11) != 0;
-    if (d == last) {
-      ++run;
-    } else {
-      runs[count++] = run;
-      run = 1;
-      last = d;
-    }
+    const uint8_t d = (line[k * step] & 0x11) != 0;
+    starts[count] = k;
+    count += d != last;
+    last = d;
   }
-  runs[count++] = run;
+  starts[count] = n;
+  int32_t runs[178];
+  for (int32_t r = 0; r < count; ++r) runs[r] = starts[r + 1] - starts[r];
   int32_t penalty = 0;
-  for (int32_t r = 0; r < count; ++r)
-    if (runs[r] >= 5) penalty += runs[r] - 2;
+  for (int32_t r = 0; r < count; ++r) penalty += (runs[r] >= 5) * (runs[r] - 2);
   // Runs alternate in colour; the first run has the colour of line[0].
   const int32_t firstDark = firstIsDark ? 0 : 1;
   for (int32_t r = firstDark; r + 4 < count; r += 2) {
@@ -502,16 +508,16 @@ int32_t QRMaskPenalty(const QREncoder& qr) {
   int32_t penalty = 0, darkCount = 0;
   for (int32_t i = 0; i < n; ++i)
     penalty += LinePenalty(&qr.modules[i][0], 1, n) + LinePenalty(&qr.modules[0][i], 177, n);
-  // Columns are contiguous: compare each column with the next.
+  // Columns are contiguous: each column against the next, 2 x 2 squares of one colour.
   for (int32_t x = 0; x < n; ++x) {
     const uint8_t* a = qr.modules[x];
-    const uint8_t* b = qr.modules[x + 1 < n ? x + 1 : x];
-    for (int32_t y = 0; y < n; ++y) {
-      const bool d = (a[y] & 0x11) != 0;
-      darkCount += d;
-      if (x + 1 < n && y + 1 < n && ((a[y + 1] & 0x11) != 0) == d && ((b[y] & 0x11) != 0) == d &&
-          ((b[y + 1] & 0x11) != 0) == d)
-        penalty += 3;
+    for (int32_t y = 0; y < n; ++y) darkCount += (a[y] & 0x11) != 0;
+    if (x + 1 == n) break;
+    const uint8_t* b = qr.modules[x + 1];
+    for (int32_t y = 0; y + 1 < n; ++y) {
+      const int32_t sum = ((a[y] & 0x11) != 0) + ((a[y + 1] & 0x11) != 0) + ((b[y] & 0x11) != 0) +
+                          ((b[y + 1] & 0x11) != 0);
+      penalty += 3 * ((sum == 0) | (sum == 4));
     }
   }
   const int32_t light = 100 * (n * n - darkCount) / (n * n);
