@@ -7,6 +7,7 @@
 #include "model/project/VltModelStartup.h"
 #include "net/KwHttpClient.h"
 #include "platform/Runtime.h"
+#include "raster/image/VltRasterStartup.h"
 #include "render/view/VltQShapeStartup.h"
 #include "resources/TrhResources.h"
 #include "ui/base/KwUiStartup.h"
@@ -22,6 +23,7 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
   slots.httpClient = KwNetStartup;
   slots.model = [](Runtime& runtime) {
     VltModelStartup(runtime);
+    VltRasterStartup(runtime);
     VltQShapeStartup(runtime);
     // Every model file this program writes names it as the writing application.
     VltSetInfoBlockAppId(u"TrHound");

@@ -142,10 +142,12 @@ TEST(KwWIC, ExtensionChoosesTheDecoderAndUnknownBytesAreTriedInOrder) {
   EXPECT_TRUE(wic.LoadMemory(u"", junk, &status).empty());
   EXPECT_NE(status, kWicOk);
   EXPECT_EQ(KwGetLastError().code, kKwErrBadFormat);
-  // JPEG XR and HEIF are known extensions with no decoder here.
-  EXPECT_TRUE(wic.LoadMemory(u".hdp", png, &status).empty());
+  // HEIF is a known extension with no decoder here; JPEG XR bytes are looked at first.
+  EXPECT_TRUE(wic.LoadMemory(u".heic", png, &status).empty());
   EXPECT_EQ(status, kWicErrCreate);
   EXPECT_EQ(KwGetLastError().code, kKwErrNotAvailable);
+  EXPECT_TRUE(wic.LoadMemory(u".hdp", png, &status).empty());
+  EXPECT_EQ(status, kWicErrInit);
 }
 
 PackedDib Gradient(int width, int height, int bits) {
@@ -160,7 +162,7 @@ PackedDib Gradient(int width, int height, int bits) {
 
 TEST(KwWIC, SavedFilesReadBackWithRowsAndResolution) {
   trh_test::TempDir dir;
-  for (const char* name : {"out.png", "out.bmp", "out.tif", "out.webp", "out.jpg", "out.gif"}) {
+  for (const char* name : {"out.png", "out.bmp", "out.tif", "out.webp", "out.jpg", "out.gif", "out.hdp"}) {
     for (int bits : {24, 32}) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(bits));
       PackedDib dib = Gradient(3, 4, bits);
