@@ -39,12 +39,16 @@ ERR StreamClose(WMPStream** s) {
   return WMP_errSuccess;
 }
 Bool StreamEos(WMPStream* s) { return StateOf(s).pos >= SizeOf(StateOf(s)); }
+// The decoder reads ahead in whole packets: a read past the end gives what is there (as the
+// library's own memory stream does) and leaves the rest of the buffer alone.
 ERR StreamRead(WMPStream* s, void* buffer, size_t count) {
   MemoryState& m = StateOf(s);
   const size_t size = SizeOf(m);
-  if (m.pos > size || count > size - m.pos) return WMP_errBufferOverflow;
-  std::memcpy(buffer, (m.out ? m.out->data() : m.data) + m.pos, count);
-  m.pos += count;
+  if (m.pos > size) return WMP_errBufferOverflow;
+  const size_t n = std::min(count, size - m.pos);
+  std::memcpy(buffer, (m.out ? m.out->data() : m.data) + m.pos, n);
+  std::memset(static_cast<uint8_t*>(buffer) + n, 0, count - n);
+  m.pos += n;
   return WMP_errSuccess;
 }
 ERR StreamWrite(WMPStream* s, const void* buffer, size_t count) {
@@ -73,7 +77,8 @@ ERR StreamGetPos(WMPStream* s, size_t* pos) {
 WMPStream MakeStream(MemoryState& state) {
   WMPStream s{};
   s.state.pvObj = &state;
-  s.fMem = TRUE;
+  // Not the library's own memory stream: it would read that one's buffer fields directly.
+  s.fMem = FALSE;
   s.Close = StreamClose;
   s.EOS = StreamEos;
   s.Read = StreamRead;

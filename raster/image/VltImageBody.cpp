@@ -199,10 +199,14 @@ bool VltImage::WriteBodyAs(CFile& file, int32_t* error, KwProgress* progress, bo
       int32_t kind = ChooseKind(m_dib, compress);
       px.offset = here();
       const uint8_t* data = m_dib.data();
+      const bool atEnd = file.GetLength() <= file.GetPosition();
+      // A coded form that came out no shorter is replaced by the raw pixels; when the body
+      // is being written at the end of the file, the longer coded bytes are cut off again.
       auto writeRaw = [&] {
         file.Seek(start + px.offset, CFile::begin);
         WritePieces(file, data, dibSize, progress);
         storedSize = 0;
+        if (atEnd && file.GetLength() > file.GetPosition()) file.SetLength(file.GetPosition());
       };
       std::vector<uint8_t> coded;
       switch (kind) {
