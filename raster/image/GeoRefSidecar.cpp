@@ -193,10 +193,12 @@ bool ReadWorldFile(const KwString& path, VltImage* image, int32_t epsg) {
     SetAxisCorners(corners, RoundDecimals(left, digits), RoundDecimals(bottom, digits), RoundDecimals(right, digits),
                    RoundDecimals(top, digits));
     if (rotated) {
+      // C and F place the centre of the top-left pixel: the frame's corners lie half a
+      // pixel further out, as they do for a north-up file (and as the writer takes them).
       const double px[4] = {0, 0, w, w}, py[4] = {h, 0, 0, h};
       for (int i = 0; i < 4; ++i) {
-        corners[i].x = c + a * px[i] + b * py[i];
-        corners[i].y = f + d * px[i] + e * py[i];
+        corners[i].x = c + a * (px[i] - 0.5) + b * (py[i] - 0.5);
+        corners[i].y = f + d * (px[i] - 0.5) + e * (py[i] - 0.5);
       }
       data.FreeCorners = 1;
     } else {
@@ -249,6 +251,8 @@ bool WriteWorldFile(const KwString& path, const CoordInfoData& descriptor, int32
     KwTransform2D fit;
     // A frame that cannot be fitted has no world file: none is written.
     if (!fit.FitAffine(pixels, map, nullptr, 0)) return false;
+    for (double v : {fit.a, fit.b, fit.c, fit.d, fit.e, fit.f})
+      if (!std::isfinite(v)) return false;
     const double bb = std::fabs(fit.b) < 1e-15 ? 0 : fit.b, dd = std::fabs(fit.d) < 1e-15 ? 0 : fit.d;
     values[0] = fit.a, values[1] = dd, values[2] = bb, values[3] = fit.e;
     values[4] = fit.c + fit.a / 2 + bb / 2;
