@@ -162,7 +162,7 @@ uint32_t VltImage::GetStride() const {
   return gfx::DibStride(uint32_t(h.biWidth) * h.biBitCount);
 }
 
-uint64_t VltImage::GetDibSize() const { return DibGetSize(m_dib); }
+uint64_t VltImage::GetDibSize() const { return PackedDibSize(m_dib); }
 
 void VltImage::SetResolution(int32_t dpi) {
   m_resolution = dpi;

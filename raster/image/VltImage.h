@@ -27,6 +27,8 @@
 #include "geometry/fit/QuadWarp.h"
 #include "graphics/KwDib.h"
 #include "graphics/KwDibDraw.h"
+#include "graphics/KwDibFile.h"
+#include "graphics/style/VSymbol.h"
 #include "model/base/CoordInfo.h"
 #include "model/base/VltBase.h"
 #include "platform/gfx/Bitmap.h"
@@ -268,9 +270,6 @@ class VltImage : public VltBase, public CoordInfo {
 
 // ---- packed DIBs ----------------------------------------------------------------------
 
-// Bytes of a packed DIB: 40 + 4 x biClrUsed + biHeight x stride; 0 for an empty block or
-// a header whose biSize is not 40.
-uint64_t DibGetSize(const PackedDib& dib);
 // True when the block is a DIB the image code can hold: biSize 40, a known depth (1, 2,
 // 4, 8, 16, 24, 32, 48, 64), no compression but bit fields for 16 and 32 bits, positive
 // size, and every byte the header announces present (a table of 1 << bits entries when
@@ -278,12 +277,8 @@ uint64_t DibGetSize(const PackedDib& dib);
 bool DibIsValid(const PackedDib& dib);
 // Writes the 40 header bytes of a DIB (which holds at least 40 bytes).
 void DibSetHeader(PackedDib& dib, const BITMAPINFOHEADER& header);
-// A copy of DibGetSize bytes; empty for an empty or invalid DIB.
-PackedDib DibDuplicate(const PackedDib& dib);
-// Reads a DIB at the file's position: the header, then the table and rows it announces,
-// checked against the bytes left. Empty when there is no valid DIB.
-PackedDib DibRead(CFile& file);
-// Writes DibGetSize bytes; nothing for an empty DIB. Returns the bytes written.
+// Writes the bytes the DIB's header announces (PackedDibSize); nothing for an empty DIB.
+// Returns the bytes written. (DibRead, DibGetSize and DibDuplicate: graphics/KwDibFile.h.)
 uint64_t DibWrite(CFile& file, const PackedDib& dib);
 // True when every pixel is white (the bits of `bits`, or the DIB's own when empty).
 bool DibIsAllWhite(const PackedDib& dib, std::span<const uint8_t> bits = {});

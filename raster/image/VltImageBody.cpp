@@ -76,7 +76,7 @@ bool AllGreyTable(const PackedDib& dib) {
 // The storage kind of the pixels for the storage setting.
 int32_t ChooseKind(const PackedDib& dib, int32_t compress) {
   const int bits = DibHeader(dib).biBitCount;
-  const uint64_t size = DibGetSize(dib);
+  const uint64_t size = PackedDibSize(dib);
   const int32_t start = bits == 1 ? NaiHeader::kKindG4 : NaiHeader::kKindZlib;
   int32_t kind = start;
   if (compress == VltImage::kCompressNone)
@@ -131,7 +131,7 @@ bool VltImage::WriteBody(CFile& file, int32_t* error, KwProgress* progress) {
 
 bool VltImage::WriteBodyAs(CFile& file, int32_t* error, KwProgress* progress, bool withPixels, int32_t storage) const {
   const bool pixels = withPixels && !m_dib.empty();
-  const uint64_t dibSize = pixels ? DibGetSize(m_dib) : 0;
+  const uint64_t dibSize = pixels ? PackedDibSize(m_dib) : 0;
   const int32_t compress = storage >= 0 ? storage : m_compress;
   try {
     const int64_t start = int64_t(file.GetPosition());
@@ -339,6 +339,7 @@ bool VltImageBodyIo::ReadMask(int64_t position, uint64_t stored, bool inflate) {
 void VltImageBodyIo::ReadSubDib(int64_t position) {
   I.m_subDib.clear();
   if (SeekTo(position)) I.m_subDib = DibRead(F);
+  if (!DibIsValid(I.m_subDib)) I.m_subDib.clear();
 }
 
 bool VltImageBodyIo::ReadExtra(int64_t position) {
@@ -367,7 +368,7 @@ bool AllocPixels(PackedDib& out, uint64_t size) {
   return true;
 }
 
-bool WholeDib(const PackedDib& dib) { return DibIsValid(dib) && DibGetSize(dib) <= dib.size(); }
+bool WholeDib(const PackedDib& dib) { return DibIsValid(dib) && PackedDibSize(dib) <= dib.size(); }
 
 }  // namespace
 

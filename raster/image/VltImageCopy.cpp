@@ -194,7 +194,7 @@ bool VltImage::CopyToClipboard(int32_t flags) {
   if (flags & 1)
     if (std::unique_ptr<VltImage> info = Dup(0)) body(*info, false, g_cfImageInfo());
   if (flags & 2) {
-    forms.dib = DibDuplicate(m_dib);
+    forms.dib = DibDuplicate(&m_dib);
     if (forms.dib.empty()) {
       KwSetLastError(ENOMEM, u"no memory for the picture on the clipboard");
       return false;

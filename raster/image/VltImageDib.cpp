@@ -77,14 +77,6 @@ struct Channel {
 
 // ---- size, validity, header ----------------------------------------------------------------
 
-uint64_t DibGetSize(const PackedDib& dib) {
-  BITMAPINFOHEADER h;
-  if (!ReadHeader(dib.data(), dib.size(), h) || h.biWidth <= 0 || h.biWidth > kMaxWidth || h.biHeight <= 0 ||
-      !KnownDepth(h.biBitCount))
-    return 0;
-  return kHeader + 4ull * CountedTable(h) + RowsSize(h);
-}
-
 uint32_t DibTableEntries(const PackedDib& dib) {
   BITMAPINFOHEADER h;
   if (!ReadHeader(dib.data(), dib.size(), h) || !HeaderShapeOk(h)) return 0;
@@ -108,32 +100,8 @@ void DibSetHeader(PackedDib& dib, const BITMAPINFOHEADER& header) {
   std::memcpy(dib.data(), w.Buffer().data(), kHeader);
 }
 
-PackedDib DibDuplicate(const PackedDib& dib) {
-  if (!DibIsValid(dib)) return {};
-  const uint64_t size = DibGetSize(dib);
-  return PackedDib(dib.begin(), dib.begin() + ptrdiff_t(std::min<uint64_t>(size, dib.size())));
-}
-
-PackedDib DibRead(CFile& file) {
-  uint8_t head[kHeader];
-  BITMAPINFOHEADER h;
-  if (!VltReadExact(file, head, kHeader) || !ReadHeader(head, kHeader, h) || !HeaderShapeOk(h)) return {};
-  const uint64_t size = kHeader + 4ull * CountedTable(h) + RowsSize(h);
-  // The announced size must be in the file before it is allocated.
-  if (size - kHeader > VltBytesLeft(file)) return {};
-  PackedDib dib;
-  try {
-    dib.resize(size_t(size));
-  } catch (const std::exception&) {
-    return {};
-  }
-  std::memcpy(dib.data(), head, kHeader);
-  if (!VltReadExact(file, dib.data() + kHeader, dib.size() - kHeader)) return {};
-  return DibIsValid(dib) ? dib : PackedDib{};
-}
-
 uint64_t DibWrite(CFile& file, const PackedDib& dib) {
-  const uint64_t size = std::min<uint64_t>(DibGetSize(dib), dib.size());
+  const uint64_t size = std::min<uint64_t>(PackedDibSize(dib), dib.size());
   for (uint64_t done = 0; done < size;) {
     const uint32_t piece = uint32_t(std::min<uint64_t>(size - done, 1u << 30));
     file.Write(dib.data() + done, piece);

@@ -208,7 +208,7 @@ TEST_F(ImageTest, CreateFillsByDepth) {
     for (int row = 0; row < 3; ++row)
       EXPECT_EQ(std::vector<uint8_t>(RowOf(dib, row), RowOf(dib, row) + c.pixel.size()), c.pixel);
     // Eight rows of slack behind the last row.
-    EXPECT_EQ(dib.size(), DibGetSize(dib) + 8 * image.GetStride());
+    EXPECT_EQ(dib.size(), PackedDibSize(dib) + 8 * image.GetStride());
   }
   // Entries behind the given ones become greys, unless asked to stay.
   VltImage grey;
