@@ -35,6 +35,7 @@
 
 class CFile;
 class KwProgress;
+class VltKeptObject;
 
 class VltImage : public VltBase, public CoordInfo {
  public:
@@ -77,6 +78,14 @@ class VltImage : public VltBase, public CoordInfo {
   // The body (".nai" and embedded): written in the current form; read in every form.
   bool WriteBody(CFile& file, int32_t* error, KwProgress* progress) override;
   bool ReadBody(CFile& file, int32_t* error, KwProgress* progress) override;
+  // The <VltImage> element: until the image's own XML form is read and written here, an
+  // element read (as this image's own, or as the child of a wrapper it was given) is kept
+  // whole and written back unchanged, so documents pass through without loss.
+  void XmlBeginChild(const COXParserElement* element, VltBaseParser* parser) override;
+  int32_t ReadXmlElement(const COXParserElement* element, VltBaseParser* parser) override;
+  void XmlEndObject(VltBaseParser* parser) override;
+  bool WriteXmlElement(KwXmlWrite& writer, int32_t depth, KwProgress* progress) override;
+  bool HasKeptXml() const;
 
   // ---- older body forms (read only; ReadBody hands bodies on to them) ----
   // A body of the second-newest form at the file's position: index 0 or 1 the image, 2 + n
@@ -264,6 +273,7 @@ class VltImage : public VltBase, public CoordInfo {
   int32_t m_compress = kCompressLz77;
   std::vector<uint8_t> m_mask;
   std::unique_ptr<QuadWarp> m_quadMap;
+  std::unique_ptr<VltKeptObject> m_keptXml;
   _FRECT m_extentCache;
   uint32_t m_cacheFlags = 0;
 };

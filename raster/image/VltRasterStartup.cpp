@@ -24,7 +24,8 @@ namespace {
 // A layer's background image as the layer drives it.
 class LayerRasterImage : public VltLayerImage {
  public:
-  bool HasDib() const override { return m_image.HasDib(); }
+  // An image read from a document (kept whole for now) counts as pixels to write back.
+  bool HasDib() const override { return m_image.HasDib() || m_image.HasKeptXml(); }
   // A ".nai" file is an image body; any other picture file is read with its world file.
   bool LoadFile(const KwString& path) override {
     const KwSplitPath parts(path);
