@@ -137,6 +137,17 @@ uint8_t QuantiserOf(float quality) {
 
 }  // namespace
 
+// The decoder opens a session per plane when it starts on the rows and closes it only after
+// the last row; a stream that breaks off in between (or a turned picture it refuses after
+// opening) leaves the session open, and releasing the decoder does not close it. A plane
+// whose row count is still 0 did not finish, so its session is closed here.
+void ReleaseDecodeSessions(PKImageDecode& decoder) {
+  if (decoder.WMP.DecoderCurrMBRow == 0 && decoder.WMP.ctxSC) ImageStrDecTerm(decoder.WMP.ctxSC);
+  if (decoder.WMP.DecoderCurrAlphaMBRow == 0 && decoder.WMP.ctxSC_Alpha) ImageStrDecTerm(decoder.WMP.ctxSC_Alpha);
+  decoder.WMP.ctxSC = nullptr;
+  decoder.WMP.ctxSC_Alpha = nullptr;
+}
+
 int DecodeWmp(KwImageStream& in, KwImageFrame& out) {
   std::vector<uint8_t> bytes;
   if (!in.ReadRest(bytes, 0xFFFFFFFFu)) return Fail(kWicErrInit, "the JPEG XR data cannot be read");
@@ -173,7 +184,10 @@ int DecodeWmp(KwImageStream& in, KwImageFrame& out) {
     }
   }
   if (converter) converter->Release(&converter);
-  if (decoder) decoder->Release(&decoder);
+  if (decoder) {
+    ReleaseDecodeSessions(*decoder);
+    decoder->Release(&decoder);
+  }
   if (status != kWicOk) {
     out.dib.clear();
     if (status != kWicErrNoMemory) Fail(status, "the JPEG XR image is broken or of an unsupported kind");

@@ -368,7 +368,13 @@ bool AllocPixels(PackedDib& out, uint64_t size) {
   return true;
 }
 
-bool WholeDib(const PackedDib& dib) { return DibIsValid(dib) && PackedDibSize(dib) <= dib.size(); }
+// Older writers stored some bytes past the last row; they belong to no picture, so the image
+// keeps exactly header, colours and rows (as every body writes them again).
+bool WholeDib(PackedDib& dib) {
+  if (!DibIsValid(dib) || PackedDibSize(dib) > dib.size()) return false;
+  dib.resize(size_t(PackedDibSize(dib)));
+  return true;
+}
 
 }  // namespace
 
@@ -514,7 +520,7 @@ bool VltImage::ReadBody(CFile& file, int32_t* error, KwProgress* progress) {
           if (!block) return io.Fail(result == kKwBiLevelNoMemory ? kVltErrNoMemory : kVltErrBroken, u"image body: the group 4 pixels do not decode");
           dib.assign(block, block + size);
           std::free(block);
-          if (!DibIsValid(dib)) return io.Fail(kVltErrBroken, u"image body: the group 4 pixels do not make a picture");
+          if (!WholeDib(dib)) return io.Fail(kVltErrBroken, u"image body: the group 4 pixels do not make a picture");
           m_compress = kCompressG4;
         }
         break;

@@ -243,6 +243,19 @@ TEST_F(LegacyBodyTest, V1BodyPointsMaskAndEmptyPixels) {
     EXPECT_EQ(image.GetMask().size(), size_t(VltImage::MaskStride(6)) * 4);
     EXPECT_EQ(image.GetFormatVersion(), 400);
   }
+  // A stored DIB longer than its picture: the bytes past the last row are not kept, so the
+  // image writes and reads back as it was read.
+  {
+    Members longer;
+    longer.dib = dib;
+    longer.dib.resize(dib.size() + 8, 0x55);
+    V1 body(longer, 4);
+    body.Pixels(longer.dib, false);
+    VltImage image;
+    int32_t error = 0;
+    ASSERT_TRUE(Read(image, body.img.b, error));
+    EXPECT_EQ(*image.GetDib(), dib);
+  }
   // DIB size 0: header, name and points taken over, no pixels and no error.
   Members empty;
   empty.dib = dib;
