@@ -19,6 +19,7 @@
 #include "model/base/VltBase.h"
 #include "model/base/VltBaseParser.h"
 #include "model/base/VltFileError.h"
+#include "model/base/VltLinkedFiles.h"
 #include "model/base/VltXmlWrite.h"
 #include "platform/KwLastError.h"
 #include "platform/KwReplaceFile.h"
@@ -180,6 +181,10 @@ bool VltBase::SaveFileAs(const KwString& path, int32_t* generation, int32_t flag
   if (path.empty()) return VltFail(error, kVltErrCannotCreate);
   const std::string native = KwToNativePath(KwGetFullPath(path));
   if (native.empty()) return VltFail(error, kVltErrCannotCreate);
+  if ((m_linkUnread || m_linkMode == kLinkNotLoaded) && native == KwToNativePath(KwGetFullPath(GetPathName()))) {
+    KwSetLastError(kKwErrAccess, u"the linked file was never read, so it is not written over: " + path);
+    return VltFail(error, kVltErrCannotCreate);
+  }
   const int32_t lockMode = m_lockMode;
   const bool zip = VltIsZipName(path);
   if (generation && *generation == 0) *generation = KwGetNextGeneration(path.c_str());
@@ -391,12 +396,20 @@ bool VltBase::LoadLinked(int32_t, KwProgress* progress) {
     VltOwnerLookups* lookups = runtime ? runtime->Find<VltOwnerLookups>() : nullptr;
     VltOwnerLookup* lookup = lookups ? lookups->GetProjectLookup() : nullptr;
     const KwString base = lookup && lookup->FromId(m_ownerId) ? lookup->GetBasePath(m_ownerId) : KwString();
-    if (!base.empty()) path = KwMakeFullPath(path, base);
+    if (!base.empty()) {
+      path = KwMakeFullPath(path, base);
+      // Read only from where the owner's file may make us read.
+      if (!VltMayReadLinked(base, path)) {
+        KwSetLastError(kKwErrAccess, u"the linked file is outside the project's folder and was not approved: " + path);
+        return false;
+      }
+    }
   }
   m_linkMode = kLinkLoading;
   const bool ok = LoadFile(path, nullptr, progress);
   if (ok) {
     m_linkMode = kLinkLoaded;
+    m_linkUnread = false;
     SetKey(u"@ReadInfo", nullptr);
     NotifyModelEvent(0, static_cast<int32_t>(GetId()), static_cast<int32_t>(m_ownerId), 1, 0, 0);
   } else {

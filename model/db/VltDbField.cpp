@@ -7,6 +7,7 @@
 #include "foundation/KwFile.h"
 #include "model/base/VltFileError.h"
 #include "model/base/VltSection.h"
+#include "model/db/VltFieldType.h"
 #include "platform/KwBinary.h"
 #include "platform/KwLastError.h"
 
@@ -153,7 +154,9 @@ void VltDbField::FromDescriptor(const VltFieldDescriptor& d) {
   Name = text(d.Name);
   Head = text(d.Head);
   Tail = text(d.Tail);
-  Type = d.Type;
+  // A code the type table does not know stores as text: it is read as the text field it
+  // is, so that every form the table is saved in names the same type.
+  Type = VltFieldTypeName(d.Type).empty() ? kVltTypeString : d.Type;
   Align = d.Align;
   Flags = d.Flags;
   ModeEx = d.ModeEx;
@@ -335,6 +338,7 @@ int VltDbField::Read(CFile& file) {
   Head = FixedText(in, 32);
   Tail = FixedText(in, 32);
   for (int32_t* v : {&Type, &Align, &Flags, &ModeEx, &CharSize, &FieldSize, &Disp1, &Disp2}) *v = in.I32();
+  if (VltFieldTypeName(Type).empty()) Type = kVltTypeString;  // an unknown code stores as text
   for (uint8_t* v : {&DispKeyF, &DispKeyB, &RenderKey, &RenderSubKey, &AttachKey, &HeadHide, &TailHide, &SearchKey,
                      &DateTimeType, &ZeroNul, &AutoNumber, &ShowEmpty}) {
     *v = in.U8();

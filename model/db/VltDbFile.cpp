@@ -17,6 +17,7 @@
 
 #include "foundation/KwDirectory.h"
 #include "foundation/KwFile.h"
+#include "foundation/KwInputLimits.h"
 #include "foundation/KwLog.h"
 #include "foundation/KwPath.h"
 #include "foundation/KwProgress.h"
@@ -32,7 +33,6 @@ namespace {
 
 int32_t g_undeciphered = 0;
 
-constexpr int64_t kAllVirtualRowCap = int64_t(1) << 24;  // rows of a table without cells
 constexpr uint32_t kChunk = 1u << 30;
 
 enum Entry : int {
@@ -654,7 +654,8 @@ bool VltDbBody::CheckRecordCount(int32_t count) {
   const _FILEPTR& e = m_dir[kEntCells];
   uint64_t perRow = 0;
   for (const auto& f : m_db.Fields) perRow += MinRowBytes(*f);
-  if (perRow == 0) return int64_t(count) <= kAllVirtualRowCap;
+  if (perRow == 0)
+    return int64_t(count) <= KwGetCountLimit(kKwLimitRowsWithoutCellsKey, kKwLimitRowsWithoutCellsDefault);
   const uint64_t need = (uint64_t(count) + 1) * perRow + 8 * m_db.Fields.size();
   return Inside(m_file, m_base, e) && need <= uint64_t(e.size);
 }
@@ -710,8 +711,9 @@ bool VltDbBody::ReadCells(int32_t flags) {
   m_db.ViewState = c;
   if (m_progress) m_progress->SetStatusText(m_file.GetFilePath());
   if (c < 0) return true;
-  // A body written without records has a zero entry: there is no column to read.
-  const bool present = e.offset > 0 && e.size > 0;
+  // A body written without records has a zero entry: there is no column to read. A table
+  // without fields has an empty column table that still carries its record count.
+  const bool present = e.offset > 0 && (e.size > 0 || m_db.Fields.empty());
   if (present && !CheckRecordCount(c)) return Fail(kVltErrBroken);
   const bool all = (flags & VltDb::kRazRecords) != 0 && present;
   const int32_t rows = all ? c + 1 : 1;
@@ -997,7 +999,7 @@ int VltDbBody::OpenStreamed() {
     const int32_t c = e.count;
     m_db.ViewState = c;
     if (c >= 0) {
-      const bool present = e.offset > 0 && e.size > 0;
+      const bool present = e.offset > 0 && (e.size > 0 || m_db.Fields.empty());
       if (present && !CheckRecordCount(c)) return Fail(kVltErrBroken);
       if (!m_db.GrowRows(present ? c + 1 : 1)) return Fail(kVltDbErrNoMemory);
       m_db.RecordCount = present ? c : 0;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "foundation/KwFile.h"
+#include "foundation/KwLog.h"
 #include "foundation/KwPath.h"
 #include "foundation/KwProgress.h"
 #include "foundation/KwUnzip.h"
@@ -853,6 +854,7 @@ void VltLayerNavReader::ReadItems() {
     }
   }
   Validate();
+  L.m_droppedRefs = L.DropDanglingRefs();
 }
 
 // Every reference between items names an item the layer has: arcs by signed id, nodes and
@@ -1156,7 +1158,15 @@ bool VltLayer::LoadFile(const KwString& path, int32_t* error, KwProgress* progre
 
 bool VltLayer::SaveFileAs(const KwString& path, int32_t* generation, int32_t flags, int32_t* error,
                           KwProgress* progress) {
-  if (HasExtension(path, u".navex")) return SaveXmlFile(path, error, progress, 0);
+  m_saveWarnings.clear();
+  if (HasExtension(path, u".navex")) {
+    // The form stays as it is; the user is told what its grid loses, and how much.
+    if (KwString loss = XmlGridLossText(); !loss.empty()) {
+      KwLogPrint(u"VltLayer::SaveFileAs(%s) %s\n", path, loss);
+      m_saveWarnings.push_back(std::move(loss));
+    }
+    return SaveXmlFile(path, error, progress, 0);
+  }
   return VltBase::SaveFileAs(path, generation, flags, error, progress);
 }
 

@@ -393,6 +393,8 @@ void VltLayerNavOldReader::ReadItems() {
       }
     }
   }
+  // Older bodies carry no guarantee that their references agree.
+  L.m_droppedRefs = L.DropDanglingRefs();
 }
 
 void VltLayerNavOldReader::ReadDbs() {

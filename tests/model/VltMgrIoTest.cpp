@@ -95,6 +95,7 @@ TEST_F(ProjectIoTest, ACmbFileIsNotReadAndLeavesNoPath) {
 
 TEST_F(ProjectIoTest, TheReadFileListRewritesPathsPairByPair) {
   VltMgr project(1);
+  project.SetPathName(u"/data/p.vlt");
   auto* layer = NewLayer(u"L", 1);
   layer->SetPathName(u"/DATA/a.nav");
   project.AddLayer(layer);
@@ -105,6 +106,13 @@ TEST_F(ProjectIoTest, TheReadFileListRewritesPathsPairByPair) {
   project.ApplyReadFileList();
   EXPECT_EQ(layer->GetPathName(), u"/data/c.nav");
   EXPECT_EQ(other->GetPathName(), u"/data/x.nav");
+
+  // Never to where the project may not read, and never for the project's own path.
+  layer->SetPathName(u"/data/a.nav");
+  project.ReadFileList() = {u"/data/a.nav", u"/elsewhere/a.nav", u"/data/p.vlt", u"/elsewhere/p.vlt"};
+  project.ApplyReadFileList();
+  EXPECT_EQ(layer->GetPathName(), u"/data/a.nav");
+  EXPECT_EQ(project.GetPathName(), u"/data/p.vlt");
 
   // An odd last element is ignored: only the first pair applies.
   layer->SetPathName(u"/data/a.nav");

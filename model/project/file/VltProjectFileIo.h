@@ -64,6 +64,8 @@ class VltProjectFileIo {
   static bool ReadItemTable(VltMgr& p, CFile& f, int entry, int32_t count, int64_t size, std::vector<_FILEPTR>& items);
   static KwString UnaliasPath(VltMgr& p, const KwString& path);
   static KwString MakeRelative(VltMgr& p, const KwString& path);
+  // The read-file list (stored path, working path, pair after pair) into the project.
+  static void ReadPathAliases(VltMgr& p, CFile& file, int64_t start, const _FILEPTR& entry);
   static KwString Resolve(VltMgr& p, const KwString& stored);
   // The stored and resolved paths of a linked layer or table in the project's generation:
   // the first existing generation file from the project's own upwards, looked for beside

@@ -4,6 +4,7 @@
 // from the project's own folder unless the user approves another place.
 #include <algorithm>
 #include <deque>
+#include <map>
 
 #include "foundation/KwFile.h"
 #include "foundation/KwGeneration.h"
@@ -131,7 +132,27 @@ bool VltProjectFileIo::ReadItemTable(VltMgr& p, CFile& f, int entry, int32_t cou
 }
 
 KwString VltProjectFileIo::Resolve(VltMgr& p, const KwString& stored) {
-  return KwResolveExisting(stored, p.GetCurrentFilePath(), p.m_relativePaths != 0);
+  KwString resolved = KwResolveExisting(stored, p.GetCurrentFilePath(), p.m_relativePaths != 0);
+  VltMgr::UnaliasReadPath(resolved, p.m_readFiles);
+  return resolved;
+}
+
+void VltProjectFileIo::ReadPathAliases(VltMgr& p, CFile& file, int64_t start, const _FILEPTR& e) {
+  if (e.count <= 0 || !SeekTo(file, start, e.offset)) return;
+  // Each string takes at least its count: the pairs are bounded by the section and by the
+  // bytes really there, and the list ends where the strings do.
+  const int64_t room = std::min<int64_t>(std::max<int64_t>(e.size, 0), int64_t(VltBytesLeft(file)));
+  const int64_t pairs = std::min<int64_t>(e.count, room / 8);
+  for (int64_t i = 0; i < 2 * pairs; ++i) {
+    uint8_t count[4];
+    if (!VltReadExact(file, count, sizeof count)) break;
+    const int32_t units = int32_t(vlt_le::Get32(count));
+    if (units < 0 || uint64_t(units) * 2 > VltBytesLeft(file)) break;
+    file.Seek(-4, CFile::current);
+    KwString path;
+    ReadString(file, path, 0);
+    p.m_readFiles.push_back(path);
+  }
 }
 
 void VltProjectFileIo::GenerationPaths(const VltMgr& p, KwString& stored, KwString& resolved,
@@ -228,6 +249,11 @@ int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_
   if (progress && !name.empty()) progress->SetStatusText(name);
 
   try {
+    // Every linked path goes through the file list (stored path, working path) before the
+    // check of where it may be read from: the list is read before any linked item.
+    m_readFiles.clear();
+    Io::ReadPathAliases(*this, file, start, h.dir[kVltEntryPathAliases]);
+    if (h.dir[kVltEntryPathAliases].count > 0) LapSectionRead(progress, h, kVltEntryPathAliases, u"bkFileList");
     if (mask & kVltBitLayers) {
       if (!Io::ReadLayers(*this, file, start, h, error, progress, child.get())) return 0;
       m_layers->SetModifiedTree(0, true, kVltFolderWholeTree);
@@ -332,24 +358,7 @@ int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_
           }
           break;
         case kVltEntryPathAliases:
-          if (e.count > 0 && Io::SeekTo(file, start, e.offset)) {
-            // Each string takes at least its count: the pairs are bounded by the section
-            // and by the bytes really there, and the list ends where the strings do.
-            const int64_t room = std::min<int64_t>(std::max<int64_t>(e.size, 0), int64_t(VltBytesLeft(file)));
-            const int64_t pairs = std::min<int64_t>(e.count, room / 8);
-            for (int64_t i = 0; i < 2 * pairs; ++i) {
-              uint8_t count[4];
-              if (!VltReadExact(file, count, sizeof count)) break;
-              const int32_t units = int32_t(vlt_le::Get32(count));
-              if (units < 0 || uint64_t(units) * 2 > VltBytesLeft(file)) break;
-              file.Seek(-4, CFile::current);
-              KwString path;
-              ReadString(file, path, 0);
-              m_readFiles.push_back(path);
-            }
-            LapSectionRead(progress, h, n, u"bkFileList");
-          }
-          break;
+          break;  // read before the linked items (see ReadPathAliases)
         case kVltEntryNetParams:
           if (e.count > 0) {
             // Kept for saving; opening never connects to the server it names.
@@ -407,6 +416,7 @@ int32_t VltProjectFileIo::ReadLayers(VltMgr& p, CFile& f, int64_t start, const V
   const KwString base = p.GetCurrentFilePath();
   const KwString password = p.GetPassword();
   std::deque<VltLayer*> pending;
+  std::map<KwString, VltLayer*> readFiles;  // the first layer read from each linked file
   VltProjectFileParts& parts = VltFileParts(p);
   for (int32_t i = 0; i < int32_t(items.size()); ++i) {
     ItemProgress itemProgress(parent, child, i, n);
@@ -439,9 +449,18 @@ int32_t VltProjectFileIo::ReadLayers(VltMgr& p, CFile& f, int64_t start, const V
           layer->SetPathName(path.asWritten);
           layer->SetLinkMode(VltBase::kLinkNotLoaded);
         }
+      } else if (auto first = readFiles.find(path.resolved); first != readFiles.end()) {
+        // The same file linked again: read once, and copied for every further link.
+        if (std::unique_ptr<VltLayer> copy = first->second->Dup(1 | 0x1000 | 0x8000)) {
+          copy->SetName(first->second->GetName().c_str());
+          copy->SetPathName(first->second->GetPathName());
+          layer = std::move(copy);
+          loaded = true;
+        }
       } else {
         loaded = layer->LoadFile(path.resolved, &code, child);
         if (loaded && !p.m_relativePaths) layer->MakePathAbsolute(base);
+        if (loaded) readFiles.emplace(path.resolved, layer.get());
       }
       if (loaded) {
         record.found = 1;
@@ -455,6 +474,7 @@ int32_t VltProjectFileIo::ReadLayers(VltMgr& p, CFile& f, int64_t start, const V
         layer = std::make_unique<VltLayer>();
         layer->SetPathName(p.m_relativePaths ? path.resolved : path.asWritten);
         layer->SetName(path.asWritten.c_str());
+        layer->SetLinkUnread(true);
       }
       p.m_fileStates.push_back(record);
     }
@@ -560,8 +580,13 @@ int32_t VltProjectFileIo::ReadDbs(VltMgr& p, CFile& f, int64_t start, const VltP
         }
       } else {
         if (StopOnCancel(code, pending, error)) return 0;
+        // Kept as a placeholder that remembers where its file was, as a linked layer is,
+        // so saving the project keeps the link.
         record.error = code;
-        db.reset();
+        db = std::make_unique<VltDb>();
+        db->SetPathName(p.m_relativePaths ? path.resolved : path.asWritten);
+        db->SetName(path.asWritten.c_str());
+        db->SetLinkUnread(true);
       }
       p.m_fileStates.push_back(record);
     }

@@ -217,6 +217,7 @@ void VltProjectFileIo::ReadRenderParams(VltMgr& p, CFile& f, int64_t start, cons
           p.m_fileStates.push_back(record);
           set = std::make_unique<RenderParams>();
           set->SetPathName(p.m_relativePaths ? resolved : stored);
+          set->SetLinkUnread(true);
         }
       } else {
         set.reset();
@@ -252,6 +253,7 @@ void VltProjectFileIo::ReadDispModes(VltMgr& p, CFile& f, int64_t start, const V
           p.m_fileStates.push_back({13, 0, code ? code : kVltErrCannotOpen, 0, 0, stored, resolved});
           mode = std::make_unique<VltDispMode>();
           mode->SetPathName(p.m_relativePaths ? resolved : stored);
+          mode->SetLinkUnread(true);
         }
       } else if (!mode->ReadBody(f, &code, nullptr)) {
         p.m_fileStates.push_back({13, 0, code ? code : kVltErrBroken, 0, 0, {}, {}});
@@ -481,6 +483,7 @@ void VltProjectFileIo::ReadShadowDbs(VltMgr& p, CFile& f, int64_t start, const _
       // Kept by its path, as a linked layer is.
       db = std::make_unique<VltDb>();
       db->SetPathName(stored);
+      db->SetLinkUnread(true);
     }
     VltDb* raw = db.release();
     if (!p.m_shadowDbs->AddItem(raw)) delete raw;

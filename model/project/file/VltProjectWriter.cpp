@@ -170,7 +170,7 @@ namespace {
 // the project write goes on.
 template <class T>
 void SaveLinkedFirst(T& object, int32_t index, const char16_t* kind) {
-  if (!object.IsModified()) return;
+  if (!object.IsModified() || object.IsLinkUnread()) return;  // a placeholder holds nothing of its file
   const KwString path = object.GetPathName();
   int32_t code = 0;
   if (!object.SaveFile(path, &code, nullptr))
