@@ -6,6 +6,7 @@
 #include "model/base/VltInfoBlock.h"
 #include "model/project/VltModelStartup.h"
 #include "net/KwHttpClient.h"
+#include "online/OnlineStartup.h"
 #include "platform/Runtime.h"
 #include "raster/image/VltRasterStartup.h"
 #include "render/view/VltQShapeStartup.h"
@@ -25,6 +26,7 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
     VltModelStartup(runtime);
     VltRasterStartup(runtime);
     VltQShapeStartup(runtime);
+    VltOnlineStartup(runtime);
     // Every model file this program writes names it as the writing application.
     VltSetInfoBlockAppId(u"TrHound");
   };
