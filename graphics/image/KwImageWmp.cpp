@@ -91,10 +91,15 @@ WMPStream MakeStream(MemoryState& state) {
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
+// Directory entries the decoder needs; the others (descriptive and other metadata) are taken
+// out of the directory before the library sees it, as its readers of them stop the program
+// on values of an unexpected type.
+bool DecoderTag(uint16_t tag) { return (tag >= 0xBC01 && tag <= 0xBC04) || (tag >= 0xBC80 && tag <= 0xBC83) || (tag >= 0xBCC0 && tag <= 0xBCC5); }
+
 // The container: "II", 0xBC, version 1, the first directory's offset; directory entries of
 // 12 bytes (tag, type, count, value). kWicOk, or a status with the reason set for anything
-// the library should not be shown.
-int CheckContainer(std::span<const uint8_t> b, int64_t& width, int64_t& height) {
+// the library should not be shown. The directory keeps only the entries the decoder needs.
+int CheckContainer(std::vector<uint8_t>& b, int64_t& width, int64_t& height) {
   if (b.size() < 8 || b[0] != 'I' || b[1] != 'I' || b[2] != 0xBC || b[3] > 1)
     return Fail(kWicErrInit, "not a JPEG XR image");
   const uint32_t ifd = Le32(&b[4]);
@@ -103,8 +108,9 @@ int CheckContainer(std::span<const uint8_t> b, int64_t& width, int64_t& height) 
   if (count == 0 || (b.size() - ifd - 2) / 12 < count) return Fail(kWicErrInit, "the JPEG XR directory is cut short");
   uint64_t imageOffset = 0, imageBytes = 0;
   width = height = 0;
+  uint32_t kept = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* e = &b[ifd + 2 + 12 * size_t(i)];
+    uint8_t* e = &b[ifd + 2 + 12 * size_t(i)];
     const uint16_t tag = Le16(e), type = Le16(e + 2);
     const uint32_t n = Le32(e + 4);
     const uint32_t value = type == 3 && n == 1 ? Le16(e + 8) : Le32(e + 8);
@@ -113,9 +119,18 @@ int CheckContainer(std::span<const uint8_t> b, int64_t& width, int64_t& height) 
       case 0xBC81: height = value; break;
       case 0xBCC0: imageOffset = value; break;
       case 0xBCC1: imageBytes = value; break;
+      // The library takes the whole value field as one of the eight orientations.
+      case 0xBC02:
+        if (n != 1 || Le32(e + 8) > 7) return Fail(kWicErrInit, "the JPEG XR orientation is not one of the eight");
+        break;
       default: break;
     }
+    if (!DecoderTag(tag)) continue;
+    if (kept != i) std::memmove(&b[ifd + 2 + 12 * size_t(kept)], e, 12);
+    ++kept;
   }
+  b[ifd] = uint8_t(kept);
+  b[ifd + 1] = uint8_t(kept >> 8);
   if (width <= 0 || height <= 0) return Fail(kWicErrSize, "the JPEG XR picture has no size");
   if (uint64_t(width) * uint64_t(height) > KwImagePixelLimit())
     return Fail(kWicErrNoMemory, "the JPEG XR picture is larger than the decoder limit");

@@ -336,4 +336,37 @@ TEST(KwWIC, MalformedImagesAreRefusedWithoutACrash) {
   }
 }
 
+
+TEST(KwWIC, JpegXrDirectoryKeepsTheDecoderEntriesAndChecksTheOrientation) {
+  const PackedDib dib = Gradient(8, 8, 24);
+  KwWIC wic;
+  KwMemoryStream stream;
+  ASSERT_TRUE(wic.SaveStream(&dib, stream, KwImageCodec::Wmp, 1.0));
+  const std::vector<uint8_t> good = stream.Bytes();
+  auto le16 = [](const std::vector<uint8_t>& v, size_t at) { return uint16_t(v[at] | v[at + 1] << 8); };
+  const size_t ifd = good[4] | good[5] << 8 | good[6] << 16 | size_t(good[7]) << 24;
+  // The entry that carries `tag`, turned into another entry.
+  auto retag = [&](uint16_t tag, uint16_t newTag, uint16_t type, uint32_t value) {
+    std::vector<uint8_t> b = good;
+    for (size_t i = 0, n = le16(b, ifd); i < n; ++i) {
+      uint8_t* e = &b[ifd + 2 + 12 * i];
+      if (le16(b, ifd + 2 + 12 * i) != tag) continue;
+      e[0] = uint8_t(newTag), e[1] = uint8_t(newTag >> 8), e[2] = uint8_t(type), e[3] = 0;
+      e[4] = 1, e[5] = e[6] = e[7] = 0;
+      for (int k = 0; k < 4; ++k) e[8 + k] = uint8_t(value >> (8 * k));
+      return b;
+    }
+    ADD_FAILURE() << "no entry " << tag;
+    return b;
+  };
+  // A description given as a number (which the library would stop on) is left out; the
+  // picture decodes.
+  int32_t status = 1;
+  EXPECT_FALSE(wic.LoadMemory(u".hdp", retag(0xBC83, 0x010E, 4, 7), &status).empty());
+  EXPECT_EQ(status, kWicOk);
+  // An orientation beyond the eight is refused.
+  EXPECT_TRUE(wic.LoadMemory(u".hdp", retag(0xBC83, 0xBC02, 4, 0x800000), &status).empty());
+  EXPECT_EQ(status, kWicErrInit);
+}
+
 }  // namespace
