@@ -2,7 +2,12 @@
 // only after our own look at the container: the TIFF-like header, the directory inside the
 // bytes, a picture size within the decoder limit and the coded data inside the bytes. Both
 // directions run over a stream of our own in memory, so nothing touches a file.
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -163,38 +168,33 @@ void ReleaseDecodeSessions(PKImageDecode& decoder) {
   decoder.WMP.ctxSC_Alpha = nullptr;
 }
 
-int DecodeWmp(KwImageStream& in, KwImageFrame& out) {
-  std::vector<uint8_t> bytes;
-  if (!in.ReadRest(bytes, 0xFFFFFFFFu)) return Fail(kWicErrInit, "the JPEG XR data cannot be read");
-  int64_t width = 0, height = 0;
-  if (const int checked = CheckContainer(bytes, width, height); checked != kWicOk) return checked;
-  if (!AllocFrame(out, width, height, 24)) return kWicErrNoMemory;
+namespace {
+
+// What the decoding process hands back ahead of the rows.
+struct DecodeResult {
+  int status;
+  float dpiX, dpiY;
+};
+
+// The library's part of a decode: the checked bytes into top-down 24-bit rows of `stride`.
+DecodeResult RunDecoder(std::vector<uint8_t>& bytes, int64_t width, int64_t height, uint8_t* rows, uint32_t stride) {
   MemoryState state{bytes.data(), bytes.size(), nullptr, 0};
   WMPStream stream = MakeStream(state);
   PKImageDecode* decoder = nullptr;
   PKFormatConverter* converter = nullptr;
-  int status = kWicErrInit;
+  DecodeResult result{kWicErrInit, 0, 0};
   if (!Failed(PKImageDecode_Create_WMP(&decoder)) && !Failed(decoder->Initialize(decoder, &stream))) {
     I32 w = 0, h = 0;
     decoder->GetSize(decoder, &w, &h);
-    status = kWicErrSize;
+    result.status = kWicErrSize;
     if (w == width && h == height && !Failed(PKCodecFactory_CreateFormatConverter(&converter)) &&
         !Failed(converter->Initialize(converter, decoder, nullptr, GUID_PKPixelFormat24bppBGR))) {
-      status = kWicErrCopy;
-      const U32 stride = DibRowBytes(uint32_t(width) * 24);
-      // The converter writes top-down rows; the DIB keeps them bottom-up.
-      std::vector<uint8_t> rows;
-      try {
-        rows.resize(size_t(stride) * size_t(height));
-      } catch (const std::bad_alloc&) {
-        status = kWicErrNoMemory;
-      }
+      result.status = kWicErrCopy;
       const PKRect rect{0, 0, I32(width), I32(height)};
-      if (!rows.empty() && !Failed(converter->Copy(converter, &rect, rows.data(), stride))) {
-        for (int64_t y = 0; y < height; ++y) std::memcpy(TopRow(out, int(y)), rows.data() + stride * y, stride);
+      if (!Failed(converter->Copy(converter, &rect, rows, stride))) {
         Float rx = 0, ry = 0;
-        if (!Failed(decoder->GetResolution(decoder, &rx, &ry)) && rx > 0 && ry > 0) out.dpiX = rx, out.dpiY = ry;
-        status = kWicOk;
+        if (!Failed(decoder->GetResolution(decoder, &rx, &ry)) && rx > 0 && ry > 0) result.dpiX = rx, result.dpiY = ry;
+        result.status = kWicOk;
       }
     }
   }
@@ -203,9 +203,53 @@ int DecodeWmp(KwImageStream& in, KwImageFrame& out) {
     ReleaseDecodeSessions(*decoder);
     decoder->Release(&decoder);
   }
+  return result;
+}
+
+}  // namespace
+
+// jxrlib's entropy decoder reads outside its tables on some damaged streams, which no look
+// at the container can rule out. It therefore runs in a child process that writes the rows
+// into memory shared with us: a stream that brings the decoder down is an error here, not
+// the end of the program.
+int DecodeWmp(KwImageStream& in, KwImageFrame& out) {
+  std::vector<uint8_t> bytes;
+  if (!in.ReadRest(bytes, 0xFFFFFFFFu)) return Fail(kWicErrInit, "the JPEG XR data cannot be read");
+  int64_t width = 0, height = 0;
+  if (const int checked = CheckContainer(bytes, width, height); checked != kWicOk) return checked;
+  if (!AllocFrame(out, width, height, 24)) return kWicErrNoMemory;
+  const uint32_t stride = DibRowBytes(uint32_t(width) * 24);
+  const size_t shared = sizeof(DecodeResult) + size_t(stride) * size_t(height);
+  void* block = mmap(nullptr, shared, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) {
+    out.dib.clear();
+    return Fail(kWicErrNoMemory, "no memory for the JPEG XR rows");
+  }
+  auto* result = static_cast<DecodeResult*>(block);
+  uint8_t* rows = static_cast<uint8_t*>(block) + sizeof(DecodeResult);
+  *result = DecodeResult{kWicErrCopy, 0, 0};
+  const pid_t child = fork();
+  if (child == 0) {
+    *result = RunDecoder(bytes, width, height, rows, stride);
+    _exit(0);
+  }
+  int how = 0;
+  bool done = false;
+  if (child > 0) {
+    while (waitpid(child, &how, 0) < 0 && errno == EINTR) {
+    }
+    done = WIFEXITED(how) && WEXITSTATUS(how) == 0;
+  }
+  int status = child < 0 ? kWicErrNoMemory : done ? result->status : kWicErrCopy;
+  if (status == kWicOk) {
+    // The converter writes top-down rows; the DIB keeps them bottom-up.
+    for (int64_t y = 0; y < height; ++y) std::memcpy(TopRow(out, int(y)), rows + size_t(stride) * size_t(y), stride);
+    if (result->dpiX > 0 && result->dpiY > 0) out.dpiX = result->dpiX, out.dpiY = result->dpiY;
+  }
+  munmap(block, shared);
   if (status != kWicOk) {
     out.dib.clear();
-    if (status != kWicErrNoMemory) Fail(status, "the JPEG XR image is broken or of an unsupported kind");
+    Fail(status, child < 0 ? "the JPEG XR decoder could not be started" : "the JPEG XR image is broken or of an unsupported kind");
   }
   return status;
 }

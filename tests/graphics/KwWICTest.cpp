@@ -367,6 +367,11 @@ TEST(KwWIC, JpegXrDirectoryKeepsTheDecoderEntriesAndChecksTheOrientation) {
   // An orientation beyond the eight is refused.
   EXPECT_TRUE(wic.LoadMemory(u".hdp", retag(0xBC83, 0xBC02, 4, 0x800000), &status).empty());
   EXPECT_EQ(status, kWicErrInit);
+  // Coded rows that send the library's decoder outside its tables: an error, and the
+  // program goes on.
+  EXPECT_TRUE(wic.LoadMemory(u".hdp", Bytes(trh_test::TestDataDir() / "jxr" / "overrun.hdp"), &status).empty());
+  EXPECT_EQ(status, kWicErrCopy);
+  EXPECT_FALSE(wic.LoadMemory(u".hdp", good, &status).empty());
 }
 
 }  // namespace
