@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -230,6 +231,8 @@ int DecodeWmp(KwImageStream& in, KwImageFrame& out) {
   *result = DecodeResult{kWicErrCopy, 0, 0};
   const pid_t child = fork();
   if (child == 0) {
+    // A fault ends the child quietly: the program's own handlers (crash reports) are not run.
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, SIG_DFL);
     *result = RunDecoder(bytes, width, height, rows, stride);
     _exit(0);
   }
