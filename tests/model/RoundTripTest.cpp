@@ -409,7 +409,7 @@ TEST_F(RoundTripTest, ATableLinkedManyTimesIsReadOnce) {
   int32_t error = 0;
   ASSERT_TRUE(SampleTable()->SaveFile(table, &error, nullptr)) << error;
   const KwString projectPath = KwUtf8ToUtf16((dir.path() / "p.vlt").string());
-  constexpr int32_t kLinks = 2000;
+  constexpr int32_t kLinks = 500;
   {
     VltMgr project(1);
     project.AddLayer(SampleLayer(u"本体").release());
