@@ -461,7 +461,9 @@ TEST_F(RoundTripTest, ReSavingAProjectKeepsItsReadFileList) {
     project.PathAliases() = list;
     ASSERT_TRUE(project.SaveFile(projectPath, &error, nullptr)) << error;
   }
-  const std::string layer = LayerContent(*SampleLayer(u"道路"));
+  VltLayer saved;
+  ASSERT_TRUE(saved.LoadFile(layerPath, &error, nullptr)) << error;
+  const std::string layer = LayerContent(saved);
   for (int round = 0; round < 2; ++round) {
     VltMgr back(1);
     ASSERT_TRUE(back.LoadFile(projectPath, &error, nullptr)) << round << " " << error;
