@@ -3,10 +3,13 @@
 // (so both see the same machine state), and the ratio peer time / our time reported: above
 // 1 means ours is faster. A ratio means something only when both sides made the same
 // output, so every run ends with a check of the two outputs; the ratio is printed and put
-// in the benchmark's counters only when that check passed. Both sides run on the calling
-// thread unless both are measured with the same threads. The min and median over the
-// rounds go to the counters and to standard output, the check's text beside them.
+// in the benchmark's counters only when that check passed. Both sides run on one
+// processor: the first run confines the process to the processor it is on, so code that
+// sizes its threads by the processors it may use runs single-threaded like its peers. The
+// min and median over the rounds go to the counters and to standard output, the check's
+// text beside them.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,6 +44,22 @@ inline double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Confines the process (this thread and every thread it starts from now on) to the
+// processor it is running on; done once.
+inline void OnOneProcessor() {
+  static const int cpu = [] {
+    const int at = sched_getcpu();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (at >= 0) CPU_SET(at, &set);
+    const bool pinned = at >= 0 && sched_setaffinity(0, sizeof set, &set) == 0;
+    std::printf("peer benchmarks: %s\n", pinned ? ("both sides on processor " + std::to_string(at)).c_str()
+                                                 : "could not confine to one processor");
+    return at;
+  }();
+  (void)cpu;
+}
+
 // Prints the check, and the ratio beside it only when the check passed; a failed check
 // also marks the benchmark as failed.
 inline void Report(benchmark::State& state, const char* label, const std::vector<double>& oursTimes,
@@ -72,6 +91,7 @@ inline void Report(benchmark::State& state, const char* label, const std::vector
 template <class Ours, class Peer, class CheckOutputs>
 void RunInterleaved(benchmark::State& state, const char* label, int rounds, Ours&& ours, Peer&& peer,
                     CheckOutputs&& check) {
+  OnOneProcessor();
   std::vector<double> oursTimes, peerTimes;
   for (auto _ : state) {
     for (int r = 0; r < rounds; ++r) {

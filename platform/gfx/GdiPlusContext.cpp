@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/KwSystemQuery.h"
 #include "platform/gfx/RecordingDC.h"
 
 namespace gfx {
@@ -554,7 +555,7 @@ namespace {
 
 constexpr int kBandMinPoints = 4096;  // smaller batches are not worth the threads
 constexpr int kBandMinRows = 128;
-constexpr unsigned kMaxBands = 8;
+constexpr int kMaxBands = 8;
 
 // The stroke state of a context with a plain colour source, read once and set on each band.
 struct StrokeState {
@@ -608,8 +609,7 @@ bool GdiPlusContext::DrawLinesBanded(const GpPen& pen, const PointF* pts, const 
   const cairo_matrix_t& b = m_base;
   if (b.xx != 1 || b.yx != 0 || b.xy != 0 || b.yy != 1 || b.x0 != 0 || b.y0 != 0) return false;
   const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
-  const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-  const int bands = static_cast<int>(std::min({hw, kMaxBands, static_cast<unsigned>(height / kBandMinRows)}));
+  const int bands = std::min(KwComputeThreadCount(kMaxBands), height / kBandMinRows);
   if (bands < 2) return false;
   int total = 0;
   for (int i = 0; i < n; ++i) total += std::max(counts[i], 0);
