@@ -3,6 +3,7 @@
 #include <future>
 
 #include "DrawTestSupport.h"
+#include "platform/KwSystemQuery.h"
 #include "platform/gfx/GdiPlusContext.h"
 
 using namespace gfx;
@@ -257,8 +258,9 @@ TEST(GfxAa, LineBatchDrawsTheSamePixelsAsSeparateLines) {
       EXPECT_TRUE(b->DrawLinesBatch(pen, pts.data(), counts.data(), int(counts.size())));
       std::future<void> background;
       EXPECT_TRUE(c->DrawLinesBatch(pen, pts.data(), counts.data(), int(counts.size()), &background));
-      ASSERT_TRUE(background.valid());
-      background.get();
+      // Confined to one processor the batch is drawn at once, with no background task.
+      EXPECT_EQ(background.valid(), KwQueryUsableProcessorCount() > 1);
+      if (background.valid()) background.get();
       a->Flush();
       b->Flush();
       c->Flush();
