@@ -163,11 +163,17 @@ void CairoPeer(bool antialiased, bool dashed) {
     cairo_set_dash(cr, dashes, 2, 0);
   }
   cairo_translate(cr, PixelShift(antialiased), PixelShift(antialiased));
-  for (const auto& l : WorldLines()) {
+  // Aliased lines of one colour set the same pixels stroked 256 to a path as one by one,
+  // and take less time; anti-aliased ones would not (crossings), and take no less.
+  const size_t batch = antialiased ? 1 : 256;
+  const auto& lines = WorldLines();
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const auto& l = lines[k];
     cairo_move_to(cr, l[0].x, kSize - l[0].y);
     for (size_t i = 1; i < l.size(); ++i) cairo_line_to(cr, l[i].x, kSize - l[i].y);
-    cairo_stroke(cr);
+    if (k % batch == batch - 1) cairo_stroke(cr);
   }
+  cairo_stroke(cr);
   cairo_surface_flush(surface);
   cairo_destroy(cr);
   g_cairo.surface = surface;

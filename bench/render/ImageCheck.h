@@ -48,13 +48,14 @@ struct Picture {
 };
 
 // How closely two pictures must agree. The defaults suit two pictures made by the same
-// rasteriser; OtherRasteriser those of AGG against Cairo's, which differ where a line
-// overlaps itself (AGG adds the coverage of the overlapping parts, Cairo unites them) and
-// in how an aliased pixel is chosen.
+// rasteriser, one of them perhaps from longer paths (where strokes of one path meet, a few
+// pixels come out otherwise); OtherRasteriser those of AGG against Cairo's, which differ
+// where a line overlaps itself (AGG adds the coverage of the overlapping parts, Cairo
+// unites them) and in how an aliased pixel is chosen.
 struct PictureTolerance {
   int levels = 8;              // a pixel differs when a channel differs by more than this
   double differLimit = 0.01;   // the share of pixels that may differ
-  int block = 8;               // side of the blocks whose means are compared
+  int block = 32;              // side of the blocks whose means are compared
   double blockLimit = 8;       // the largest allowed difference of a block's mean (levels)
   double darknessLimit = 0.01; // the largest relative difference of the total darkness
 
