@@ -79,9 +79,10 @@ inline void SavePicture(const Picture& picture, const std::string& path) {
   cairo_surface_destroy(s);
 }
 
-// `name` names the PNG files written when TRH_BENCH_PICTURES is set.
+// `name` names the PNG files written when TRH_BENCH_PICTURES is set. Ink is what is not
+// the background colour (0xRRGGBB), darkness how far the pixels are from it.
 inline Check ComparePictures(const Picture& ours, const Picture& peer, const PictureTolerance& t,
-                             const std::string& name) {
+                             const std::string& name, uint32_t background = 0xFFFFFF) {
   if (ours.width != peer.width || ours.height != peer.height || !ours.data || !peer.data)
     return Failed("the pictures differ in size");
   if (const char* folder = std::getenv("TRH_BENCH_PICTURES")) {
@@ -95,6 +96,7 @@ inline Check ComparePictures(const Picture& ours, const Picture& peer, const Pic
   const int bw = (w + b - 1) / b, bh = (h + b - 1) / b;
   std::vector<int64_t> sumOurs(size_t(bw) * bh * 3, 0), sumPeer(size_t(bw) * bh * 3, 0);
   int64_t differ = 0, inkOurs = 0, inkPeer = 0, darkOurs = 0, darkPeer = 0;
+  const int bg[3] = {int(background >> 16 & 0xFF), int(background >> 8 & 0xFF), int(background & 0xFF)};
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       int a[3], p[3];
@@ -106,12 +108,12 @@ inline Check ComparePictures(const Picture& ours, const Picture& peer, const Pic
         worst = std::max(worst, std::abs(a[c] - p[c]));
         sumOurs[k + c] += a[c];
         sumPeer[k + c] += p[c];
-        darkOurs += 255 - a[c];
-        darkPeer += 255 - p[c];
+        darkOurs += std::abs(bg[c] - a[c]);
+        darkPeer += std::abs(bg[c] - p[c]);
       }
       differ += worst > t.levels;
-      inkOurs += a[0] != 255 || a[1] != 255 || a[2] != 255;
-      inkPeer += p[0] != 255 || p[1] != 255 || p[2] != 255;
+      inkOurs += a[0] != bg[0] || a[1] != bg[1] || a[2] != bg[2];
+      inkPeer += p[0] != bg[0] || p[1] != bg[1] || p[2] != bg[2];
     }
   double worstBlock = 0;
   for (int by = 0; by < bh; ++by)
