@@ -2,6 +2,10 @@
 
 #include <chrono>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "foundation/KwProgress.h"
 #include "platform/KwFormat.h"
 #include "xml/KwXmlValue.h"
@@ -10,9 +14,17 @@ namespace {
 
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
-bool IsNameEnd(char16_t c) {
-  return c == 0 || IsSpace(c) || c == u'/' || c == u'>' || c == u'=' || c == u'<' || c == u'?';
-}
+// The characters that end a name, looked up rather than compared one by one: names make
+// up much of a document.
+struct NameEnds {
+  bool at[128] = {};
+  constexpr NameEnds() {
+    for (char c : {'\0', ' ', '\t', '\n', '\r', '/', '>', '=', '<', '?'}) at[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr NameEnds kNameEnds;
+
+bool IsNameEnd(char16_t c) { return c < 128 && kNameEnds.at[c]; }
 
 bool AllSpace(const KwString& s) {
   for (char16_t c : s)
@@ -267,6 +279,17 @@ void COXParser::ReadName(KwString& out) {
 
 size_t COXParser::PlainRunEnd(char16_t stop1, char16_t stop2) const {
   size_t end = m_idx;
+#ifdef __SSE2__
+  // Eight characters at a time while none of them ends the run.
+  const __m128i s1 = _mm_set1_epi16(static_cast<short>(stop1)), s2 = _mm_set1_epi16(static_cast<short>(stop2));
+  const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
+  for (; end + 8 <= m_len; end += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_buf + end));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, s1), _mm_cmpeq_epi16(v, s2)),
+                                     _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
+    if (const int mask = _mm_movemask_epi8(hit); mask != 0) return end + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+  }
+#endif
   while (end < m_len) {
     const char16_t c = m_buf[end];
     if (c == stop1 || c == stop2 || c == u'\r' || c == u'\n') break;
@@ -332,7 +355,7 @@ bool COXParser::ReadStartTag(Token& token) {
     if (m_idx < m_len && m_buf[m_idx] == u'=') {
       GetChar();
       SkipWhitespace();
-      if (!ReadAttributeValue(attrName, *element)) return false;
+      if (!ReadAttributeValue(std::move(attrName), *element)) return false;
     } else {
       element->AddAttribute(COXAttribute(std::move(attrName), KwString()));  // name without value
     }
@@ -342,7 +365,7 @@ bool COXParser::ReadStartTag(Token& token) {
   return true;
 }
 
-bool COXParser::ReadAttributeValue(const KwString& name, COXParserElement& element) {
+bool COXParser::ReadAttributeValue(KwString&& name, COXParserElement& element) {
   if (m_idx >= m_len && !Refill()) {
     ReportError(kOxErrMissingBracket, GetErrorText(kOxErrMissingBracket), m_line, m_column);
     return false;
@@ -365,7 +388,7 @@ bool COXParser::ReadAttributeValue(const KwString& name, COXParserElement& eleme
       if (c == quote) break;
       value.push_back(c);
     }
-    element.AddAttribute(COXAttribute(name, std::move(value)));
+    element.AddAttribute(COXAttribute(std::move(name), std::move(value)));
     return true;
   }
   // Unquoted: accepted when it is a decimal integer.
@@ -387,7 +410,7 @@ bool COXParser::ReadAttributeValue(const KwString& name, COXParserElement& eleme
     ReportError(kOxErrBadInteger, KwFormat(u"Bad integer value '%s'.", raw), m_line, m_column);
     return false;
   }
-  element.AddAttribute(COXAttribute(name, static_cast<int32_t>(negative ? -v : v)));
+  element.AddAttribute(COXAttribute(std::move(name), static_cast<int32_t>(negative ? -v : v)));
   return true;
 }
 

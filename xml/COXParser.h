@@ -205,7 +205,7 @@ class COXParser {
   // break (within the characters at hand), and taking such a run into `out`.
   size_t PlainRunEnd(char16_t stop1, char16_t stop2) const;
   void TakeRun(size_t end, KwString& out);
-  bool ReadAttributeValue(const KwString& name, COXParserElement& element);
+  bool ReadAttributeValue(KwString&& name, COXParserElement& element);
   void ParseInternalSubset(KwStringView subset);
   void DecodeReference(KwStringView name, KwString& out, int depth);
   void ExpandEntityText(KwStringView text, KwString& out, int depth);
