@@ -215,8 +215,10 @@ void VsCairo(benchmark::State& state, const char* label, bool antialiased, bool 
   bench_peer::RunInterleaved(
       state, label, 3, [&] { PaintArcs(antialiased); }, [&] { CairoPeer(antialiased, dashed); },
       [&] {
-        return bench_peer::ComparePictures(bench_peer::Picture::OfCairo(g_ours->Surface()),
-                                           bench_peer::Picture::OfCairo(g_cairo.surface), {}, label);
+        // The anti-aliased path draws thin lines with its own rasteriser.
+        return bench_peer::ComparePictures(
+            bench_peer::Picture::OfCairo(g_ours->Surface()), bench_peer::Picture::OfCairo(g_cairo.surface),
+            antialiased ? bench_peer::PictureTolerance::OtherRasteriser() : bench_peer::PictureTolerance{}, label);
       });
 }
 

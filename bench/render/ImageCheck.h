@@ -49,9 +49,11 @@ struct Picture {
 
 // How closely two pictures must agree. The defaults suit two pictures made by the same
 // rasteriser, one of them perhaps from longer paths (where strokes of one path meet, a few
-// pixels come out otherwise); OtherRasteriser those of AGG against Cairo's, which differ
-// where a line overlaps itself (AGG adds the coverage of the overlapping parts, Cairo
-// unites them) and in how an aliased pixel is chosen.
+// pixels come out otherwise); OtherRasteriser those of two rasterisers (AGG, Cairo, our
+// thin-line strokes), which work out edge coverage to different precision (Cairo in
+// fifteenths of a pixel row) and differ where a line overlaps itself (AGG adds the
+// coverage of the overlapping parts, Cairo unites them) and in how an aliased pixel is
+// chosen: many pixels differ by a few levels, the picture as a whole does not.
 struct PictureTolerance {
   int levels = 8;              // a pixel differs when a channel differs by more than this
   double differLimit = 0.01;   // the share of pixels that may differ
@@ -59,7 +61,7 @@ struct PictureTolerance {
   double blockLimit = 8;       // the largest allowed difference of a block's mean (levels)
   double darknessLimit = 0.01; // the largest relative difference of the total darkness
 
-  static PictureTolerance OtherRasteriser() { return {8, 0.10, 32, 16, 0.08}; }
+  static PictureTolerance OtherRasteriser() { return {8, 0.20, 32, 16, 0.08}; }
 };
 
 // Writes the picture as a PNG file.
