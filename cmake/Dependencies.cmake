@@ -40,6 +40,13 @@ add_library(trh_geographiclib INTERFACE)
 target_link_libraries(trh_geographiclib INTERFACE ${GEOGRAPHICLIB_LIBRARY})
 target_include_directories(trh_geographiclib INTERFACE ${GEOGRAPHICLIB_INCLUDE_DIR})
 
+# libuemf: the record layouts and checks of enhanced metafiles that background pictures store.
+find_library(UEMF_LIBRARY NAMES uemf REQUIRED)
+find_path(UEMF_INCLUDE_DIR NAMES uemf.h REQUIRED)
+add_library(trh_uemf INTERFACE)
+target_link_libraries(trh_uemf INTERFACE ${UEMF_LIBRARY})
+target_include_directories(trh_uemf SYSTEM INTERFACE ${UEMF_INCLUDE_DIR})
+
 # cpp-httplib: tests use it for an in-process server on 127.0.0.1. Debian ships it
 # compiled, so its header declares what the library defines.
 find_path(HTTPLIB_INCLUDE_DIR NAMES httplib.h)

@@ -42,8 +42,15 @@ function(trh_test name)
     list(APPEND test_env ENVIRONMENT_MODIFICATION
          "LSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   endif()
-  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
+  # Suites named "...Gui" need a display: they carry the label gui, take turns on the one
+  # display (the pointer and the focus are shared) and run in the Japanese interface language;
+  # their test session pins the other window-system settings (GDK_BACKEND=x11,
+  # GTK_THEME=Adwaita, NO_AT_BRIDGE=1, the test fonts). Without a display they skip with a reason.
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-*Gui.*:*Gui/*"
     PROPERTIES ${test_env})
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "*Gui.*:*Gui/*" TEST_LIST ${name}_gui_tests
+    PROPERTIES ${test_env} LABELS gui RESOURCE_LOCK display
+    ENVIRONMENT LANG=ja_JP.UTF-8)
 endfunction()
 
 # trh_bench(<name> [LIBS targets...])

@@ -1,15 +1,16 @@
 #include "foundation/KwErrorText.h"
 
 #include <cerrno>
-#include <cstring>
-#include <string>
+
+#include "platform/KwFormatMessage.h"
 
 KwString& KwGetErrorText(KwString& out, uint32_t code) {
-  const int err = code == 0 ? errno : static_cast<int>(code);
+  if (code == 0) code = static_cast<uint32_t>(errno);
   out.clear();
-  if (err < 0) return out;
-  // strerrordesc_np gives null for codes the C library does not know, where strerror
-  // would invent "Unknown error N".
-  if (const char* text = strerrordesc_np(err)) out = KwUtf8ToUtf16(text);
+  char16_t* text = nullptr;
+  FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr,
+                 code, kKwLangNeutral, reinterpret_cast<char16_t*>(&text), 0, nullptr);
+  if (text) out = text;
+  LocalFree(text);
   return out;
 }

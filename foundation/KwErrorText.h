@@ -5,6 +5,7 @@
 
 #include "platform/KwString.h"
 
-// Code 0 means the calling thread's last error (errno). The text is the C library's
-// message as it gives it; an unknown code gives an empty text. Returns out.
+// Code 0 means the calling thread's last error (errno). The text is the system table's
+// (FormatMessageW): the C library's message in the user-interface language, ending in
+// CR LF; an unknown code gives an empty text. Returns out.
 KwString& KwGetErrorText(KwString& out, uint32_t code);

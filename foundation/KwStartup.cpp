@@ -1,8 +1,11 @@
 #include "foundation/KwStartup.h"
 
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "foundation/KwClassRegistry.h"
+#include "foundation/KwLog.h"
 #include "foundation/KwProfileLock.h"
 #include "foundation/KwResourceModules.h"
 #include "foundation/KwSystemInfo.h"
@@ -22,6 +25,24 @@ constexpr const char16_t* kMessageNames[kWindowMessageCount] = {
 void Call(const KwStartupSlots::Slot& slot, Runtime& runtime) {
   if (slot) slot(runtime);
 }
+
+// A refused name is logged the first time only: every later bind would repeat the line.
+void LogRefusedOnce(const char16_t* name, bool isMessage) {
+  static std::mutex mutex;
+  static std::set<KwString> logged;
+  {
+    std::lock_guard lock(mutex);
+    if (!logged.insert(KwString(name)).second) return;
+  }
+  KwLogPrint(u"KwRegisteredNames: the window system refused the %s \"%s\"; it stays 0.",
+             isMessage ? u"window message" : u"clipboard format", name);
+}
+
+uint32_t Bound(const std::function<uint32_t(const KwRegisteredNames&)>& get) {
+  Runtime* runtime = Runtime::Current();
+  const KwRegisteredNames* names = runtime ? runtime->Find<KwRegisteredNames>() : nullptr;
+  return names ? get(*names) : 0;
+}
 }  // namespace
 
 const char16_t* KwClipboardFormatName(KwClipboardFormat format) { return kFormatNames[static_cast<size_t>(format)]; }
@@ -29,8 +50,32 @@ const char16_t* KwClipboardFormatName(KwClipboardFormat format) { return kFormat
 const char16_t* KwWindowMessageName(KwWindowMessage message) { return kMessageNames[static_cast<size_t>(message)]; }
 
 void KwRegisteredNames::Bind(const std::function<uint32_t(const char16_t*, bool)>& registerName) {
-  for (size_t i = 0; i < kClipboardFormatCount; ++i) m_formats[i] = registerName(kFormatNames[i], false);
-  for (size_t i = 0; i < kWindowMessageCount; ++i) m_messages[i] = registerName(kMessageNames[i], true);
+  for (size_t i = 0; i < kClipboardFormatCount; ++i) {
+    m_formats[i] = registerName(kFormatNames[i], false);
+    if (m_formats[i] == 0) LogRefusedOnce(kFormatNames[i], false);
+  }
+  for (size_t i = 0; i < kWindowMessageCount; ++i) {
+    m_messages[i] = registerName(kMessageNames[i], true);
+    if (m_messages[i] == 0) LogRefusedOnce(kMessageNames[i], true);
+  }
+}
+
+#define KW_REGISTERED_FORMAT(fn, f) \
+  uint32_t fn() { return Bound([](const KwRegisteredNames& n) { return n.Format(KwClipboardFormat::f); }); }
+KW_REGISTERED_FORMAT(g_cfTrShape, TrShape)
+KW_REGISTERED_FORMAT(g_cfVar, Var)
+KW_REGISTERED_FORMAT(g_cfDb, Db)
+KW_REGISTERED_FORMAT(g_cfDbRec, DbRec)
+KW_REGISTERED_FORMAT(g_cfLong, Long)
+KW_REGISTERED_FORMAT(g_cfLongArray, LongArray)
+KW_REGISTERED_FORMAT(g_cfImage, Image)
+KW_REGISTERED_FORMAT(g_cfImageInfo, ImageInfo)
+#undef KW_REGISTERED_FORMAT
+uint32_t g_msgGetMessageBarHeight() {
+  return Bound([](const KwRegisteredNames& n) { return n.Message(KwWindowMessage::GetMessageBarHeight); });
+}
+uint32_t g_msgGetDlgButtonToolTipText() {
+  return Bound([](const KwRegisteredNames& n) { return n.Message(KwWindowMessage::GetDlgButtonToolTipText); });
 }
 
 void KwFoundationStartup(Runtime& runtime, const KwStartupSlots& slots, const KwResourceModule* programResources) {

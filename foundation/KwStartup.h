@@ -26,7 +26,8 @@ const char16_t* KwClipboardFormatName(KwClipboardFormat format);
 const char16_t* KwWindowMessageName(KwWindowMessage message);
 
 // The identifiers the user interface obtains for those names. All are 0 until Bind; a
-// name the system refuses keeps 0, and the feature that uses it then sees no data.
+// name the system refuses keeps 0, and the feature that uses it then sees no data (the
+// program log says so once per name and process, so the missing feature can be traced).
 class KwRegisteredNames {
  public:
   // Asks register for the identifier of every clipboard format and window message.
@@ -38,6 +39,19 @@ class KwRegisteredNames {
   std::array<uint32_t, kClipboardFormatCount> m_formats{};
   std::array<uint32_t, kWindowMessageCount> m_messages{};
 };
+
+// The identifiers of the current Runtime's registered names (0 without a Runtime or
+// before the user interface bound them). Clipboard and drag-and-drop code passes these.
+uint32_t g_cfTrShape();
+uint32_t g_cfVar();
+uint32_t g_cfDb();
+uint32_t g_cfDbRec();
+uint32_t g_cfLong();
+uint32_t g_cfLongArray();
+uint32_t g_cfImage();
+uint32_t g_cfImageInfo();
+uint32_t g_msgGetMessageBarHeight();
+uint32_t g_msgGetDlgButtonToolTipText();
 
 // Folder types of the model that keep a folder registry (folders take last id + 1 when
 // created and leave the map when destroyed).

@@ -105,12 +105,26 @@ class COXParserElement : public COXParserObject {
   void ClearObjects() { m_objects.clear(); }
   // The first child element of that exact name, or null.
   const COXParserElement* FindElement(KwStringView name) const;
+  // Calls f(const COXParserElement*) for every child element, in document order.
+  template <class F>
+  void ForEachChildElement(F f) const;
+  // Calls f(const KwString& name, const COXAttribute*) for every attribute, in order.
+  template <class F>
+  void ForEachAttribute(F f) const {
+    for (const COXAttribute& a : m_attributes) f(a.GetName(), &a);
+  }
 
  private:
   KwString m_name;
   std::vector<COXAttribute> m_attributes;
   std::vector<std::unique_ptr<COXParserObject>> m_objects;
 };
+
+template <class F>
+void COXParserElement::ForEachChildElement(F f) const {
+  for (const auto& o : m_objects)
+    if (o && o->GetType() == kOxElement) f(static_cast<const COXParserElement*>(o.get()));
+}
 
 class COXParser {
  public:

@@ -5,6 +5,8 @@
 #include <wx/ribbon/page.h>
 #include <wx/sizer.h>
 
+#include "ui/base/wx/KwWxCommands.h"
+
 CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("TrHound2"), wxDefaultPosition, wxSize(1024, 720)) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   m_ribbon = new wxRibbonBar(this, wxID_ANY);
@@ -16,3 +18,5 @@ CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("TrHoun
   sizer->Add(m_mapArea, 1, wxEXPAND);
   SetSizer(sizer);
 }
+
+bool CMainFrame::TryBefore(wxEvent& event) { return KwRouteCommandEvent(m_router, event) || wxFrame::TryBefore(event); }

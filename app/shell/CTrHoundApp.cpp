@@ -9,12 +9,15 @@
 #include "platform/Runtime.h"
 #include "render/view/VltQShapeStartup.h"
 #include "resources/TrhResources.h"
+#include "ui/base/KwUiStartup.h"
+#include "ui/base/wx/KwWxStartup.h"
 #include "xml/KwRegistry.h"
 
 CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
   // The process-wide objects exist before the application starts; each library fills its
   // own slot, in the order the start-up sequence gives.
   KwStartupSlots slots;
+  slots.registerClasses = KwUiRegisterClasses;
   slots.registryTree = KwRegistryStartup;
   slots.httpClient = KwNetStartup;
   slots.model = [](Runtime& runtime) {
@@ -29,6 +32,7 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
 CTrHoundApp::~CTrHoundApp() = default;
 
 bool CTrHoundApp::OnInit() {
+  KwWxUiStartup(*m_runtime);
   auto* frame = new CMainFrame();
   frame->Show();
   SetTopWindow(frame);
@@ -38,5 +42,6 @@ bool CTrHoundApp::OnInit() {
 int CTrHoundApp::OnExit() {
   // Workers are asked to stop and joined before the runtime's services go away.
   KwThreadPool::Shutdown();
+  KwWxUiShutdown(*m_runtime);
   return wxApp::OnExit();
 }

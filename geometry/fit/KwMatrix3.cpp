@@ -111,28 +111,29 @@ POINT KwMatrix3::ApplyRound(int x, int y) const {
   return out;
 }
 
-namespace {
-
-KwMatrix3 Translation(double tx, double ty) {
+KwMatrix3 KwMatrix3::Translation(double tx, double ty) {
   KwMatrix3 t;
   t.SetTranslation(tx, ty);
   return t;
 }
 
-KwMatrix3 Scale(double sx, double sy) {
+KwMatrix3 KwMatrix3::Scaling(double sx, double sy) {
   KwMatrix3 t;
   t.SetScale(sx, sy);
   return t;
 }
 
-// Multiplies the chain left to right: the first matrix applies first.
-KwMatrix3 Chain(std::initializer_list<KwMatrix3> ms) {
-  KwMatrix3 r;
-  for (const KwMatrix3& x : ms) KwMatrix3::Multiply(r, r, x);
-  return r;
+KwMatrix3 KwMatrix3::Rotation(double theta) {
+  KwMatrix3 t;
+  t.SetRotation(theta);
+  return t;
 }
 
-}  // namespace
+KwMatrix3 KwMatrix3::Chain(std::initializer_list<KwMatrix3> steps) {
+  KwMatrix3 r;
+  for (const KwMatrix3& x : steps) Multiply(r, r, x);
+  return r;
+}
 
 void KwViewMatrix::SetView(const double view[4], const _FRECT& d, bool flip) {
   SetViewRotatedScaled(view, d, 0, 1, 1, flip);
@@ -146,22 +147,23 @@ void KwViewMatrix::SetViewRotatedScaled(const double view[4], const _FRECT& d, d
                                         bool flip) {
   const double sx = (d.maxx - d.minx) / view[2];
   const double sy = (d.maxy - d.miny) / view[3];
-  const KwMatrix3 toCentre = Translation(-view[0], -view[1]);
-  const KwMatrix3 toDevice = Translation((d.minx + d.maxx) / 2, (d.miny + d.maxy) / 2);
+  const KwMatrix3 toCentre = KwMatrix3::Translation(-view[0], -view[1]);
+  const KwMatrix3 toDevice = KwMatrix3::Translation((d.minx + d.maxx) / 2, (d.miny + d.maxy) / 2);
   if (theta == 0) {
     rotated = 0;
     angle = 0;
-    forward = Chain({toCentre, Scale(sx, sy), toDevice});
-    scale = Scale(sx, sy);
-    inverseScale = Scale(1 / sx, 1 / sy);
+    forward = KwMatrix3::Chain({toCentre, KwMatrix3::Scaling(sx, sy), toDevice});
+    scale = KwMatrix3::Scaling(sx, sy);
+    inverseScale = KwMatrix3::Scaling(1 / sx, 1 / sy);
   } else {
     rotated = 1;
     angle = theta;
     KwMatrix3 rot;
     rot.SetRotation(theta);
-    forward = Chain({toCentre, Scale(kx, ky), rot, Scale(sx / kx, sy / ky), toDevice});
-    scale = Scale(kx, ky);
-    inverseScale = Scale(1 / kx, 1 / ky);
+    forward =
+        KwMatrix3::Chain({toCentre, KwMatrix3::Scaling(kx, ky), rot, KwMatrix3::Scaling(sx / kx, sy / ky), toDevice});
+    scale = KwMatrix3::Scaling(kx, ky);
+    inverseScale = KwMatrix3::Scaling(1 / kx, 1 / ky);
   }
   if (flip) {
     KwMatrix3 f;

@@ -4,6 +4,8 @@
 //
 // Matrices act on row vectors: (x', y', 1) = (x, y, 1) * M, so x' = m0 x + m3 y + m6 and
 // y' = m1 x + m4 y + m7, and a product A * B applies A first, then B.
+#include <initializer_list>
+
 #include "foundation/KwTypes.h"
 #include "platform/KwRecords.h"
 
@@ -16,6 +18,11 @@ struct KwMatrix3 {
   void Copy(const KwMatrix3& source);
   // result = a * b, formed in a temporary so that result may be a or b.
   static void Multiply(const KwMatrix3& a, KwMatrix3& result, const KwMatrix3& b);
+  static KwMatrix3 Translation(double tx, double ty);
+  static KwMatrix3 Scaling(double sx, double sy);
+  static KwMatrix3 Rotation(double theta);
+  // The product of the steps, the first applied first.
+  static KwMatrix3 Chain(std::initializer_list<KwMatrix3> steps);
   // Inverts in place; 0 when singular (the matrix is then not to be used).
   int Invert();
   void SetTranslation(double tx, double ty);

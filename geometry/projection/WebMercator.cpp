@@ -11,18 +11,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-KwMatrix3 Translation(double x, double y) {
-  KwMatrix3 m;
-  m.SetTranslation(x, y);
-  return m;
-}
-
-KwMatrix3 Scaling(double x, double y) {
-  KwMatrix3 m;
-  m.SetScale(x, y);
-  return m;
-}
-
 }  // namespace
 
 WebMercator::WebMercator() { SetScale(1, 1); }
@@ -105,8 +93,9 @@ int WebMercator::SetView(const _ROTRECT& world, const _FRECT& d, double theta, i
   const _FPOINT c = d.GetCenter();
   KwMatrix3 rot;
   rot.SetRotation(-theta);
-  KwMatrix3 m = Scaling(sx, sy);
-  for (const KwMatrix3& step : {Translation(tx, ty), Translation(-c.x, -c.y), rot, Translation(c.x, c.y)})
+  KwMatrix3 m = KwMatrix3::Scaling(sx, sy);
+  for (const KwMatrix3& step :
+       {KwMatrix3::Translation(tx, ty), KwMatrix3::Translation(-c.x, -c.y), rot, KwMatrix3::Translation(c.x, c.y)})
     KwMatrix3::Multiply(m, m, step);
   if (std::fabs(m.m[1]) < 1e-15) m.m[1] = 0;
   if (std::fabs(m.m[3]) < 1e-15) m.m[3] = 0;

@@ -12,6 +12,9 @@ namespace gfx {
 namespace {
 
 constexpr int kMaxDimension = 1 << 15;  // larger than any raster a view or export makes
+// Packed DIBs hold whole images (wide-area rasters, scanned maps): up to a million pixels
+// each way, as the image drawer accepts them; their rows are checked against the bytes.
+constexpr int kMaxDibDimension = 1000000;
 constexpr uint32_t kMaxColors = 256;
 
 bool Fail(std::string* why, const char* text) {
@@ -32,8 +35,8 @@ bool ParseHeader(const uint8_t* dib, size_t dibSize, DibView& v, size_t& tableEn
     case 1: case 4: case 8: case 16: case 24: case 32: break;
     default: return Fail(why, "DIB bit count invalid");
   }
-  if (h.biWidth <= 0 || h.biWidth > kMaxDimension) return Fail(why, "DIB width invalid");
-  if (h.biHeight == 0 || h.biHeight < -kMaxDimension || h.biHeight > kMaxDimension)
+  if (h.biWidth <= 0 || h.biWidth > kMaxDibDimension) return Fail(why, "DIB width invalid");
+  if (h.biHeight == 0 || h.biHeight < -kMaxDibDimension || h.biHeight > kMaxDibDimension)
     return Fail(why, "DIB height invalid");
   if (h.biClrUsed > kMaxColors) return Fail(why, "DIB colour count invalid");
   tableEnd = static_cast<size_t>(h.biSize) + 4ull * h.biClrUsed;

@@ -1,6 +1,7 @@
 #include <cairo-pdf.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <cmath>
 #include <cstdio>
@@ -349,12 +350,12 @@ bool CairoDC::Rectangle(int left, int top, int right, int bottom) {
   if (top > bottom) std::swap(top, bottom);
   Scope s(*this);
   // Without a pen the filled area is one pixel smaller, as the original platform draws it.
+  // Sizes in doubles: the corners may lie at the ends of the int range.
+  const double w = double(right) - left, h = double(bottom) - top;
   const int shrink = m_state.pen.IsNull() ? 1 : 0;
-  cairo_rectangle(m_cr, left, top, right - left - shrink, bottom - top - shrink);
+  cairo_rectangle(m_cr, left, top, w - shrink, h - shrink);
   FillThenStroke(*this, m_cr, true, [&] { return SetBrushSource(m_state.brush.Log()); }, ALTERNATE, m_state.pen,
-                 [&](double off) {
-                   cairo_rectangle(m_cr, left + off, top + off, right - left - 1, bottom - top - 1);
-                 });
+                 [&](double off) { cairo_rectangle(m_cr, left + off, top + off, w - 1, h - 1); });
   return StrokeCurrentPath();
 }
 
@@ -680,20 +681,44 @@ void CairoDC::StretchDibRows(int dx, int dy, int dw, int dh, int sx, int sy, int
   }
   uint8_t* data = m_bitmap->Data();
   const size_t stride = static_cast<size_t>(m_bitmap->Stride());
-  for (const RECT& r : area)
+  const bool copy = code == 0xCC, rgb = dib.BitCount() == 24;
+  for (const RECT& r : area) {
+    const int* cols = m_columns.data() + (r.left - left);
+    const int n = r.right - r.left;
+    // A magnified copy repeats a source row on several device rows: a row whose columns
+    // all lie in the source is then copied from the row above.
+    const bool whole = copy && std::all_of(cols, cols + n, [](int c) { return c >= 0; });
+    int previous = -1;
     for (int py = r.top; py < r.bottom; ++py) {
       const int row = ClampToInt(int64_t{sy} + sh - 1 - NearestSource(0, py - dy, dh, sh));
-      if (row < 0 || row >= dib.Height()) continue;  // outside the source: left as it is
+      if (row < 0 || row >= dib.Height()) {  // outside the source: left as it is
+        previous = -1;
+        continue;
+      }
+      uint32_t* out = reinterpret_cast<uint32_t*>(data + stride * py) + r.left;
+      if (whole && row == previous) {
+        std::memcpy(out, reinterpret_cast<const uint8_t*>(out) - stride, size_t(n) * 4);
+        continue;
+      }
+      previous = row;
       const uint8_t* in = dib.StoredRow(row);
-      uint32_t* out = reinterpret_cast<uint32_t*>(data + stride * py);
-      const int* cols = m_columns.data();
-      for (int px = r.left; px < r.right; ++px) {
-        const int c = cols[px - left];
+      if (copy && rgb) {
+        for (int i = 0; i < n; ++i) {
+          const int c = cols[i];
+          if (c < 0) continue;
+          const uint8_t* p = in + 3 * c;
+          out[i] = 0xFF000000u | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+        }
+        continue;
+      }
+      for (int i = 0; i < n; ++i) {
+        const int c = cols[i];
         if (c < 0) continue;
         const uint32_t raw = ToRaw(dib.RowPixel(in, c) & 0xFFFFFF);
-        out[px] = code == 0xCC ? raw : ToRaw(ApplyRop3(code, 0, FromRaw(raw), FromRaw(out[px])));
+        out[i] = copy ? raw : ToRaw(ApplyRop3(code, 0, FromRaw(raw), FromRaw(out[i])));
       }
     }
+  }
   cairo_surface_mark_dirty(m_surface);
 }
 
@@ -725,6 +750,37 @@ int CairoDC::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, i
   const double top = static_cast<double>(dib.Height()) - (static_cast<double>(sy) + sh);
   if (rop != SRCCOPY) return 0;
   return CompositeSurface(x, y, w, h, bmp->Surface(), sx, top, sw, sh, 1.0, CAIRO_OPERATOR_OVER) ? RowCount(sh) : 0;
+}
+
+bool CairoDC::PlgBlt(const POINT points[3], DC& src, int sx, int sy, int w, int h) {
+  const Bitmap* sb = src.SelectedBitmap();
+  if (!sb || sb->IsNull() || w <= 0 || h <= 0) return false;
+  const double ax = double(points[1].x) - points[0].x, ay = double(points[1].y) - points[0].y;
+  const double bx = double(points[2].x) - points[0].x, by = double(points[2].y) - points[0].y;
+  // Source pixel (u, v) lands at points[0] + u / w * a + v / h * b.
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, ax / w, ay / w, bx / h, by / h, points[0].x, points[0].y);
+  if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return false;  // a flat parallelogram
+  // The source rectangle in device colours (mono sources take the text and background colours).
+  Bitmap part(w, h, BitmapFormat::Rgb24);
+  if (part.IsNull()) return false;
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) part.SetRawPixel(i, j, ToRaw(SourceColor(*sb, src, sx + i, sy + j) & 0xFFFFFF));
+  part.MarkDirty();
+  Scope s(*this);
+  cairo_move_to(m_cr, points[0].x, points[0].y);
+  cairo_line_to(m_cr, points[1].x, points[1].y);
+  cairo_line_to(m_cr, points[1].x + bx, points[1].y + by);
+  cairo_line_to(m_cr, points[2].x, points[2].y);
+  cairo_close_path(m_cr);
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(part.Surface());
+  cairo_pattern_set_matrix(p, &m);
+  cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+  cairo_set_source(m_cr, p);
+  cairo_fill(m_cr);
+  cairo_pattern_destroy(p);
+  return true;
 }
 
 // ---- text

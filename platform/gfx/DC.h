@@ -133,6 +133,9 @@ class DC {
   // of source rows drawn, 0 on failure.
   virtual int StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const DibView& dib,
                             uint32_t rop) = 0;
+  // Copies the source rectangle onto the parallelogram whose upper-left, upper-right and
+  // lower-left corners are `points` (logical units), taking the nearest source pixel.
+  virtual bool PlgBlt(const POINT points[3], DC& src, int sx, int sy, int w, int h) = 0;
 
   // ---- memory contexts
   virtual std::unique_ptr<DC> CreateCompatibleDC() const = 0;
@@ -187,6 +190,7 @@ class CairoDC : public DC {
                   bool perPixel) override;
   int StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const DibView& dib,
                     uint32_t rop) override;
+  bool PlgBlt(const POINT points[3], DC& src, int sx, int sy, int w, int h) override;
   std::unique_ptr<DC> CreateCompatibleDC() const override;
   std::shared_ptr<Bitmap> SelectBitmap(std::shared_ptr<Bitmap> bitmap) override;
   Bitmap* SelectedBitmap() const override { return m_bitmap.get(); }

@@ -423,6 +423,13 @@ int RecordingDC::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int s
   return m_target ? m_target->StretchDIBits(x, y, w, h, sx, sy, sw, sh, dib, rop) : std::abs(sh);
 }
 
+bool RecordingDC::PlgBlt(const POINT points[3], DC& src, int sx, int sy, int w, int h) {
+  const std::string args = Ints({points[0].x, points[0].y, points[1].x, points[1].y, points[2].x, points[2].y}) + " " +
+                           SourceName(src) + " " + Ints({sx, sy, w, h});
+  if (!Record("PlgBlt", args, kBlit)) return false;
+  return m_target ? m_target->PlgBlt(points, Forwarded(src), sx, sy, w, h) : true;
+}
+
 std::unique_ptr<DC> RecordingDC::CreateCompatibleDC() const {
   auto dc = std::make_unique<RecordingDC>(nullptr, m_dpi, m_measurer);
   dc->m_log = m_log;

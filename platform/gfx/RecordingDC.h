@@ -86,6 +86,7 @@ class RecordingDC : public DC {
                   bool perPixel) override;
   int StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const DibView& dib,
                     uint32_t rop) override;
+  bool PlgBlt(const POINT points[3], DC& src, int sx, int sy, int w, int h) override;
   std::unique_ptr<DC> CreateCompatibleDC() const override;
   std::shared_ptr<Bitmap> SelectBitmap(std::shared_ptr<Bitmap> bitmap) override;
   Bitmap* SelectedBitmap() const override;

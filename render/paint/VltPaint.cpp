@@ -34,15 +34,6 @@ thread_local int t_pumpDepth = 0;
 
 }  // namespace
 
-// ---- neighbour hooks ------------------------------------------------------------------------
-
-VltPaintHooks& PaintHooks() {
-  static VltPaintHooks hooks;
-  return hooks;
-}
-
-void ResetPaintHooks() { PaintHooks() = VltPaintHooks{}; }
-
 // ---- settings -------------------------------------------------------------------------------
 
 VltPaintSettings VltPaintSettings::Read() {
@@ -121,9 +112,8 @@ VltPaint::VltPaint()
   m_fastPaint = m_settings.fastPaint;
   m_hatchRate = m_settings.hatchRate;
   m_textNonAntialiased = m_settings.textNonAntialiased;
-  VltPaintHooks& hooks = PaintHooks();
-  if (hooks.lineSymbolAvailable && hooks.lineSymbolAvailable() && hooks.lineSymbolSetGdiPlus)
-    hooks.lineSymbolSetGdiPlus(m_settings.lineSymbolGdip);
+  VltPaintLineSymbols& symbols = m_neighbours->LineSymbols();
+  if (symbols.Available()) symbols.SetGdiPlus(m_settings.lineSymbolGdip);
 }
 
 VltPaint::~VltPaint() = default;
@@ -132,8 +122,7 @@ VltPaint::~VltPaint() = default;
 
 gfx::CancelPoller& VltPaint::Poller() {
   if (m_poller) return *m_poller;
-  if (PaintHooks().cancelPoller)
-    if (gfx::CancelPoller* p = PaintHooks().cancelPoller()) return *p;
+  if (gfx::CancelPoller* p = m_neighbours->Ui().CancelPoller()) return *p;
   static gfx::NoCancelPoller never;
   return never;
 }
@@ -246,22 +235,14 @@ int32_t VltPaint::GetHttpFailureCount(int32_t status) const {
 
 // ---- operations drawn by neighbouring subsystems --------------------------------------------
 
-namespace {
-void Call(const std::function<void(VltPaint&)>& hook, VltPaint& paint) {
-  if (hook) hook(paint);
-}
-}  // namespace
-
-void VltPaint::DrawGrid() { Call(PaintHooks().drawGrid, *this); }
-void VltPaint::DrawAxisLabels() { Call(PaintHooks().drawAxisLabels, *this); }
-void VltPaint::DrawAxisLabelsXY() { Call(PaintHooks().drawAxisLabelsXY, *this); }
-void VltPaint::DrawScaleBar(int32_t mode) {
-  if (PaintHooks().drawScaleBar) PaintHooks().drawScaleBar(*this, mode);
-}
-void VltPaint::DrawQRMap() { Call(PaintHooks().drawQRMap, *this); }
-void VltPaint::DrawLayerOverlay() { Call(PaintHooks().drawLayerOverlay, *this); }
-void VltPaint::DrawFlagMarks() { Call(PaintHooks().drawFlagMarks, *this); }
-void VltPaint::DrawHMeshes() { Call(PaintHooks().drawHMeshes, *this); }
-void VltPaint::DrawTins() { Call(PaintHooks().drawTins, *this); }
-void VltPaint::DrawLasPointClouds() { Call(PaintHooks().drawLasPointClouds, *this); }
-void VltPaint::DrawPointClouds() { Call(PaintHooks().drawPointClouds, *this); }
+void VltPaint::DrawGrid() { m_neighbours->Layout().DrawGrid(*this); }
+void VltPaint::DrawAxisLabels() { m_neighbours->Layout().DrawAxisLabels(*this); }
+void VltPaint::DrawAxisLabelsXY() { m_neighbours->Layout().DrawAxisLabelsXY(*this); }
+void VltPaint::DrawScaleBar(int32_t mode) { m_neighbours->Decorations().DrawScaleBar(*this, mode); }
+void VltPaint::DrawQRMap() { m_neighbours->Decorations().DrawQRMap(*this); }
+void VltPaint::DrawLayerOverlay() { m_neighbours->Decorations().DrawLayerOverlay(*this); }
+void VltPaint::DrawFlagMarks() { m_neighbours->Decorations().DrawFlagMarks(*this); }
+void VltPaint::DrawHMeshes() { m_neighbours->Surfaces().DrawHMeshes(*this); }
+void VltPaint::DrawTins() { m_neighbours->Surfaces().DrawTins(*this); }
+void VltPaint::DrawLasPointClouds() { m_neighbours->Surfaces().DrawLasPointClouds(*this); }
+void VltPaint::DrawPointClouds() { m_neighbours->PointClouds().DrawPointClouds(*this); }

@@ -20,11 +20,13 @@
 #include "model/render/VltDispMode.h"
 #include "platform/KwRecords.h"
 #include "platform/KwString.h"
-#include "render/paint/VltPaintHooks.h"
+#include "render/paint/VltPaintNeighbours.h"
 #include "render/paint/VltPaintProject.h"
 
 class KwGdiContext;
 class KwTransform3D;
+struct ImageSourceRect;
+struct PaletteEdit;
 class KwWIC;
 struct AttrFieldSlots;
 struct UnionLabelPos;
@@ -251,10 +253,13 @@ class VltPaint {
   // True while a painter is pumping events on this thread: the view must not start
   // another paint from an event it receives then.
   static bool InPaintPump();
-  // The cancel poller (not owned; null: the hook's, else one that never cancels) and the
-  // millisecond tick source (null: the steady clock).
+  // The cancel poller (not owned; null: the user interface's, else one that never
+  // cancels) and the millisecond tick source (null: the steady clock).
   void SetCancelPoller(gfx::CancelPoller* poller) { m_poller = poller; }
   void SetTickSource(std::function<uint32_t()> ticks) { m_ticks = std::move(ticks); }
+  // The subsystems beside and above the painter, as installed on the Runtime in force
+  // when the painter was made.
+  const VltPaintNeighbours& Neighbours() const { return *m_neighbours; }
 
   // ---- set-up, view transform and clipping ----
   void Setup(KwGdiContext* gdip, gfx::DC* dc, VltPaintProject* project, const _ROTRECT& view, const _FRECT& device,
@@ -387,6 +392,29 @@ class VltPaint {
   std::vector<uint32_t> m_renderCountIds;
 
  public:
+  // ---- the image drawer (render/background/images) ----
+  // Where an image of the pixel rectangle `imageRect` lands when placed by a world
+  // rectangle turned by `angle` (radians, counter-clockwise; relative to the screen when
+  // `screenRelative`), or by four world corners (bottom-left, top-left, top-right,
+  // bottom-right). 1 when part of it is visible, which `visible` then holds; `scale`
+  // receives the device pixels per image pixel. Options: ImageDrawTypes.h.
+  int32_t PlaceImageByRect(const _ROTRECT& rect, int32_t screenRelative, double angle, const _FRECT& imageRect,
+                           ImageSourceRect& visible, double* scale, uint32_t options);
+  int32_t PlaceImageByPoints(const _FPOINT corners[4], const _FRECT& imageRect, ImageSourceRect& visible,
+                             double* scale, uint32_t options);
+  // Draws a packed DIB (never written) at four world corners. `colour` inks 1-bit images,
+  // selects gray mode (top byte 0xFE) or goes through the colour filter; a non-zero
+  // `transparency` makes `keyColour` transparent; `mode` is an ImageDrawMode.
+  void DrawDib(const std::vector<uint8_t>* dib, const _FPOINT corners[4], COLORREF colour, const PaletteEdit* edit,
+               int32_t transparency, COLORREF keyColour, int32_t mode, uint8_t alpha, uint32_t flags);
+  // The same for a picture given by its world rectangle and a rotation about its centre.
+  void DrawDibRotated(const std::vector<uint8_t>* dib, const _ROTRECT& rect, COLORREF colour, const PaletteEdit* edit,
+                      int32_t transparency, COLORREF keyColour, int32_t mode, uint8_t alpha, int32_t screenRelative,
+                      double angle, uint32_t flags);
+  // Plays an enhanced metafile (the bytes a picture stores) into a world rectangle turned
+  // by `angle`; nothing is drawn, and the last error is set, when it does not parse.
+  void DrawMetafile(const std::vector<uint8_t>& metafile, const _ROTRECT& rect, int32_t screenRelative, double angle,
+                    uint32_t options);
 
   // ---- polygon buffer and polygon fills ----
   void ResetPolygonBuffer();
@@ -492,10 +520,10 @@ class VltPaint {
     int32_t itemId = 0;
     double anchor[3] = {0, 0, 0};  // world x, y, z, or device x, y with deviceAnchor
     int32_t showId = 0, showXY = 0, showZ = 0;
-    const double* area = nullptr;    // shown in the text when given
-    const double* length = nullptr;  // likewise
-    VltDb* db = nullptr;             // the item kind's attribute table
-    const int32_t* valueFields = nullptr;  // up to 100 field indexes ended by a negative one
+    const double* area = nullptr;           // shown in the text when given
+    const double* length = nullptr;         // likewise
+    VltDb* db = nullptr;                    // the item kind's attribute table
+    const int32_t* valueFields = nullptr;   // up to 100 field indexes ended by a negative one
     const AttrFieldSlots* table = nullptr;  // the label field table (SelectAttrFields)
     int32_t noGdiplus = 0;
     const char16_t* separator = nullptr;  // between values; none: line breaks
@@ -693,6 +721,8 @@ class VltPaint {
   int32_t m_overPrintActive = 0, m_savedClipToView = 0;
   std::array<int32_t, 6> m_overPrintOn{};
   std::array<double, 6> m_overPrintMargin{};
+
+  const VltPaintNeighbours* m_neighbours = &VltPaintNeighbours::Current();
 
   // Cancel
   int32_t m_cancelled = 0;

@@ -70,8 +70,7 @@ void VltPaint::DrawCreditText(const _FRECT* device) {
   if ((flags & 4) && !m_printing) return;
   if ((flags & 8) && m_printing) return;
   const _FRECT r = Target(device, m_device);
-  const KwString text =
-      PaintHooks().expandFrameText ? PaintHooks().expandFrameText(*this, env.creditText) : env.creditText;
+  const KwString text = m_neighbours->Layout().ExpandFrameText(*this, env.creditText);
   LOGFONTW font = env.creditFont;
   font.lfHeight = int32_t(-double(font.lfHeight) * m_logicalDpi / 96);
   font.lfWidth = 0;

@@ -16,10 +16,6 @@ namespace {
 
 constexpr int kGroupArcs = 0, kGroupNodes = 4, kGroupPoints = 8, kGroupPolygons = 12, kGroupFrame = 16;
 
-void Neighbour(VltPaint& paint, const char* routine, int32_t arg = 0) {
-  if (PaintHooks().drawNeighbourStep) PaintHooks().drawNeighbourStep(paint, routine, arg);
-}
-
 bool IsLayerCode(int32_t code) { return code >= 1000 && code <= 1999; }
 
 }  // namespace
@@ -48,6 +44,7 @@ int32_t VltPaint::BuildLayerDrawList(VltPaintProject* project, std::vector<VltPa
 // Background steps shared by both modes; false when the code is not one of them.
 static bool DrawBackgroundStep(VltPaint& paint, VltDispMode* mode, uint16_t code, bool layerMode) {
   const bool lo = paint.IsLayersOnly() != 0;
+  const VltPaintNeighbours& n = paint.Neighbours();
   auto sw = [&](int at) { return mode && mode->Block()[at] != 0; };
   switch (code) {
     case 2:
@@ -55,7 +52,7 @@ static bool DrawBackgroundStep(VltPaint& paint, VltDispMode* mode, uint16_t code
       return true;
     case 21:
     case 22:
-      if (!lo && sw(DispModeBlockAt::Wai)) Neighbour(paint, "DrawWaiLayers", code - 21);
+      if (!lo && sw(DispModeBlockAt::Wai)) n.Surfaces().DrawWaiLayers(paint, code - 21);
       return true;
     case 31:
       if (!lo) paint.DrawHMeshes();
@@ -66,48 +63,48 @@ static bool DrawBackgroundStep(VltPaint& paint, VltDispMode* mode, uint16_t code
       if (!lo) paint.DrawTins();
       return true;
     case 41:
-      if (!lo) Neighbour(paint, "DrawWebMapLayers");
+      if (!lo) n.Tiles().DrawWebMapLayers(paint);
       return true;
     case 42:
       if (!lo) {
-        Neighbour(paint, "DrawCJTiles");
-        Neighbour(paint, "DrawCJTiles2");
+        n.Tiles().DrawCJTiles(paint);
+        n.Tiles().DrawCJTiles2(paint);
       }
       return true;
     case 43:
-      if (!lo) Neighbour(paint, "DrawWMTSLayers");
+      if (!lo) n.Tiles().DrawWMTSLayers(paint);
       return true;
     case 44:
       return true;
     case 45:
-      if (!lo) Neighbour(paint, "DrawPaintImages");
+      if (!lo) n.Tiles().DrawPaintImages(paint);
       return true;
     case 61:
       if (layerMode) return true;
-      if (!lo && PaintHooks().lasDisplayFlag && PaintHooks().lasDisplayFlag(paint) == 1) paint.DrawLasPointClouds();
+      if (!lo && n.Surfaces().LasDisplayFlag(paint) == 1) paint.DrawLasPointClouds();
       paint.DrawPointClouds();
       return true;
     case 601:
-      if (!lo) Neighbour(paint, "DrawRangePolygon");
+      if (!lo) n.Decorations().DrawRangePolygon(paint);
       return true;
     case 602:
       paint.DrawFlagMarks();
-      Neighbour(paint, "DrawNumberedMarks");
+      n.Decorations().DrawNumberedMarks(paint);
       return true;
     case 603:
-      if (!lo) Neighbour(paint, "DrawRangeLine");
+      if (!lo) n.Decorations().DrawRangeLine(paint);
       return true;
     case 604:
-      if (!lo) Neighbour(paint, "DrawRangePolygons");
+      if (!lo) n.Decorations().DrawRangePolygons(paint);
       return true;
     case 901:
     case 902:
     case 903:
     case 904:
-      if (!lo && sw(DispModeBlockAt::BkPicture)) Neighbour(paint, "DrawPictures", code - 901);
+      if (!lo && sw(DispModeBlockAt::BkPicture)) n.Layout().DrawPictures(paint, code - 901);
       return true;
     case 8001:
-      Neighbour(paint, "DrawUserShapes");
+      n.Decorations().DrawUserShapes(paint);
       return true;
     case 8101:
       paint.DrawScaleBar(paint.Settings().scaleBarMode);
@@ -119,7 +116,7 @@ static bool DrawBackgroundStep(VltPaint& paint, VltDispMode* mode, uint16_t code
       paint.DrawQRMap();
       return true;
     case 8201:
-      Neighbour(paint, "DrawEShapes");
+      n.Decorations().DrawEShapes(paint);
       return true;
     default:
       return false;
@@ -127,12 +124,12 @@ static bool DrawBackgroundStep(VltPaint& paint, VltDispMode* mode, uint16_t code
 }
 
 // The wide-area vector steps (801-899) of both modes.
-static void DrawWideAreaStep(VltPaint& paint, VltDispMode* mode, uint16_t code, bool layerMode, VltPaintCells* cells) {
+static void DrawWideAreaStep(VltPaint& paint, VltDispMode* mode, bool layerMode, VltPaintCells* cells) {
   if (paint.IsLayersOnly() || !mode || !mode->Block()[DispModeBlockAt::WaLine]) return;
   // Vector tiles of a web-tile background come first; the neighbour decides whether its
   // background asks for them.
-  Neighbour(paint, "DrawVectorTiles");
-  VltPaintWideArea* set = PaintHooks().wideAreaSet ? PaintHooks().wideAreaSet(paint) : nullptr;
+  paint.Neighbours().Tiles().DrawVectorTiles(paint);
+  VltPaintWideArea* set = paint.Neighbours().WideArea().WideAreaSet(paint);
   if (set && set->GetLayerOrderFlag())
     paint.DrawWideAreaVectorsSingle(cells);
   else
@@ -142,8 +139,7 @@ static void DrawWideAreaStep(VltPaint& paint, VltDispMode* mode, uint16_t code, 
 }
 
 void VltPaint::BindLineSymbols() {
-  if (PaintHooks().lineSymbolAvailable && PaintHooks().lineSymbolAvailable() && PaintHooks().lineSymbolBeginPaint)
-    PaintHooks().lineSymbolBeginPaint(*this);
+  if (m_neighbours->LineSymbols().Available()) m_neighbours->LineSymbols().BeginPaint(*this);
 }
 
 void VltPaint::FlushQueuedLabels() {
@@ -214,9 +210,10 @@ void VltPaint::DispatchItemCode(VltLayer* layer, const uint8_t* flags, int32_t s
     if (kind) EndOverPrint(0);
   };
   std::vector<_FPOINT>** slot = polygonCells ? polygonCells->At(cell) : nullptr;
+  const VltPaintNeighbours& n = *m_neighbours;
   switch (code) {
     case 1:
-      if (!lo) Neighbour(*this, "DrawLayerFrame", set);
+      if (!lo) n.Decorations().DrawLayerFrame(*this, flags + kGroupFrame, set);
       break;
     case 101:
       if (on({DispFlagAt::ArcLine, DispFlagAt::ArcVertex, DispFlagAt::ArcArrow}))
@@ -254,10 +251,10 @@ void VltPaint::DispatchItemCode(VltLayer* layer, const uint8_t* flags, int32_t s
       break;
     }
     case 312:
-      Neighbour(*this, "DrawPolygonLabelPoints", set);
+      n.Layout().DrawPolygonLabelPoints(*this, set);
       break;
     case 313:
-      Neighbour(*this, "DrawItemCharts", code);
+      n.Layout().DrawItemCharts(*this, flags + kGroupPolygons, set);
       break;
     case 321:
       scoped(kOverPrintText, [&] { DrawPolygons(flags + kGroupPolygons, set, code, slot); });
@@ -277,30 +274,29 @@ void VltPaint::DispatchItemCode(VltLayer* layer, const uint8_t* flags, int32_t s
       break;
     case 511:
     case 512:
-      if (!lo) Neighbour(*this, "DrawKeyLinkedLayer", code);
+      if (!lo) n.Tiles().DrawKeyLinkedLayer(*this, flags + kGroupFrame, set, code);
       break;
     case 523:
     case 1523:
-      if (!lo && (code == 523 || layerMode)) Neighbour(*this, "DrawMeshCells", code);
+      if (!lo && (code == 523 || layerMode)) n.Surfaces().DrawMeshCells(*this, flags + kGroupFrame, set, code);
       break;
     case 701:
     case 702:
     case 703:
     case 704:
-      Neighbour(*this, "DrawVertexMarks", code - 701);
+      n.Decorations().DrawVertexMarks(*this, code - 701);
       break;
     case 991:
     case 992:
     case 1991:
       if (!currentPass || (layerMode && code != 1991) || (!layerMode && code == 1991)) break;
       if (!m_dispMode || !m_dispMode->Block()[DispModeBlockAt::HideBpos])
-        Neighbour(*this, "DrawControlPoints", layerMode ? code : code + 1000);
-      if (m_dispMode && m_dispMode->Block()[DispModeBlockAt::HMeshText]) Neighbour(*this, "DrawHMeshText");
+        n.Decorations().DrawControlPoints(*this, layerMode ? code : code + 1000);
+      if (m_dispMode && m_dispMode->Block()[DispModeBlockAt::HMeshText]) n.Surfaces().DrawHMeshText(*this);
       break;
     default:
       break;  // 311 and codes without a handler draw nothing
   }
-  (void)kGroupFrame;
 }
 
 void VltPaint::DrawStep(std::vector<VltPaintLayerEntry>& list, VltPaintCells* polygonCells,
@@ -314,7 +310,7 @@ void VltPaint::DrawStep(std::vector<VltPaintLayerEntry>& list, VltPaintCells* po
     return;
   }
   if (code >= 801 && code <= 899) {
-    DrawWideAreaStep(*this, m_dispMode, code, false, wideAreaCells);
+    DrawWideAreaStep(*this, m_dispMode, false, wideAreaCells);
     return;
   }
   if (code == 9999) {
@@ -363,7 +359,7 @@ void VltPaint::DrawLayerSteps(std::vector<VltPaintLayerEntry>& list, VltPaintCel
   const uint16_t code = m_currentStep;
   if (DrawBackgroundStep(*this, m_dispMode, code, true)) return;
   if (code >= 801 && code <= 899) {
-    DrawWideAreaStep(*this, m_dispMode, code, true, wideAreaCells);
+    DrawWideAreaStep(*this, m_dispMode, true, wideAreaCells);
     return;
   }
   if (code != 9001) return;

@@ -81,9 +81,8 @@ const char16_t* OverPrintKey(int32_t kind) {
 
 // The line-symbol renderer keeps the painter's view; it must see the grown or restored one.
 void RebindLineSymbols(VltPaint& paint) {
-  VltPaintHooks& hooks = PaintHooks();
-  if (hooks.lineSymbolAvailable && hooks.lineSymbolAvailable() && hooks.lineSymbolBeginPaint)
-    hooks.lineSymbolBeginPaint(paint);
+  VltPaintLineSymbols& symbols = paint.Neighbours().LineSymbols();
+  if (symbols.Available()) symbols.BeginPaint(paint);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ int32_t VltPaint::Paint(int32_t) {
   auto makeCells = [&](VltPaintProject* p) {
     ProjectCells c;
     c.polygons = std::make_unique<VltPaintCells>(size_t(LayerCount(p)) + 1);
-    VltPaintWideArea* set = PaintHooks().wideAreaSet ? PaintHooks().wideAreaSet(*this) : nullptr;
+    VltPaintWideArea* set = m_neighbours->WideArea().WideAreaSet(*this);
     const int32_t wa = set ? set->CountRegisteredLayers() : 0;
     c.wideArea = std::make_unique<VltPaintCells>(size_t(std::max(0, wa)));
     return c;
@@ -231,7 +231,7 @@ void VltPaint::PaintWideAreaImagesOnly() {
   UpdateViewTransform();
   SetCurrentLayer(m_project->GetCurrentLayer());
   UpdateViewTransform();
-  if (PaintHooks().drawNeighbourStep) PaintHooks().drawNeighbourStep(*this, "DrawWideAreaImageSet", 0);
+  m_neighbours->Surfaces().DrawWideAreaImageSet(*this);
 }
 
 void VltPaint::PaintNestedProject(VltPaintProject* project) {

@@ -43,7 +43,7 @@ void VltPaint::DrawWideArea(VltPaintCells* cells, bool single) {
   const uint16_t code = m_currentStep;
   if (single ? code != 821 : (code < 801 || code > 899)) return;
   if (m_layersOnly || !m_dispMode || !m_dispMode->Block()[DispModeBlockAt::WaLine]) return;
-  VltPaintWideArea* set = PaintHooks().wideAreaSet ? PaintHooks().wideAreaSet(*this) : nullptr;
+  VltPaintWideArea* set = m_neighbours->WideArea().WideAreaSet(*this);
   if (!set) return;
   BindLineSymbols();
   const uint8_t* f = m_dispMode->Block().FlagSet(DispModeBlockAt::Background);
@@ -206,7 +206,7 @@ void VltPaint::DrawWideAreaItem(VltLayer* part, const uint8_t* f, int32_t code, 
       scoped(text, [&] { DrawPoints(f + kGroupPoints, 1, code); });
       break;
     case 313:
-      if (PaintHooks().drawNeighbourStep) PaintHooks().drawNeighbourStep(*this, "DrawItemCharts", code);
+      m_neighbours->Layout().DrawItemCharts(*this, f + kGroupPolygons, 1);
       break;
     default:
       break;

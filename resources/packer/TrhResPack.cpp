@@ -1,16 +1,21 @@
 // The resource packer: turns a folder of resource files into a C++ source that embeds
 // them as a KwResourceModule. Build step only; it is not part of the program.
 //
-//   TrhResPack <output.cpp> <function name> <data folder> [<strings file>]
+//   TrhResPack <output.cpp> <function name> <data folder> [<strings file>] [--manifest <file>]
 //
 // Every file <data folder>/<TYPE>/<NAME> becomes the resource NAME of type TYPE; a type
 // that ends in "-CPZ" (any case) is deflated into one zlib stream at the default level.
 // Files directly in the data folder are not resources. The strings file holds lines
 // "<id><TAB><text>" in UTF-8 with the escapes \n, \t and \\; blank lines and lines that
-// begin with "#" are skipped.
+// begin with "#" are skipped. A manifest lists further resources, one a line:
+// "<TYPE> <NAME> <file> [<hot spot x> <hot spot y>]" (file relative to the manifest; a NAME of
+// digits is packed as "#NAME"; a CURSOR row needs its hot spot and becomes a one-picture
+// cursor file around the PNG).
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +98,53 @@ std::string Unescape(const std::string& s) {
   return out;
 }
 
+void PutLe(std::string& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+// A cursor file of one picture: directory (reserved 0, type 2, count 1), one entry (width and
+// height, 0 meaning 256; no colour count; the hot spot; the picture's size and offset), the PNG.
+std::string CursorFile(const std::string& png, int hotX, int hotY) {
+  if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) throw std::runtime_error("a cursor picture must be a PNG");
+  auto be32 = [&](size_t at) {
+    return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 | uint32_t(uint8_t(png[at + 2])) << 8 |
+           uint8_t(png[at + 3]);
+  };
+  const uint32_t w = be32(16), h = be32(20);
+  if (w > 256 || h > 256 || hotX < 0 || hotY < 0 || uint32_t(hotX) >= w || uint32_t(hotY) >= h)
+    throw std::runtime_error("cursor picture larger than 256 pixels or hot spot outside it");
+  std::string out;
+  PutLe(out, 0, 2), PutLe(out, 2, 2), PutLe(out, 1, 2);
+  PutLe(out, w & 0xFF, 1), PutLe(out, h & 0xFF, 1), PutLe(out, 0, 1), PutLe(out, 0, 1);
+  PutLe(out, uint32_t(hotX), 2), PutLe(out, uint32_t(hotY), 2);
+  PutLe(out, uint32_t(png.size()), 4), PutLe(out, 22, 4);
+  return out + png;
+}
+
+void ReadManifest(const fs::path& manifest, std::vector<Resource>& resources) {
+  std::ifstream in(manifest, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + manifest.string());
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    std::istringstream row(line);
+    std::string type, name, file;
+    if (!(row >> type) || type[0] == '#') continue;
+    const std::string where = manifest.string() + ":" + std::to_string(lineNo) + ": ";
+    if (!(row >> name >> file)) throw std::runtime_error(where + "expected <type> <name> <file>");
+    Resource r{name, type, ReadAll(manifest.parent_path() / file)};
+    if (std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); })) r.name = "#" + name;
+    if (KwAsciiEqualNoCase(type, "CURSOR")) {
+      int hotX = -1, hotY = -1;
+      if (!(row >> hotX >> hotY)) throw std::runtime_error(where + "a cursor needs its hot spot");
+      r.bytes = CursorFile(r.bytes, hotX, hotY);
+    }
+    if (IsCompressedType(r.type)) r.bytes = Deflate(r.bytes);
+    resources.push_back(std::move(r));
+  }
+}
+
 void WriteBytes(std::ostream& out, const std::string& bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     out << unsigned(static_cast<unsigned char>(bytes[i])) << ',';
@@ -103,14 +155,22 @@ void WriteBytes(std::ostream& out, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::cerr << "usage: TrhResPack <output.cpp> <function name> <data folder> [<strings file>]\n";
+  std::vector<std::string> args(argv, argv + argc);
+  std::string manifest;
+  for (size_t i = 1; i + 1 < args.size(); ++i)
+    if (args[i] == "--manifest") {
+      manifest = args[i + 1];
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      break;
+    }
+  if (args.size() < 4) {
+    std::cerr << "usage: TrhResPack <output.cpp> <function name> <data folder> [<strings file>] [--manifest <file>]\n";
     return 2;
   }
   try {
-    const fs::path output = argv[1];
-    const std::string function = argv[2];
-    const fs::path dataDir = argv[3];
+    const fs::path output = args[1];
+    const std::string function = args[2];
+    const fs::path dataDir = args[3];
 
     std::vector<Resource> resources;
     if (fs::is_directory(dataDir))
@@ -123,13 +183,14 @@ int main(int argc, char** argv) {
           resources.push_back(std::move(r));
         }
       }
+    if (!manifest.empty()) ReadManifest(manifest, resources);
     std::sort(resources.begin(), resources.end(),
               [](const Resource& a, const Resource& b) { return a.type != b.type ? a.type < b.type : a.name < b.name; });
 
     std::vector<std::pair<unsigned long, std::string>> strings;
-    if (argc > 4) {
-      std::ifstream in(argv[4], std::ios::binary);
-      if (!in) throw std::runtime_error(std::string("cannot read ") + argv[4]);
+    if (args.size() > 4) {
+      std::ifstream in(args[4], std::ios::binary);
+      if (!in) throw std::runtime_error("cannot read " + args[4]);
       std::string line;
       int lineNo = 0;
       while (std::getline(in, line)) {

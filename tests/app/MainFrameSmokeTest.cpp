@@ -3,14 +3,12 @@
 #include <wx/ribbon/bar.h>
 
 #include "app/shell/CMainFrame.h"
-#include "tests/app/WxTestSession.h"
+#include "tests/ui/UiTestSession.h"
 
 // Opens the main window under a real display (Xvfb in CI), checks it is shown with its
 // ribbon and map area, and closes it.
-TEST(MainFrameSmoke, OpensShowsAndCloses) {
-  if (!WxTestSession::HasDisplay()) GTEST_SKIP() << "no display";
-  WxTestSession wx;
-  ASSERT_TRUE(wx.Started()) << "wxWidgets could not start";
+TEST(MainFrameGui, OpensShowsAndCloses) {
+  UI_REQUIRE_DISPLAY();
   auto* frame = new CMainFrame();
   frame->Show();
   wxTheApp->Yield(true);
@@ -21,5 +19,5 @@ TEST(MainFrameSmoke, OpensShowsAndCloses) {
   EXPECT_NE(frame->MapArea(), nullptr);
   EXPECT_TRUE(frame->Close(true));
   frame->Destroy();
-  wxTheApp->Yield(true);
+  ui_test::Settle(20);
 }

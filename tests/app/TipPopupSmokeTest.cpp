@@ -7,14 +7,12 @@
 
 #include "app/shell/KwTipPopup.h"
 #include "graphics/tip/KwTrackTip.h"
-#include "tests/app/WxTestSession.h"
+#include "tests/ui/UiTestSession.h"
 
 // Shows the cursor text tip through a real popup under a display (Xvfb in CI): the popup
 // appears with the box the tip worked out, shows the painted box, and goes away on Hide.
-TEST(TipPopupSmoke, ShowsTheComputedBoxAndHides) {
-  if (!WxTestSession::HasDisplay()) GTEST_SKIP() << "no display";
-  WxTestSession wx;
-  ASSERT_TRUE(wx.Started()) << "wxWidgets could not start";
+TEST(TipPopupGui, ShowsTheComputedBoxAndHides) {
+  UI_REQUIRE_DISPLAY();
   {
     auto window = std::make_unique<KwTipPopup>();
     KwTipPopup* popup = window.get();

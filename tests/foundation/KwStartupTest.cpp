@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "foundation/KwClassRegistry.h"
+#include "foundation/KwLog.h"
 #include "foundation/KwProfileLock.h"
 #include "foundation/KwResourceModules.h"
 #include "foundation/KwStartup.h"
 #include "foundation/KwSystemInfo.h"
 #include "foundation/KwThreadPool.h"
 #include "platform/Runtime.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -119,6 +121,32 @@ TEST(KwStartup, ClipboardFormatsAndMessagesBindByName) {
   EXPECT_EQ(names.Format(KwClipboardFormat::TrShape), 0xC000u + 12);
   EXPECT_EQ(names.Format(KwClipboardFormat::Image), 0u);
   EXPECT_EQ(names.Message(KwWindowMessage::GetDlgButtonToolTipText), 0xC100u + 31);
+}
+
+TEST(KwStartup, ARefusedNameReadsZeroAndIsLoggedOnce) {
+  trh_test::TempDir dir;
+  const std::filesystem::path log = dir / "names.log";
+  KwLogOpen(KwUtf8ToUtf16(log.string()).c_str(), 0);
+  auto refuseLongArray = [](const char16_t* name, bool) -> uint32_t {
+    return KwString(name) == u"VLT-LONG-Array" ? 0 : 7;
+  };
+  {
+    Runtime runtime;
+    KwFoundationStartup(runtime);
+    ASSERT_EQ(Runtime::Current(), &runtime);
+    auto* names = runtime.Find<KwRegisteredNames>();
+    names->Bind(refuseLongArray);
+    names->Bind(refuseLongArray);
+    EXPECT_EQ(g_cfLongArray(), 0u);
+    EXPECT_EQ(g_cfTrShape(), 7u);
+    EXPECT_EQ(g_msgGetMessageBarHeight(), 7u);
+  }
+  KwLogClose();
+  EXPECT_EQ(g_cfTrShape(), 0u);  // no Runtime: nothing is bound
+  const std::string text = trh_test::ReadFileBytes(log);
+  size_t lines = 0;
+  for (size_t at = text.find("VLT-LONG-Array"); at != std::string::npos; at = text.find("VLT-LONG-Array", at + 1)) ++lines;
+  EXPECT_EQ(lines, 1u) << text;
 }
 
 namespace {

@@ -11,28 +11,12 @@
 #include <string>
 
 #include "platform/gfx/DC.h"
+#include "support/TestSupport.h"
 
 namespace draw_test {
 
-// Points fontconfig at a configuration that lists only the packaged DejaVu and Noto CJK
-// fonts, before Pango is first used in this process.
-inline void PinFonts() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("trh-test-fonts-" + std::to_string(getuid()));
-    fs::create_directories(dir / "cache");
-    const fs::path conf = dir / "fonts.conf";
-    std::ofstream out(conf);
-    out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
-        << "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
-        << "  <dir>/usr/share/fonts/opentype/noto</dir>\n"
-        << "  <cachedir>" << (dir / "cache").string() << "</cachedir>\n"
-        << "</fontconfig>\n";
-    out.close();
-    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
-  });
-}
+// Fonts pinned to the packaged DejaVu and Noto CJK families (see trh_test::PinTestFonts).
+inline void PinFonts() { trh_test::PinTestFonts(); }
 
 inline bool Near(COLORREF a, COLORREF b, int tol = 2) {
   return std::abs(GetRValue(a) - GetRValue(b)) <= tol && std::abs(GetGValue(a) - GetGValue(b)) <= tol &&

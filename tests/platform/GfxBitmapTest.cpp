@@ -118,6 +118,8 @@ TEST(GfxBitmap, MalformedDibsAreRefused) {
       {"negative width", patch32(4, 0xFFFFFFFF)},
       {"height 0", patch32(8, 0)},
       {"huge height", patch32(8, 0x7FFFFFFF)},
+      {"width past a million", patch32(4, 1000001)},
+      {"height past a million", patch32(8, 1000001)},
       {"most negative height", patch32(8, 0x80000000)},
       {"planes 2", patch16(12, 2)},
       {"bit count 7", patch16(14, 7)},
@@ -131,6 +133,14 @@ TEST(GfxBitmap, MalformedDibsAreRefused) {
     EXPECT_FALSE(why.empty()) << c.what;
   }
   EXPECT_FALSE(Bitmap::FromPackedDib(nullptr, 0));
+  // Whole images up to a million pixels each way are viewed when their rows are there.
+  std::vector<uint8_t> wide = patch32(4, 1000000);
+  wide.resize(40 + 4 * 4 + size_t(1000000) * 4, 0);
+  const auto view = DibView::Parse(wide.data(), wide.size());
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->Width(), 1000000);
+  wide.pop_back();
+  EXPECT_FALSE(DibView::Parse(wide.data(), wide.size()));
 }
 
 TEST(GfxBitmap, PaletteExportFailsWhenColoursDoNotFit) {

@@ -26,8 +26,7 @@ class ArcDrawTest : public ArcTest {
   std::vector<std::string> Drawn(bool widths = false) const {
     std::vector<std::string> out;
     for (const gfx::RecordedCall& c : dc.Calls()) {
-      if (c.name != "Polyline" && c.name != "PolyPolyline" && c.name != "DrawLines" &&
-          c.name != "DrawPolyPolyline")
+      if (c.name != "Polyline" && c.name != "PolyPolyline" && c.name != "DrawLines" && c.name != "DrawPolyPolyline")
         continue;
       const size_t at = c.state.find('#');
       std::string line = c.context + " " + (at == std::string::npos ? "?" : c.state.substr(at, 7)) + " " + c.args;
@@ -69,14 +68,14 @@ TEST_F(ArcDrawTest, DuplicateDrawModeDrawsFirstPensOfAllArcsFirst) {
   AddArc({{100, 200}, {200, 200}}, 2);
   Start();
   Draw();
-  const std::vector<std::string> oneAfterAnother = {
-      "dc #AA0000 (100,900) (200,900)", "dc #BB0000 (100,900) (200,900)", "dc #CC0000 (100,800) (200,800)"};
+  const std::vector<std::string> oneAfterAnother = {"dc #AA0000 (100,900) (200,900)", "dc #BB0000 (100,900) (200,900)",
+                                                    "dc #CC0000 (100,800) (200,800)"};
   EXPECT_EQ(Drawn(), oneAfterAnother);
   dc.Clear();
   layer->SetKeyInt(u"@ArcDupDrawMode", 1);
   Draw();
-  const std::vector<std::string> byPen = {
-      "dc #AA0000 (100,900) (200,900)", "dc #CC0000 (100,800) (200,800)", "dc #BB0000 (100,900) (200,900)"};
+  const std::vector<std::string> byPen = {"dc #AA0000 (100,900) (200,900)", "dc #CC0000 (100,800) (200,800)",
+                                          "dc #BB0000 (100,900) (200,900)"};
   EXPECT_EQ(Drawn(), byPen);
 }
 
@@ -106,7 +105,9 @@ TEST_F(ArcDrawTest, AntiAliasedLinesStopAboveTheScaleLimit) {
     const char* context;
     const char16_t* projectText = u"";
   } cases[] = {
-      {u"25000", 0, 30000, "dc"}, {u"25000", 0, 20000, "gp"}, {nullptr, 25000, 30000, "dc"},
+      {u"25000", 0, 30000, "dc"},
+      {u"25000", 0, 20000, "gp"},
+      {nullptr, 25000, 30000, "dc"},
       {u"0", 25000, 30000, "gp"},  // a layer limit of 0 switches the library's off
       {u"", 25000, 30000, "dc"},   // an empty text keeps the library's
       {nullptr, 0, 30000, "gp"},
@@ -277,15 +278,19 @@ TEST_F(ArcDrawTest, ArcsOutsideTheViewAreSkippedAndPartlyVisibleOnesClipped) {
 }
 
 TEST_F(ArcDrawTest, LineSymbolsGoThroughTheHooksAndSelectedArcsKeepTheirOwnSymbol) {
-  std::vector<std::string> symbols;
-  VltPaintHooks& hooks = PaintHooks();
-  hooks.lineSymbolIsCode = [](int32_t code) { return code == 7 || code == 9; };
-  hooks.lineSymbolDrawArc = [&](VltPaint&, int32_t code, int32_t arc, uint32_t colour) {
-    char text[64];
-    std::snprintf(text, sizeof text, "arc %d symbol %d colour %06X", arc, code, colour);
-    symbols.push_back(text);
-    return code == 7;
+  // Codes 7 and 9 are line symbols; only 7 draws.
+  class Symbols : public VltPaintLineSymbols {
+   public:
+    std::vector<std::string> drawn;
+    bool IsCode(int32_t code) override { return code == 7 || code == 9; }
+    bool DrawArc(VltPaint&, int32_t code, int32_t arc, uint32_t colour) override {
+      char text[64];
+      std::snprintf(text, sizeof text, "arc %d symbol %d colour %06X", arc, code, colour);
+      drawn.push_back(text);
+      return code == 7;
+    }
   };
+  const std::vector<std::string>& symbols = Install(std::make_shared<Symbols>()).drawn;
   ArcPen own = MakePen(1, 1, 0x0000AA);
   own.Line2D = 7;
   ArcPen failing = MakePen(2, 2, 0x0000BB);
@@ -304,7 +309,7 @@ TEST_F(ArcDrawTest, LineSymbolsGoThroughTheHooksAndSelectedArcsKeepTheirOwnSymbo
   EXPECT_EQ(symbols, expected);
   EXPECT_EQ(Drawn(), (std::vector<std::string>{"dc #BB0000 (100,800) (200,800)"})) << dc.Dump();
   // Without a renderer the arcs are plain lines.
-  ResetPaintHooks();
+  ResetNeighbours();
   dc.Clear();
   Draw();
   EXPECT_EQ(Drawn().size(), 3u) << dc.Dump();

@@ -12,6 +12,13 @@ using namespace arc_test;
 
 namespace {
 
+// Logs the point count of each curved annotation handed to the decorations.
+class CurvedLog : public VltPaintDecorations {
+ public:
+  std::vector<int32_t> counts;
+  void DrawCurvedAnnotation(VltPaint&, const VltCurvedAnnotation& c) override { counts.push_back(c.count); }
+};
+
 class ArcLabelsTest : public ArcTest {
  protected:
   // A text field, switched on as a label field in the display mode (set 0) when `label`.
@@ -139,8 +146,7 @@ TEST_F(ArcLabelDrawTest, VertexTextsAlignLeftCentreRight) {
   Start();
   Labels();
   std::vector<std::string> aligns;
-  for (const auto& c : paint_test::TextCalls(dc))
-    aligns.push_back(c.args + " " + std::to_string(c.snapshot.textAlign));
+  for (const auto& c : paint_test::TextCalls(dc)) aligns.push_back(c.args + " " + std::to_string(c.snapshot.textAlign));
   ASSERT_EQ(aligns.size(), 3u) << dc.Dump();
   EXPECT_NE(aligns[0].find("100,500"), std::string::npos);
   EXPECT_EQ(aligns[0].substr(aligns[0].size() - 3), " 24");
@@ -162,23 +168,19 @@ TEST_F(ArcLabelDrawTest, UnionMembersAreLabelledAtTheirOwnMiddlesOnlyThePilotWit
 }
 
 TEST_F(ArcLabelDrawTest, CurvedAnnotationsNeedAllThreeFields) {
-  int curved = 0;
-  PaintHooks().drawCurvedAnnotation = [&](VltPaint&, const VltCurvedAnnotation& c) {
-    ++curved;
-    EXPECT_EQ(c.count, 2);
-  };
+  const std::vector<int32_t>& curved = Install(std::make_shared<CurvedLog>()).counts;
   AddField(kVltTypeReal, u"字隔", false);
   AddField(kVltTypeReal, u"オフセット", false);
   Named({{100, 500}, {300, 500}}, u"A");
   Start();
   Labels();
-  EXPECT_EQ(curved, 0);
+  EXPECT_TRUE(curved.empty());
   EXPECT_EQ(Texts().size(), 1u);
   dc.Clear();
   AddField(kVltTypeString, u"表示位置", false);
   Start();
   Labels();
-  EXPECT_EQ(curved, 1);
+  EXPECT_EQ(curved, std::vector<int32_t>{2});
   EXPECT_TRUE(Texts().empty()) << dc.Dump();
 }
 
@@ -215,11 +217,20 @@ TEST_F(ArcLabelDrawTest, LabelSegmentTableIsOnTheLayerOnlyWhileLabelsAreDrawn) {
   AddField(kVltTypeString, u"表示位置", false);
   Named({{100, 500}, {300, 500}}, u"A");
   Named({{100, 600}, {300, 600}}, u"B");
-  std::vector<int32_t> seen;
-  PaintHooks().drawCurvedAnnotation = [&](VltPaint&, const VltCurvedAnnotation&) {
-    seen.push_back(layer->LabelSegTable ? layer->LabelSegTable[0] : -99);
-    seen.push_back(layer->LabelSegTableSize);
+  // What the layer's label segment table holds while each annotation is drawn.
+  class SegTableLog : public VltPaintDecorations {
+   public:
+    explicit SegTableLog(VltLayer& layer) : m_layer(layer) {}
+    std::vector<int32_t> seen;
+    void DrawCurvedAnnotation(VltPaint&, const VltCurvedAnnotation&) override {
+      seen.push_back(m_layer.LabelSegTable ? m_layer.LabelSegTable[0] : -99);
+      seen.push_back(m_layer.LabelSegTableSize);
+    }
+
+   private:
+    VltLayer& m_layer;
   };
+  const std::vector<int32_t>& seen = Install(std::make_shared<SegTableLog>(*layer)).seen;
   Start();
   Labels();
   EXPECT_EQ(seen, (std::vector<int32_t>{2, 3, 2, 3}));

@@ -28,8 +28,8 @@ inline ArcPen MakePen(int32_t from, int32_t to, COLORREF colour, float widthMm =
 
 class ArcPaint : public VltPaint {
  public:
-  using VltPaint::m_sysEnv;
   using VltPaint::m_settings;
+  using VltPaint::m_sysEnv;
 };
 
 class ArcTest : public paint_test::PaintTest {
@@ -57,10 +57,6 @@ class ArcTest : public paint_test::PaintTest {
       LayerDisp& d = Disp(set);
       d.LDShape[0] = 1;
     }
-  }
-  void TearDown() override {
-    ResetPaintHooks();
-    PaintTest::TearDown();
   }
   LayerDisp& Disp(int32_t set) { return entry.Disps[size_t(2 * VltItemTypeToIndex(1) + set)]; }
   // An integer field carrying the render code, and `n` records.

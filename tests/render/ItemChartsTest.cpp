@@ -46,6 +46,16 @@ class FakeChart : public VltPaintChart {
   std::string m_values;
 };
 
+// The decorations' chart factory, making fake charts that share one log.
+class Charts : public VltPaintDecorations {
+ public:
+  explicit Charts(ChartLog& log) : m_log(log) {}
+  std::unique_ptr<VltPaintChart> MakeChartPainter() override { return std::make_unique<FakeChart>(m_log); }
+
+ private:
+  ChartLog& m_log;
+};
+
 // A painter whose layer reference scale a test can set.
 class ChartPaint : public VltPaint {
  public:
@@ -57,7 +67,7 @@ class ItemChartsTest : public PaintTest {
   static constexpr int32_t kPntIndex = 3;  // item kind 4
   void SetUp() override {
     PaintTest::SetUp();
-    PaintHooks().makeChartPainter = [this] { return std::make_unique<FakeChart>(log); };
+    Install(std::make_shared<Charts>(log));
     layer = &project.Add(u"pts");
     db = layer->GetDb(4);
     for (const char16_t* name : {u"a", u"b"}) {
@@ -67,10 +77,6 @@ class ItemChartsTest : public PaintTest {
     }
     entry.LayerTitle = u"pts";
     entry.Disps[size_t(2 * kPntIndex)].SizeFix = 1;
-  }
-  void TearDown() override {
-    ResetPaintHooks();
-    PaintTest::TearDown();
   }
   // A chart field over the two value fields; kind 1 pie, 0 unusable.
   int32_t ChartField(int32_t kind, int32_t nFields = 2) {

@@ -81,7 +81,7 @@ TEST_F(NodePaintTest, AQrCaptionDrawsTheFieldAsAQrCodeOrTheOwnBitmapWhenEmpty) {
   p.SetCaption(u"QR QRCode=TEXT");
   itemParams.AddPntPats(&p, 1, 0);
   std::vector<std::string> asked;
-  PaintHooks().makeQRCodeDib = [&](KwStringView text, int32_t level, int32_t margin) {
+  Install(std::make_shared<paint_test::FakeQrEncoder>()).make = [&](KwStringView text, int32_t level, int32_t margin) {
     asked.push_back(KwUtf16ToUtf8(KwString(text)) + " " + std::to_string(level) + " " + std::to_string(margin));
     return std::make_shared<std::vector<uint8_t>>(SolidDib(25, 25, 0x00AA00));
   };
@@ -90,7 +90,6 @@ TEST_F(NodePaintTest, AQrCaptionDrawsTheFieldAsAQrCodeOrTheOwnBitmapWhenEmpty) {
   db->SetValueText(1, withText, u"hello", 0);
   Start();
   Draw();
-  ResetPaintHooks();
   EXPECT_EQ(asked, std::vector<std::string>{"hello 2 2"});
   const RECT own = BoxOf(0x3060A0);  // 16 px at factor 2, centred on (100, 100)
   EXPECT_EQ(own.right - own.left, 32);
@@ -201,15 +200,10 @@ TEST_F(NodePaintTest, CircleFieldsStopAtTheFirstEmptyEntry) {
   // The display mode lists A and B but switches B off: the table holds A alone.
   entry.Fields[size_t(VltItemTypeToIndex(2))].resize(3);
   entry.Fields[size_t(VltItemTypeToIndex(2))][1].DispKeyF = 1;
-  std::vector<int32_t> drawn;
-  PaintHooks().drawCircleField = [&](VltPaint&, int32_t item, const _FPOINT&, VltDb*, int32_t field) {
-    drawn.push_back(item * 100 + field);
-    return 1;
-  };
+  const auto& circles = Install(std::make_shared<paint_test::CircleFieldLog>());
   Start();
   Draw(211);
-  ResetPaintHooks();
-  EXPECT_EQ(drawn, std::vector<int32_t>{101});
+  EXPECT_EQ(circles.drawn, std::vector<int32_t>{101});
 }
 
 // Label offsets clear the node mark (J) and the symbol box, under the label limits.

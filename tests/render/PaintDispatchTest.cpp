@@ -10,7 +10,7 @@
 namespace {
 
 using paint_test::PaintTest;
-using paint_test::RecordingHooks;
+using paint_test::RecordingNeighbours;
 
 // Logs every item painter call as "step layer set handler".
 class RecPaint : public VltPaint {
@@ -43,23 +43,9 @@ class DispatchTest : public PaintTest {
                      DispFlagAt::Pnt, DispFlagAt::PntAttrib, DispFlagAt::PolFill})
         blk.FlagSet(set)[at] = 1;
     project.mode = &mode;
-    PaintHooks().drawNeighbourStep = [this](VltPaint& p, const char* routine, int32_t arg) {
-      const KwString layer = p.GetCurrentDrawLayer() ? p.GetCurrentDrawLayer()->GetName() : KwString();
-      log.push_back(std::string(routine) + " " + std::to_string(arg) +
-                    (layer.empty() ? "" : " " + KwUtf16ToUtf8(layer)));
-    };
-    auto rec = [this](const char* name) { return [this, name](VltPaint&) { log.push_back(name); }; };
-    PaintHooks().drawGrid = rec("grid");
-    PaintHooks().drawFlagMarks = rec("flagmarks");
-    PaintHooks().drawLayerOverlay = rec("overlay");
-    PaintHooks().drawQRMap = rec("qrmap");
-    PaintHooks().drawPointClouds = rec("pointclouds");
-    PaintHooks().drawScaleBar = [this](VltPaint&, int32_t) { log.push_back("scalebar"); };
+    neighbours = &Record();
+    neighbours->then = [this](VltPaint&, const std::string& call) { log.push_back(call); };
     SetUpView(paint, &dc);
-  }
-  void TearDown() override {
-    ResetPaintHooks();
-    PaintTest::TearDown();
   }
   // Runs one step code through the dispatcher with the project's draw list.
   std::vector<std::string> Step(uint16_t code, bool layerMode = false) {
@@ -79,7 +65,7 @@ class DispatchTest : public PaintTest {
     layer.Pols().Items[++layer.Pols().Count].State = kVltLive;
   }
 
-  RecordingHooks hooks;
+  RecordingNeighbours* neighbours = nullptr;
   VltDispMode mode;
   gfx::RecordingDC dc;
   std::vector<std::string> log;
@@ -131,31 +117,46 @@ TEST_F(DispatchTest, PolygonFillLevelChoosesTheFillStep) {
   EXPECT_EQ(Step(301), (Log{"301 C s1 h301"}));
 }
 
-TEST_F(DispatchTest, LayersOnlyModeKeepsOnlyTheOverlaySteps) {
+TEST_F(DispatchTest, EachStepReachesItsNeighbourAndLayersOnlyModeKeepsOnlyTheOverlaySteps) {
   mode.Block()[DispModeBlockAt::Grid] = 1;
   mode.Block()[DispModeBlockAt::Wai] = 1;
   mode.Block()[DispModeBlockAt::BkPicture] = 1;
   mode.Block()[DispModeBlockAt::WaLine] = 1;
   const std::vector<std::pair<uint16_t, Log>> shown = {
-      {2, {"grid"}},
+      {2, {"DrawGrid A"}},
       {21, {"DrawWaiLayers 0 A"}},
-      {41, {"DrawWebMapLayers 0 A"}},
-      {601, {"DrawRangePolygon 0 A"}},
+      {22, {"DrawWaiLayers 1 A"}},
+      {31, {"DrawHMeshes A"}},
+      {33, {"DrawTins A"}},
+      {41, {"DrawWebMapLayers A"}},
+      {42, {"DrawCJTiles A", "DrawCJTiles2 A"}},
+      {43, {"DrawWMTSLayers A"}},
+      {45, {"DrawPaintImages A"}},
+      {601, {"DrawRangePolygon A"}},
+      {603, {"DrawRangeLine A"}},
+      {604, {"DrawRangePolygons A"}},
       {901, {"DrawPictures 0 A"}},
-      {811, {"DrawVectorTiles 0 A"}},
-      {602, {"flagmarks", "DrawNumberedMarks 0 A"}},
-      {8001, {"DrawUserShapes 0 A"}},
-      {8101, {"scalebar"}},
-      {8102, {"overlay"}},
-      {8103, {"qrmap"}},
-      {8201, {"DrawEShapes 0 A"}},
-      {61, {"pointclouds"}},
-      {511, {"DrawKeyLinkedLayer 511 C", "DrawKeyLinkedLayer 511 B"}},
+      {904, {"DrawPictures 3 A"}},
+      {811, {"DrawVectorTiles A"}},
+      {602, {"DrawFlagMarks A", "DrawNumberedMarks A"}},
+      {8001, {"DrawUserShapes A"}},
+      {8101, {"DrawScaleBar 0 A"}},
+      {8102, {"DrawLayerOverlay A"}},
+      {8103, {"DrawQRMap A"}},
+      {8201, {"DrawEShapes A"}},
+      {61, {"DrawPointClouds A"}},
+      {1, {"DrawLayerFrame 1 C", "DrawLayerFrame 1 B"}},
+      {1001, {"DrawLayerFrame 0 A"}},
+      {511, {"DrawKeyLinkedLayer 1 511 C", "DrawKeyLinkedLayer 1 511 B"}},
+      {523, {"DrawMeshCells 1 523 C", "DrawMeshCells 1 523 B"}},
+      {312, {"DrawPolygonLabelPoints 1 C", "DrawPolygonLabelPoints 1 B"}},
+      {1313, {"DrawItemCharts 0 A"}},
+      {702, {"DrawVertexMarks 1 C", "DrawVertexMarks 1 B"}},
   };
   for (const auto& [code, expected] : shown) EXPECT_EQ(Step(code), expected) << code;
   paint.SetLayersOnly(1);
   for (const auto& [code, expected] : shown) {
-    const bool kept = code == 602 || code == 61 || code >= 8001;
+    const bool kept = code == 602 || code == 61 || code >= 8001 || code == 312 || code == 1313 || code == 702;
     EXPECT_EQ(Step(code), kept ? expected : Log{}) << code;
   }
   EXPECT_EQ(Step(101), (Log{"101 C s1 h101", "101 B s1 h101"}));  // items still draw
@@ -179,7 +180,7 @@ TEST_F(DispatchTest, ScaleControlSkipsListLayersOutsideTheirRange) {
 
 TEST_F(DispatchTest, WideAreaStepsNeedTheWaLineSwitch) {
   mode.Block()[DispModeBlockAt::WaLine] = 1;
-  EXPECT_EQ(Step(821), (Log{"DrawVectorTiles 0 A"}));
+  EXPECT_EQ(Step(821), (Log{"DrawVectorTiles A"}));
   mode.Block()[DispModeBlockAt::WaLine] = 0;
   EXPECT_EQ(Step(821), Log{});
 }
@@ -189,7 +190,7 @@ TEST_F(DispatchTest, ControlPointsOnlyForTheCurrentLayer) {
   EXPECT_EQ(Step(1992), (Log{"DrawControlPoints 1992 A"}));
   mode.Block()[DispModeBlockAt::HideBpos] = 1;
   mode.Block()[DispModeBlockAt::HMeshText] = 1;
-  EXPECT_EQ(Step(1991), (Log{"DrawHMeshText 0 A"}));
+  EXPECT_EQ(Step(1991), (Log{"DrawHMeshText A"}));
   EXPECT_EQ(Step(991), Log{});
 }
 
@@ -200,16 +201,23 @@ TEST_F(DispatchTest, LayerOrderKeyDrawsOnlyTheNamedKindsInItsOrder) {
   c->SetKey(u"@DrawOrder", u"Node");
   a->SetKey(u"@DrawOrder", u"PNT");
   mode.Block()[DispModeBlockAt::DrawLayerMode] = 1;
-  const Log expected = {"DrawKeyLinkedLayer 511 C", "DrawKeyLinkedLayer 512 C",
-                        "9001 C s1 h201",           "9001 C s1 h211",
+  const Log expected = {"DrawKeyLinkedLayer 1 511 C",
+                        "DrawKeyLinkedLayer 1 512 C",
+                        "9001 C s1 h201",
+                        "9001 C s1 h211",
                         "9001 C s1 h221",
-                        "DrawKeyLinkedLayer 511 B", "DrawKeyLinkedLayer 512 B",
-                        "9001 B s1 h401",           "9001 B s1 h411",
+                        "DrawKeyLinkedLayer 1 511 B",
+                        "DrawKeyLinkedLayer 1 512 B",
+                        "9001 B s1 h401",
+                        "9001 B s1 h411",
                         "9001 B s1 h421",
-                        "9001 B s1 h101",           "9001 B s1 h111",
+                        "9001 B s1 h101",
+                        "9001 B s1 h111",
                         "9001 B s1 h121",
-                        "DrawKeyLinkedLayer 511 A", "DrawKeyLinkedLayer 512 A",
-                        "9001 A s0 h401",           "9001 A s0 h411",
+                        "DrawKeyLinkedLayer 0 511 A",
+                        "DrawKeyLinkedLayer 0 512 A",
+                        "9001 A s0 h401",
+                        "9001 A s0 h411",
                         "9001 A s0 h421"};
   EXPECT_EQ(Step(9001, true), expected);
   EXPECT_EQ(paint.GetLayerStepCode(), 421);
@@ -262,10 +270,9 @@ TEST_F(DispatchTest, WithAlignmentEachLayersLabelsComeBeforeTheNextLayer) {
   c->SetStatus(0);
   // B's key-linked step queues one label; the log shows whether output came before A.
   size_t before = 0;
-  PaintHooks().drawNeighbourStep = [&](VltPaint& p, const char* routine, int32_t arg) {
-    if (std::string(routine) == "DrawKeyLinkedLayer" && arg == 512 && p.GetCurrentDrawLayer() == b) QueueLabel(p, dc);
-    if (std::string(routine) == "DrawKeyLinkedLayer" && arg == 511 && p.GetCurrentDrawLayer() == a)
-      before = dc.Calls().size();
+  neighbours->then = [&](VltPaint& p, const std::string& call) {
+    if (call == "DrawKeyLinkedLayer 1 512 B") QueueLabel(p, dc);
+    if (call == "DrawKeyLinkedLayer 0 511 A") before = dc.Calls().size();
   };
   for (int align : {0, 1}) {
     mode.Block()[DispModeBlockAt::ChukiAlign] = uint8_t(align);

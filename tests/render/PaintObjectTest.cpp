@@ -145,17 +145,33 @@ TEST_F(PaintTest, APainterNeverSetUpPaintsNothing) {
   EXPECT_EQ(paint.Paint(1), 0);
 }
 
-TEST_F(PaintTest, NeighbourHooksDefaultToNothingAndRecordWhenFilled) {
+TEST_F(PaintTest, NeighboursDefaultToNothingAndRecordWhenInstalled) {
   VltPaint plain;
-  plain.DrawGrid();  // no hook: nothing happens
+  plain.DrawGrid();  // nothing installed: nothing happens
   plain.DrawScaleBar(2);
-  paint_test::RecordingHooks hooks;
-  hooks.lineSymbols = true;
+  paint_test::RecordingNeighbours& n = Record();
+  n.lineSymbols = true;
   VltPaint paint;  // hands the line-symbol renderer its GDI+ switch
   paint.DrawGrid();
   paint.DrawScaleBar(2);
-  paint.DrawTins();  // not filled: still nothing
-  EXPECT_EQ(hooks.calls, (std::vector<std::string>{"linesym gdip 1", "grid", "scalebar 2"}));
+  plain.DrawTins();  // a painter made earlier sees what was installed since
+  EXPECT_EQ(n.calls, (std::vector<std::string>{"LineSymbols.SetGdiPlus 1", "DrawGrid", "DrawScaleBar 2", "DrawTins"}));
+  ResetNeighbours();
+  paint.DrawGrid();
+  EXPECT_EQ(n.calls.size(), 4u);
+}
+
+TEST(PaintNeighbours, WhatOneRuntimeInstallsEndsWithIt) {
+  auto recorder = std::make_shared<paint_test::RecordingNeighbours>();
+  auto installed = [&] { return &VltPaintNeighbours::Current().Layout() == recorder.get(); };
+  {
+    Runtime first;
+    VltPaintNeighbours::Of(first).Install(recorder);
+    EXPECT_TRUE(installed());
+  }
+  EXPECT_FALSE(installed());
+  Runtime second;
+  EXPECT_FALSE(installed());
 }
 
 TEST_F(PaintTest, FastPaintFollowsPrintingAndTheNoFastSwitch) {

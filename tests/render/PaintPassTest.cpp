@@ -71,10 +71,6 @@ class PassTest : public PaintTest {
     mode.DrawOrder() = Order({101, 51, 1101});
     project.bkProjects = {&bk};
   }
-  void TearDown() override {
-    ResetPaintHooks();
-    PaintTest::TearDown();
-  }
   Log Run(int32_t backProject, int32_t* result = nullptr) {
     log.clear();
     mode.Block()[DispModeBlockAt::BackProject] = uint8_t(backProject);
@@ -206,8 +202,8 @@ TEST_F(PassTest, ASelfLinkingNestedProjectEnds) {
   // A web-map step that draws a nested project which draws the same project again.
   mode.DrawOrder() = Order({41, 1101});
   int depth = 0;
-  PaintHooks().drawNeighbourStep = [&](VltPaint& p, const char* routine, int32_t) {
-    if (std::string(routine) != "DrawWebMapLayers") return;
+  Record().then = [&](VltPaint& p, const std::string& call) {
+    if (call.rfind("DrawWebMapLayers", 0) != 0) return;
     ++depth;
     p.PaintNestedProject(&project);
   };

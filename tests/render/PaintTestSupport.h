@@ -1,6 +1,5 @@
 #pragma once
-// A project stand-in, a recording table of neighbour hooks and a fixture for the painter's
-// tests.
+// A project stand-in, recording neighbours and a fixture for the painter's tests.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -86,7 +85,7 @@ class FakeProject : public VltPaintProject, public VltDispModeProject {
   VltDispMode* mode = nullptr;
   std::vector<std::pair<KwString, const RenderParams*>> renderParams;
   std::map<KwString, KwString> keyTexts;  // the project's own keys, by name
-  int32_t extraLayerCount = 0;  // pretends the tree is larger
+  int32_t extraLayerCount = 0;            // pretends the tree is larger
   const RenderParams* defaultParams = nullptr;
   VltPaintSysEnv sysEnv;
   std::vector<VltPaintProject*> bkProjects;
@@ -97,22 +96,88 @@ class FakeProject : public VltPaintProject, public VltDispModeProject {
   double paintScale = 0, paintRotation = 0;
 };
 
-// Installs hooks that log their calls by name; the defaults come back afterwards.
-class RecordingHooks {
+// Neighbours that log each call as "Routine arguments layer" (the painter's drawing layer,
+// when it has one); `then` runs after each logged call, so a test can act inside a step.
+class RecordingNeighbours : public VltPaintTiles,
+                            public VltPaintSurfaces,
+                            public VltPaintDecorations,
+                            public VltPaintLayout,
+                            public VltPaintLineSymbols,
+                            public VltPaintPointClouds {
  public:
-  RecordingHooks() {
-    VltPaintHooks& h = PaintHooks();
-    auto rec = [this](const char* name) { return [this, name](VltPaint&) { calls.push_back(name); }; };
-    h.drawGrid = rec("grid");
-    h.drawScaleBar = [this](VltPaint&, int32_t mode) { calls.push_back("scalebar " + std::to_string(mode)); };
-    h.drawHMeshes = rec("hmeshes");
-    h.lineSymbolAvailable = [this] { return lineSymbols; };
-    h.lineSymbolSetGdiPlus = [this](int32_t on) { calls.push_back("linesym gdip " + std::to_string(on)); };
-    h.lineSymbolBeginPaint = rec("linesym begin");
-  }
-  ~RecordingHooks() { ResetPaintHooks(); }
   std::vector<std::string> calls;
-  bool lineSymbols = false;
+  bool lineSymbols = false;  // whether the line-symbol renderer says it is available
+  std::function<void(VltPaint&, const std::string& call)> then;
+
+  void DrawWebMapLayers(VltPaint& p) override { Log(p, "DrawWebMapLayers"); }
+  void DrawCJTiles(VltPaint& p) override { Log(p, "DrawCJTiles"); }
+  void DrawCJTiles2(VltPaint& p) override { Log(p, "DrawCJTiles2"); }
+  void DrawWMTSLayers(VltPaint& p) override { Log(p, "DrawWMTSLayers"); }
+  void DrawPaintImages(VltPaint& p) override { Log(p, "DrawPaintImages"); }
+  void DrawVectorTiles(VltPaint& p) override { Log(p, "DrawVectorTiles"); }
+  void DrawKeyLinkedLayer(VltPaint& p, const uint8_t*, int32_t set, int32_t code) override {
+    Log(p, "DrawKeyLinkedLayer", {set, code});
+  }
+  void DrawWaiLayers(VltPaint& p, int32_t set) override { Log(p, "DrawWaiLayers", {set}); }
+  void DrawHMeshes(VltPaint& p) override { Log(p, "DrawHMeshes"); }
+  void DrawTins(VltPaint& p) override { Log(p, "DrawTins"); }
+  void DrawLasPointClouds(VltPaint& p) override { Log(p, "DrawLasPointClouds"); }
+  void DrawMeshCells(VltPaint& p, const uint8_t*, int32_t set, int32_t code) override {
+    Log(p, "DrawMeshCells", {set, code});
+  }
+  void DrawHMeshText(VltPaint& p) override { Log(p, "DrawHMeshText"); }
+  void DrawWideAreaImageSet(VltPaint& p) override { Log(p, "DrawWideAreaImageSet"); }
+  void DrawScaleBar(VltPaint& p, int32_t mode) override { Log(p, "DrawScaleBar", {mode}); }
+  void DrawLayerOverlay(VltPaint& p) override { Log(p, "DrawLayerOverlay"); }
+  void DrawQRMap(VltPaint& p) override { Log(p, "DrawQRMap"); }
+  void DrawFlagMarks(VltPaint& p) override { Log(p, "DrawFlagMarks"); }
+  void DrawNumberedMarks(VltPaint& p) override { Log(p, "DrawNumberedMarks"); }
+  void DrawRangePolygon(VltPaint& p) override { Log(p, "DrawRangePolygon"); }
+  void DrawRangeLine(VltPaint& p) override { Log(p, "DrawRangeLine"); }
+  void DrawRangePolygons(VltPaint& p) override { Log(p, "DrawRangePolygons"); }
+  void DrawUserShapes(VltPaint& p) override { Log(p, "DrawUserShapes"); }
+  void DrawEShapes(VltPaint& p) override { Log(p, "DrawEShapes"); }
+  void DrawLayerFrame(VltPaint& p, const uint8_t*, int32_t set) override { Log(p, "DrawLayerFrame", {set}); }
+  void DrawVertexMarks(VltPaint& p, int32_t list) override { Log(p, "DrawVertexMarks", {list}); }
+  void DrawControlPoints(VltPaint& p, int32_t code) override { Log(p, "DrawControlPoints", {code}); }
+  void DrawGrid(VltPaint& p) override { Log(p, "DrawGrid"); }
+  void DrawAxisLabels(VltPaint& p) override { Log(p, "DrawAxisLabels"); }
+  void DrawAxisLabelsXY(VltPaint& p) override { Log(p, "DrawAxisLabelsXY"); }
+  void DrawPictures(VltPaint& p, int32_t group) override { Log(p, "DrawPictures", {group}); }
+  void DrawPolygonLabelPoints(VltPaint& p, int32_t set) override { Log(p, "DrawPolygonLabelPoints", {set}); }
+  void DrawItemCharts(VltPaint& p, const uint8_t*, int32_t set) override { Log(p, "DrawItemCharts", {set}); }
+  bool Available() override { return lineSymbols; }
+  void SetGdiPlus(int32_t on) override { calls.push_back("LineSymbols.SetGdiPlus " + std::to_string(on)); }
+  void BeginPaint(VltPaint& p) override { Log(p, "LineSymbols.BeginPaint"); }
+  void DrawPointClouds(VltPaint& p) override { Log(p, "DrawPointClouds"); }
+
+ private:
+  void Log(VltPaint& p, const char* routine, std::initializer_list<int32_t> args = {}) {
+    std::string call = routine;
+    for (int32_t a : args) call += " " + std::to_string(a);
+    if (const VltLayer* layer = p.GetCurrentDrawLayer()) call += " " + KwUtf16ToUtf8(layer->GetName());
+    calls.push_back(call);
+    if (then) then(p, call);
+  }
+};
+
+// A QR encoder that hands back what `make` gives (nothing: the text cannot be encoded).
+class FakeQrEncoder : public VltPaintUi {
+ public:
+  std::function<std::shared_ptr<std::vector<uint8_t>>(KwStringView text, int32_t level, int32_t margin)> make;
+  std::shared_ptr<std::vector<uint8_t>> MakeQRCodeDib(KwStringView text, int32_t level, int32_t margin) override {
+    return make ? make(text, level, margin) : nullptr;
+  }
+};
+
+// Circle fields that log "item * 100 + field" and report each drawn.
+class CircleFieldLog : public VltPaintDecorations {
+ public:
+  std::vector<int32_t> drawn;
+  int32_t DrawCircleField(VltPaint&, int32_t item, const _FPOINT&, VltDb*, int32_t field) override {
+    drawn.push_back(item * 100 + field);
+    return 1;
+  }
 };
 
 class PaintTest : public ::testing::Test {
@@ -131,6 +196,17 @@ class PaintTest : public ::testing::Test {
                 _FRECT{0, 0, 1000, 1000}, rotation, dpi, scale);
     paint.UpdateViewTransform();
   }
+
+  // Installs `provider` as this test's neighbour for every interface it implements; the
+  // installation ends with the test's Runtime.
+  template <class T>
+  T& Install(std::shared_ptr<T> provider) {
+    VltPaintNeighbours::Of(runtime).Install(provider);
+    return *provider;
+  }
+  RecordingNeighbours& Record() { return Install(std::make_shared<RecordingNeighbours>()); }
+  // Puts the draw-nothing neighbours back.
+  void ResetNeighbours() { VltPaintNeighbours::Of(runtime).Reset(); }
 
   Runtime runtime;
   trh_test::TempDir dir;

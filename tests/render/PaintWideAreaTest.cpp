@@ -15,8 +15,7 @@ using Log = std::vector<std::string>;
 // Every item and label code of a drawn part, in draw-order position (the painters decide
 // what each part has).
 // The chart codes (113, 213, 413) go to the item-chart painters, not to these.
-const Log kItems = {"part s1 h111", "part s1 h211", "part s1 h411",
-                    "part s1 h101", "part s1 h201", "part s1 h401"};
+const Log kItems = {"part s1 h111", "part s1 h211", "part s1 h411", "part s1 h101", "part s1 h201", "part s1 h401"};
 const Log kLabels = {"part s1 h121", "part s1 h221", "part s1 h421", "part s1 h321"};
 
 class RecPaint : public VltPaint {
@@ -77,12 +76,17 @@ class WideAreaTest : public PaintTest {
     f[DispFlagAt::ArcLine] = f[DispFlagAt::ArcAttrib] = f[DispFlagAt::PolFill] = 1;
     set.slot.title = u"roads";
     set.slot.entry.disp[1].LDShape[0] = 1;  // arc lines shown
-    PaintHooks().wideAreaSet = [this](VltPaint&) { return &set; };
+    Install(std::make_shared<SetSource>(set));
   }
-  void TearDown() override {
-    ResetPaintHooks();
-    PaintTest::TearDown();
-  }
+  // Hands the painter the test's set.
+  class SetSource : public VltPaintWideAreaSource {
+   public:
+    explicit SetSource(VltPaintWideArea& set) : m_set(set) {}
+    VltPaintWideArea* WideAreaSet(VltPaint&) override { return &m_set; }
+
+   private:
+    VltPaintWideArea& m_set;
+  };
   // shownByMode: the display mode, given to the painter, lists the slaved layer as shown.
   Log Step(uint16_t code, bool shownByMode = false) {
     log.clear();

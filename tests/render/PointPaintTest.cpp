@@ -116,7 +116,7 @@ TEST_F(PointPaintTest, DrawnLastToFirstOnlyTheHigherNumberKeepsItsPlace) {
 TEST_F(PointPaintTest, QrCodesAreCentredOrKeepThePatternsAnchorInProportion) {
   Disp().LDShape[1] = 1;
   db->AddFieldNamed(kVltTypeString, u"URL", 0, 32);
-  PaintHooks().makeQRCodeDib = [](KwStringView, int32_t, int32_t) {
+  Install(std::make_shared<paint_test::FakeQrEncoder>()).make = [](KwStringView, int32_t, int32_t) {
     return std::make_shared<std::vector<uint8_t>>(SolidDib(25, 25, 0x00AA00));
   };
   PntPat p = BitmapPattern(5, SolidDib(50, 50, 0x3060A0));
@@ -139,13 +139,12 @@ TEST_F(PointPaintTest, QrCodesAreCentredOrKeepThePatternsAnchorInProportion) {
     EXPECT_NEAR(r.top, c.top, 2) << KwUtf16ToUtf8(c.caption);
     EXPECT_EQ(BoxOf(0x3060A0).left, -1);
   }
-  ResetPaintHooks();
 }
 
 TEST_F(PointPaintTest, AFailedQrEncodingSkipsThePattern) {
   Disp().LDShape[1] = 1;
   db->AddFieldNamed(kVltTypeString, u"URL", 0, 32);
-  PaintHooks().makeQRCodeDib = [](KwStringView, int32_t, int32_t) { return nullptr; };
+  Install(std::make_shared<paint_test::FakeQrEncoder>());  // encodes nothing
   PntPat p = BitmapPattern(5, SolidDib(20, 20, 0x3060A0));
   p.SetCaption(u"QRCode=URL");
   itemParams.AddPntPats(&p, 1, 0);
@@ -153,7 +152,6 @@ TEST_F(PointPaintTest, AFailedQrEncodingSkipsThePattern) {
   Point(200, 200, 5);  // empty value: the pattern's own bitmap
   Start();
   Draw();
-  ResetPaintHooks();
   const RECT r = BoxOf(0x3060A0);
   EXPECT_EQ((r.left + r.right) / 2, 200);
   EXPECT_EQ(r.right - r.left, 20);
@@ -246,15 +244,10 @@ TEST_F(PointPaintTest, CircleFieldsRespectTheUsualPointTests) {
   entry.Fields[size_t(VltItemTypeToIndex(4))][1].DispKeyF = 1;
   Point(100, 900);
   Point(300, 900, 0, 0x2);  // not drawn by any step
-  std::vector<int32_t> drawn;
-  PaintHooks().drawCircleField = [&](VltPaint&, int32_t item, const _FPOINT&, VltDb*, int32_t field) {
-    drawn.push_back(item * 100 + field);
-    return 1;
-  };
+  const auto& circles = Install(std::make_shared<paint_test::CircleFieldLog>());
   Start();
   Draw(411);
-  ResetPaintHooks();
-  EXPECT_EQ(drawn, std::vector<int32_t>{101});
+  EXPECT_EQ(circles.drawn, std::vector<int32_t>{101});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +14,24 @@
 #include <csignal>
 
 namespace trh_test {
+
+void PinTestFonts() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("trh-test-fonts-" + std::to_string(getuid()));
+    fs::create_directories(dir / "cache");
+    const fs::path conf = dir / "fonts.conf";
+    std::ofstream out(conf);
+    out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+        << "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+        << "  <dir>/usr/share/fonts/opentype/noto</dir>\n"
+        << "  <cachedir>" << (dir / "cache").string() << "</cachedir>\n"
+        << "</fontconfig>\n";
+    out.close();
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+  });
+}
 
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "trh-test-XXXXXX").string();

@@ -53,6 +53,11 @@ class ScopedEnv {
   bool m_had = false;
 };
 
+// Points fontconfig at a configuration that lists only the packaged DejaVu and Noto CJK fonts
+// (with its cache in a private folder), before Pango or the toolkit first uses fonts in this
+// process. Later calls do nothing.
+void PinTestFonts();
+
 // Reads a whole file as bytes (tests only).
 std::string ReadFileBytes(const std::filesystem::path& p);
 // Writes bytes to a file, replacing it (tests only).

@@ -82,8 +82,7 @@ bool VltPaint::GetVisibleLabelPos(int32_t arcId, _FPOINT& position, int32_t* tab
       const double l = length(pts[i - 1], pts[i]);
       if (walked + l >= len / 2 && l > 0) {
         const double t = (len / 2 - walked) / l;
-        mid = _FPOINT{pts[i - 1].x + t * (pts[i].x - pts[i - 1].x), pts[i - 1].y + t * (pts[i].y - pts[i - 1].y),
-                      0};
+        mid = _FPOINT{pts[i - 1].x + t * (pts[i].x - pts[i - 1].x), pts[i - 1].y + t * (pts[i].y - pts[i - 1].y), 0};
         midSeg = segOf[i - 1];
         break;
       }
@@ -162,8 +161,8 @@ void VltPaint::DrawArcLabels(ArcPass& p) {
     dc.SelectObject(gfx::Stock::SystemFont());
   }
 
-  const bool hasTextFields = valueCount > 0 || slots.v[AttrFieldSlots::kNoteCount] > 0 ||
-                             slots.v[AttrFieldSlots::kNoteBCount] > 0;
+  const bool hasTextFields =
+      valueCount > 0 || slots.v[AttrFieldSlots::kNoteCount] > 0 || slots.v[AttrFieldSlots::kNoteBCount] > 0;
   const bool gate = d.LDAttrib[7] || d.LDAttrib[2] || (hasTextFields && IsLabelSizeDrawable(slots, d.SizeFix, d.Font));
   if (!gate) {
     m_textPainter->ClearFrameRect();
@@ -195,8 +194,8 @@ void VltPaint::DrawArcLabels(ArcPass& p) {
   const bool curved =
       db && db->GetKeyInt(u"曲線注記", 1) != 0 && spacingField >= 0 && offsetField >= 0 && positionField >= 0;
   const int32_t lineAlign = p.lineAlign && db ? db->GetKeyInt(u"LineTextAlign", 1) : 0;
-  const bool unions = d.LDAttrib[6] && m_dispMode && m_dispMode->Block()[DispModeBlockAt::Union] &&
-                      layer->HasUnions(kKindArc);
+  const bool unions =
+      d.LDAttrib[6] && m_dispMode && m_dispMode->Block()[DispModeBlockAt::Union] && layer->HasUnions(kKindArc);
   std::map<int32_t, std::vector<UnionLabelPos>> unionMap;
   const KwString& sep = m_sysEnv.labelSeparator;
   const char16_t* separator = d.Horzontal ? sep.c_str() : nullptr;
@@ -294,7 +293,7 @@ void VltPaint::DrawArcLabels(ArcPass& p) {
       c.position = position;
       c.arcId = j;
       c.font = &d.Font;
-      if (PaintHooks().drawCurvedAnnotation) PaintHooks().drawCurvedAnnotation(*this, c);
+      m_neighbours->Decorations().DrawCurvedAnnotation(*this, c);
       continue;
     }
     _FPOINT at;

@@ -11,9 +11,9 @@
 #include "foundation/KwTypes.h"
 #include "graphics/GdiPolylineOffset.h"
 #include "graphics/gdiplus/GdipStyle.h"
-#include "graphics/style/VSymbol.h"
 #include "graphics/gdiplus/KwGdiContext.h"
 #include "graphics/gdiplus/KwGdiLib.h"
+#include "graphics/style/VSymbol.h"
 #include "model/db/VltDb.h"
 #include "model/render/RenderParams.h"
 #include "model/render/VltDispMode.h"
@@ -101,8 +101,8 @@ void VltPaint::DrawArcs(const uint8_t* flags, int32_t set, int32_t step) {
   p.textInScreen = m_screenText ? layer->TextInScreen : 0;
   p.params = GetLayerRenderParams(layer, kKindArc);
   p.db = layer->GetDb(kKindArc);
-  const ArcPen* def = m_defaultParams ? const_cast<RenderParams*>(m_defaultParams)->GetArcPen(
-                                            set ? kPenDefaultBackground : kPenDefaultCurrent, 1, nullptr)
+  const ArcPen* def = m_defaultParams ? const_cast<RenderParams*>(m_defaultParams)
+                                            ->GetArcPen(set ? kPenDefaultBackground : kPenDefaultCurrent, 1, nullptr)
                                       : nullptr;
   if (def) p.defaultPen = *def;
   const bool bkColor = set && m_dispMode && m_dispMode->Block()[DispModeBlockAt::BkColor];
@@ -121,8 +121,10 @@ void VltPaint::DrawArcs(const uint8_t* flags, int32_t set, int32_t step) {
   };
   const bool shapes = step == kArcStepShapes;
   const Section sections[] = {
-      {p.lines && shapes, &VltPaint::DrawArcLines},       {p.vertices && shapes, &VltPaint::DrawArcVertexMarks},
-      {p.arrows && shapes, &VltPaint::DrawArcArrows},     {p.dots && shapes, &VltPaint::DrawArcLabelDots},
+      {p.lines && shapes, &VltPaint::DrawArcLines},
+      {p.vertices && shapes, &VltPaint::DrawArcVertexMarks},
+      {p.arrows && shapes, &VltPaint::DrawArcArrows},
+      {p.dots && shapes, &VltPaint::DrawArcLabelDots},
       {flags[3] && step == kArcStepLabels, &VltPaint::DrawArcLabels},
   };
   for (const Section& s : sections) {
@@ -147,8 +149,8 @@ void VltPaint::DrawArcLines(ArcPass& p) {
   ClearLineBuffer();
   ResetCurrentPos();
   const uint32_t paramsId = p.params ? const_cast<RenderParams*>(p.params)->GetId() : 0;
-  const bool counting = p.params && std::find(m_renderCountIds.begin(), m_renderCountIds.end(), paramsId) !=
-                                        m_renderCountIds.end();
+  const bool counting =
+      p.params && std::find(m_renderCountIds.begin(), m_renderCountIds.end(), paramsId) != m_renderCountIds.end();
 
   // Dense small-scale maps are drawn faster without anti-aliasing.
   bool gdiOnly = d.NoGdiplus != 0;
@@ -195,8 +197,7 @@ void VltPaint::DrawArcLines(ArcPass& p) {
     lastValid = true;
   };
   auto count = [&](int32_t j) {
-    if (counting && !p.context->defaultUsed)
-      AddRenderCount(kKindArc, j, paramsId, p.context->renderCode, 1, 0);
+    if (counting && !p.context->defaultUsed) AddRenderCount(kKindArc, j, paramsId, p.context->renderCode, 1, 0);
   };
 
   int32_t passes = 1;
@@ -223,10 +224,8 @@ void VltPaint::DrawArcLines(ArcPass& p) {
           }
         } else if (m_layersOnly && (a->Flags & kArcLayersOnlyMark) &&
                    p.layer->GetArcLabelPos(j, &at, &seg, nullptr, 0) && PointInRect(at, m_worldView)) {
-          if (PaintHooks().drawVertexMark) {
-            if (m_gdip) m_gdip->EndLineBatch();  // collected lines go first
-            PaintHooks().drawVertexMark(*this, at.x, at.y, 1);
-          }
+          if (m_gdip) m_gdip->EndLineBatch();  // collected lines go first
+          m_neighbours->Decorations().DrawVertexMark(*this, at.x, at.y, 1);
         }
       }
       int32_t first = 0, end = penCount;
@@ -297,7 +296,7 @@ void VltPaint::DrawArcLines(ArcPass& p) {
         }
         // d. line symbols, then the line cases
         if (d.LDAttrib[3] && pen.Line2D > 0) {
-          const VltPaintHooks& hooks = PaintHooks();
+          VltPaintLineSymbols& symbols = m_neighbours->LineSymbols();
           const bool selected = (a->Flags & (kArcSelected | kArcMarked)) != 0;
           bool done = false;
           if (p.set == 0 && !p.context->noMark && selected) {
@@ -310,11 +309,11 @@ void VltPaint::DrawArcLines(ArcPass& p) {
             const int32_t ownCount = GetItemPens(own, *p.context, p.penFlags);
             mut->Flags = saved;
             p.context->item = a;
-            if (ownCount > 0 && hooks.lineSymbolIsCode && hooks.lineSymbolIsCode(own[0].Line2D)) {
+            if (ownCount > 0 && symbols.IsCode(own[0].Line2D)) {
               COLORREF colour = GetSymbolColor(uint32_t(pen.Line2D), pen.Color);
               if (FilterColor(colour)) continue;
               FlushLineBuffer();
-              if (hooks.lineSymbolDrawArc && hooks.lineSymbolDrawArc(*this, own[0].Line2D, j, colour)) {
+              if (symbols.DrawArc(*this, own[0].Line2D, j, colour)) {
                 lastValid = false;
                 count(j);
                 continue;
@@ -324,9 +323,9 @@ void VltPaint::DrawArcLines(ArcPass& p) {
           }
           if (!done) {
             const COLORREF colour = GetSymbolColor(uint32_t(pen.Line2D), pen.Color);
-            if (hooks.lineSymbolIsCode && hooks.lineSymbolIsCode(pen.Line2D)) {
+            if (symbols.IsCode(pen.Line2D)) {
               FlushLineBuffer();
-              if (hooks.lineSymbolDrawArc && hooks.lineSymbolDrawArc(*this, pen.Line2D, j, colour)) {
+              if (symbols.DrawArc(*this, pen.Line2D, j, colour)) {
                 lastValid = false;
                 count(j);
                 continue;
@@ -358,7 +357,8 @@ void VltPaint::DrawArcLines(ArcPass& p) {
             else
               offset = D + w;
           }
-          const int sides = ((pen.SideLineMode & 4) ? kOffsetSidePlus : 0) | ((pen.SideLineMode & 8) ? kOffsetSideMinus : 0);
+          const int sides =
+              ((pen.SideLineMode & 4) ? kOffsetSidePlus : 0) | ((pen.SideLineMode & 8) ? kOffsetSideMinus : 0);
           drawOffset([&] { GdiPolylineOffsetSides(dc, device.data(), int(device.size()), offset, sides); },
                      [&](gfx::GpPen* gpp) {
                        m_gdip->DrawPolylineOffsetSides(gpp, device.data(), int(device.size()), offset, sides);
@@ -456,7 +456,9 @@ void VltPaint::DrawArcLines(ArcPass& p) {
       else
         dc.Polyline(device.data(), int(device.size()));
     }
-    if (gpFill) m_gdip->SelectPen(nullptr);
-    else dc.SelectObject(gfx::Stock::BlackPen());
+    if (gpFill)
+      m_gdip->SelectPen(nullptr);
+    else
+      dc.SelectObject(gfx::Stock::BlackPen());
   }
 }

@@ -94,8 +94,8 @@ void ItemStepContext::MarkOrVertexMark(VltPaint& paint, int32_t kind, uint32_t f
                                        const _FPOINT& world) const {
   if (collect && (flags & (kFlagMark | kFlagMarked)))
     paint.SelectionMarks(kind).push_back(device);
-  else if (paint.IsLayersOnly() && (flags & kFlagVertexMark) && PaintHooks().drawVertexMark)
-    PaintHooks().drawVertexMark(paint, world.x, world.y, 1);
+  else if (paint.IsLayersOnly() && (flags & kFlagVertexMark))
+    paint.Neighbours().Decorations().DrawVertexMark(paint, world.x, world.y, 1);
 }
 
 bool ItemStepContext::PatternOutOfScale(VltPaint& paint, int32_t item) const {

@@ -185,13 +185,11 @@ int32_t PointSymbolPass::DrawPattern(const PntPat& source, const SymbolItem& ite
 }
 
 bool PointSymbolPass::DrawLineSymbol(const PntPat& copy, const SymbolItem& item) {
-  const VltPaintHooks& hooks = PaintHooks();
+  VltPaintLineSymbols& symbols = m_paint.Neighbours().LineSymbols();
   const int32_t code = copy.ExPat;
-  if (code <= 0 || !hooks.lineSymbolIsCode || !hooks.lineSymbolIsCode(code) || !hooks.lineSymbolPointBounds ||
-      !hooks.lineSymbolDrawPoint)
-    return false;
+  if (code <= 0 || !symbols.IsCode(code)) return false;
   _FRECT b;
-  if (hooks.lineSymbolPointBounds(code, item.world, b) != 1) return false;
+  if (symbols.PointBounds(code, item.world, b) != 1) return false;
   const _FRECT& view = m_paint.GetWorldViewRect();
   if (b.maxx < view.minx || b.minx > view.maxx || b.maxy < view.miny || b.miny > view.maxy) return false;
   const double angle =
@@ -204,7 +202,7 @@ bool PointSymbolPass::DrawLineSymbol(const PntPat& copy, const SymbolItem& item)
     outline = &highlightOutline;
   else if (m_kind == 4 && item.values.switchValue == 0)
     outline = &plainOutline;
-  return hooks.lineSymbolDrawPoint(code, item.world, angle, outline, int32_t(colour)) == 1;
+  return symbols.DrawPoint(code, item.world, angle, outline, int32_t(colour)) == 1;
 }
 
 void PointSymbolPass::TurnVectorSymbol(PntPat& copy, double angle) {
@@ -328,8 +326,7 @@ int32_t PointSymbolPass::DrawBitmap(PntPat& copy, const SymbolItem& item, COLORR
     if (field >= 0) m_db->GetValueText(field, item.record, text, kQrMaxText, true);
     if (text.size() > size_t(kQrMaxText)) text.resize(size_t(kQrMaxText));
     if (!text.empty()) {
-      const VltPaintHooks& hooks = PaintHooks();
-      StyleBlob qr = hooks.makeQRCodeDib ? hooks.makeQRCodeDib(text, 2, 2) : nullptr;
+      StyleBlob qr = m_paint.Neighbours().Ui().MakeQRCodeDib(text, 2, 2);
       int32_t q = 0, qHeight = 0;
       if (qr)
         if (const auto qv = ViewDib(qr.get())) q = qv->Width(), qHeight = qv->Height();

@@ -13,7 +13,7 @@
 #include "graphics/style/StyleRecords.h"
 #include "platform/gfx/DC.h"
 #include "render/paint/PointSymbolHelpers.h"
-#include "render/paint/VltPaintHooks.h"
+#include "render/paint/VltPaintNeighbours.h"
 
 class LayerDisp;
 class RenderParams;

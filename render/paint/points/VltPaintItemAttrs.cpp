@@ -31,12 +31,11 @@ bool PassesLabelScale(VltPaint& paint, const ItemStepContext& c, const AttrField
 }
 
 void DrawCircles(VltPaint& paint, const AttrFieldSlots& slots, VltDb* db, int32_t record, const _FPOINT& world) {
-  const VltPaintHooks& hooks = PaintHooks();
-  if (!hooks.drawCircleField) return;
+  VltPaintDecorations& decorations = paint.Neighbours().Decorations();
   for (int32_t k = 0; k < AttrFieldSlots::kCircleCount; ++k) {
     const int32_t field = slots.v[AttrFieldSlots::kCircleFirst + k];
     if (field < 0) break;
-    hooks.drawCircleField(paint, record, world, db, field);
+    decorations.DrawCircleField(paint, record, world, db, field);
   }
 }
 

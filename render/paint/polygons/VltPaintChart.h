@@ -2,7 +2,8 @@
 // The chart painter of the decorations subsystem as the item painters see it: a pie or bar
 // chart object built once per chart field, its values set per item, drawn at a device
 // point with the placement of the item's chart record (104 bytes, kind 104, alignment
-// bits in byte 87). The decorations subsystem installs the factory in the paint hooks.
+// bits in byte 87). The decorations subsystem makes them
+// (`VltPaintDecorations::MakeChartPainter`).
 #include <cstdint>
 
 #include "platform/KwRecords.h"

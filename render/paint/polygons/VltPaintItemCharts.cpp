@@ -13,7 +13,6 @@
 #include "model/layer/VltLayerAttrDisplay.h"
 #include "platform/gfx/DC.h"
 #include "render/paint/VltPaint.h"
-#include "render/paint/VltPaintHooks.h"
 #include "render/paint/polygons/VltPaintChart.h"
 
 namespace {
@@ -75,10 +74,10 @@ void VltPaint::DrawItemChartsOfKind(int32_t kind, const uint8_t* flags, int32_t 
   if (m_layersOnly && !AnyFlagged(*layer, kind, kFlagLayersOnly)) return;
   const LayerDisp* disp = GetLayerDisp(layer, kind, set);
   if (CheckCancel() || !flags[3] || !disp) return;
-  const bool unions = disp->LDAttrib[6] && m_dispMode && m_dispMode->Block()[DispModeBlockAt::Union] &&
-                      layer->HasUnions(kind);
+  const bool unions =
+      disp->LDAttrib[6] && m_dispMode && m_dispMode->Block()[DispModeBlockAt::Union] && layer->HasUnions(kind);
   VltDb* db = layer->GetDb(kind);
-  if (!db || !PaintHooks().makeChartPainter) return;
+  if (!db) return;
   // Chart fields enabled for the drawing set, in field order.
   const std::vector<uint8_t> switches = SelectItemAttrSwitches(layer, kind, set);
   std::vector<int32_t> chartFields;
@@ -104,7 +103,7 @@ void VltPaint::DrawItemChartsOfKind(int32_t kind, const uint8_t* flags, int32_t 
       ratio = m_layerScale / m_symbolScale;
       if (!disp->SizeFix) sizeFactor = ratio;
     }
-    std::unique_ptr<VltPaintChart> chart = PaintHooks().makeChartPainter();
+    std::unique_ptr<VltPaintChart> chart = m_neighbours->Decorations().MakeChartPainter();
     if (!chart) return;
     const bool screen = layer->TextInScreen && m_screenText;
     chart->Build(*def, m_logicalDpi, sizeFactor, ratio, m_rotationDeg, screen ? &m_screenTextRect : nullptr);
@@ -131,7 +130,8 @@ void VltPaint::DrawItemChartsOfKind(int32_t kind, const uint8_t* flags, int32_t 
       const uint8_t align = ref.ValueLength >= kChartRecordSize ? record[kChartAlignAt] : 0;
       if (itemFlags & kFlagBlank) {
         RECT r{};
-        if (chart->GetBounds(r, d, record, align)) m_dc->PatBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, gfx::WHITENESS);
+        if (chart->GetBounds(r, d, record, align))
+          m_dc->PatBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, gfx::WHITENESS);
       } else {
         chart->Draw(*m_dc, m_gdip, d, record, align);
       }

@@ -16,7 +16,6 @@
 #include "model/render/RenderParams.h"
 #include "platform/gfx/DC.h"
 #include "render/paint/VltPaint.h"
-#include "render/paint/VltPaintHooks.h"
 #include "render/paint/polygons/PolygonPass.h"
 #include "render/paint/text/VltLabelText.h"
 
@@ -56,7 +55,7 @@ bool BoundaryArcsSound(const VltLayer& layer, const VltPol& pol) {
 
 }  // namespace
 
-static bool LineSymbolIsCode(int32_t code);
+static bool LineSymbolIsCode(VltPaintLineSymbols& symbols, int32_t code);
 
 uint8_t OpacityToAlpha(int32_t percent) {
   // A value beyond 0-100 is a bad cell, not a wish for a wrapped alpha.
@@ -141,10 +140,11 @@ void VltPaint::DrawPolygonItem(int32_t id, int32_t depth, int32_t allDepths) {
           if (!centre) return;
           fill = false;
         }
-        if (fill && pb.symbolBrushes && b.ExBrush > 0 && (b.ExBrush & 0x70000000) && LineSymbolIsCode(b.ExBrush)) {
+        if (fill && pb.symbolBrushes && b.ExBrush > 0 && (b.ExBrush & 0x70000000) &&
+            LineSymbolIsCode(m_neighbours->LineSymbols(), b.ExBrush)) {
           if (!BoundaryArcsSound(*layer, *pol)) return;
           if (!Outside(pol->Bounds, m_worldView))
-            PaintHooks().lineSymbolDrawPolygon(
+            m_neighbours->LineSymbols().DrawPolygon(
                 *this, b.ExBrush, id, GetSymbolColor(uint32_t(b.ExBrush), b.Mode == 1 ? b.Color : COLORREF(-1)));
           if (!centre) return;
           fill = false;
@@ -191,8 +191,8 @@ void VltPaint::DrawPolygonItem(int32_t id, int32_t depth, int32_t allDepths) {
     if (!loadOutline()) return;
     if (!holes) {
       for (int32_t i = 0; i < children && !holes; ++i) {
-        const PolBrush* cb = pb.renderKeyField >= 0 ? FindItemPolBrush(pb.db, pb.renderKeyField, pol->PCH[i], pb.params)
-                                                     : nullptr;
+        const PolBrush* cb =
+            pb.renderKeyField >= 0 ? FindItemPolBrush(pb.db, pb.renderKeyField, pol->PCH[i], pb.params) : nullptr;
         if (!cb || cb->AlphaBitmap != 0 || (cb->Alpha > 0 && cb->Alpha < 255)) holes = true;
       }
     }
@@ -206,9 +206,8 @@ void VltPaint::DrawPolygonItem(int32_t id, int32_t depth, int32_t allDepths) {
       POINT d;
       WorldToDevicePt(lp, d);
       PolygonSelectionMarks().push_back(d);
-    } else if (m_layersOnly && (pol->Flags & kFlagVertexMark) && Inside(lp, m_worldView) &&
-               PaintHooks().drawVertexMark) {
-      PaintHooks().drawVertexMark(*this, lp.x, lp.y, 1);
+    } else if (m_layersOnly && (pol->Flags & kFlagVertexMark) && Inside(lp, m_worldView)) {
+      m_neighbours->Decorations().DrawVertexMark(*this, lp.x, lp.y, 1);
     }
   }
 
@@ -315,14 +314,11 @@ void VltPaint::DrawPolygonItem(int32_t id, int32_t depth, int32_t allDepths) {
     }
   }
   if (m_dc) m_dc->SetBkMode(gfx::TRANSPARENT);
-  LabelPolygon(*this, id, pos, haveArea ? &area : nullptr, havePerimeter ? &perimeter : nullptr, pol->Flags,
-               labelMode);
+  LabelPolygon(*this, id, pos, haveArea ? &area : nullptr, havePerimeter ? &perimeter : nullptr, pol->Flags, labelMode);
 }
 
-static bool LineSymbolIsCode(int32_t code) {
-  const VltPaintHooks& h = PaintHooks();
-  return h.lineSymbolAvailable && h.lineSymbolAvailable() && h.lineSymbolIsCode && h.lineSymbolDrawPolygon &&
-         h.lineSymbolIsCode(code);
+static bool LineSymbolIsCode(VltPaintLineSymbols& symbols, int32_t code) {
+  return symbols.Available() && symbols.IsCode(code);
 }
 
 bool VltPaint::AddPolygonHoles(int32_t id, const _FPOINT& p0In) {

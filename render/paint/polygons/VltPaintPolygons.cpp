@@ -78,8 +78,7 @@ void VltPaint::DrawPolygons(const uint8_t* flags, int32_t set, int32_t step, std
   if (step >= 302 && step <= 304) step = 301;
 
   const bool fillSwitch = flags[0] && disp->LDShape[0] && step == 301;
-  const bool flagged =
-      step == 301 && layer->AnyPolFlagged(kFlagSelected | kFlagMarked | kFlagBlank | kFlagLayersOnly);
+  const bool flagged = step == 301 && layer->AnyPolFlagged(kFlagSelected | kFlagMarked | kFlagBlank | kFlagLayersOnly);
   VltPolygonBuilder& pb = m_polBuilder;
   const int32_t noTextAlign = layer->GetKeyInt(u"@NoPolTextAlign", layer->NoTextAlign);
   const bool screenText = layer->TextInScreen && m_screenText;
@@ -90,9 +89,9 @@ void VltPaint::DrawPolygons(const uint8_t* flags, int32_t set, int32_t step, std
   const int32_t showArea = disp->LDAttrib[0], showPerimeter = disp->LDAttrib[1], showId = disp->LDAttrib[7] ? 1 : 0;
   bool circles = false;
   for (int c = 0; c < AttrFieldSlots::kCircleCount; ++c) circles |= slots.v[AttrFieldSlots::kCircleFirst + c] >= 0;
-  const bool labelsWanted = flags[3] && (showArea || showPerimeter || showId || valueCount > 0 || circles ||
-                                         slots.v[AttrFieldSlots::kNoteCount] > 0 ||
-                                         slots.v[AttrFieldSlots::kNoteBCount] > 0);
+  const bool labelsWanted =
+      flags[3] && (showArea || showPerimeter || showId || valueCount > 0 || circles ||
+                   slots.v[AttrFieldSlots::kNoteCount] > 0 || slots.v[AttrFieldSlots::kNoteBCount] > 0);
   const bool labelPass = labelsWanted && (step == 321 || step == 311);
   if (step == 301 && !fillSwitch && !flagged) return;
   if ((step == 321 || step == 311) && !labelPass) return;
@@ -221,7 +220,8 @@ void VltPaint::DrawPolygons(const uint8_t* flags, int32_t set, int32_t step, std
   pb.labelCounter = 0;
   pb.pollMask = 127;
   std::map<int32_t, std::vector<UnionLabelPos>> unions;
-  pb.unionLabels = disp->LDAttrib[6] && m_dispMode && m_dispMode->Block()[DispModeBlockAt::Union] && layer->HasUnions(kKindPolygon);
+  pb.unionLabels =
+      disp->LDAttrib[6] && m_dispMode && m_dispMode->Block()[DispModeBlockAt::Union] && layer->HasUnions(kKindPolygon);
   pb.unionMap = &unions;
   if (depthPasses()) LabelPolygonUnions(*this, unions);
   pb.unionMap = nullptr;
@@ -259,8 +259,7 @@ void VltPaint::DrawPolygonFillLevel(int32_t level) {
     if (CheckCancel()) break;
     VltLayer* layer = i < 0 ? current : tree->GetLayerBy(i);
     if (!layer || (i >= 0 && (layer->GetStatus() == 0 || layer == current))) continue;
-    if (PaintHooks().lineSymbolAvailable && PaintHooks().lineSymbolAvailable() && PaintHooks().lineSymbolBeginPaint)
-      PaintHooks().lineSymbolBeginPaint(*this);
+    if (m_neighbours->LineSymbols().Available()) m_neighbours->LineSymbols().BeginPaint(*this);
     const int32_t set = i >= 0 ? 1 : 0;
     const uint8_t* flags = block.FlagSet(set ? DispModeBlockAt::Background : DispModeBlockAt::Foreground);
     m_drawLayer = layer;

@@ -1,0 +1,37 @@
+#include "ui/base/KwUiStartup.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "foundation/KwStartup.h"
+#include "platform/KwString.h"
+#include "platform/Runtime.h"
+#include "ui/base/KwControlTable.h"
+#include "ui/base/KwUiServices.h"
+#include "ui/base/KwUiSystem.h"
+#include "ui/base/KwMessage.h"
+
+void KwUiRegisterClasses(Runtime& runtime) {
+  // Made here, early, so that they outlive the application object and everything after it.
+  runtime.Get<KwUiProviders>();
+  runtime.Get<KwUiServices>();
+  runtime.Get<KwDialogTables>();
+  // Serialisable classes of the library join the class registry (runtime.Find<KwClassRegistry>())
+  // here as their issues land: CGradient, CPeg (schema 0), KwColorBar, KwPopupMenuBar
+  // (schema 1), KwPopupMenu (schema 1, versionable).
+}
+
+uint32_t KwRegisterWindowMessage(const char16_t* name) {
+  if (!name || !*name) return 0;
+  static std::mutex mutex;
+  static std::map<KwString, uint32_t> numbers;
+  std::lock_guard lock(mutex);
+  if (numbers.empty()) {
+    // The program's own messages have fixed numbers, whoever asks first.
+    for (size_t i = 0; i < kWindowMessageCount; ++i)
+      numbers.emplace(KwWindowMessageName(static_cast<KwWindowMessage>(i)), kFirstRegisteredMessage + i);
+  }
+  auto [it, added] = numbers.emplace(KwString(name), kFirstRegisteredMessage + static_cast<uint32_t>(numbers.size()));
+  return it->second;
+}

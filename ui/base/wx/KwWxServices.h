@@ -1,0 +1,40 @@
+#pragma once
+// The desktop services of ui/base/KwUiServices.h on wx and X11: file and folder dialogs
+// (wxFileDialog, wxDirDialog), the clipboard (wxClipboard; the program's formats are the
+// registered atoms, pictures travel as PNG), the monitors (wxDisplay) and screen capture
+// (the X server's root window; on any other display it says "not available").
+// KwWxUiStartup installs them; KwWxUiShutdown puts the headless ones back before wx ends.
+#include "ui/base/KwUiServices.h"
+
+class wxWindow;
+
+class KwWxFileDialogs : public KwFileDialogService {
+ public:
+  KwFileDialogResult Show(const KwFileDialogRequest& request) override;
+  KwString SelectFolder(const KwString& title, const KwString& startFolder) override;
+  // The window the dialogs belong to (null: the top window).
+  wxWindow* parent = nullptr;
+};
+
+class KwWxClipboard : public KwClipboardService {
+ public:
+  bool SetData(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& formats) override;
+  std::optional<std::vector<uint8_t>> GetData(uint32_t format) override;
+  bool HasFormat(uint32_t format) override;
+  bool SetImage(const gfx::Bitmap& image) override;
+  gfx::Bitmap GetImage() override;
+};
+
+class KwWxMonitors : public KwMonitorService {
+ public:
+  std::vector<KwMonitorInfo> Monitors() override;
+};
+
+class KwX11ScreenCapture : public KwScreenCapture {
+ public:
+  bool Available(KwString* why) override;
+  gfx::Bitmap Capture(const RECT& rect) override;
+};
+
+// The clipboard format id of a name (an X atom: the same in every program on the display).
+uint32_t KwWxRegisterClipboardFormat(const char16_t* name);
