@@ -130,15 +130,15 @@ void BackBufferToWindow(benchmark::State& state, bool changed) {
       differing += afterOurs.GetPixel(x, y) != afterPeer.GetPixel(x, y);
       matching += afterOurs.GetPixel(x, y) == scene.buffer->GetPixel(x, y);
     }
-  std::printf("check: %d repaints; %ld of %ld sampled pixels differ between ours and peer, %ld match the buffer\n",
-              scene.paints - paintsBefore, differing, samples, matching);
-  if (scene.paints - paintsBefore != 2 || differing != 0 || matching != samples) {
-    state.SkipWithError("the two paths did not both repaint the buffer's pixels");
-    return;
-  }
+  char what[200];
+  std::snprintf(what, sizeof what, "%d repaints; %ld of %ld sampled pixels differ between ours and peer, %ld match the buffer",
+                scene.paints - paintsBefore, differing, samples, matching);
+  const bool same = scene.paints - paintsBefore == 2 && differing == 0 && matching == samples;
+  // The window is captured between the two paths' repaints, so the check is made before
+  // the timing and its outcome given to the report.
   bench_peer::RunInterleaved(
       state, changed ? "1920x1080 changed buffer" : "1920x1080 unchanged buffer", 40, [&] { scene.Repaint(true); },
-      [&] { scene.Repaint(false); });
+      [&] { scene.Repaint(false); }, [&] { return same ? bench_peer::Passed(what) : bench_peer::Failed(what); });
 }
 
 void BM_UnchangedBufferToWindow(benchmark::State& state) { BackBufferToWindow(state, false); }
