@@ -394,10 +394,17 @@ void ThinStroke::Composite() {
     const int y = m_y0 + i;
     float* d = united + size_t(i) * size_t(m_w) - m_x0;
     uint32_t* out = reinterpret_cast<uint32_t*>(m_pixels + size_t(y) * size_t(m_stride));
-    const size_t rects = m_clip ? m_clip->size() : 1;
-    for (size_t k = 0; k < rects; ++k) {
-      const RECT& r = m_clip ? (*m_clip)[k] : whole;
-      if (y < r.top || y >= r.bottom) continue;
+    // The clip's band holding the row: the rectangles come in bands of rows, top down.
+    const RECT* band = &whole;
+    const RECT* bandEnd = band + 1;
+    if (m_clip) {
+      band = std::partition_point(m_clip->data(), m_clip->data() + m_clip->size(),
+                                  [y](const RECT& r) { return r.bottom <= y; });
+      bandEnd = m_clip->data() + m_clip->size();
+    }
+    for (; band != bandEnd && band->top <= y; ++band) {
+      const RECT& r = *band;
+      if (y >= r.bottom) continue;
       const int from = std::max<int>(first, r.left), to = std::min<int>(last, r.right);
       for (int x = from; x < to; ++x) {
         const float c = d[x];

@@ -27,7 +27,9 @@ class ThinStroke {
   static constexpr double kMaxWidth = 4;
 
   // `pixels`: rows of 32-bit native words 0xAARRGGBB, premultiplied when `alpha` (else the
-  // top byte is unused); `clip`: the device rectangles to draw in (null: the whole image).
+  // top byte is unused); `clip`: the device rectangles to draw in (null: the whole image),
+  // in bands as a region gives them (Region::Rects: bands of rows top down, the rectangles
+  // of a band sharing its rows, left to right), so that a row finds its own at once.
   ThinStroke(uint8_t* pixels, int width, int height, int stride, bool alpha, const std::vector<RECT>* clip);
 
   // Colour 0xAARRGGBB (not premultiplied) and width in pixels (1 to kMaxWidth); dashes in

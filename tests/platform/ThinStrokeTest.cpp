@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/gfx/Region.h"
 #include "platform/gfx/ThinStroke.h"
 
 using gfx::PointF;
@@ -129,15 +130,22 @@ TEST(ThinStroke, BlendsTranslucentColoursAndKeepsToTheClip) {
   onArgb.Polyline(line, 2);
   EXPECT_EQ(argb.Word(20, 10), 0x80800000u) << "premultiplied half red";
 
+  // A clip of three bands, the middle one of two rectangles.
   Picture clipped;
-  const std::vector<RECT> clip = {RECT{10, 0, 20, kSize}, RECT{25, 5, 30, 15}};
+  const std::vector<RECT> clip = gfx::Region::Combined(gfx::Region::FromRect(10, 0, 20, kSize),
+                                                       gfx::Region::FromRect(25, 5, 30, 15), gfx::RGN_OR)
+                                     .Rects();
+  ASSERT_EQ(clip.size(), 4u);
   ThinStroke inClip = clipped.Stroke(&clip);
   inClip.SetPen(0xFF000000, 3, {});
   inClip.Polyline(line, 2);
+  const PointF down[] = {{27.5, 0}, {27.5, 40}};
+  inClip.Polyline(down, 2);
   for (int x = 0; x < kSize; ++x) {
     const bool inside = (x >= 10 && x < 20) || (x >= 25 && x < 30);
     EXPECT_EQ(clipped.Ink(x, 10) > 0, inside) << x;
   }
+  for (int y = 0; y < kSize; ++y) EXPECT_EQ(clipped.Ink(27, y) > 0, y >= 5 && y < 15) << y;
 }
 
 // Lines far outside the picture, larger than any window, or with points that are not
