@@ -276,9 +276,18 @@ class Sax2Records {
     handler.endElementNs = &Sax2Records::End;
     handler.characters = &Sax2Records::Characters;
     handler.ignorableWhitespace = &Sax2Records::Characters;
-    const int rc = xmlSAXUserParseFile(&handler, this, path.c_str());
-    if (rc != 0) std::fprintf(stderr, "SAX2: %d\n", rc);
-    return rc == 0 && m_depth == 0;
+    // libxml2 pulls the file through read callbacks, as it reads a file it opens itself
+    // (past the entity loader our pull reader installs, which refuses every file).
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    auto read = [](void* f, char* buffer, int length) { return int(std::fread(buffer, 1, size_t(length), static_cast<FILE*>(f))); };
+    auto close = [](void* f) { return std::fclose(static_cast<FILE*>(f)); };
+    // The parser closes the file through `close`, also when it cannot be made.
+    xmlParserCtxtPtr parser = xmlCreateIOParserCtxt(&handler, this, read, close, file, XML_CHAR_ENCODING_NONE);
+    if (!parser) return false;
+    const bool ok = xmlParseDocument(parser) == 0 && parser->wellFormed;
+    xmlFreeParserCtxt(parser);
+    return ok && m_depth == 0;
   }
 
  private:
