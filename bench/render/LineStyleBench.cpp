@@ -163,8 +163,10 @@ void BM_FittedDashes(benchmark::State& state) {
         peer = CairoPeer(gp, dashes);
       },
       [&] {
-        return bench_peer::ComparePictures(bench_peer::Picture::OfCairo(ours->bitmap->Surface()),
-                                           bench_peer::Picture::OfCairo(peer), {}, label);
+        // The anti-aliased path draws thin round-ended lines with its own rasteriser.
+        return bench_peer::ComparePictures(
+            bench_peer::Picture::OfCairo(ours->bitmap->Surface()), bench_peer::Picture::OfCairo(peer),
+            gp ? bench_peer::PictureTolerance::OtherRasteriser() : bench_peer::PictureTolerance{}, label);
       });
   if (peer) cairo_surface_destroy(peer);
 }
