@@ -264,12 +264,37 @@ bool COXParser::ReadDeclaration(KwString& out) {
   }
 }
 
+size_t COXParser::NameEnd() const {
+  size_t end = m_idx;
+#ifdef __SSE2__
+  // Eight characters at a time: any at or below a space, '/', or '<' to '?' may end the
+  // name (the table decides for the one found).
+  const __m128i space = _mm_set1_epi16(u' '), slash = _mm_set1_epi16(u'/'), ltMask = _mm_set1_epi16(short(0xFFFC)),
+                lt = _mm_set1_epi16(u'<'), zero = _mm_setzero_si128();
+  while (end + 8 <= m_len) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_buf + end));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, space), zero),
+                                                  _mm_cmpeq_epi16(v, slash)),
+                                     _mm_cmpeq_epi16(_mm_and_si128(v, ltMask), lt));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask == 0) {
+      end += 8;
+      continue;
+    }
+    end += static_cast<size_t>(__builtin_ctz(mask)) / 2;
+    if (IsNameEnd(m_buf[end])) return end;
+    ++end;  // a control character within the name
+  }
+#endif
+  while (end < m_len && !IsNameEnd(m_buf[end])) ++end;
+  return end;
+}
+
 void COXParser::ReadName(KwString& out) {
   // A name holds no line break, so a run of it moves the column only.
   for (;;) {
     if (m_idx >= m_len && !Refill()) return;
-    size_t end = m_idx;
-    while (end < m_len && !IsNameEnd(m_buf[end])) ++end;
+    const size_t end = NameEnd();
     if (end == m_idx) return;
     out.append(m_buf + m_idx, end - m_idx);
     m_column += static_cast<int>(end - m_idx);
@@ -307,7 +332,8 @@ void COXParser::TakeRun(size_t end, KwString& out) {
 bool COXParser::ReadEndTag(Token& token) {
   GetChar();
   GetChar();
-  ReadName(token.name);
+  m_endTagName.clear();  // its storage kept from tag to tag
+  ReadName(m_endTagName);
   SkipWhitespace();
   if (GetChar() != u'>') {
     ReportError(kOxErrMissingBracket, GetErrorText(kOxErrMissingBracket), m_line, m_column);
@@ -606,15 +632,15 @@ int COXParser::ReadContent(COXParserElement* element, int depth, bool& missingEn
         break;
       }
       case Token::kEndTag:
-        if (token.name == element->GetName()) return 1;
+        if (m_endTagName == element->GetName()) return 1;
         if (depth == 0) {
-          ReportError(kOxWarnUnexpectedEndTag, KwFormat(u"Unexpected end tag '%s'.", token.name), m_line,
+          ReportError(kOxWarnUnexpectedEndTag, KwFormat(u"Unexpected end tag '%s'.", m_endTagName), m_line,
                       m_column);
           break;
         }
         ReportError(kOxErrMissingEndTag,
                     KwFormat(u"Expecting end tag '%s'. Found end tag '%s' instead.", element->GetName(),
-                             token.name),
+                             m_endTagName),
                     m_line, m_column);
         if (m_stopOnError) return 0;
         break;
