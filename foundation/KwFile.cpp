@@ -250,14 +250,14 @@ size_t KwFile::WriteAttempts(const uint8_t* data, size_t count) {
   for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
     const ssize_t n = SystemWrite(data, count, -1);
     if (n > 0) return static_cast<size_t>(n);
-    if (n == 0) throw CFileException(CFileException::diskFull, -1, m_strFileName);
+    if (n == 0) throw CFileException(CFileException::diskFull, ENOSPC, m_strFileName);
     lastError = errno;
     if (attempt + 1 < kWriteAttempts) std::this_thread::sleep_for(kWritePause);
   }
   // The buffered file reports the system's text for the error where the name would go.
   KwString where = m_strFileName;
   if (m_type == kBuffered) KwGetErrorText(where, static_cast<uint32_t>(lastError));
-  throw CFileException(CFileException::genericException, -1, std::move(where));
+  throw CFileException(CFileException::genericException, lastError, std::move(where));
 }
 
 void KwFile::WriteRetried(const uint8_t* data, size_t count) {
@@ -277,7 +277,7 @@ void KwFile::Write(const void* buffer, uint32_t count) {
     if (n < 0) throw CFileException(CFileException::OsErrorToCause(errno), errno, m_strFileName);
     m_lastTransfer = static_cast<uint32_t>(n);
     m_overlappedOffset += n;
-    if (static_cast<uint32_t>(n) < count) throw CFileException(CFileException::diskFull, -1, m_strFileName);
+    if (static_cast<uint32_t>(n) < count) throw CFileException(CFileException::diskFull, ENOSPC, m_strFileName);
     return;
   }
   if (m_type != kBuffered) return WriteRetried(in, count);

@@ -447,7 +447,9 @@ int64_t KwParseDateTimeAt(const char16_t* text, std::time_t now) {
     if (i >= s.size()) break;
     const size_t start = i;
     while (i < s.size() && separators.find(s[i]) == KwStringView::npos) ++i;
-    fields[f] = KwWtol(s.substr(start, i - start));
+    // Far beyond any calendar, still no overflow when the year and month are shifted
+    // below (mktime carries large fields over into the next larger one).
+    fields[f] = static_cast<int>(std::clamp<int64_t>(KwWtol(s.substr(start, i - start)), -100000000, 100000000));
   }
   if (fields[0] <= 100) fields[0] += fields[0] < 40 ? 2000 : 1900;
   std::tm out{};

@@ -3,6 +3,9 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include <algorithm>
 #include <atomic>
 #include <map>
@@ -205,6 +208,26 @@ std::string KwToNativePath(KwStringView path) {
   KwString p(path);
   std::replace(p.begin(), p.end(), u'\\', u'/');
   return KwUtf16ToUtf8(p);
+}
+
+KwString KwResolveLinks(KwStringView path) {
+  const std::string native = KwToNativePath(path);
+  if (native.empty()) return {};
+  if (char* real = ::realpath(native.c_str(), nullptr)) {
+    KwString out = KwUtf8ToUtf16(real);
+    std::free(real);
+    return out;
+  }
+  const size_t slash = native.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : native.substr(0, slash == 0 ? 1 : slash);
+  const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return {};
+  char* real = ::realpath(folder.c_str(), nullptr);
+  if (!real) return {};
+  std::string out = real;
+  std::free(real);
+  if (out.empty() || out.back() != '/') out += '/';
+  return KwUtf8ToUtf16(out + name);
 }
 
 char16_t KwPathSeparatorFor(KwStringView path) {

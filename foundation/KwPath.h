@@ -18,6 +18,10 @@
 // The native (UTF-8, "/"-separated) form of a path, or "" when it names a drive letter,
 // a network share or a long-path prefix, which do not exist here.
 std::string KwToNativePath(KwStringView path);
+// The path with every symbolic link and "." or ".." step resolved, for a file that exists
+// (or, when it does not, for its folder, with the name kept); "" when neither exists or the
+// path has no native form.
+KwString KwResolveLinks(KwStringView path);
 // The separator a path of this form uses: "\" for drive-letter, UNC and backslash-only
 // paths, "/" otherwise.
 char16_t KwPathSeparatorFor(KwStringView path);

@@ -151,7 +151,7 @@ void CFile::Write(const void* buffer, uint32_t count) {
     const ssize_t n = ::write(m_hFile, in + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw CFileException(CFileException::OsErrorToCause(errno), errno, m_strFileName);
-    if (n == 0) throw CFileException(CFileException::diskFull, -1, m_strFileName);
+    if (n == 0) throw CFileException(CFileException::diskFull, ENOSPC, m_strFileName);
     done += static_cast<uint32_t>(n);
   }
 }

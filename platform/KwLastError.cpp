@@ -9,7 +9,10 @@ thread_local KwLastErrorInfo t_lastError;
 void KwSetLastError(int code, KwStringView message) {
   t_lastError.code = code;
   t_lastError.message.assign(message);
+  t_lastError.status = 0;
 }
+
+void KwSetLastError(const KwLastErrorInfo& info) { t_lastError = info; }
 
 void KwSetLastError(int code, std::string_view utf8Message) { KwSetLastError(code, KwUtf8ToUtf16(utf8Message)); }
 
@@ -21,9 +24,6 @@ void KwSetLastErrorFromErrno(int errnoValue, KwStringView context) {
   KwSetLastError(errnoValue, message);
 }
 
-void KwClearLastError() {
-  t_lastError.code = kKwErrNone;
-  t_lastError.message.clear();
-}
+void KwClearLastError() { t_lastError = KwLastErrorInfo{}; }
 
 const KwLastErrorInfo& KwGetLastError() { return t_lastError; }

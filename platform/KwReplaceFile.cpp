@@ -1,6 +1,8 @@
 #include "platform/KwReplaceFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +20,43 @@ mode_t MaskedMode(unsigned mode) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return static_cast<mode_t>(mode) & ~mask & 07777;
+}
+
+constexpr char kTempInfix[] = ".~";
+constexpr char kTempSuffix[] = ".tmp";
+constexpr size_t kTempRandom = 6;  // the XXXXXX of mkostemps
+
+// Removes siblings that a save of `target` left behind when its process was killed: a
+// writer holds an exclusive lock on its sibling until the rename, so a sibling whose lock
+// can be taken has no writer any more.
+void RemoveLeftovers(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+  const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + kTempInfix;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const int dirFd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name.size() != prefix.size() + kTempRandom + sizeof kTempSuffix - 1 || !name.starts_with(prefix) ||
+        !name.ends_with(kTempSuffix))
+      continue;
+    const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlinkat(dirFd, entry->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// A target that exists but may not be written (no write permission for anyone, or none
+// for this user) is refused: replacing it by rename would get round its protection.
+bool TargetIsReadOnly(const std::string& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0;
 }
 
 }  // namespace
@@ -43,20 +82,38 @@ bool KwReplaceFile::Open() {
       std::free(real);
     }
   }
-  // The sibling keeps the target's name visible (for anyone looking at the folder) and
-  // ends in a random part that mkostemps makes unique by exclusive create.
-  std::string pattern = m_targetPath + ".~XXXXXX.tmp";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
-  if (fd < 0) {
-    KwSetLastErrorFromErrno(errno, KwUtf8ToUtf16(m_targetPath));
+  if (TargetIsReadOnly(m_targetPath)) {
+    KwSetLastErrorFromErrno(EACCES, KwUtf8ToUtf16(m_targetPath));
     m_failed = true;
     return false;
   }
-  m_fd = fd;
-  m_tempPath.assign(name.data());
-  return true;
+  RemoveLeftovers(m_targetPath);
+  // The sibling keeps the target's name visible (for anyone looking at the folder) and
+  // ends in a random part that mkostemps makes unique by exclusive create. Its lock tells
+  // a later save that it is still being written.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string pattern = m_targetPath + kTempInfix + std::string(kTempRandom, 'X') + kTempSuffix;
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkostemps(name.data(), sizeof kTempSuffix - 1, O_CLOEXEC);
+    if (fd < 0) {
+      KwSetLastErrorFromErrno(errno, KwUtf8ToUtf16(m_targetPath));
+      m_failed = true;
+      return false;
+    }
+    struct stat st {};
+    // Another save may have taken the fresh sibling for a leftover before it was locked.
+    if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+      ::close(fd);
+      continue;
+    }
+    m_fd = fd;
+    m_tempPath.assign(name.data());
+    return true;
+  }
+  KwSetLastErrorFromErrno(EAGAIN, KwUtf8ToUtf16(m_targetPath));
+  m_failed = true;
+  return false;
 }
 
 bool KwReplaceFile::Write(const void* data, size_t size) {
@@ -94,11 +151,8 @@ bool KwReplaceFile::Finish(bool replace) {
                                                                 : MaskedMode(m_newMode);
   bool ok = ::fchmod(m_fd, mode) == 0 && ::fsync(m_fd) == 0;
   int err = ok ? 0 : errno;
-  if (::close(m_fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  m_fd = -1;
+  // The sibling stays open (and locked) until it has its name, so that no other save takes
+  // it for a leftover; its bytes are on disk already.
   if (ok && replace && ::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0) {
     ok = false;
     err = errno;
@@ -117,18 +171,20 @@ bool KwReplaceFile::Finish(bool replace) {
     m_failed = true;
     ::unlink(m_tempPath.c_str());
   }
+  ::close(m_fd);
+  m_fd = -1;
   m_tempPath.clear();
   return ok;
 }
 
 void KwReplaceFile::Abort() {
+  if (!m_tempPath.empty()) {
+    ::unlink(m_tempPath.c_str());  // while still locked: the name is ours until then
+    m_tempPath.clear();
+  }
   if (m_fd >= 0) {
     ::close(m_fd);
     m_fd = -1;
-  }
-  if (!m_tempPath.empty()) {
-    ::unlink(m_tempPath.c_str());
-    m_tempPath.clear();
   }
 }
 

@@ -4,7 +4,7 @@
 #include "foundation/KwStartup.h"
 #include "foundation/KwThreadPool.h"
 #include "model/base/VltInfoBlock.h"
-#include "model/base/VltModelStartup.h"
+#include "model/project/VltModelStartup.h"
 #include "net/KwHttpClient.h"
 #include "platform/Runtime.h"
 #include "render/view/VltQShapeStartup.h"

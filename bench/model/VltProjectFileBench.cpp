@@ -19,9 +19,9 @@
 
 #include "bench/PeerTiming.h"
 #include "foundation/KwStartup.h"
-#include "model/base/VltModelStartup.h"
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
+#include "model/project/VltModelStartup.h"
 #include "platform/Runtime.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/ramp/ColorHsv.h"
+#include "graphics/colour/KwColorConv.h"
 
 namespace {
 

@@ -8,10 +8,10 @@ using namespace gfx;
 POINT FitRectToMonitor(POINT pt, int w, int h, int ox, int oy, const RECT& monitor) {
   const int x = pt.x, y = pt.y;
   const bool fitsRight = x + w < monitor.right, fitsBelow = y + h < monitor.bottom;
+  // A box that fits right of and below the point is never moved, not even onto the monitor.
+  if (fitsRight && fitsBelow) return POINT{x + ox, y - oy};
   POINT out;
-  if (fitsRight && fitsBelow)
-    out = {x + ox, y - oy};
-  else if (fitsRight && y + h > monitor.bottom)
+  if (fitsRight && y + h > monitor.bottom)
     out = {x, y - h - oy};
   else if (x + w > monitor.right && fitsBelow)
     out = {x - w - ox, y};

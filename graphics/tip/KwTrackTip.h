@@ -14,8 +14,9 @@ class DC;
 }
 
 // The top-left corner for a box of w x h near (x, y) on the monitor `monitor`: right of and
-// above the point by the offset, flipped to the other side where the box would leave the
-// monitor, and kept from leaving it at its left and top edges.
+// above the point by the offset; flipped to the other side where the box would leave the
+// monitor (or end exactly on its edge), and then kept from leaving it at its left and top
+// edges. (ui/dialogs/CMonitors.h finds the monitor for a point.)
 POINT FitRectToMonitor(POINT pt, int w, int h, int ox, int oy, const RECT& monitor);
 
 // The popup window behind a tip.

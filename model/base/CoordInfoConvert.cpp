@@ -376,7 +376,9 @@ int CoordInfo::TransformPoints(const _FPOINT* in, CoordInfo& to, _FPOINT* out, s
     out[i] = result;
   }
   if (failed) {
-    KwSetLastError(kKwErrBadArgument, u"座標系の間で変換できない点があります（系番号や原点のない平面直角座標です）。");
+    KwSetLastError(kKwErrBadArgument,
+                   u"some points cannot be converted between the coordinate systems (a plane system without a zone "
+                   u"number or origin)");
     return 0;
   }
   return 1;

@@ -1,7 +1,9 @@
 #include "model/base/LayerDisp.h"
 
+#include <algorithm>
 #include <span>
 
+#include "foundation/KwWinApi.h"
 #include "platform/CFile.h"
 #include "platform/KwBinary.h"
 
@@ -94,4 +96,19 @@ int LayerDisp::Read(CFile& file) {
   if (!r.ok()) return 0;
   *this = block;
   return 1;
+}
+
+LayerDisp ConvertOldLayerDisp(const uint8_t* b) {
+  LayerDisp d;
+  std::copy_n(b, 8, d.LDShape.begin());
+  std::copy_n(b + 8, 8, d.LDAttrib.begin());
+  d.Horzontal = b[16];
+  d.SizeFix = b[17];
+  d.NoMark = b[19];
+  std::copy_n(b + 20, 4, d.OptionsA.begin());
+  LOGFONTA font;
+  KwBinaryReader r{std::span<const uint8_t>(b + 24, LOGFONTA::kSize)};
+  if (font.Read(r)) KwLogFontFromA(&font, &d.Font);
+  d.FontColor = static_cast<COLORREF>(KwBinaryReader{std::span<const uint8_t>(b + 84, 4)}.U32());
+  return d;
 }

@@ -64,6 +64,9 @@ class LayerDisp : public VltBlockData {
   }
 };
 
+// A 152-byte display block of the older files (layers and display modes) as a current one.
+LayerDisp ConvertOldLayerDisp(const uint8_t* b);
+
 // Number of displays of a layer, and of those the XML carries.
 inline constexpr int kLayerDispCount = 10;
 inline constexpr int kLayerDispXmlCount = 8;

@@ -202,6 +202,10 @@ class VltBase : public KwObject, public KwIdObject {
   virtual bool SaveXmlFile(const KwString& path, int32_t* error, KwProgress* progress, int32_t flags);
   virtual int32_t GetLinkMode() const;
   virtual void SetLinkMode(int32_t mode);
+  // A placeholder for a linked file that was not read (missing, or not approved): it holds
+  // nothing of the file, so no save ever writes it over the file its path names.
+  void SetLinkUnread(bool unread) { m_linkUnread = unread; }
+  bool IsLinkUnread() const { return m_linkUnread; }
   virtual bool LoadLinked(int32_t ignored, KwProgress* progress);
   virtual bool IsReadOnly() const;
   virtual void SetReadOnly(int32_t flag);
@@ -377,6 +381,7 @@ class VltBase : public KwObject, public KwIdObject {
   std::array<uint8_t, 4> m_levels{};
   int32_t m_levelWord = 0;
   int32_t m_linkMode = 0;
+  bool m_linkUnread = false;
   int32_t m_readOnly = 0;
   std::map<KwString, uint32_t, NameLess> m_namedIds;
   std::map<KwString, std::unique_ptr<KwObject>, NameLess> m_namedObjects;

@@ -13,16 +13,18 @@
 #include "foundation/KwFile.h"
 #include "foundation/KwGeneration.h"
 #include "foundation/KwPath.h"
+#include "foundation/KwProgress.h"
 #include "foundation/KwTempFile.h"
 #include "foundation/KwUnzip.h"
 #include "model/base/VltBase.h"
 #include "model/base/VltBaseParser.h"
 #include "model/base/VltFileError.h"
+#include "model/base/VltLinkedFiles.h"
 #include "model/base/VltXmlWrite.h"
 #include "platform/KwLastError.h"
 #include "platform/KwReplaceFile.h"
-#include "platform/Runtime.h"
 #include "platform/KwString.h"
+#include "platform/Runtime.h"
 
 namespace {
 
@@ -50,15 +52,13 @@ bool WriteBodyInPlace(VltBase& object, const KwString& path, int32_t* error, KwP
   try {
     if (!object.WriteBody(file, &code, progress)) {
       file.Abort();
-      if (error) *error = code;
-      return code ? false : VltFail(error, kVltErrWriteFailed);
+      return VltFail(error, code ? code : kVltErrWriteFailed);
     }
     file.Close();
   } catch (const CFileException& e) {
     file.Abort();
     KwSetLastErrorFromErrno(e.m_lOsError > 0 ? static_cast<int>(e.m_lOsError) : EIO, path);
-    if (error) *error = kVltErrWriteFailed;
-    return false;
+    return VltFail(error, kVltErrWriteFailed);
   }
   return true;
 }
@@ -139,9 +139,9 @@ bool VltBase::LoadFile(const KwString& path, int32_t* error, KwProgress* progres
   // loader go to the network on its own.
   if (!file && !path.empty()) file = KwOpenFileEx(path, KwFile::kBuffered);
   if (!file) {
-    if (!path.empty()) KwSetLastErrorFromErrno(ENOENT, path);
-    if (error) *error = kVltErrCannotOpen;
-    return false;
+    if (path.empty()) return VltFail(error, kVltErrCannotOpen, u"no file name to read");
+    KwSetLastErrorFromErrno(ENOENT, path);
+    return VltFail(error, kVltErrCannotOpen);
   }
   m_currentPath = path;
   m_generation = KwGetGenerationNumber(path.c_str());
@@ -181,6 +181,10 @@ bool VltBase::SaveFileAs(const KwString& path, int32_t* generation, int32_t flag
   if (path.empty()) return VltFail(error, kVltErrCannotCreate);
   const std::string native = KwToNativePath(KwGetFullPath(path));
   if (native.empty()) return VltFail(error, kVltErrCannotCreate);
+  if ((m_linkUnread || m_linkMode == kLinkNotLoaded) && native == KwToNativePath(KwGetFullPath(GetPathName()))) {
+    KwSetLastError(kKwErrAccess, u"the linked file was never read, so it is not written over: " + path);
+    return VltFail(error, kVltErrCannotCreate);
+  }
   const int32_t lockMode = m_lockMode;
   const bool zip = VltIsZipName(path);
   if (generation && *generation == 0) *generation = KwGetNextGeneration(path.c_str());
@@ -210,7 +214,7 @@ bool VltBase::SaveFileAs(const KwString& path, int32_t* generation, int32_t flag
       ok = !Faulted(VltSaveStep::kWriteBody) && !Faulted(VltSaveStep::kReplace) &&
            WriteSignedFile(path, flags, error, progress);
       if (!ok) {
-        if (error && *error == 0) *error = kVltErrCannotCreate;
+        if (error && *error == 0) VltFail(error, kVltErrCannotCreate);
         UndoKeep(kept);
       }
     } else {
@@ -282,8 +286,7 @@ bool VltBase::WriteFile(const KwString& path, int32_t flags, int32_t* error, KwP
   });
   if (result > 0) return true;
   if (result < 0) return VltFail(error, kVltErrCannotCreate);
-  if (error) *error = code ? code : kVltErrWriteFailed;
-  return false;
+  return VltFail(error, code ? code : kVltErrWriteFailed);
 }
 
 bool VltBase::SaveWorkingCopy(const KwString& path, int32_t* error, KwProgress* progress) {
@@ -300,15 +303,18 @@ bool VltBase::SaveWorkingCopy(const KwString& path, int32_t* error, KwProgress* 
 // ---- XML ---------------------------------------------------------------------------------
 
 bool VltBase::SaveXmlFile(const KwString& path, int32_t* error, KwProgress* progress, int32_t flags) {
-  if (path.empty()) return VltFail(error, kVltErrCannotCreate);
+  KwClearLastError();  // a failure below reports its own reason
+  if (path.empty()) return VltFail(error, kVltErrCannotCreate, u"no file name to write");
   const std::string native = KwToNativePath(KwGetFullPath(path));
   if (native.empty()) return VltFail(error, kVltErrCannotCreate);
   KwReplaceFile out(native);
   if (Faulted(VltSaveStep::kCreateTemp) || !out.Open()) return VltFail(error, kVltErrCannotCreate);
   KwFile file(KwFile::kBuffered);
   CFileException exception;
-  if (!file.Open(KwUtf8ToUtf16(out.TempPath()), CFile::typeBinary | CFile::modeCreate | CFile::modeWrite, &exception))
+  if (!file.Open(KwUtf8ToUtf16(out.TempPath()), CFile::typeBinary | CFile::modeCreate | CFile::modeWrite, &exception)) {
+    KwSetLastErrorFromErrno(exception.m_lOsError > 0 ? static_cast<int>(exception.m_lOsError) : EIO, path);
     return VltFail(error, kVltErrCannotCreate);
+  }
 
   VltXmlWrite writer;
   if (flags & 0x100) writer.SetOption(u"NoRenderParams", 1);
@@ -342,21 +348,31 @@ bool VltBase::SaveXmlFile(const KwString& path, int32_t* error, KwProgress* prog
   if (!ok) {
     file.Abort();
     out.Abort();
-    if (error) *error = kVltErrNone;  // the element writer (or the disk) failed
-    return false;
+    // The element writer or the disk failed; the old file stays as it was.
+    const int32_t code = progress && progress->GetCancelFlag() ? kVltErrCancelled : kVltErrWriteFailed;
+    if (KwGetLastError().code == kKwErrNone) return VltFail(error, code, u"the XML element was not written: " + path);
+    return VltFail(error, code);
   }
   if (Faulted(VltSaveStep::kReplace) || !out.Commit()) return VltFail(error, kVltErrCannotMoveIntoPlace);
   return true;
 }
 
-bool VltBase::ReadXmlFilePath(const KwString& path, int32_t*, KwProgress* progress, KwFile* log) {
+bool VltBase::ReadXmlFilePath(const KwString& path, int32_t* error, KwProgress* progress, KwFile* log) {
   VltNotifyLevelScope quiet(0);
   VltBaseParser parser(1);
   if (log) parser.SetLogFile(log);
   parser.PushTarget(this);
   parser.SetBasePath(path);
   parser.SetProgress(progress);
-  return parser.ParseFileStream(path) != 0;
+  if (parser.ParseFileStream(path) != 0) {
+    if (error) *error = kVltErrNone;
+    return true;
+  }
+  if (!KwFileExists(path)) {
+    KwSetLastErrorFromErrno(ENOENT, path);
+    return VltFail(error, kVltErrCannotOpen);
+  }
+  return VltFail(error, kVltErrBroken, u"the XML file " + path + u" is no readable element of this kind");
 }
 
 bool VltBase::ReadXmlFileStream(CFile& file, int64_t length, KwProgress* progress, KwFile* log) {
@@ -380,12 +396,20 @@ bool VltBase::LoadLinked(int32_t, KwProgress* progress) {
     VltOwnerLookups* lookups = runtime ? runtime->Find<VltOwnerLookups>() : nullptr;
     VltOwnerLookup* lookup = lookups ? lookups->GetProjectLookup() : nullptr;
     const KwString base = lookup && lookup->FromId(m_ownerId) ? lookup->GetBasePath(m_ownerId) : KwString();
-    if (!base.empty()) path = KwMakeFullPath(path, base);
+    if (!base.empty()) {
+      path = KwMakeFullPath(path, base);
+      // Read only from where the owner's file may make us read.
+      if (!VltMayReadLinked(base, path)) {
+        KwSetLastError(kKwErrAccess, u"the linked file is outside the project's folder and was not approved: " + path);
+        return false;
+      }
+    }
   }
   m_linkMode = kLinkLoading;
   const bool ok = LoadFile(path, nullptr, progress);
   if (ok) {
     m_linkMode = kLinkLoaded;
+    m_linkUnread = false;
     SetKey(u"@ReadInfo", nullptr);
     NotifyModelEvent(0, static_cast<int32_t>(GetId()), static_cast<int32_t>(m_ownerId), 1, 0, 0);
   } else {

@@ -47,20 +47,20 @@ uint32_t VltFileHeader::Checksum(const uint8_t* data, size_t length) {
 int VltFileHeader::Check(int32_t* error, const char* password) {
   if (GetHeaderSize() != kSize ||
       Checksum(bytes.data() + kIdentityOffset, kSize - kIdentityOffset) != GetStoredChecksum()) {
-    return VltFail(error, kVltErrBadLegacyHeader);
+    return VltFail(error, kVltErrBadLegacyHeader, u"file header: the size or checksum is wrong");
   }
   const std::string_view identity = GetIdentity();
   if (identity == kIdentityVer5 || identity == kIdentityVer4) return 1;
   if (!password) {
     if (GetPasswordText().empty()) return 1;
-    return VltFail(error, kVltErrPassword);
+    return VltFail(error, kVltErrPassword, u"file header: the file needs a password");
   }
-  if (*password == 0) return VltFail(error, kVltErrPassword);
+  if (*password == 0) return VltFail(error, kVltErrPassword, u"file header: the file needs a password");
 
   const std::array<uint8_t, kSize> copy = bytes;
   KwUnscrambleBytes(bytes.data() + kIdentityOffset, kSize - kIdentityOffset, kHeaderKey);
   const std::string_view stored = GetPasswordText();
   if (GetIdentity() == kIdentityVer5 && (stored.empty() || stored == std::string_view(password))) return 1;
   bytes = copy;
-  return VltFail(error, kVltErrPassword);
+  return VltFail(error, kVltErrPassword, u"file header: the password is wrong");
 }

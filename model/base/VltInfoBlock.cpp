@@ -200,31 +200,35 @@ int VltInfoBlock::Write(CFile* file) const {
 }
 
 int VltInfoBlock::Read(CFile* file, int32_t* error) {
+  static constexpr const char16_t* kShort = u"information block: cut short";
   Reset();
   if (!file) return 0;
   uint8_t head[kHeadSize];
-  if (!VltReadExact(*file, head, kHeadSize)) return VltFail(error, kVltErrReadFailed);
+  if (!VltReadExact(*file, head, kHeadSize)) return VltFail(error, kVltErrReadFailed, kShort);
   const Head h = ParseHead(head);
-  if (h.headSize != kHeadSize || h.total <= kHeadSize) return VltFail(error, kVltErrBroken);
+  if (h.headSize != kHeadSize || h.total <= kHeadSize)
+    return VltFail(error, kVltErrBroken, u"information block: the head has the wrong size");
   // The total size comes from the file: it must fit in what is really there (with the
   // checksum behind it) before any memory is taken for it.
-  if (uint64_t(h.total - kHeadSize) + kChecksumSize > VltBytesLeft(*file)) return VltFail(error, kVltErrReadFailed);
+  if (uint64_t(h.total - kHeadSize) + kChecksumSize > VltBytesLeft(*file))
+    return VltFail(error, kVltErrReadFailed, kShort);
 
   std::vector<uint8_t> bytes(h.total);
   std::copy(head, head + kHeadSize, bytes.begin());
-  if (!VltReadExact(*file, bytes.data() + kHeadSize, h.total - kHeadSize)) return VltFail(error, kVltErrReadFailed);
+  if (!VltReadExact(*file, bytes.data() + kHeadSize, h.total - kHeadSize))
+    return VltFail(error, kVltErrReadFailed, kShort);
   uint8_t sumBytes[kChecksumSize];
-  if (!VltReadExact(*file, sumBytes, kChecksumSize)) return VltFail(error, kVltErrReadFailed);
+  if (!VltReadExact(*file, sumBytes, kChecksumSize)) return VltFail(error, kVltErrReadFailed, kShort);
   KwBinaryReader sumReader(sumBytes);
   if (sumReader.U64() != Checksum(bytes.data(), bytes.size())) {
     m_corrupt = 1;
-    return VltFail(error, kVltErrChecksum);
+    return VltFail(error, kVltErrChecksum, u"information block: the checksum does not match");
   }
 
   KwMemFile memory(bytes.data(), bytes.size(), 0, false);
   if (!Parse(memory)) {
     Reset();
-    return VltFail(error, kVltErrBroken);
+    return VltFail(error, kVltErrBroken, u"information block: its sections are damaged");
   }
   return 1;
 }
@@ -252,7 +256,7 @@ int VltReadInfoBlockAny(CFile& file, uint32_t kind, VltInfoBlock& block, int32_t
     block = current;
     return kVltFrameCurrent;
   }
-  VltFail(error, kVltErrOtherKind);
+  VltFail(error, kVltErrOtherKind, u"information block: not a file of this kind");
   file.Seek(base, CFile::begin);
   VltInfoBlockV6 older;
   if (older.Read(&file, &code) && older.GetKind() == kind && older.GetFormat() >= VltInfoBlock::kMinOlderFormat) {

@@ -31,18 +31,18 @@ std::unique_ptr<KwCryptEx> PasswordCipher(const KwString& password) {
 }  // namespace
 
 bool VltBase::WriteSignedFile(const KwString& path, int32_t /*flags*/, int32_t* error, KwProgress* progress) {
-  if (m_password.empty()) return VltFail(error, kVltErrPassword);
+  if (m_password.empty()) return VltFail(error, kVltErrPassword, u"a signed file needs a password");
   // The target is replaced only by a complete signed file: the output goes to a unique
   // sibling that is renamed over the target at the end, and a failure removes it.
   const std::string target = KwToNativePath(KwGetFullPath(path));
-  if (target.empty()) return VltFail(error, kVltErrCannotCreate);
+  if (target.empty()) return VltFail(error, kVltErrCannotCreate, u"no file name to write");
   KwReplaceFile replace(target);
   if (!replace.Open()) return VltFail(error, kVltErrCannotCreate);
   KwFile out(KwFile::kBuffered);
   if (!out.Open(KwUtf8ToUtf16(replace.TempPath()), CFile::typeBinary | CFile::modeReadWrite))
     return VltFail(error, kVltErrCannotCreate);
   std::unique_ptr<KwFile> body = KwCreateTempFile(KwFile::kTempRemoveOnClose);
-  if (!body) return VltFail(error, kVltErrCannotCreate);
+  if (!body) return VltFail(error, kVltErrCannotCreate, u"signed file: no temporary file for the body");
   try {
     if (!WriteBody(*body, error, progress)) {
       out.Abort();
@@ -53,7 +53,7 @@ bool VltBase::WriteSignedFile(const KwString& path, int32_t /*flags*/, int32_t* 
     const uint64_t bodyLength = body->GetLength();
     if (cipher->EncryptFile(body.get(), &out, 0, progress) != bodyLength) {
       out.Abort();
-      return VltFail(error, kVltErrWriteFailed);
+      return VltFail(error, kVltErrWriteFailed, u"signed file: the body was not encrypted whole");
     }
     AddSign(0, 0);
     m_signList->SetDigest(cipher->GetDigest());
@@ -96,7 +96,7 @@ int32_t VltBase::ReadSignedFile(CFile* file, const char16_t* password, int32_t /
 
   std::unique_ptr<KwFile> body = KwCreateTempFile(KwFile::kTempRemoveOnClose);
   if (!body || !body->IsOpen()) {
-    VltFail(error, kVltErrCannotCreate);
+    VltFail(error, kVltErrCannotCreate, u"signed file: no temporary file for the body");
     return -3;
   }
   file->Seek(0, CFile::begin);
@@ -104,7 +104,7 @@ int32_t VltBase::ReadSignedFile(CFile* file, const char16_t* password, int32_t /
   if (bodyLength == 0 || cipher->DecryptFile(file, body.get(), bodyLength, progress) != bodyLength ||
       cipher->GetDigest() != list.GetDigest()) {
     body->Abort();
-    VltFail(error, kVltErrSignature);
+    VltFail(error, kVltErrSignature, u"signed file: the body's digest does not match its signature");
     return -4;
   }
   SetSignList(list);
@@ -115,7 +115,7 @@ int32_t VltBase::ReadSignedFile(CFile* file, const char16_t* password, int32_t /
     return ok ? 1 : 0;
   } catch (const CFileException&) {
     body->Abort();
-    VltFail(error, kVltErrReadFailed);
+    VltFail(error, kVltErrReadFailed, u"signed file: the body is cut short");
     return 0;
   }
 }

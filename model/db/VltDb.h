@@ -415,6 +415,8 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
 
   // ---- rows and records ----
   int GrowRows(int32_t n);
+  // Memory one row takes in the columns (cells, record flags, change mark).
+  int64_t RowBytes() const;
   int Reserve(int32_t n);
   int SetRecordCount(int32_t n);
   bool IsValidRow(int32_t row) const { return row >= -kScratchRows && row < AllocRows; }

@@ -7,6 +7,7 @@
 #include "foundation/KwFile.h"
 #include "model/base/VltFileError.h"
 #include "model/base/VltSection.h"
+#include "model/db/VltFieldType.h"
 #include "platform/KwBinary.h"
 #include "platform/KwLastError.h"
 
@@ -42,9 +43,10 @@ void WriteUnits(KwBinaryWriter& w, KwStringView text) {
   for (char16_t c : text) w.WriteU16(c);
 }
 
+constexpr const char16_t* kCutShort = u"the field definition is cut short";
+
 int Broken(const char16_t* what) {
-  KwSetLastError(kVltErrBroken, KwString(u"The field definition is damaged: ") + what);
-  return 0;
+  return VltFail(nullptr, kVltErrBroken, KwString(u"the field definition is damaged: ") + what);
 }
 
 }  // namespace
@@ -152,7 +154,9 @@ void VltDbField::FromDescriptor(const VltFieldDescriptor& d) {
   Name = text(d.Name);
   Head = text(d.Head);
   Tail = text(d.Tail);
-  Type = d.Type;
+  // A code the type table does not know stores as text: it is read as the text field it
+  // is, so that every form the table is saved in names the same type.
+  Type = VltFieldTypeName(d.Type).empty() ? kVltTypeString : d.Type;
   Align = d.Align;
   Flags = d.Flags;
   ModeEx = d.ModeEx;
@@ -322,9 +326,9 @@ int VltDbField::Write(CFile& file) const {
 
 int VltDbField::Read(CFile& file) {
   std::vector<uint8_t> head(kHeaderSize);
-  if (!VltReadExact(file, head.data(), head.size())) return VltFail(nullptr, kVltErrReadFailed);
+  if (!VltReadExact(file, head.data(), head.size())) return VltFail(nullptr, kVltErrReadFailed, kCutShort);
   KwBinaryReader in(head);
-  if (in.I32() != kHeaderSize) return VltFail(nullptr, kVltErrOtherKind);
+  if (in.I32() != kHeaderSize) return VltFail(nullptr, kVltErrOtherKind, u"no field definition at this place");
 
   const uint32_t color = in.U32();
   BackColorSet = static_cast<uint8_t>(color >> 24);
@@ -334,6 +338,7 @@ int VltDbField::Read(CFile& file) {
   Head = FixedText(in, 32);
   Tail = FixedText(in, 32);
   for (int32_t* v : {&Type, &Align, &Flags, &ModeEx, &CharSize, &FieldSize, &Disp1, &Disp2}) *v = in.I32();
+  if (VltFieldTypeName(Type).empty()) Type = kVltTypeString;  // an unknown code stores as text
   for (uint8_t* v : {&DispKeyF, &DispKeyB, &RenderKey, &RenderSubKey, &AttachKey, &HeadHide, &TailHide, &SearchKey,
                      &DateTimeType, &ZeroNul, &AutoNumber, &ShowEmpty}) {
     *v = in.U8();
@@ -383,7 +388,7 @@ int VltDbField::Read(CFile& file) {
   auto i32 = [&](size_t offset) { return offset + 4 <= block.size() ? VltCellI32(block.data(), offset) : 0; };
 
   // 1 calculation.
-  if (!take(sizes[0])) return VltFail(nullptr, kVltErrReadFailed);
+  if (!take(sizes[0])) return VltFail(nullptr, kVltErrReadFailed, kCutShort);
   if (!block.empty()) {
     if (block.size() < size_t(kCalcHeadSize) || i32(0) != kCalcHeadSize) return Broken(u"calculation head");
     const int32_t length = i32(16);
@@ -393,7 +398,7 @@ int VltDbField::Read(CFile& file) {
     }
   }
   // 2 rank definition.
-  if (!take(sizes[1])) return VltFail(nullptr, kVltErrReadFailed);
+  if (!take(sizes[1])) return VltFail(nullptr, kVltErrReadFailed, kCutShort);
   Rank.reset();
   if (!block.empty()) {
     if (block.size() < size_t(kRankHeadSize)) return Broken(u"rank head");
@@ -416,9 +421,9 @@ int VltDbField::Read(CFile& file) {
     }
   }
   // 3 chart and 4 note definitions.
-  if (!take(sizes[2])) return VltFail(nullptr, kVltErrReadFailed);
+  if (!take(sizes[2])) return VltFail(nullptr, kVltErrReadFailed, kCutShort);
   ChartBlock = block;
-  if (!take(sizes[3])) return VltFail(nullptr, kVltErrReadFailed);
+  if (!take(sizes[3])) return VltFail(nullptr, kVltErrReadFailed, kCutShort);
   Note.reset();
   if (!block.empty()) {
     KwMemFile mem(block.data(), block.size(), 0, false);
@@ -426,9 +431,9 @@ int VltDbField::Read(CFile& file) {
     if (note->Read(mem)) Note = std::move(note);
   }
   // 5 free text, 6 Boolean texts.
-  if (!take(sizes[4])) return VltFail(nullptr, kVltErrReadFailed);
+  if (!take(sizes[4])) return VltFail(nullptr, kVltErrReadFailed, kCutShort);
   FreeText = UnitsText(block.data(), block.size());
-  if (!take(sizes[5])) return VltFail(nullptr, kVltErrReadFailed);
+  if (!take(sizes[5])) return VltFail(nullptr, kVltErrReadFailed, kCutShort);
   {
     const size_t first = std::min<size_t>(block.size() / 2, 64);
     const size_t second = std::min<size_t>(block.size() - first, 64);
@@ -443,7 +448,7 @@ int VltDbField::Read(CFile& file) {
     FalseText = boolText(first, second);
   }
   // 7 enumeration.
-  if (!take(sizes[6])) return VltFail(nullptr, kVltErrReadFailed);
+  if (!take(sizes[6])) return VltFail(nullptr, kVltErrReadFailed, kCutShort);
   Enum.clear();
   if (!block.empty()) {
     if (block.size() < size_t(kEnumHeadSize)) return Broken(u"enumeration head");
@@ -460,7 +465,7 @@ int VltDbField::Read(CFile& file) {
     }
   }
   // 8 link key pairs.
-  if (!take(sizes[7])) return VltFail(nullptr, kVltErrReadFailed);
+  if (!take(sizes[7])) return VltFail(nullptr, kVltErrReadFailed, kCutShort);
   LinkKeys.fill(VltLinkKeyPair{});
   {
     KwBinaryReader r(block);
@@ -476,7 +481,7 @@ int VltDbField::Read(CFile& file) {
     }
   }
   // 9 option text.
-  if (!take(sizes[8])) return VltFail(nullptr, kVltErrReadFailed);
+  if (!take(sizes[8])) return VltFail(nullptr, kVltErrReadFailed, kCutShort);
   OptionText = UnitsText(block.data(), block.size());
   return 1;
 }

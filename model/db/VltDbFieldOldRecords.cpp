@@ -12,6 +12,7 @@
 #include "model/db/VltCellText.h"
 #include "model/db/VltDbField.h"
 #include "model/db/VltDbOldCells.h"
+#include "model/db/VltFieldType.h"
 #include "platform/KwBinary.h"
 
 namespace {
@@ -72,6 +73,7 @@ bool ReadRank(CFile& file, VltDbField& f, KwString ref, int32_t count) {
 // The members both records carry at the same relative places from `Type` on.
 void ReadCommon(VltDbField& f, const uint8_t* r, size_t keys) {
   f.Type = VltCellI32(r, 0);
+  if (VltFieldTypeName(f.Type).empty()) f.Type = kVltTypeString;  // an unknown code stores as text
   f.Align = VltCellI32(r, 4);
   f.Flags = VltCellI32(r, 8);
   f.ModeEx = VltCellI32(r, 12);

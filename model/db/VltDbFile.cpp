@@ -17,6 +17,7 @@
 
 #include "foundation/KwDirectory.h"
 #include "foundation/KwFile.h"
+#include "foundation/KwInputLimits.h"
 #include "foundation/KwLog.h"
 #include "foundation/KwPath.h"
 #include "foundation/KwProgress.h"
@@ -32,7 +33,6 @@ namespace {
 
 int32_t g_undeciphered = 0;
 
-constexpr int64_t kAllVirtualRowCap = int64_t(1) << 24;  // rows of a table without cells
 constexpr uint32_t kChunk = 1u << 30;
 
 enum Entry : int {
@@ -654,7 +654,8 @@ bool VltDbBody::CheckRecordCount(int32_t count) {
   const _FILEPTR& e = m_dir[kEntCells];
   uint64_t perRow = 0;
   for (const auto& f : m_db.Fields) perRow += MinRowBytes(*f);
-  if (perRow == 0) return int64_t(count) <= kAllVirtualRowCap;
+  if (perRow == 0)
+    return int64_t(count) <= KwGetCountLimit(kKwLimitRowsWithoutCellsKey, kKwLimitRowsWithoutCellsDefault);
   const uint64_t need = (uint64_t(count) + 1) * perRow + 8 * m_db.Fields.size();
   return Inside(m_file, m_base, e) && need <= uint64_t(e.size);
 }
@@ -710,8 +711,9 @@ bool VltDbBody::ReadCells(int32_t flags) {
   m_db.ViewState = c;
   if (m_progress) m_progress->SetStatusText(m_file.GetFilePath());
   if (c < 0) return true;
-  // A body written without records has a zero entry: there is no column to read.
-  const bool present = e.offset > 0 && e.size > 0;
+  // A body written without records has a zero entry: there is no column to read. A table
+  // without fields has an empty column table that still carries its record count.
+  const bool present = e.offset > 0 && (e.size > 0 || m_db.Fields.empty());
   if (present && !CheckRecordCount(c)) return Fail(kVltErrBroken);
   const bool all = (flags & VltDb::kRazRecords) != 0 && present;
   const int32_t rows = all ? c + 1 : 1;
@@ -997,7 +999,7 @@ int VltDbBody::OpenStreamed() {
     const int32_t c = e.count;
     m_db.ViewState = c;
     if (c >= 0) {
-      const bool present = e.offset > 0 && e.size > 0;
+      const bool present = e.offset > 0 && (e.size > 0 || m_db.Fields.empty());
       if (present && !CheckRecordCount(c)) return Fail(kVltErrBroken);
       if (!m_db.GrowRows(present ? c + 1 : 1)) return Fail(kVltDbErrNoMemory);
       m_db.RecordCount = present ? c : 0;
@@ -1089,7 +1091,7 @@ int VltDb::ReadBodyInfo(CFile& file, int32_t* error) {
 
 int VltDb::ReadInfoFromFile(const KwString& path, int32_t* error) {
   std::unique_ptr<KwFile> file = path.empty() ? nullptr : KwOpenFileEx(path, KwFile::kBuffered);
-  if (!file) return VltFail(error, kVltErrCannotOpen);
+  if (!file) return VltFail(error, kVltErrCannotOpen, u"cannot open the table file " + path);
   const int result = ReadBodyInfo(*file, error);
   file.reset();
   SetPathName(u"");
@@ -1098,7 +1100,7 @@ int VltDb::ReadInfoFromFile(const KwString& path, int32_t* error) {
 
 int VltDb::OpenStreamed(const KwString& path, int32_t* error) {
   std::unique_ptr<KwFile> file = path.empty() ? nullptr : KwOpenFileEx(path, KwFile::kBuffered);
-  if (!file) return VltFail(error, kVltErrReadFailed);
+  if (!file) return VltFail(error, kVltErrReadFailed, u"cannot open the table file " + path);
   if (!VltDbBody(*this, *file, error, nullptr).OpenStreamed()) return 0;
   SetPathName(path);
   StreamRecord = kNoRecord;
@@ -1154,6 +1156,16 @@ static int DbLinkDaoToAdo(const DbLinkSettings& dao, DbLinkSettings& ado) {
   return 1;
 }
 
+namespace {
+
+// The detail of a link that did not connect.
+KwString LinkFailure(const VltDb& db, KwStringView target) {
+  return u"attribute table " + db.GetName() + u": the link to " + KwString(target.empty() ? u"(none)" : target) +
+         u" did not connect";
+}
+
+}  // namespace
+
 int VltDb::RestoreLinks(int32_t* error, KwProgress* progress) {
   VltDbServices* services = VltDbServicesFind();
   VltDbLinkConnector* links = services ? services->links : nullptr;
@@ -1161,10 +1173,11 @@ int VltDb::RestoreLinks(int32_t* error, KwProgress* progress) {
   if (IsDaoLinked()) {
     const bool connected = links && links->DaoConnect(*this, info);
     if (!connected) {
-      if (error) {
-        *error = info.Code == 3031 ? int32_t(kVltErrPassword) : int32_t(kVltDbErrLinkFailed);
-        if (info.Code == 3031) return 0;
-      }
+      if (info.Code == 3031)
+        return VltFail(
+            error, kVltErrPassword,
+            u"attribute table " + GetName() + u": the linked database " + DAOLink.Texts[1] + u" refused the password");
+      if (error) *error = kVltDbErrLinkFailed;  // unless a fallback below connects
       const DbLinkSettings dao = DAOLink;
       DbLinkSettings ado;
       if (DbLinkDaoToAdo(dao, ado)) {
@@ -1176,7 +1189,7 @@ int VltDb::RestoreLinks(int32_t* error, KwProgress* progress) {
         }
         SetAdoLink(DbLinkSettings(), 1, 1);
         SetDaoLink(dao, 1, 1);
-        return VltFail(error, kVltDbErrLinkFailed);
+        return VltFail(error, kVltDbErrLinkFailed, LinkFailure(*this, dao.Texts[1]));
       }
       KwString extension;
       KwSplitPathW(dao.Texts[1], nullptr, nullptr, nullptr, &extension);
@@ -1198,7 +1211,7 @@ int VltDb::RestoreLinks(int32_t* error, KwProgress* progress) {
           return 1;
         }
       }
-      return VltFail(error, kVltDbErrLinkFailed);
+      return VltFail(error, kVltDbErrLinkFailed, LinkFailure(*this, dao.Texts[1]));
     }
   }
   if (IsAdoLinked()) {
@@ -1206,7 +1219,8 @@ int VltDb::RestoreLinks(int32_t* error, KwProgress* progress) {
     bool ok = false;
     if (links && (ADOLink.Word2 & 1)) ok = links->LinkRefreshBulk(*this, message) != 0;
     if (!ok) ok = links && links->AdoConnect(*this, 0, progress, info);
-    if (!ok) return VltFail(error, kVltDbErrLinkFailed);
+    // The connection text may carry a password: the detail does not quote it.
+    if (!ok) return VltFail(error, kVltDbErrLinkFailed, LinkFailure(*this, u"its database connection"));
   }
   return 1;
 }

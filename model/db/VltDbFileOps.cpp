@@ -28,9 +28,7 @@ KwString WithRazExtension(KwStringView path) {
 
 // Imports need the link library; without it the file cannot be taken in.
 int NoImporter(int32_t* error, const KwString& path) {
-  KwSetLastError(kKwErrNotAvailable, u"no importer for this file kind: " + path);
-  if (error) *error = kVltErrOtherKind;
-  return 0;
+  return VltFail(error, kVltErrOtherKind, u"no importer for this file kind: " + path);
 }
 
 }  // namespace

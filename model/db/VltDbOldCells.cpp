@@ -1,5 +1,5 @@
 // Widening of old compound cells. The style records inside a circle cell are converted
-// through the rendering records' own older-form readers (ArcPenV5, PolBrushV5) and then
+// through the readers of the oldest style records (ArcPenV5, PolBrushV5) and then
 // laid into the cell at the places the cell texts and the current column read them.
 #include "model/db/VltDbOldCells.h"
 
@@ -9,8 +9,8 @@
 #include <span>
 
 #include "foundation/KwWinApi.h"
+#include "model/base/StyleRecordsV5.h"
 #include "model/db/VltCellText.h"
-#include "model/render/RenderParamsRecords.h"
 #include "platform/KwBinary.h"
 #include "platform/KwRecords.h"
 

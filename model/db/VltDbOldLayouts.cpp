@@ -613,9 +613,9 @@ int VltDb::ReadRazV6(CFile& file, int32_t* error, KwProgress* progress, int32_t 
   try {
     return VltDbOldBody(*this, file, error, progress).ReadV6(flags);
   } catch (const CFileException&) {
-    return VltFail(error, kVltErrReadFailed);
+    return VltFail(error, kVltErrReadFailed, u"attribute table (older form): the file is cut short");
   } catch (const std::bad_alloc&) {
-    return VltFail(error, kVltDbErrNoMemory);
+    return VltFail(error, kVltDbErrNoMemory, u"attribute table (older form): too little memory");
   }
 }
 
@@ -623,9 +623,9 @@ int VltDb::ReadRazOld(CFile& file, int32_t* error, KwProgress* progress, int32_t
   try {
     return VltDbOldBody(*this, file, error, progress).ReadOld(flags);
   } catch (const CFileException&) {
-    return VltFail(error, kVltErrReadFailed);
+    return VltFail(error, kVltErrReadFailed, u"attribute table (older form): the file is cut short");
   } catch (const std::bad_alloc&) {
-    return VltFail(error, kVltDbErrNoMemory);
+    return VltFail(error, kVltDbErrNoMemory, u"attribute table (older form): too little memory");
   }
 }
 
@@ -633,8 +633,8 @@ int VltDb::ReadRazOldest(CFile& file, int32_t* error, KwProgress* progress) {
   try {
     return VltDbOldBody(*this, file, error, progress).ReadOldest();
   } catch (const CFileException&) {
-    return VltFail(error, kVltErrReadFailed);
+    return VltFail(error, kVltErrReadFailed, u"attribute table (older form): the file is cut short");
   } catch (const std::bad_alloc&) {
-    return VltFail(error, kVltDbErrNoMemory);
+    return VltFail(error, kVltDbErrNoMemory, u"attribute table (older form): too little memory");
   }
 }

@@ -6,11 +6,13 @@
 #include <set>
 
 #include "foundation/KwDecimal.h"
+#include "foundation/KwInputLimits.h"
 #include "foundation/KwNumFormat.h"
 #include "model/db/VltCellText.h"
 #include "model/db/VltDb.h"
 #include "model/db/VltDbRaw.h"
 #include "platform/KwFormat.h"
+#include "platform/KwLastError.h"
 
 // ---- raw cell copies ----
 
@@ -45,13 +47,25 @@ void VltCopyRawCell(VltDbField& to, int32_t toRow, const VltDbField& from, int32
 
 // ---- rows ----
 
+int64_t VltDb::RowBytes() const {
+  int64_t bytes = 1;  // the change mark
+  for (const auto& f : Fields) bytes += std::max(0, f->GetCellSize()) + ((f->StoreFlags & 1) ? 1 : 0);
+  return bytes;
+}
+
 int VltDb::GrowRows(int32_t n) {
   if (n < 0) return 0;
   if (int64_t(n) + 1 < AllocRows) return 1;
   int64_t want = int64_t(n) + AllocRows + kGrowSpare;
   const int64_t fallback = int64_t(n) + kGrowSpare;
-  if (fallback > kMaxRows) return 0;
-  if (want > kMaxRows) want = fallback;
+  // Every row costs its cells in every column: the whole table stays within its limit.
+  const uint64_t limit = KwGetSizeLimit(kKwLimitTableKey, kKwLimitTableDefault);
+  const uint64_t rowBytes = uint64_t(RowBytes());
+  if (fallback > kMaxRows || uint64_t(fallback) * rowBytes > limit) {
+    KwSetLastError(kKwErrTooLarge, u"the table would take more memory than the limit \"TableMaxMB\" allows");
+    return 0;
+  }
+  if (want > kMaxRows || uint64_t(want) * rowBytes > limit) want = fallback;
   for (auto& f : Fields) {
     if (f->GetCellSize() <= 0 || f->GetAllocatedRows() >= want) continue;
     if (!f->AllocCells(static_cast<int32_t>(want))) {

@@ -20,7 +20,14 @@
 #include "platform/KwFormat.h"
 namespace {
 
-int64_t RoundHalfAway(double x) { return static_cast<int64_t>(x >= 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5)); }
+// Saturates outside the 64-bit range (a value text may hold any number); NaN gives 0.
+int64_t RoundHalfAway(double x) {
+  if (std::isnan(x)) return 0;
+  const double r = x >= 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5);
+  if (r >= 9223372036854775808.0) return INT64_MAX;
+  if (r < -9223372036854775808.0) return INT64_MIN;
+  return static_cast<int64_t>(r);
+}
 
 bool SameText(const void* cell, const char16_t* text) {
   const auto* current = static_cast<const char16_t*>(cell);

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/KwInputLimits.h"
 #include "foundation/KwProgress.h"
 #include "model/base/VltBaseParser.h"
 #include "model/base/VltXmlWrite.h"
 #include "model/db/VltDb.h"
 #include "model/db/VltDbFile.h"
+#include "platform/KwLastError.h"
 #include "xml/KwXmlValue.h"
 #include "xml/KwXmlWrite.h"
 
@@ -193,6 +195,7 @@ bool VltDb::WriteXmlElement(KwXmlWrite& w, int32_t d, KwProgress* progress) {
   w.PrintLine(d, u"<VltDb>");
   w.WriteVltExVersion(d + 1);
   w.PrintLine(d + 1, u"<Title>%s</Title>", XmlEscape(GetName()));
+  if (w.GetOption(u"LinkedPath")) w.PrintLine(d + 1, u"<FilePath>%s</FilePath>", XmlEscape(GetPathName()));
   w.PrintLine(d + 1, u"<Status>%d</Status>", GetStatus());
   w.PrintLine(d + 1, u"<DispMode>%d</DispMode>", DispMode);
   w.PrintLine(d + 1, u"<LockField>%d</LockField>", LockField);
@@ -324,6 +327,10 @@ int32_t VltDb::ReadXmlElement(const COXParserElement* c, VltBaseParser* parser) 
   if (direct) {
     if (NameIs(c, u"Title")) {
       SetName(KwXmlGetText(c).c_str());
+    } else if (NameIs(c, u"FilePath")) {
+      // A link: the project reads the file when its document ends.
+      SetPathName(KwXmlGetText(c));
+      SetLinkMode(kLinkNotLoaded);
     } else if (NameIs(c, u"Status")) {
       SetStatus(KwXmlGetTextInt(c));
     } else if (NameIs(c, u"DispMode")) {
@@ -341,7 +348,9 @@ int32_t VltDb::ReadXmlElement(const COXParserElement* c, VltBaseParser* parser) 
       if (!height.empty()) {
         const double h = KwXmlGetAttrDouble(Attr(c, u"Height"));
         const double pixels = std::abs(h * 96.0 / 72.0);
-        if (std::isfinite(pixels) && pixels < 1e6) Font.lfHeight = -static_cast<int32_t>(pixels);
+        // Rounded: the points are written to a tenth, so truncating lost a pixel on some
+        // heights (15 px -> 11.2 pt -> 14 px) and the height drifted with every save.
+        if (std::isfinite(pixels) && pixels < 1e6) Font.lfHeight = -static_cast<int32_t>(std::lround(pixels));
       }
     } else if (NameIs(c, u"DAOLink")) {
       const KwString flag = AttrText(c, u"Flag");
@@ -356,8 +365,16 @@ int32_t VltDb::ReadXmlElement(const COXParserElement* c, VltBaseParser* parser) 
     } else if (NameIs(c, u"Records")) {
       bool allVirtual = true;
       for (int32_t i = 0; i < GetFieldCount(); ++i) allVirtual = allVirtual && IsVirtualField(i);
+      // Records without stored fields take no bytes in the document, so nothing bears a
+      // declared count out: it is taken up to a limit only.
       const int32_t num = AttrInt(c, u"Num");
-      if (allVirtual && num > 0) SetRecordCount(num);
+      if (allVirtual && num > 0) {
+        if (num > KwGetCountLimit(kKwLimitRowsWithoutCellsKey, kKwLimitRowsWithoutCellsDefault))
+          KwSetLastError(kKwErrTooLarge,
+                         u"the table declares more records than the limit \"RowsWithoutCellsMax\" allows");
+        else
+          SetRecordCount(num);
+      }
       return 1;  // its records were taken one by one
     } else {
       return NameIs(c, u"FieldDefs") || NameIs(c, u"ExRecords") ? 1 : 0;

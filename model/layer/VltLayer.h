@@ -23,7 +23,7 @@
 #include "model/db/VltDb.h"
 #include "model/layer/ArcCurveStore.h"
 #include "model/layer/LayerDisp.h"
-#include "model/topology/VltLayerCoverQuad.h"
+#include "model/layer/VltLayerCoverQuad.h"
 #include "model/layer/VltLayerItems.h"
 #include "model/layer/VltLayerServices.h"
 
@@ -32,7 +32,7 @@ struct ArcCheckStats;
 struct _ITEMIDEx;
 struct AttrFieldSlots;
 class RenderParams;
-class VltDispMode;
+struct DispModeBlock;
 class VltHitSink;
 class VltLayerRenderHooks;
 
@@ -324,7 +324,7 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   // The list's count, or 0 when the kind is not shown or a polygon search finds no polygons.
   // Without a mode the project's display mode applies (none without a project).
   int32_t FindNearest(const _FPOINT& q, int32_t kind, VltHitSink& hits, uint32_t options, double scale,
-                      const VltDispMode* mode = nullptr);
+                      const DispModeBlock* mode = nullptr);
   int32_t FindNearestSimple(const _FPOINT& q, int32_t kind, VltHitSink& hits);
 
   // ---- snapping ----
@@ -565,7 +565,30 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   void XmlEndObject(VltBaseParser* parser) override;
   int PlaceXmlItem(int32_t kind, int32_t id, struct VltLayerXmlItem& item);
   int32_t ReadXmlItem(const COXParserElement* element, int32_t kind);
-  void DropBadXmlRefs();
+  void PlaceParkedXmlItems();
+  // What saving in the XML form would lose by putting positions on the layer's integer
+  // grid: vertices that fall onto the one before them, arcs left with fewer than two
+  // distinct points (the reader drops them) and nodes that fall onto another node.
+  struct XmlGridLosses {
+    int64_t vertices = 0;
+    int64_t arcs = 0;
+    int64_t nodes = 0;
+    bool Empty() const { return vertices == 0 && arcs == 0 && nodes == 0; }
+  };
+  XmlGridLosses CountXmlGridLosses() const;
+  // The warning for a save in the XML form that would lose something, empty when none.
+  KwString XmlGridLossText() const;
+  // Warnings of the last save (what the chosen form could not carry).
+  const std::vector<KwString>& GetSaveWarnings() const { return m_saveWarnings; }
+
+  // References to items the layer does not have (out of range, deleted, arcs without
+  // points) are dropped: from lists, or set to 0. A polygon left without boundary arcs is
+  // deleted, a child whose parent is gone moves to the top level, and every live polygon
+  // is named once as a child of its parent. Readers call it so that what they accept is
+  // always written back whole. Returns the number of references dropped.
+  int32_t DropDanglingRefs();
+  // References the last read dropped (see DropDanglingRefs).
+  int32_t GetDroppedRefCount() const { return m_droppedRefs; }
 
   // ---- layer settings (stored by the layer file) ----
   int32_t PolType = 0;
@@ -644,6 +667,8 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   std::unique_ptr<VltBase> m_pendingRender;
   bool m_noImageSave = false;
   std::shared_ptr<struct VltLayerXmlState> m_xmlState;  // while an XML element is read
+  int32_t m_droppedRefs = 0;
+  std::vector<KwString> m_saveWarnings;
 
   friend class VltLayerNavReader;
   friend class VltLayerNavWriter;

@@ -2,6 +2,7 @@
 // id lists and time stamps.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "model/layer/VltLayer.h"
 
@@ -858,4 +859,113 @@ int64_t VltLayer::GetItemTime(int32_t kind, int32_t id) const {
     default:
       return 0;
   }
+}
+
+// ---- references after reading ----------------------------------------------------------------
+
+int32_t VltLayer::DropDanglingRefs() {
+  const int32_t nodes = m_nodes.Count, arcs = m_arcs.Count, pols = m_pols.Count;
+  auto nodeLive = [&](int32_t n) { return n >= 1 && n <= nodes && m_nodes.Items[n].IsLive(); };
+  auto arcLive = [&](int32_t a) {
+    if (a == 0 || a == INT32_MIN) return false;
+    const int32_t id = a < 0 ? -a : a;
+    return id <= arcs && m_arcs.Items[id].IsLive() && m_arcs.Items[id].PointCount > 0;
+  };
+  auto polLive = [&](int32_t p) { return p >= 1 && p <= pols && m_pols.Items[p].IsLive(); };
+  int32_t dropped = 0;
+  // An emptied list is given back: the layer frees the lists of live items only, and not
+  // the root's when it has no polygons.
+  auto keepIf = [this, &dropped](auto*& list, int32_t& count, auto ok) {
+    int32_t k = 0;
+    for (int32_t j = 0; j < count; ++j)
+      if (ok(list[j])) list[k++] = list[j];
+    dropped += count - k;
+    count = k;
+    if (k == 0) {
+      FreeBlock(list);
+      list = nullptr;
+    }
+  };
+  auto fixRef = [&dropped](int32_t& ref, bool ok) {
+    if (ref != 0 && !ok) {
+      ref = 0;
+      ++dropped;
+    }
+  };
+  for (int32_t i = 1; i <= nodes; ++i)
+    if (VltNode& n = m_nodes.Items[i]; n.IsLive() && n.Arcs) keepIf(n.Arcs, n.ArcCount, arcLive);
+  for (int32_t i = 1; i <= arcs; ++i) {
+    VltArc& a = m_arcs.Items[i];
+    if (!a.IsLive()) continue;
+    fixRef(a.N1, nodeLive(a.N1));
+    fixRef(a.N2, nodeLive(a.N2));
+  }
+  // A polygon that loses every boundary arc is deleted, which may leave others naming it:
+  // repeat until nothing changes (each round deletes at least one polygon).
+  bool again = m_pols.Items != nullptr;
+  while (again) {
+    again = false;
+    for (int32_t i = 1; i <= pols; ++i) {
+      VltPol& p = m_pols.Items[i];
+      if (!p.IsLive()) continue;
+      if (p.PBA) keepIf(p.PBA, p.PBACount, arcLive);
+      if (p.PBACount <= 0) {
+        FreeBlock(p.PBA);
+        FreeBlock(p.PCH);
+        p.PBA = p.PCH = nullptr;
+        p.PBACount = p.PCHCount = 0;
+        p.State = 0;
+        ++dropped;
+        again = true;
+      }
+    }
+  }
+  for (int32_t i = 1; i <= arcs; ++i) {
+    VltArc& a = m_arcs.Items[i];
+    if (!a.IsLive()) continue;
+    fixRef(a.RA, polLive(a.RA));
+    fixRef(a.LA, polLive(a.LA));
+  }
+  // Children: live, named once, by the polygon that is their parent; a polygon whose
+  // parent is gone moves to the top level.
+  std::vector<uint8_t> placed(size_t(pols) + 1, 0);
+  for (int32_t i = 1; i <= pols && m_pols.Items; ++i) {
+    VltPol& p = m_pols.Items[i];
+    if (p.IsLive() && p.PAR != 0 && (!polLive(p.PAR) || p.PAR == i)) fixRef(p.PAR, false);
+  }
+  for (int32_t i = 0; i <= pols && m_pols.Items; ++i) {
+    VltPol& p = m_pols.Items[i];
+    if ((i != 0 && !p.IsLive()) || !p.PCH) continue;
+    keepIf(p.PCH, p.PCHCount, [&](int32_t c) {
+      if (!polLive(c) || m_pols.Items[c].PAR != i || placed[size_t(c)]) return false;
+      placed[size_t(c)] = 1;
+      return true;
+    });
+  }
+  if (m_pols.Items) {
+    for (int32_t i = 1; i <= pols; ++i) {
+      if (!m_pols.Items[i].IsLive() || placed[size_t(i)]) continue;
+      VltPol& parent = m_pols.Items[m_pols.Items[i].PAR];
+      auto* grown = static_cast<int32_t*>(
+          ReallocBlock(parent.PCH, size_t(parent.PCHCount) * 4, size_t(parent.PCHCount + 1) * 4));
+      if (!grown) continue;
+      grown[parent.PCHCount++] = i;
+      parent.PCH = grown;
+      placed[size_t(i)] = 1;
+    }
+  }
+  const int32_t limits[4] = {nodes, arcs, pols, m_pnts.Count};
+  for (int k = 0; k < 4; ++k) {
+    VltItemStore<VltUnion>& s = m_unions[size_t(k)];
+    const int32_t kind = VltIndexToItemType(k);
+    for (int32_t i = 1; i <= s.Count; ++i) {
+      VltUnion& u = s.Items[i];
+      if (!u.IsLive() || !u.Members) continue;
+      keepIf(u.Members, u.MemberCount, [&](int32_t m) {
+        if (m < 1 || m > limits[k]) return false;
+        return kind == kVltKindArc ? arcLive(m) : IsItemAlive(kind, m, 0);
+      });
+    }
+  }
+  return dropped;
 }

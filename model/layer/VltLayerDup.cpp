@@ -8,7 +8,7 @@
 #include "foundation/KwLog.h"
 #include "foundation/KwPath.h"
 #include "model/layer/VltLayer.h"
-#include "model/topology/VltLayerCoverQuad.h"
+#include "model/layer/VltLayerCoverQuad.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // the nearest.
 #include <vector>
 
+#include "model/base/DispModeBlock.h"
 #include "model/layer/VltHitSink.h"
 #include "model/layer/VltLayer.h"
 #include "model/layer/VltLayerPick.h"
-#include "model/render/VltDispMode.h"
 
 namespace {
 
@@ -45,9 +45,9 @@ bool AnyOf(const std::array<uint8_t, 8>& bytes, int last) {
 
 // Whether the display draws the kind's shapes or its attribute labels. Polygons and mesh
 // cells are always pickable.
-bool KindShown(VltLayer& layer, int32_t kind, const VltDispMode& mode, int32_t set) {
+bool KindShown(VltLayer& layer, int32_t kind, const DispModeBlock& mode, int32_t set) {
   if (kind != kVltKindNode && kind != kVltKindArc && kind != kVltKindPnt) return true;
-  const uint8_t* f = mode.Block().FlagSet(set == 0 ? DispModeBlockAt::Foreground : DispModeBlockAt::Background);
+  const uint8_t* f = mode.FlagSet(set == 0 ? DispModeBlockAt::Foreground : DispModeBlockAt::Background);
   const LayerDisp* disp = layer.GetLayerDisp(kind, set);
   if (!disp) return false;
   const auto& shape = disp->LDShape;
@@ -121,13 +121,13 @@ void FindPositions(const Store& store, const VltPickBox& pick, const ItemFilter&
 }  // namespace
 
 int32_t VltLayer::FindNearest(const _FPOINT& q, int32_t kind, VltHitSink& hits, uint32_t options, double scale,
-                              const VltDispMode* mode) {
+                              const DispModeBlock* mode) {
   if (kind < kVltKindArc || kind > kVltKindMeshCell) return 0;
   const uint32_t project = GetOwnerId();
   VltLayerProjectHooks* hooks = project != 0 ? Hooks() : nullptr;
   const bool round = hooks && hooks->GetApertureMode(project) == 1;
   const int32_t set = (!hooks || hooks->IsCurrentLayer(project, GetId())) ? 0 : 1;
-  if (!mode && hooks) mode = hooks->GetDispMode(project);
+  if (!mode && hooks) mode = hooks->GetDispModeBlock(project);
   const bool ignoreDisplay = (options & kNearIgnoreDisplay) != 0;
   if (mode && !ignoreDisplay && !KindShown(*this, kind, *mode, set)) return 0;
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "foundation/KwFile.h"
+#include "foundation/KwLog.h"
 #include "foundation/KwPath.h"
 #include "foundation/KwProgress.h"
 #include "foundation/KwUnzip.h"
@@ -608,15 +609,12 @@ int VltLayerNavWriter::Write() {
     }
     Rewrite(dirAt, dir.data(), dir.size());
   } catch (const Cancelled&) {
-    if (m_error) *m_error = 9;
-    KwSetLastError(kKwErrCancelled, u"layer file: cancelled");
-    return 0;
+    return VltFail(m_error, kVltErrCancelled, u"layer file: the write was cancelled");
   } catch (const std::runtime_error&) {
     return 0;  // a table body failed; its writer set the code
   } catch (const CFileException& ex) {
-    if (m_error) *m_error = kVltErrWriteFailed;
     KwSetLastErrorFromErrno(ex.m_lOsError > 0 ? static_cast<int>(ex.m_lOsError) : EIO, F.GetFilePath());
-    return 0;
+    return VltFail(m_error, kVltErrWriteFailed);
   }
   L.SetModified(0);
   L.StampWritten(VltNowDate());
@@ -856,6 +854,7 @@ void VltLayerNavReader::ReadItems() {
     }
   }
   Validate();
+  L.m_droppedRefs = L.DropDanglingRefs();
 }
 
 // Every reference between items names an item the layer has: arcs by signed id, nodes and
@@ -1117,13 +1116,10 @@ int VltLayerNavReader::Read() {
       }
     }
   } catch (const Broken& b) {
-    if (b.code >= 0 && m_error) *m_error = b.code;
-    if (b.code >= 0) KwSetLastError(b.code == 9 ? kKwErrCancelled : kKwErrBadFormat, KwString(u"layer file: ") + b.why);
+    if (b.code >= 0) VltFail(m_error, b.code, KwString(u"layer file: ") + b.why);
     return 0;
   } catch (const CFileException&) {
-    if (m_error) *m_error = kVltErrReadFailed;
-    KwSetLastError(kKwErrBadFormat, u"layer file: a read failed");
-    return 0;
+    return VltFail(m_error, kVltErrReadFailed, u"layer file: a read failed");
   }
   L.Recalc();
   if (L.GetPackOnLoad() && L.LinkWordA == 0 && L.LinkWordB == 0 && L.LinkWordC == 0) L.PackItems();
@@ -1131,10 +1127,9 @@ int VltLayerNavReader::Read() {
   L.StampRead(VltNowDate());
   if (m_dbFailed >= 0) {
     // The rest of the layer is in; the damaged table is reported, not passed over.
-    if (m_error) *m_error = m_dbError;
-    KwSetLastError(kKwErrBadFormat, KwString(u"layer file: an attribute table cannot be read (") +
-                                        KwString(1, char16_t(u'0' + m_dbFailed)) + u")");
-    return 0;
+    return VltFail(
+        m_error, m_dbError ? m_dbError : kVltErrBroken,
+        KwString(u"layer file: an attribute table cannot be read (") + KwString(1, char16_t(u'0' + m_dbFailed)) + u")");
   }
   return 1;
 }
@@ -1163,7 +1158,15 @@ bool VltLayer::LoadFile(const KwString& path, int32_t* error, KwProgress* progre
 
 bool VltLayer::SaveFileAs(const KwString& path, int32_t* generation, int32_t flags, int32_t* error,
                           KwProgress* progress) {
-  if (HasExtension(path, u".navex")) return SaveXmlFile(path, error, progress, 0);
+  m_saveWarnings.clear();
+  if (HasExtension(path, u".navex")) {
+    // The form stays as it is; the user is told what its grid loses, and how much.
+    if (KwString loss = XmlGridLossText(); !loss.empty()) {
+      KwLogPrint(u"VltLayer::SaveFileAs(%s) %s\n", path, loss);
+      m_saveWarnings.push_back(std::move(loss));
+    }
+    return SaveXmlFile(path, error, progress, 0);
+  }
   return VltBase::SaveFileAs(path, generation, flags, error, progress);
 }
 
@@ -1176,8 +1179,9 @@ int VltLayer::LoadPath(const KwString& path, int32_t options, int32_t* error) {
     // Local files only: a path read from a project never sends the reader to the network.
     file = KwOpenFileEx(path, KwFile::kBuffered);
   if (!file) {
-    if (error) *error = kVltErrCannotOpen;
-    return 0;
+    if (path.empty()) return VltFail(error, kVltErrCannotOpen, u"no layer file name to read");
+    KwSetLastErrorFromErrno(ENOENT, path);
+    return VltFail(error, kVltErrCannotOpen);
   }
   const int result = ReadInfoOnly(*file, 0, error);
   file.reset();

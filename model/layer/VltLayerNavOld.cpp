@@ -9,6 +9,7 @@
 #include "foundation/KwCompress.h"
 #include "foundation/KwProgress.h"
 #include "model/base/CoordInfoData.h"
+#include "model/base/LayerDisp.h"
 #include "model/base/VltFileError.h"
 #include "model/base/VltFileHeader.h"
 #include "model/base/VltInfoBlock.h"
@@ -16,7 +17,6 @@
 #include "model/db/VltDb.h"
 #include "model/layer/VltLayer.h"
 #include "model/layer/VltLayerKeptImage.h"
-#include "model/render/VltDispMode.h"
 #include "platform/KwLastError.h"
 
 namespace {
@@ -148,11 +148,15 @@ class VltLayerNavOldReader {
     throw Stop{code};
   }
   // A directory entry (size, offset); offsets of the old layout are from the layer's start.
-  bool DirEntry(int index, int32_t& size, int64_t& offset) const {
+  // A section the directory names; one that runs past the file is noted as cut.
+  bool DirEntry(int index, int32_t& size, int64_t& offset) {
     const uint8_t* e = m_dir.data() + (m_oldest ? 520 : 1040) + index * 8;
     size = I32(e);
     offset = I32(e + 4) + (m_oldest ? 0 : m_base);
-    return size > 0 && offset >= 0 && uint64_t(offset) + uint64_t(size) <= m_length;
+    if (size <= 0) return false;
+    if (offset >= 0 && uint64_t(offset) + uint64_t(size) <= m_length) return true;
+    if (m_cutSection < 0) m_cutSection = index;
+    return false;
   }
   bool SeekTo(int64_t position) {
     return position >= 0 && uint64_t(position) <= m_length && F.Seek(position, CFile::begin) == position;
@@ -212,12 +216,10 @@ class VltLayerNavOldReader {
     try {
       body();
     } catch (const Stop& s) {
-      if (s.code >= 0 && m_error) *m_error = s.code;
+      if (s.code >= 0) VltFail(m_error, s.code);  // the reason is the one Fail set
       return 0;
     } catch (const CFileException&) {
-      if (m_error) *m_error = kVltErrReadFailed;
-      KwSetLastError(kKwErrBadFormat, u"layer file: a read failed");
-      return 0;
+      return VltFail(m_error, kVltErrReadFailed, u"layer file: a read failed");
     }
     return Finish(version);
   }
@@ -239,6 +241,16 @@ class VltLayerNavOldReader {
   int32_t* m_pool = nullptr;
   size_t m_poolInts = 0, m_cursor = 0;
   int64_t m_done = 0, m_total = 0;
+  // The first attribute table that could not be read (its index and code): the rest of
+  // the layer is read, then the read fails with it rather than pass the loss over.
+  int32_t m_dbFailed = -1, m_dbError = 0;
+  // The first section that runs past the end of the file; the read fails with it too.
+  int32_t m_cutSection = -1;
+  void TableFailed(int32_t index, int32_t code) {
+    if (m_dbFailed >= 0) return;
+    m_dbFailed = index;
+    m_dbError = code ? code : kVltErrBroken;
+  }
 };
 
 void VltLayerNavOldReader::ReadPool() {
@@ -381,6 +393,8 @@ void VltLayerNavOldReader::ReadItems() {
       }
     }
   }
+  // Older bodies carry no guarantee that their references agree.
+  L.m_droppedRefs = L.DropDanglingRefs();
 }
 
 void VltLayerNavOldReader::ReadDbs() {
@@ -389,7 +403,7 @@ void VltLayerNavOldReader::ReadDbs() {
   const int32_t dirSize = m_oldest ? kOldestDbDirSize : kOldDbDirSize;
   if (!DirEntry(2, size, offset)) return;
   std::vector<uint8_t> dir(static_cast<size_t>(dirSize));
-  if (!ReadAt(offset, dir.data(), dir.size()) || I32(dir.data()) != dirSize) return;
+  if (!ReadAt(offset, dir.data(), dir.size()) || I32(dir.data()) != dirSize) return TableFailed(0, kVltErrReadFailed);
   const int32_t version = m_oldest ? I32(dir.data() + 84) : 0;
   static const int32_t kKinds[5] = {kVltKindNode, kVltKindArc, kVltKindPol, kVltKindPnt, kVltKindMeshCell};
   for (int index = 0; index < 5; ++index) {
@@ -397,10 +411,16 @@ void VltLayerNavOldReader::ReadDbs() {
     VltDb* db = L.GetDb(kKinds[index]);
     if (at == 0 || !db) continue;
     const int64_t position = at + (m_oldest ? 0 : m_base);
-    if (!SeekTo(position)) continue;
+    if (!SeekTo(position)) {
+      TableFailed(index, kVltErrReadFailed);
+      continue;
+    }
     int32_t code = 0;
     const int ok = m_oldest ? db->ReadRazOldest(F, &code, nullptr) : db->ReadRazOld(F, &code, nullptr, 255);
-    if (!ok) continue;
+    if (!ok) {
+      TableFailed(index, code);
+      continue;
+    }
     db->SetModified(0);
     uint8_t kept = dir[size_t(68 + index)];
     if (m_oldest) kept = VltLayer::OldestDbTitleKept(db->GetName(), kept, version);
@@ -572,6 +592,13 @@ int VltLayerNavOldReader::Finish(int32_t version) {
   if (m_progress) m_progress->End();
   L.StampRead(VltNowDate());
   L.SetFormatVersion(version);
+  if (m_cutSection >= 0)
+    return VltFail(m_error, kVltErrReadFailed,
+                   KwFormat(u"layer file: section %d runs past the end of the file", m_cutSection));
+  if (m_dbFailed >= 0)
+    return VltFail(
+        m_error, m_dbError,
+        KwString(u"layer file: an attribute table cannot be read (") + KwString(1, char16_t(u'0' + m_dbFailed)) + u")");
   if (m_error) *m_error = 0;
   return 1;
 }
@@ -640,9 +667,16 @@ void VltLayerNavOldReader::ReadV6Body() {
       for (int index = 0; index < 5; ++index) {
         const _FILEPTR_S e = EntryV6(dbs.data() + 20 + index * 16);
         VltDb* db = L.GetDb(kKinds[index]);
-        if (!db || !InsideV6(e) || !SeekTo(m_base + e.offset)) continue;
+        if (!db || e.size == 0) continue;
+        if (!InsideV6(e) || !SeekTo(m_base + e.offset)) {
+          TableFailed(index, kVltErrReadFailed);
+          continue;
+        }
         int32_t code = 0;
-        if (!db->ReadBody(F, &code, nullptr)) continue;
+        if (!db->ReadBody(F, &code, nullptr)) {
+          TableFailed(index, code);
+          continue;
+        }
         db->SetModified(0);
         L.SetDbTitleKept(kKinds[index], dbs[size_t(4 + index)]);
       }
@@ -720,15 +754,12 @@ int VltLayer::ReadNavOld(CFile& file, int32_t* error, KwProgress* progress, int3
     if (error) *error = 0;
     return 1;
   }
-  if (code != kVltErrOtherKind) {
-    if (error) *error = code;
-    return 0;
-  }
+  if (code != kVltErrOtherKind) return VltFail(error, code ? code : kVltErrBroken);
   file.Seek(start, CFile::begin);
   code = 0;
-  const int result = ReadNavOldest(file, &code, progress, options);
-  if (error) *error = result ? 0 : kVltErrOtherKind;
-  return result;
+  if (!ReadNavOldest(file, &code, progress, options)) return VltFail(error, kVltErrOtherKind);
+  if (error) *error = 0;
+  return 1;
 }
 
 int VltLayer::ReadNavOldest(CFile& file, int32_t* error, KwProgress* progress, int32_t options) {

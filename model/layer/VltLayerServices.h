@@ -13,7 +13,7 @@
 #include "platform/KwString.h"
 
 class VltBase;
-class VltDispMode;
+struct DispModeBlock;
 class VltLayer;
 class VltLayerRenderHooks;
 
@@ -24,8 +24,8 @@ class VltLayerProjectHooks {
   // The project as a model object (path, modified state, access checks), or null.
   virtual VltBase* GetProjectBase(uint32_t projectId) = 0;
   virtual bool IsCurrentLayer(uint32_t projectId, uint32_t layerId) = 0;
-  // The project's current display mode, or null.
-  virtual const VltDispMode* GetDispMode(uint32_t /*projectId*/) { return nullptr; }
+  // The block of the project's current display mode, or null.
+  virtual const DispModeBlock* GetDispModeBlock(uint32_t /*projectId*/) { return nullptr; }
   // The pick aperture of the project's system environment: 1 round, otherwise square.
   virtual int32_t GetApertureMode(uint32_t /*projectId*/) { return 0; }
   // Records an item's current record in the project's undo store (kinds as the layer's

@@ -8,15 +8,18 @@
 // elements bear it out: ids that would run ahead of the items read so far are parked and
 // placed when the layer ends, and only when the kind has at least that many elements, so a
 // single element cannot make the layer allocate billions of slots. Negative ids are refused.
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <vector>
 
+#include "foundation/KwInputLimits.h"
 #include "foundation/KwNumFormat.h"
 #include "model/base/VltBaseParser.h"
 #include "model/base/VltXmlWrite.h"
+#include "model/layer/ArcCheckStats.h"
 #include "model/layer/VltLayer.h"
 #include "model/layer/VltLayerKeptImage.h"
-#include "model/topology/ArcCheckStats.h"
 #include "platform/KwLastError.h"
 #include "xml/KwXmlParser.h"
 #include "xml/KwXmlValue.h"
@@ -123,8 +126,10 @@ bool VltLayer::WriteXmlElement(KwXmlWrite& w, int32_t d, KwProgress* progress) {
   w.PrintLine(d, u"<VltLayer>");
   w.WriteVltExVersion(d + 1);
   w.PrintLine(d + 1, u"<Title>%s</Title>", XmlEscape(GetName()));
+  if (w.GetOption(u"LinkedPath")) w.PrintLine(d + 1, u"<FilePath>%s</FilePath>", XmlEscape(GetPathName()));
   w.PrintLine(d + 1, u"<Status>%d</Status>", GetStatus());
   if (model) model->WriteMemo(d + 1, GetMemo());
+  if (GetKeyList().GetCount() > 0) WriteKeyListXml(w, d + 1);
   CoordInfo::WriteXml(w, d + 1);
   w.PrintLine(d + 1,
               u"<Flags PolType=\"%d\" PolCPosType=\"%d\" PolFillLevel=\"%d\" NoTextAlign=\"%d\" NoAttrInq=\"%d\" "
@@ -148,7 +153,7 @@ bool VltLayer::WriteXmlElement(KwXmlWrite& w, int32_t d, KwProgress* progress) {
     const VltArc& a = m_arcs.Items[i];
     if (!a.IsLive()) continue;
     KwString cp;
-    if (a.Label.z != 0) {
+    if (a.Label.x != 0 || a.Label.y != 0 || a.Label.z != 0) {
       const _FPOINT g = grid(a.Label);
       cp = KwFormat(u" CP=\"%.0f,%.0f,%.0f\"", g.x, g.y, g.z);
     }
@@ -284,6 +289,49 @@ bool VltLayer::WriteXmlElement(KwXmlWrite& w, int32_t d, KwProgress* progress) {
   return true;
 }
 
+VltLayer::XmlGridLosses VltLayer::CountXmlGridLosses() const {
+  XmlGridLosses losses;
+  auto grid = [this](const _FPOINT& p) {
+    _FPOINT g;
+    NativeToGrid(p, g);
+    return _FPOINT{std::round(g.x), std::round(g.y), std::round(g.z)};
+  };
+  auto same = [](const _FPOINT& a, const _FPOINT& b) { return a.x == b.x && a.y == b.y; };
+  for (int32_t i = 1; i <= m_arcs.Count; ++i) {
+    const VltArc& a = m_arcs.Items[i];
+    if (!a.IsLive() || a.PointCount <= 0 || !a.Points) continue;
+    int32_t distinct = 1;
+    _FPOINT last = grid(a.Points[0]);
+    for (int32_t j = 1; j < a.PointCount; ++j) {
+      const _FPOINT g = grid(a.Points[j]);
+      const bool wasSame = same(g, last);
+      if (wasSame && !same(a.Points[j], a.Points[j - 1])) ++losses.vertices;
+      if (!wasSame) ++distinct;
+      last = g;
+    }
+    if (distinct < 2 && a.PointCount >= 2) ++losses.arcs;
+  }
+  std::vector<std::pair<double, double>> nodes;
+  for (int32_t i = 1; i <= m_nodes.Count; ++i)
+    if (const VltNode& n = m_nodes.Items[i]; n.IsLive()) {
+      const _FPOINT g = grid(n.Pos);
+      nodes.emplace_back(g.x, g.y);
+    }
+  std::sort(nodes.begin(), nodes.end());
+  for (size_t k = 1; k < nodes.size(); ++k)
+    if (nodes[k] == nodes[k - 1]) ++losses.nodes;
+  return losses;
+}
+
+KwString VltLayer::XmlGridLossText() const {
+  const XmlGridLosses l = CountXmlGridLosses();
+  if (l.Empty()) return {};
+  return KwFormat(u"レイヤ「%s」: XML形式では座標が整数格子に丸められ、頂点 %lld 個・ノード %lld 個が重なり、"
+                  u"アーク %lld 本が失われます（バイナリ形式 .nav ではすべて保存されます）",
+                  GetName(), static_cast<long long>(l.vertices), static_cast<long long>(l.nodes),
+                  static_cast<long long>(l.arcs));
+}
+
 // ---- reading -------------------------------------------------------------------------------
 
 namespace {
@@ -380,7 +428,7 @@ int VltLayer::PlaceXmlItem(int32_t kind, int32_t id, VltLayerXmlItem& item) {
       *p = VltPol();
       if (id > 0) static_cast<VltItemHead&>(*p) = item.head;
       p->PAR = item.par;
-      if (item.hasCp && item.cp.z > 0) p->Label = toNative(item.cp);
+      if (item.hasCp) p->Label = toNative(item.cp);
       if (id == 0) item.list1.clear();  // the root has children only
       p->PBACount = static_cast<int32_t>(item.list1.size());
       p->PBA = CopyBlock(item.list1);
@@ -514,6 +562,16 @@ int32_t VltLayer::ReadXmlElement(const COXParserElement* e, VltBaseParser* parse
       SetStatus(KwXmlGetTextInt(e));
       return 1;
     }
+    if (XmlNameIs(name, u"FilePath")) {
+      // A link: the project reads the file when its document ends.
+      SetPathName(KwXmlGetText(e));
+      SetLinkMode(kLinkNotLoaded);
+      return 1;
+    }
+    if (XmlNameIs(name, u"VltKeyList")) {
+      ReadKeyListXml(e);
+      return 1;
+    }
     if (XmlNameIs(name, u"Memo")) {
       KwString memo;
       KwXmlGetTextMultiline(e, memo);
@@ -622,7 +680,12 @@ int32_t VltLayer::ReadXmlElement(const COXParserElement* e, VltBaseParser* parse
 void VltLayer::XmlBeginChild(const COXParserElement* e, VltBaseParser* parser) {
   if (!e || !parser) return;
   if (const int32_t kind = DbKindOf(e->GetName())) {
-    if (VltDb* db = GetDb(kind)) parser->PushTarget(db);
+    // The table takes its records as the file holds them; the layer matches them to its
+    // items when it ends (its items may not all be placed yet).
+    if (VltDb* db = GetDb(kind)) {
+      db->SetLayerLink(nullptr, 0);
+      parser->PushTarget(db);
+    }
     return;
   }
   if (XmlNameIs(e->GetName(), u"VltImage") && parser->IsInElement(u"LayerImage", 2)) {
@@ -638,64 +701,160 @@ void VltLayer::XmlBeginChild(const COXParserElement* e, VltBaseParser* parser) {
 void VltLayer::XmlEndChild(const COXParserElement* e, VltBaseParser*) {
   if (!e) return;
   if (const int32_t kind = DbKindOf(e->GetName()))
-    if (VltDb* db = GetDb(kind)) db->SetModified(0);
+    if (VltDb* db = GetDb(kind)) {
+      db->SetLayerLink(this, kind);
+      db->SetModified(0);
+    }
 }
 
-// References the file names but the layer does not have become 0 (or leave their list): a
-// text file carries no guarantee that its items agree.
-void VltLayer::DropBadXmlRefs() {
-  const int32_t nodes = m_nodes.Count, arcs = m_arcs.Count, pols = m_pols.Count;
-  auto keepIf = [](auto* list, int32_t& count, auto ok) {
-    int32_t k = 0;
-    for (int32_t j = 0; j < count; ++j)
-      if (ok(list[j])) list[k++] = list[j];
-    count = k;
+namespace {
+
+// Ids of one kind as the file numbered them, ascending, and the dense ids they get.
+struct XmlRenumbering {
+  std::vector<int32_t> from;  // sorted file ids; from[k] becomes k + 1
+  int32_t Map(int32_t id) const {
+    const auto it = std::lower_bound(from.begin(), from.end(), id);
+    return it != from.end() && *it == id ? int32_t(it - from.begin()) + 1 : 0;
+  }
+  int32_t MapSigned(int32_t id) const {
+    if (id == INT32_MIN) return 0;
+    return id < 0 ? -Map(-id) : Map(id);
+  }
+};
+
+template <class T>
+void MoveDown(VltItemStore<T>& s, const XmlRenumbering& r) {
+  int32_t top = 0;
+  for (int32_t id = 1; id <= s.Count; ++id) {
+    if (!s.Items[id].IsLive()) continue;
+    const int32_t to = r.Map(id);  // never above id: the ids below it are at most id - 1
+    if (to != id) {
+      s.Items[to] = s.Items[id];
+      s.Items[id] = T{};
+    }
+    top = to;
+  }
+  for (int32_t id = top + 1; id <= s.Count; ++id) s.Items[id] = T{};
+  s.Count = top;
+}
+
+}  // namespace
+
+// Places the items whose ids ran ahead of the elements read. An id is kept as the file has
+// it while the slots it needs stay within twice the elements of its kind (plus a margin):
+// deleted items leave gaps, and a file may not make the layer allocate slots it does not
+// bear out. Beyond that the kind is numbered afresh 1, 2, ... in the file's order, and
+// every reference to it and its table's records move with it: no item is lost whatever
+// the numbering.
+void VltLayer::PlaceParkedXmlItems() {
+  std::map<int32_t, XmlRenumbering> renumbered;
+  for (auto& parkedKind : m_xmlState->parked) {
+    // Named without a structured binding: lambdas below take them by reference.
+    const int32_t kind = parkedKind.first;
+    auto& items = parkedKind.second;
+    if (items.empty()) continue;
+    const int64_t seen = m_xmlState->seen[kind];
+    const int64_t highest = items.rbegin()->first;
+    if (highest <= 2 * seen + 1024) {
+      for (auto& [id, item] : items) PlaceXmlItem(kind, id, item);
+      continue;
+    }
+    XmlRenumbering& r = renumbered[kind];
+    auto renumber = [&](auto& store) {
+      for (int32_t id = 1; id <= store.Count; ++id)
+        if (store.Items[id].IsLive()) r.from.push_back(id);
+      for (auto& [id, item] : items) r.from.push_back(id);
+      std::sort(r.from.begin(), r.from.end());
+      MoveDown(store, r);
+    };
+    switch (kind) {
+      case kVltKindNode: renumber(m_nodes); break;
+      case kVltKindArc: renumber(m_arcs); break;
+      case kVltKindPol: renumber(m_pols); break;
+      case kVltKindPnt: renumber(m_pnts); break;
+      default: renumber(m_nrmPnts); break;
+    }
+    for (auto& [id, item] : items) PlaceXmlItem(kind, r.Map(id), item);
+  }
+  // Every item is in place: references to a renumbered kind, and the records of its table,
+  // follow their items.
+  auto remapList = [](int32_t* list, int32_t count, auto map) {
+    for (int32_t j = 0; j < count; ++j) list[j] = map(list[j]);
   };
-  auto arcOk = [arcs](int32_t a) { return a != 0 && a != INT32_MIN && (a < 0 ? -a : a) <= arcs; };
-  auto polOk = [pols](int32_t p) { return p >= 1 && p <= pols; };
-  for (int32_t i = 1; i <= nodes; ++i)
-    if (VltNode& n = m_nodes.Items[i]; n.IsLive() && n.Arcs) keepIf(n.Arcs, n.ArcCount, arcOk);
-  for (int32_t i = 1; i <= arcs; ++i) {
-    VltArc& a = m_arcs.Items[i];
-    if (!a.IsLive()) continue;
-    if (a.N1 < 0 || a.N1 > nodes) a.N1 = 0;
-    if (a.N2 < 0 || a.N2 > nodes) a.N2 = 0;
-    if (a.RA < 0 || a.RA > pols) a.RA = 0;
-    if (a.LA < 0 || a.LA > pols) a.LA = 0;
-  }
-  if (pols == 0 && m_pols.Items) {
-    // A root without polygons has no children to keep.
-    FreeBlock(m_pols.Items[0].PCH);
-    m_pols.Items[0].PCH = nullptr;
-    m_pols.Items[0].PCHCount = 0;
-  }
-  for (int32_t i = 0; i <= pols && m_pols.Items; ++i) {
-    VltPol& p = m_pols.Items[i];
-    if (p.PAR < 0 || p.PAR > pols) p.PAR = 0;
-    if (p.PBA) keepIf(p.PBA, p.PBACount, arcOk);
-    if (p.PCH) keepIf(p.PCH, p.PCHCount, polOk);
+  for (const auto& renumberedKind : renumbered) {
+    const int32_t kind = renumberedKind.first;
+    const XmlRenumbering& r = renumberedKind.second;
+    if (kind == kVltKindArc) {
+      for (int32_t i = 1; i <= m_nodes.Count; ++i)
+        if (VltNode& n = m_nodes.Items[i]; n.IsLive())
+          remapList(n.Arcs, n.ArcCount, [&r](int32_t a) { return r.MapSigned(a); });
+      for (int32_t i = 1; i <= m_pols.Count; ++i)
+        if (VltPol& p = m_pols.Items[i]; p.IsLive())
+          remapList(p.PBA, p.PBACount, [&r](int32_t a) { return r.MapSigned(a); });
+    } else if (kind == kVltKindNode) {
+      for (int32_t i = 1; i <= m_arcs.Count; ++i)
+        if (VltArc& a = m_arcs.Items[i]; a.IsLive()) {
+          a.N1 = r.Map(a.N1);
+          a.N2 = r.Map(a.N2);
+        }
+    } else if (kind == kVltKindPol) {
+      for (int32_t i = 1; i <= m_arcs.Count; ++i)
+        if (VltArc& a = m_arcs.Items[i]; a.IsLive()) {
+          a.RA = r.Map(a.RA);
+          a.LA = r.Map(a.LA);
+        }
+      for (int32_t i = 0; i <= m_pols.Count && m_pols.Items; ++i)
+        if (VltPol& p = m_pols.Items[i]; i == 0 || p.IsLive()) {
+          if (i > 0) p.PAR = r.Map(p.PAR);
+          remapList(p.PCH, p.PCHCount, [&r](int32_t c) { return r.Map(c); });
+        }
+    }
+    if (kind < 1 || kind > 4) continue;
+    VltItemStore<VltUnion>& s = m_unions[size_t(VltItemTypeToIndex(kind))];
+    for (int32_t i = 1; i <= s.Count; ++i)
+      if (VltUnion& u = s.Items[i]; u.IsLive())
+        remapList(u.Members, u.MemberCount, [&r](int32_t m) { return r.Map(m); });
+    // The table's records are by file id: a record moves to its item's new id, and a
+    // record no item has goes. A record's new place is the number of kept records up to
+    // it, the same count that numbers the items.
+    if (VltDb* db = GetDb(kind); db && db->GetRecordCount() > 0) {
+      std::vector<uint8_t> keep(size_t(db->GetRecordCount()) + 1, 0);
+      for (int32_t id : r.from)
+        if (id <= db->GetRecordCount()) keep[size_t(id)] = 1;
+      db->CompactRecords(keep.data(), db->GetRecordCount());
+    }
   }
 }
 
 void VltLayer::XmlEndObject(VltBaseParser*) {
   if (m_xmlState) {
-    // Parked items whose ids the number of elements of their kind bears out.
-    for (auto& [kind, items] : m_xmlState->parked) {
-      const int32_t seen = m_xmlState->seen[kind];
-      for (auto& [id, item] : items)
-        if (id <= seen) PlaceXmlItem(kind, id, item);
-    }
+    PlaceParkedXmlItems();
     m_xmlState.reset();
   }
   UpdateBounds();
+  // Each item has a record; records for items the file gave none are added within a
+  // limit, so that a small file of many fields and many items cannot take all memory.
+  uint64_t fillBudget = KwGetSizeLimit(kKwLimitTableFillKey, kKwLimitTableFillDefault);
   for (int32_t index = 0; index < kVltKindCount; ++index) {
     const int32_t kind = VltIndexToItemType(index);
     VltDb* db = GetDb(kind);
     if (!db) continue;
+    db->SetLayerLink(this, kind);
     db->SetModified(0);
-    if (kind != kVltKindMeshCell) db->SetRecordCount(GetItemCount(kind, true));
+    if (kind == kVltKindMeshCell) continue;
+    const int32_t items = GetItemCount(kind, true);
+    const int32_t missing = std::max(0, items - db->GetRecordCount());
+    const uint64_t fill = uint64_t(missing) * uint64_t(db->RowBytes());
+    if (fill > fillBudget) {
+      KwSetLastError(kKwErrTooLarge,
+                     u"layer XML: the records missing for the items would take more memory than the limit "
+                     u"\"TableFillMaxMB\" allows");
+      continue;
+    }
+    fillBudget -= fill;
+    db->SetRecordCount(items);
   }
-  DropBadXmlRefs();
+  m_droppedRefs = DropDanglingRefs();
   for (int run = 0; run < 5; ++run) {
     ArcCheckStats stats{};
     CheckArcs(-1, &stats, nullptr);

@@ -9,6 +9,7 @@
 
 #include "model/base/VltFolder.h"
 #include "xml/COXParser.h"
+#include "xml/KwXmlValue.h"
 #include "xml/KwXmlWrite.h"
 
 // Subfolder elements come before the folder's own item entries.
@@ -33,7 +34,7 @@ void ReadFolderXml(const COXParserElement& element, VltFolder<T>& folder, std::d
   for (size_t i = 0; i < element.NumAttributes(); ++i) {
     const COXAttribute* attribute = element.GetAttribute(i);
     if (KwAsciiEqualNoCase(attribute->GetName(), u"Title")) {
-      folder.SetTitle(attribute->GetText().c_str());
+      folder.SetTitle(KwXmlGetAttr(attribute).c_str());  // written escaped, read back unescaped
     } else if (KwAsciiEqualNoCase(attribute->GetName(), u"Items")) {
       int32_t count = attribute->GetKind() == COXAttribute::kInteger ? attribute->GetInt() : 0;
       if (attribute->GetKind() != COXAttribute::kInteger) {

@@ -348,6 +348,9 @@ class VltMgr : public VltBase, public VltDispModeProject {
   // Applies the read file list (stored path, working path, pair after pair) to the paths
   // of the layers, the tables and the project itself.
   void ApplyReadFileList();
+  // Follows the pairs (stored path, working path) of a read-file list in order; later pairs
+  // see earlier results. Case is ignored.
+  static void UnaliasReadPath(KwString& path, const std::vector<KwString>& pairs);
   // A copy of the project (section mask as the project file's; mode bit 0 embeds linked
   // objects, bit 1 copies the layers and tables the mask leaves out object by object).
   VltMgr* Dup(int32_t mask, int32_t mode);

@@ -5,6 +5,7 @@
 
 #include "model/layer/VltLayerServices.h"
 #include "model/project/VltMgr.h"
+#include "model/render/VltDispMode.h"
 #include "platform/Runtime.h"
 
 namespace {
@@ -27,9 +28,10 @@ class VltProjectServices final : public VltOwnerLookup,
     VltMgr* project = VltMgr::FromId(projectId);
     return project && layerId && project->IsCurrentLayer(static_cast<int32_t>(layerId), false);
   }
-  const VltDispMode* GetDispMode(uint32_t projectId) override {
+  const DispModeBlock* GetDispModeBlock(uint32_t projectId) override {
     VltMgr* project = VltMgr::FromId(projectId);
-    return project ? project->GetDispMode() : nullptr;
+    const VltDispMode* mode = project ? project->GetDispMode() : nullptr;
+    return mode ? &mode->Block() : nullptr;
   }
   // The layer's undo hooks go to the project's undo history (the layer's UndoRecordX is
   // the project's UndoSaveX and UndoAddedX).
@@ -38,12 +40,18 @@ class VltProjectServices final : public VltOwnerLookup,
     if (!project) return 0;
     const auto layer = static_cast<int32_t>(layerId);
     switch (kind) {
-      case kVltKindArc: return project->UndoSaveArc(layer, id);
-      case kVltKindNode: return project->UndoSaveNode(layer, id);
-      case kVltKindPol: return project->UndoSavePol(layer, id);
-      case kVltKindPnt: return project->UndoSavePnt(layer, id);
-      case kVltKindNrmPnt: return project->UndoSaveNrmPnt(layer, id);
-      default: return 0;
+      case kVltKindArc:
+        return project->UndoSaveArc(layer, id);
+      case kVltKindNode:
+        return project->UndoSaveNode(layer, id);
+      case kVltKindPol:
+        return project->UndoSavePol(layer, id);
+      case kVltKindPnt:
+        return project->UndoSavePnt(layer, id);
+      case kVltKindNrmPnt:
+        return project->UndoSaveNrmPnt(layer, id);
+      default:
+        return 0;
     }
   }
   int UndoRecordUnion(uint32_t projectId, uint32_t layerId, int32_t memberKind, int32_t unionId) override {

@@ -307,6 +307,8 @@ void RenderParams::AddPolBrushes(const PolBrush* records, int count, int sort) {
   SetModified(1);
 }
 
+void RenderParams::SortPointTable(PointTable& table) { SortInPlace(table, 1, PointLess); }
+
 void RenderParams::AddStylesToTable(PointTable& table, const PntPat* records, int count, int sort) {
   if (!records || count <= 0) return;
   for (int i = 0; i < count; ++i) {
@@ -314,7 +316,7 @@ void RenderParams::AddStylesToTable(PointTable& table, const PntPat* records, in
     PntPat::Copy(&entry.Style, &records[i]);
     table.push_back(std::move(entry));
   }
-  if (sort) SortInPlace(table, 1, PointLess);
+  if (sort) SortPointTable(table);
   SetModified(1);
 }
 

@@ -177,6 +177,8 @@ class RenderParams : public VltBase, public CoordInfo {
   void AddArcArrows(const ArcArrowStyle* records, int count, int sort);
   void AddTextBoxes(const TextBox* records, int count, int sort);
   void AddStylesToTable(PointTable& table, const PntPat* records, int count, int sort);
+  // The sort AddStylesToTable does when asked (by range, then stack order; stable).
+  static void SortPointTable(PointTable& table);
   int RemoveArcPen(int index);
   int RemovePolBrush(int index);
   void RemoveAllArcPens();

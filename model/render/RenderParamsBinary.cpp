@@ -5,6 +5,7 @@
 // anywhere in a larger file. Bodies of older forms go to the older readers.
 #include <algorithm>
 
+#include "model/base/VltFileError.h"
 #include "model/base/VltInfoBlock.h"
 #include "model/base/VltSection.h"
 #include "model/render/RenderParams.h"
@@ -162,9 +163,9 @@ int RenderParams::WriteBinaryData(CFile& file, int32_t* error, int32_t mask) con
     Seek(file, headerAt);
     WriteBuffer(file, header);
     Seek(file, end);
-  } catch (const CFileException&) {
-    if (error) *error = kErrWrite;
-    return 0;
+  } catch (const CFileException& e) {
+    KwSetLastErrorFromErrno(e.m_lOsError > 0 ? static_cast<int>(e.m_lOsError) : EIO, file.GetFilePath());
+    return VltFail(error, kErrWrite);
   }
   if (error) *error = 0;
   return 1;
@@ -184,19 +185,15 @@ int RenderParams::ReadBinary(CFile& file, int32_t* error, KwProgress* progress, 
     return result;
   }
   uint8_t headerBytes[kHeaderSize];
-  if (ReadSome(file, headerBytes, kHeaderSize) != kHeaderSize) {
-    if (error) *error = kErrHeaderShort;
-    return 0;
-  }
+  if (ReadSome(file, headerBytes, kHeaderSize) != kHeaderSize)
+    return VltFail(error, kErrHeaderShort, u"rendering parameters: the header is cut short");
   KwBinaryReader h{std::span<const uint8_t>(headerBytes)};
   const int32_t size = h.I32();
   const int32_t version = h.I32();
   const int32_t recordForm = h.I32();
   h.I32();
-  if (size != kHeaderSize || version != kVersion) {
-    if (error) *error = kErrHeaderBad;
-    return 0;
-  }
+  if (size != kHeaderSize || version != kVersion)
+    return VltFail(error, kErrHeaderBad, u"rendering parameters: the header's size or version is wrong");
   std::array<_FILEPTR, kEntries> dir{};
   for (_FILEPTR& e : dir) e.Read(h);
 

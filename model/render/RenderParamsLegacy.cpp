@@ -10,6 +10,7 @@
 #include "foundation/KwCodePage.h"
 #include "foundation/KwWinApi.h"
 #include "graphics/KwDibFile.h"
+#include "model/base/VltFileError.h"
 #include "model/base/VltFileHeader.h"
 #include "model/base/VltInfoBlock.h"
 #include "model/base/VltSection.h"
@@ -162,14 +163,10 @@ int RenderParams::ReadBinaryV6(CFile& file, int32_t* error, KwProgress* progress
     return result;
   }
   uint8_t header[kHeaderSizeV6];
-  if (!VltReadExact(file, header, sizeof header)) {
-    if (error) *error = kErrHeaderShort;
-    return 0;
-  }
-  if (I32At(header) != kHeaderSizeV6 || I32At(header + 4) != 6) {
-    if (error) *error = kErrHeaderBad;
-    return 0;
-  }
+  if (!VltReadExact(file, header, sizeof header))
+    return VltFail(error, kErrHeaderShort, u"rendering parameters (version 6): the header is cut short");
+  if (I32At(header) != kHeaderSizeV6 || I32At(header + 4) != 6)
+    return VltFail(error, kErrHeaderBad, u"rendering parameters (version 6): the header's size or version is wrong");
   std::array<_FILEPTR_S, 32> dir{};
   KwBinaryReader h(std::span<const uint8_t>(header + 16, 32 * _FILEPTR_S::kSize));
   for (_FILEPTR_S& e : dir) e.Read(h);

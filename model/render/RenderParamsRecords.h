@@ -15,6 +15,7 @@
 
 #include "graphics/style/StyleRecords.h"
 #include "graphics/style/VSymbol.h"
+#include "model/base/StyleRecordsV5.h"
 #include "platform/CFile.h"
 
 // ---- image blobs ----
@@ -59,52 +60,3 @@ StyleBlob VSymbolFromV6(std::span<const uint8_t> blob, int32_t* size);
 // current form; conversion stops at the first segment with fewer than 2 points or one
 // that does not fit the blob. Null when the blob is no symbol.
 StyleBlob VSymbolFromV5(std::span<const uint8_t> blob);
-
-// ---- ANSI records (version-5 and 532-byte forms) ----
-
-// The 160-byte line record.
-struct ArcPenV5 {
-  static constexpr size_t kSize = 160;
-  std::array<uint8_t, kSize> bytes{};
-
-  static ArcPenV5 Unpack(std::span<const uint8_t, kSize> record);
-  bool HasDib() const;
-  // Caption, Range0 to Width, dash count, Alpha and dash values only.
-  void ToArcPen(ArcPen& out) const;
-  // ToArcPen and the scale range.
-  void ToArcPenFull(ArcPen& out) const;
-  SegmentPen ToSegmentPen() const;
-};
-
-// The fill record: 124 bytes (108 in the oldest form).
-struct PolBrushV5 {
-  static constexpr size_t kSize = 124;
-  static constexpr size_t kSizeV4 = 108;
-  std::array<uint8_t, kSize> bytes{};
-  StyleBlob image;
-
-  static PolBrushV5 Unpack(std::span<const uint8_t> record);
-  // The record says it has no image (offset 88 above 0).
-  bool NoImage() const;
-  bool HasDib() const;
-  void ToPolBrush(PolBrush& out) const;
-  SegmentBrush ToSegmentBrush() const;
-};
-
-// The point record: 136 bytes, or 140 for arrows and text boxes of the version-5 form.
-struct PntPatV5 {
-  static constexpr size_t kSize = 136;
-  static constexpr size_t kWideSize = 140;
-  std::array<uint8_t, kWideSize> bytes{};
-  bool wide = false;
-  StyleBlob image;
-
-  static PntPatV5 Unpack(std::span<const uint8_t> record, bool wide);
-  int32_t ImageSize() const;
-  int32_t ExPat() const;
-  bool HasImage() const;
-  void ToPntPat(PntPat& out) const;
-};
-
-// Text of an ANSI field, zero-terminated within it, in the program's multibyte code page.
-KwString AnsiFieldText(std::span<const uint8_t> field);

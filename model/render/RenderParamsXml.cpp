@@ -143,14 +143,14 @@ int32_t RenderParams::ReadXmlElement(const COXParserElement* element, VltBasePar
   if (XmlNameIs(name, u"ArcPen") && inside(u"ArcPens")) {
     ArcPen pen;
     parser->ReadArcPen(element, pen);
-    AddArcPens(&pen, 1, 1);
+    AddArcPens(&pen, 1, 0);  // sorted once, when the table ends
     ArcPen::FreeOwned(&pen);
     return 1;
   }
   if (XmlNameIs(name, u"PolBrush") && inside(u"PolBrushes")) {
     PolBrush brush;
     parser->ReadPolBrush(element, brush);
-    AddPolBrushes(&brush, 1, 1);
+    AddPolBrushes(&brush, 1, 0);
     PolBrush::FreePattern(&brush);
     return 1;
   }
@@ -162,10 +162,27 @@ int32_t RenderParams::ReadXmlElement(const COXParserElement* element, VltBasePar
     if (table) {
       PntPat pat;
       parser->ReadPntPat(element, pat);
-      AddStylesToTable(*table, &pat, 1, 1);
+      AddStylesToTable(*table, &pat, 1, 0);
       PntPat::FreeImage(&pat);
       return 1;
     }
+  }
+  // A style table is sorted once when it ends (its element comes after its records):
+  // sorting after every record made reading quadratic in the records.
+  if (XmlNameIs(name, u"ArcPens")) {
+    SortArcPens(1);
+    return 1;
+  }
+  if (XmlNameIs(name, u"PolBrushes")) {
+    SortPolBrushes(1);
+    return 1;
+  }
+  if (PointTable* table = XmlNameIs(name, u"PntPats")     ? &PntPats
+                          : XmlNameIs(name, u"ArcArrows") ? &ArcArrows
+                          : XmlNameIs(name, u"TextBoxes") ? &TexBoxes
+                                                          : nullptr) {
+    SortPointTable(*table);
+    return 1;
   }
   if (XmlNameIs(name, u"PaletteWindow")) {
     ReadPaletteWindow(*this, element);

@@ -11,6 +11,7 @@
 
 #include "foundation/KwCodePage.h"
 #include "foundation/KwWinApi.h"
+#include "model/base/VltFileError.h"
 #include "model/base/VltFileHeader.h"
 #include "model/base/VltInfoBlock.h"
 #include "model/base/VltSection.h"
@@ -32,10 +33,7 @@ bool Seek(CFile& file, int64_t position) {
 }
 int64_t Pos(const CFile& file) { return static_cast<int64_t>(file.GetPosition()); }
 int64_t Length(const CFile& file) { return static_cast<int64_t>(file.GetLength()); }
-int Fail(int32_t* error, int32_t code) {
-  if (error) *error = code;
-  return 0;
-}
+int Fail(int32_t* error, int32_t code, KwStringView detail = {}) { return VltFail(error, code, detail); }
 
 // How many items of `itemSize` bytes can really lie at `at`: at most `count`, no more
 // than the section's `sectionBytes` (when known) and the bytes left in the file hold.
@@ -141,21 +139,6 @@ LayerDispMode ConvertOld(const OldLayer& old, std::array<std::vector<LayerDispFi
 }
 
 }  // namespace
-
-LayerDisp ConvertOldLayerDisp(const uint8_t* b) {
-  LayerDisp d;
-  std::copy_n(b, 8, d.LDShape.begin());
-  std::copy_n(b + 8, 8, d.LDAttrib.begin());
-  d.Horzontal = b[16];
-  d.SizeFix = b[17];
-  d.NoMark = b[19];
-  std::copy_n(b + 20, 4, d.OptionsA.begin());
-  LOGFONTA font;
-  KwBinaryReader r{std::span<const uint8_t>(b + 24, LOGFONTA::kSize)};
-  if (font.Read(r)) KwLogFontFromA(&font, &d.Font);
-  d.FontColor = static_cast<COLORREF>(I32At(b + 84));
-  return d;
-}
 
 // ---- fields ---------------------------------------------------------------------------------
 
@@ -327,9 +310,9 @@ int LayerDispMode::ReadOld(CFile& file, int64_t size) {
 // ---- the body -------------------------------------------------------------------------------
 
 bool VltDispMode::WriteBody(CFile& file, int32_t* error, KwProgress*) {
-  const int result = WriteBinary(file, kWriteAll);
-  if (error) *error = result ? 0 : 103;
-  return result != 0;
+  if (!WriteBinary(file, kWriteAll)) return VltFail(error, kVltErrWriteFailed) != 0;
+  if (error) *error = 0;
+  return true;
 }
 
 bool VltDispMode::ReadBody(CFile& file, int32_t* error, KwProgress*) {
@@ -402,11 +385,11 @@ int VltDispMode::ReadBinary(CFile& file, int32_t* error, int32_t flags) {
   int32_t code = 0;
   if (!block.Read(&file, &code) || block.GetKind() != VltInfoBlock::kKindDispMode ||
       block.GetFormat() < VltInfoBlock::kMinCurrentFormat) {
-    Fail(error, kErrShort);
+    // Not this form: the older reader decides, and its failure is answered as this one.
     Seek(file, base);
-    const int result = ReadBinaryV6(file, nullptr, flags);
-    if (result && error) *error = 0;
-    return result;
+    if (!ReadBinaryV6(file, nullptr, flags)) return Fail(error, kErrShort);
+    if (error) *error = 0;
+    return 1;
   }
   return ReadSections(file, base, error, flags);
 }
@@ -417,19 +400,18 @@ int VltDispMode::ReadBinaryV6(CFile& file, int32_t* error, int32_t flags) {
   int32_t code = 0;
   if (!block.Read(&file, &code) || block.GetKind() != VltInfoBlock::kKindDispMode ||
       block.GetFormat() < VltInfoBlock::kMinOlderFormat) {
-    Fail(error, kErrShort);
     Seek(file, base);
-    const int result = ReadLegacyBinary(file, nullptr);
-    if (result && error) *error = 0;
-    return result;
+    if (!ReadLegacyBinary(file, nullptr)) return Fail(error, kErrShort);
+    if (error) *error = 0;
+    return 1;
   }
   return ReadSections(file, base, error, flags);
 }
 
 int VltDispMode::ReadSections(CFile& file, int64_t base, int32_t* error, int32_t flags) {
   uint8_t head[kHeaderSize];
-  if (!VltReadExact(file, head, sizeof head)) return Fail(error, kErrShort);
-  if (I32At(head) != kHeaderSize) return Fail(error, kErrHeader);
+  if (!VltReadExact(file, head, sizeof head)) return Fail(error, kErrShort, u"display mode: the header is cut short");
+  if (I32At(head) != kHeaderSize) return Fail(error, kErrHeader, u"display mode: the header has the wrong size");
   const auto dir = ParseEntries(head + 16);
 
   KwString title;
@@ -486,14 +468,16 @@ int VltDispMode::ReadLegacyBinary(CFile& file, int32_t* error) {
 int VltDispMode::ReadBinaryV5(CFile& file, int32_t* error) {
   const int64_t base = Pos(file);
   VltFileHeader header;
-  if (!header.ReadFrom(file)) return Fail(error, kErrShort);
+  if (!header.ReadFrom(file)) return Fail(error, kErrShort, u"display mode (version 5): the file header is cut short");
   int32_t checkError = 0;
   if (!header.Check(&checkError, nullptr) || header.GetKind() != VltFileHeader::kLegacyDispMode ||
       header.GetVersion() < 5)
-    return Fail(error, kErrOtherKind);
+    return Fail(error, kErrOtherKind, u"display mode (version 5): not a display-mode file");
   uint8_t head[kV5HeadSize];
-  if (!VltReadExact(file, head, sizeof head)) return Fail(error, kErrShort);
-  if (I32At(head) != kV5HeadSize) return Fail(error, kErrHeader);
+  if (!VltReadExact(file, head, sizeof head))
+    return Fail(error, kErrShort, u"display mode (version 5): the header is cut short");
+  if (I32At(head) != kV5HeadSize)
+    return Fail(error, kErrHeader, u"display mode (version 5): the header has the wrong size");
   auto first = [&](int pair) { return I32At(head + 16 + 8 * pair); };
   auto second = [&](int pair) { return I32At(head + 16 + 8 * pair + 4); };
 

@@ -6,8 +6,8 @@
 
 #include "foundation/KwProfile.h"
 #include "foundation/KwProgress.h"
+#include "model/layer/ArcCheckStats.h"
 #include "model/layer/VltLayer.h"
-#include "model/topology/ArcCheckStats.h"
 #include "model/topology/TopologyLists.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "model/db/VltCellText.h"
 #include "model/db/VltDateTime.h"
 #include "model/layer/VltLayer.h"
+#include "model/layer/VltLayerCoverQuad.h"
 #include "model/topology/MakePolStats.h"
 #include "model/topology/NodeArcOrder.h"
-#include "model/topology/VltLayerCoverQuad.h"
 
 namespace {
 

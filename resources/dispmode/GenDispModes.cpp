@@ -5,7 +5,7 @@
 #include <string>
 
 #include "foundation/KwStartup.h"
-#include "model/base/VltModelStartup.h"
+#include "model/project/VltModelStartup.h"
 #include "platform/KwReplaceFile.h"
 #include "platform/Runtime.h"
 #include "resources/dispmode/DispModeTemplates.h"

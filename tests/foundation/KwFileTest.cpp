@@ -93,7 +93,8 @@ TEST(KwFile, BufferedWriteAfterReadOverwritesAtTheLogicalPosition) {
 }
 
 TEST(KwFile, WriteFailuresThrowTheDocumentedCauses) {
-  // Ten failed attempts: cause 1 with system error -1 and the file name.
+  // Ten failed attempts: cause 1 with the system's error (a full disk says so) and the file
+  // name.
   auto full = std::make_unique<KwFile>(KwFile::kPlain);
   ASSERT_TRUE(full->Open(u"/dev/full", CFile::modeWrite));
   try {
@@ -101,7 +102,7 @@ TEST(KwFile, WriteFailuresThrowTheDocumentedCauses) {
     FAIL() << "no exception";
   } catch (const CFileException& e) {
     EXPECT_EQ(e.m_cause, CFileException::genericException);
-    EXPECT_EQ(e.m_lOsError, -1);
+    EXPECT_EQ(e.m_lOsError, ENOSPC);
     EXPECT_EQ(e.m_strFileName, u"/dev/full");
   }
   // A write that transfers nothing: cause 13.
@@ -113,7 +114,7 @@ TEST(KwFile, WriteFailuresThrowTheDocumentedCauses) {
     FAIL() << "no exception";
   } catch (const CFileException& e) {
     EXPECT_EQ(e.m_cause, CFileException::diskFull);
-    EXPECT_EQ(e.m_lOsError, -1);
+    EXPECT_EQ(e.m_lOsError, ENOSPC);
   }
 }
 

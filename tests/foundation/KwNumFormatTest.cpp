@@ -130,6 +130,11 @@ TEST(KwNumFormat, DateTimeTextUsesLocalTimeAndFillsMissingFields) {
   EXPECT_EQ(fields(KwParseDateTimeAt(u"100//1", now)), u"2000-01-14 10:20:30");
   EXPECT_EQ(KwParseDateTimeAt(u"", now), now);
 
+  // Fields at the ends of the number range: no overflow while shifting year and month,
+  // and a year far outside any calendar does not come back as a near date.
+  EXPECT_NE(fields(KwParseDateTimeAt(u"2024/-2147483648/1", now)), u"2024-01-01 10:20:30");
+  EXPECT_NE(fields(KwParseDateTimeAt(u"-2147483648/1/1", now)), u"2024-01-01 10:20:30");
+
   KwString text;
   KwFormatDateTime(text, LocalTime(2023, 2, 5, 9, 5, 3));
   EXPECT_EQ(text, u"2023/ 2/ 5  9:05:03");

@@ -3,8 +3,8 @@
 // project's owner lookups, for targets that build projects or read whole model objects.
 #include "FuzzSupport.h"
 #include "foundation/KwStartup.h"
-#include "model/base/VltModelStartup.h"
 #include "model/project/VltMgr.h"
+#include "model/project/VltModelStartup.h"
 
 namespace trh_fuzz {
 

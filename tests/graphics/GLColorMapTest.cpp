@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "graphics/ramp/ColorHsv.h"
+#include "graphics/colour/KwColorConv.h"
 #include "graphics/ramp/GLColorMap.h"
 
 namespace {

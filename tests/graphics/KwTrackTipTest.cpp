@@ -56,7 +56,8 @@ TEST(FitRectToMonitor, FlipsToTheSideThatFitsAndStaysOnTheMonitor) {
       {{100, 595}, {100, 577}},  // too low: above the point by the height
       {{790, 100}, {732, 100}},  // too far right: left of the point
       {{790, 590}, {732, 572}},  // both
-      {{-5, 3}, {3, 0}},         // pulled onto the top edge
+      {{-5, 3}, {3, -5}},        // fits right and below: never moved, even off the monitor
+      {{-5, 600}, {0, 582}},     // flipped above, then pulled onto the left edge
   };
   for (const Case& c : cases) EXPECT_EQ(FitRectToMonitor(c.pt, 50, 10, 8, 8, m), c.out) << c.pt.x << "," << c.pt.y;
 }

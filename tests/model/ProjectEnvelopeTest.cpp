@@ -11,15 +11,15 @@
 #include "foundation/KwScrambler.h"
 #include "foundation/KwSha1.h"
 #include "foundation/KwStartup.h"
-#include "model/base/VltModelStartup.h"
 #include "model/base/VltSign.h"
 #include "model/project/VltMgr.h"
+#include "model/project/VltModelStartup.h"
 #include "model/project/legacy/VltProjectEnvelope.h"
 #include "platform/KwBinary.h"
 #include "platform/Runtime.h"
 #include "tests/model/OldProjectFixture.h"
-#include "tests/support/TestSupport.h"
 #include "tests/model/ProjectTestFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "foundation/KwCompress.h"
 #include "foundation/KwStartup.h"
-#include "model/base/VltModelStartup.h"
 #include "model/project/VltMgr.h"
+#include "model/project/VltModelStartup.h"
 #include "model/project/VltNetConsent.h"
 #include "net/KwHttpClient.h"
 #include "net/NetConnectParams.h"
@@ -39,10 +39,11 @@ class ProjectNetTest : public NetTest {
     StartServer();
   }
   void Consent(bool agree) {
-    m_runtime->Add(std::make_unique<VltNetConsent>(VltNetConsent{[this, agree](const KwString& server, const KwString&) {
-      asked.push_back(server);
-      return agree;
-    }}));
+    m_runtime->Add(
+        std::make_unique<VltNetConsent>(VltNetConsent{[this, agree](const KwString& server, const KwString&) {
+          asked.push_back(server);
+          return agree;
+        }}));
   }
   // A version-5 pointer file of the first kind naming the server and the path there.
   std::vector<uint8_t> PointerFile() {

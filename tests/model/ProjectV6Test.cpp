@@ -12,17 +12,17 @@
 #include "foundation/KwProgress.h"
 #include "foundation/KwStartup.h"
 #include "model/base/VltKeptObject.h"
-#include "model/base/VltModelStartup.h"
 #include "model/project/VltMgr.h"
+#include "model/project/VltModelStartup.h"
 #include "model/project/VltNetConsent.h"
 #include "net/NetConnectParams.h"
 #include "platform/KwLastError.h"
 #include "platform/Runtime.h"
 #include "tests/model/ModelTestUtil.h"
 #include "tests/model/OldProjectFixture.h"
+#include "tests/model/ProjectTestFixture.h"
 #include "tests/model/V6ProjectFixture.h"
 #include "tests/support/TestSupport.h"
-#include "tests/model/ProjectTestFixture.h"
 
 namespace {
 
@@ -480,23 +480,7 @@ TEST_F(ProjectV6Test, PicturesAndPrintSettingsWithoutTheirClassesAreKeptAsBodies
 }
 
 namespace {
-
-// Asks to stop once the third layer has begun.
-class StopAtThirdChild : public KwProgress {
- public:
-  explicit StopAtThirdChild(int* begins) : m_begins(begins) {}
-  int32_t Begin(int32_t, int32_t, int32_t, int32_t, int32_t) override { return ++*m_begins, 0; }
-  int32_t SetPos(int64_t, int64_t) override { return *m_begins >= 3 ? 1 : 0; }
-
- private:
-  int* m_begins;
-};
-class StopAtThird : public KwProgress {
- public:
-  KwProgress* CreateChild() override { return new StopAtThirdChild(&begins); }
-  int begins = 0;
-};
-
+using model_test::StopAtThird;
 }  // namespace
 
 TEST_F(ProjectV6Test, AStopDuringTheThirdLayerEndsTheReadWith9) {

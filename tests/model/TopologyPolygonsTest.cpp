@@ -8,9 +8,9 @@
 
 #include "TopologyTestUtil.h"
 #include "foundation/KwProgress.h"
+#include "model/layer/VltLayerCoverQuad.h"
 #include "model/topology/MakePolStats.h"
 #include "model/topology/NodeArcOrder.h"
-#include "model/topology/VltLayerCoverQuad.h"
 
 namespace {
 

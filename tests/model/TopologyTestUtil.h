@@ -9,8 +9,8 @@
 
 #include "VltLayerTestUtil.h"
 #include "model/db/VltFieldType.h"
+#include "model/layer/ArcCheckStats.h"
 #include "model/layer/VltLayer.h"
-#include "model/topology/ArcCheckStats.h"
 
 namespace topology_test {
 

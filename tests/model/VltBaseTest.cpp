@@ -4,7 +4,7 @@
 #include "foundation/KwFile.h"
 #include "foundation/KwStartup.h"
 #include "model/base/VltBase.h"
-#include "model/base/VltModelStartup.h"
+#include "model/project/VltModelStartup.h"
 #include "platform/KwString.h"
 #include "platform/Runtime.h"
 #include "support/TestSupport.h"

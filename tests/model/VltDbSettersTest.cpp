@@ -39,6 +39,9 @@ TEST_F(DbTest, IntegerTextsSetAndClearTheNullFlag) {
   EXPECT_EQ(db->GetInt(0, 1), 3);
   EXPECT_EQ(db->SetValueText(0, 1, u"-2.5", 0), 1);
   EXPECT_EQ(db->GetInt(0, 1), -3);
+  // Numbers beyond any integer saturate on the way (no undefined conversion).
+  EXPECT_EQ(db->SetValueText(0, 1, u"1e300", 0), 1);
+  EXPECT_EQ(db->SetValueText(0, 1, u"-1e300", 0), 1);
 }
 
 TEST_F(DbTest, RealTextsNullCommasAndFractions) {

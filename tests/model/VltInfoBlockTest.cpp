@@ -174,7 +174,7 @@ TEST_F(InfoBlockTest, AChangedByteGives1006AndLeavesTheCorruptFlagUnlessOnlyBits
       EXPECT_EQ(error, kVltErrChecksum);
       EXPECT_EQ(read.GetCorrupt(), 1);
       EXPECT_EQ(read.GetKind(), 0u);  // defaults restored
-      EXPECT_EQ(KwGetLastError().message, VltFileErrorText(kVltErrChecksum));
+      EXPECT_EQ(KwGetLastError().status, kVltErrChecksum);
     }
   }
 }

@@ -41,7 +41,7 @@ class RecordingSink : public VltHitSink {
 // A project that owns the layer, with a display mode and an aperture setting.
 class DisplayProjects : public FakeProjects {
  public:
-  const VltDispMode* GetDispMode(uint32_t) override { return withMode ? &mode : nullptr; }
+  const DispModeBlock* GetDispModeBlock(uint32_t) override { return withMode ? &mode.Block() : nullptr; }
   int32_t GetApertureMode(uint32_t) override { return aperture; }
   VltDispMode mode;
   bool withMode = true;
@@ -171,7 +171,7 @@ TEST_F(FindNearestTest, FlaggedItemsAreSkippedOnlyWhenADisplayModeIsKnown) {
   EXPECT_EQ(layer.FindNearest({0, 0}, kVltKindPnt, sink, 0x2, 0), 2);  // no mode: nothing skipped
   VltDispMode mode;
   RecordingSink withMode;
-  EXPECT_EQ(layer.FindNearest({0, 0}, kVltKindPnt, withMode, 0x2 | 0x8, 0, &mode), 1);
+  EXPECT_EQ(layer.FindNearest({0, 0}, kVltKindPnt, withMode, 0x2 | 0x8, 0, &mode.Block()), 1);
   EXPECT_EQ(withMode.Ids(), std::vector<int32_t>{marked});
   RecordingSink onlyMarked;
   EXPECT_EQ(layer.FindNearest({0, 0}, kVltKindPnt, onlyMarked, 0x4, 0), 1);

@@ -14,6 +14,7 @@
 #include "model/base/VltFileHeader.h"
 #include "model/base/VltInfoBlock.h"
 #include "model/layer/VltLayer.h"
+#include "platform/KwLastError.h"
 #include "tests/model/ByteImage.h"
 
 namespace {
@@ -309,7 +310,10 @@ TEST_P(OldLayouts, ACutFileFailsWithoutACrash) {
     VltLayer layer;
     int32_t error = 0;
     std::vector<uint8_t> part(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
-    Read(layer, part, &error);  // whatever it reads, it reads safely
+    KwClearLastError();
+    EXPECT_EQ(Read(layer, part, &error), 0) << cut;
+    EXPECT_NE(error, kVltErrNone) << cut;
+    EXPECT_EQ(KwGetLastError().status, error) << cut;
   }
 }
 

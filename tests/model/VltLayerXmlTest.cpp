@@ -115,18 +115,20 @@ TEST_F(LayerXmlTest, EmptyLayerAndNoDataWriteEveryContainer) {
   EXPECT_EQ(text.find("<Pol "), std::string::npos);
 }
 
-TEST_F(LayerXmlTest, IdsAreCappedByTheElementsAndNegativeOnesRefused) {
+TEST_F(LayerXmlTest, FarIdsAreRenumberedAndNegativeOnesRefused) {
   VltLayer layer;
   ASSERT_TRUE(ReadXml(layer, Doc(R"(<Pnts>
       <Pnt ID="3" P="0,0,0"/><Pnt ID="1" P="1,0,0"/><Pnt ID="2" P="2,0,0"/>
       <Pnt ID="2000000000" P="9,9,0"/><Pnt ID="-4" P="9,9,0"/></Pnts>
       <Pnt Flag="0000001F" P="5,6"/>)")));
   // The id-less point outside its container takes count + 1 = 3 and, being later,
-  // replaces the point that named 3 first.
-  EXPECT_EQ(layer.Pnts().Count, 3);
+  // replaces the point that named 3 first. The far id costs no slots: it is kept as the
+  // next point.
+  EXPECT_EQ(layer.Pnts().Count, 4);
   EXPECT_LT(layer.Pnts().Capacity, 1000);
   EXPECT_EQ(layer.Pnts().Items[3].Flags, 0x1Fu);
   EXPECT_EQ(layer.Pnts().Items[3].Pos.y, layer.Pnts().Items[1].Pos.x * 6);
+  EXPECT_EQ(layer.Pnts().Items[4].Pos.x, layer.Pnts().Items[1].Pos.x * 9);
 }
 
 TEST_F(LayerXmlTest, UnionsRenumberAndTimeStampsReadEitherPadding) {

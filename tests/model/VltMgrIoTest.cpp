@@ -4,8 +4,9 @@
 
 #include "VltLayerTestUtil.h"
 #include "foundation/KwTempFile.h"
-#include "model/base/VltModelStartup.h"
+#include "model/base/VltFileError.h"
 #include "model/project/VltMgr.h"
+#include "model/project/VltModelStartup.h"
 #include "platform/KwLastError.h"
 
 using namespace layer_test;
@@ -84,16 +85,17 @@ TEST_F(ProjectIoTest, PasswordsGoOnlyIntoTheSignedForm) {
 TEST_F(ProjectIoTest, ACmbFileIsNotReadAndLeavesNoPath) {
   VltMgr project(1);
   project.SetPathName(Path("old.vlt"));
-  int32_t error = 77;
+  int32_t error = 0;
   KwClearLastError();
   EXPECT_FALSE(project.LoadFile(Path("map.cmb"), &error, nullptr));
-  EXPECT_EQ(error, 77);
+  EXPECT_EQ(error, kVltErrUnsupported);  // a failure never answers "no error"
   EXPECT_TRUE(project.GetPathName().empty());
   EXPECT_EQ(KwGetLastError().code, kKwErrNotAvailable);
 }
 
 TEST_F(ProjectIoTest, TheReadFileListRewritesPathsPairByPair) {
   VltMgr project(1);
+  project.SetPathName(u"/data/p.vlt");
   auto* layer = NewLayer(u"L", 1);
   layer->SetPathName(u"/DATA/a.nav");
   project.AddLayer(layer);
@@ -104,6 +106,13 @@ TEST_F(ProjectIoTest, TheReadFileListRewritesPathsPairByPair) {
   project.ApplyReadFileList();
   EXPECT_EQ(layer->GetPathName(), u"/data/c.nav");
   EXPECT_EQ(other->GetPathName(), u"/data/x.nav");
+
+  // Never to where the project may not read, and never for the project's own path.
+  layer->SetPathName(u"/data/a.nav");
+  project.ReadFileList() = {u"/data/a.nav", u"/elsewhere/a.nav", u"/data/p.vlt", u"/elsewhere/p.vlt"};
+  project.ApplyReadFileList();
+  EXPECT_EQ(layer->GetPathName(), u"/data/a.nav");
+  EXPECT_EQ(project.GetPathName(), u"/data/p.vlt");
 
   // An odd last element is ignored: only the first pair applies.
   layer->SetPathName(u"/data/a.nav");

@@ -4,8 +4,8 @@
 
 #include "foundation/KwStartup.h"
 #include "foundation/KwSystemInfo.h"
-#include "model/base/VltModelStartup.h"
 #include "model/project/VltMgr.h"
+#include "model/project/VltModelStartup.h"
 #include "platform/KwFormat.h"
 #include "platform/Runtime.h"
 #include "tests/model/ProjectTestFixture.h"
@@ -28,7 +28,6 @@ class VltMgrTest : public model_test::ProjectTest {
     return names;
   }
   bool OwnFlag() const { return project->VltBase::IsModified(); }
-
 };
 
 }  // namespace
@@ -83,7 +82,7 @@ TEST_F(VltMgrTest, LayersAndTablesFindTheirProjectThroughTheInstalledLookups) {
   VltLayerProjectHooks* hooks = VltLayerServicesFind()->projects;
   ASSERT_NE(hooks, nullptr);
   EXPECT_EQ(hooks->GetProjectBase(project->GetId()), project.get());
-  EXPECT_EQ(hooks->GetDispMode(project->GetId()), project->GetDispMode());
+  EXPECT_EQ(hooks->GetDispModeBlock(project->GetId()), &project->GetDispMode()->Block());
   EXPECT_TRUE(project->SetCurrentLayer(int32_t(layer->GetId()), false));
   EXPECT_TRUE(hooks->IsCurrentLayer(project->GetId(), layer->GetId()));
   // A plain project's database folder does not own its tables.

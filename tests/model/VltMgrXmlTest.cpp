@@ -6,8 +6,8 @@
 #include "ModelXmlTestUtil.h"
 #include "VltLayerTestUtil.h"
 #include "model/base/VltKeptObject.h"
-#include "model/base/VltModelStartup.h"
 #include "model/project/VltMgr.h"
+#include "model/project/VltModelStartup.h"
 #include "net/NetConnectParams.h"
 #include "platform/KwFormat.h"
 

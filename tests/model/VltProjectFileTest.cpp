@@ -11,12 +11,14 @@
 #include "foundation/KwProgress.h"
 #include "foundation/KwScript.h"
 #include "model/base/GLLinkBase.h"
+#include "model/base/VltFileError.h"
 #include "model/base/VltInfoBlock.h"
 #include "model/base/VltKeptObject.h"
-#include "model/base/VltModelStartup.h"
 #include "model/project/VltMgr.h"
+#include "model/project/VltModelStartup.h"
 #include "model/project/file/VltProjectFile.h"
 #include "support/TestSupport.h"
+#include "tests/model/ProjectTestFixture.h"
 
 namespace {
 
@@ -250,27 +252,11 @@ TEST_F(ProjectFileTest, AProjectEmbeddedAtOffset5000Reads) {
   EXPECT_EQ(file.GetPosition(), 5000u);
 }
 
-// Cancels from the third layer on through the child progress the reader makes.
-class CancellingChild : public KwProgress {
- public:
-  explicit CancellingChild(int* begins) : m_begins(begins) {}
-  int32_t Begin(int32_t, int32_t, int32_t, int32_t, int32_t) override { return ++*m_begins, 0; }
-  int32_t SetPos(int64_t, int64_t) override { return *m_begins >= 3 ? 1 : 0; }
-
- private:
-  int* m_begins;
-};
-class CancellingParent : public KwProgress {
- public:
-  KwProgress* CreateChild() override { return new CancellingChild(&begins); }
-  int begins = 0;
-};
-
 TEST_F(ProjectFileTest, CancelDuringTheThirdLayerGivesNineAndNoLayer) {
   auto original = std::make_unique<VltMgr>(1);
   for (int i = 0; i < 5; ++i) original->AddLayer(Layer(u"L", 2000));
   const std::vector<uint8_t> bytes = Write(*original);
-  CancellingParent progress;
+  model_test::StopAtThird progress;
   int32_t error = 0;
   auto p = std::make_unique<VltMgr>(1);
   CMemFile file(const_cast<uint8_t*>(bytes.data()), bytes.size(), 0);
@@ -299,7 +285,7 @@ TEST_F(ProjectFileTest, NoLayersGives1010AndTheNetworkFlagIsNeverFollowed) {
   ASSERT_GT(at, 0u);
   net[at + 12] = 2;
   EXPECT_FALSE(Read(net, &error));
-  EXPECT_EQ(error, 0);
+  EXPECT_EQ(error, kVltErrBroken);  // a failure never answers "no error"
   net[at + 12] = 1;
   EXPECT_FALSE(Read(net, &error));
   EXPECT_EQ(error, 100);
@@ -397,15 +383,54 @@ TEST_F(ProjectFileTest, BackgroundProjectsKeepTheirDisplayModesAndMissingFiles) 
 
 TEST_F(ProjectFileTest, CountsBeyondTheSectionAreRefused) {
   auto original = Sample();
-  std::vector<uint8_t> bytes = Write(*original);
-  int32_t error = 0;
-  // Every 4-byte word turned into a huge count in turn: never a crash, never a hang.
+  const std::vector<uint8_t> bytes = Write(*original);
+  const size_t at = HeaderAt(bytes);
+  ASSERT_GT(at, 0u);
+  VltProjectHeader header;
+  ASSERT_TRUE(header.Parse(&bytes[at], bytes.size() - at));
+  auto huge = [](std::vector<uint8_t>& b, size_t i) { vlt_le::Put32(&b[i], 0x7FFFFFFFu); };
+  // A section count the section cannot hold: the section's table is refused and said so
+  // (the layers' refusal leaves a project without layers, which fails as such).
+  struct Case {
+    int entry;
+    int32_t fails;  // the read's code, 0 when the project opens without the section
+  } cases[] = {
+      {kVltEntryLayers, kVltErrNoLayers}, {kVltEntryDbs, 0}, {kVltEntryRenderParams, 0}, {kVltEntryDispModes, 0}};
+  for (const Case& c : cases) {
+    ASSERT_GT(header.dir[size_t(c.entry)].count, 0) << c.entry;
+    std::vector<uint8_t> broken = bytes;
+    huge(broken, c.entry == kVltEntryLayers ? size_t(header.dir[size_t(c.entry)].offset) + 8
+                                            : at + size_t(kVltProjectDirOffset) + size_t(c.entry) * _FILEPTR::kSize);
+    int32_t error = -1;
+    KwClearLastError();
+    auto read = Read(broken, &error);
+    EXPECT_EQ(read == nullptr, c.fails != 0) << c.entry;
+    EXPECT_EQ(error, c.fails) << c.entry;
+    if (!read) {
+      EXPECT_EQ(KwGetLastError().status, c.fails) << c.entry;
+    } else {
+      EXPECT_NE(KwGetLastError().message.find(u"more than it holds"), KwString::npos) << c.entry;
+      ASSERT_FALSE(read->GetFileStates().empty()) << c.entry;
+      EXPECT_EQ(read->GetFileStates().back().kind, 1000 + c.entry);
+      EXPECT_EQ(read->GetFileStates().back().error, kVltErrBroken);
+    }
+  }
+  // Any word made huge: a read that fails says why, and one that opens holds no more
+  // layers or tables than were written.
   for (size_t i = 0; i + 4 <= bytes.size() && i < 4000; i += 4) {
     std::vector<uint8_t> broken = bytes;
-    broken[i] = 0xFF, broken[i + 1] = 0xFF, broken[i + 2] = 0xFF, broken[i + 3] = 0x7F;
-    Read(broken, &error);
+    huge(broken, i);
+    int32_t error = 0;
+    auto read = Read(broken, &error);
+    if (!read) {
+      EXPECT_NE(error, kVltErrNone) << i;
+    } else {
+      EXPECT_LE(read->GetLayerCount(), original->GetLayerCount()) << i;
+      EXPECT_LE(read->GetDbFolder()->GetItemCount(kVltFolderWholeTree),
+                original->GetDbFolder()->GetItemCount(kVltFolderWholeTree))
+          << i;
+    }
   }
-  SUCCEED();
 }
 
 }  // namespace

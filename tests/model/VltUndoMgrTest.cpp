@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "VltLayerTestUtil.h"
-#include "model/base/VltModelStartup.h"
 #include "model/project/VltMgr.h"
+#include "model/project/VltModelStartup.h"
 
 using namespace layer_test;
 

@@ -10,9 +10,9 @@
 
 #include "foundation/KwProfile.h"
 #include "foundation/KwStartup.h"
-#include "model/base/VltModelStartup.h"
 #include "model/db/VltDb.h"
 #include "model/layer/VltLayer.h"
+#include "model/project/VltModelStartup.h"
 #include "model/render/VltDispMode.h"
 #include "platform/Runtime.h"
 #include "render/paint/VltPaint.h"

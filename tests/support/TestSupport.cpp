@@ -98,4 +98,22 @@ bool InChildWithFileSizeLimit(size_t limitBytes, const std::function<bool()>& bo
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool HaveSystemPythonModule(const std::string& module) {
+  std::string cmd = "/usr/bin/python3 -c 'import ";
+  cmd.append(module).append("' >/dev/null 2>&1");
+  return std::system(cmd.c_str()) == 0;
+}
+
+std::optional<std::string> RunSystemPython(const std::string& script, const std::string& input) {
+  TempDir dir;
+  WriteFileBytes(dir / "script.py", script);
+  WriteFileBytes(dir / "input.txt", input);
+  std::string cmd = "/usr/bin/python3";
+  for (const std::string& part : {(dir / "script.py").string(), (dir / "input.txt").string(), std::string(">"),
+                                  (dir / "output.txt").string()})
+    cmd.append(" ").append(part);
+  if (std::system(cmd.c_str()) != 0) return std::nullopt;
+  return ReadFileBytes(dir / "output.txt");
+}
+
 }  // namespace trh_test

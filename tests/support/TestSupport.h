@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace trh_test {
@@ -62,6 +63,12 @@ void PinTestFonts();
 std::string ReadFileBytes(const std::filesystem::path& p);
 // Writes bytes to a file, replacing it (tests only).
 void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
+
+// True when the system's python3 (where Debian's packaged test oracles live) imports `module`.
+bool HaveSystemPythonModule(const std::string& module);
+// Runs a Python script with the system's python3 on an input text (the script finds the
+// input file's path in sys.argv[1]); answers what it printed, or nothing when it failed.
+std::optional<std::string> RunSystemPython(const std::string& script, const std::string& input);
 
 // Runs `body` in a forked child process whose files cannot grow past `limitBytes` (a
 // write past it fails with EFBIG, as on a full disk, whoever runs the tests). True when

@@ -8,7 +8,7 @@
 const char16_t* KwControlKindName(KwControlKind kind) {
   static constexpr const char16_t* kNames[kControlKindCount] = {
       u"Static",   u"GroupBox", u"Edit",   u"MultiLineEdit", u"Button",   u"CheckBox", u"RadioButton", u"ComboBox",
-      u"DropList", u"ListBox",  u"Slider", u"Spin",          u"Progress", u"Image",    u"Separator",
+      u"DropList", u"ListBox",  u"Slider", u"Spin",          u"Progress", u"Image",    u"Separator", u"Custom",
   };
   const int i = static_cast<int>(kind);
   return i >= 0 && i < kControlKindCount ? kNames[i] : u"?";
@@ -27,6 +27,8 @@ std::optional<KwString> KwCheckDialogTable(const KwDialogTable& table) {
     if (c.group != 0 && !groups.count(c.group))
       return KwFormat(u"dialog %d: control %d names group %d, which is no group box", table.id, c.id, c.group);
     if (c.group != 0 && c.group == c.id) return KwFormat(u"dialog %d: group box %d holds itself", table.id, c.id);
+    if (c.kind == KwControlKind::Custom && c.className.empty())
+      return KwFormat(u"dialog %d: custom control %d names no window class", table.id, c.id);
   }
   return std::nullopt;
 }

@@ -6,6 +6,10 @@
 // (Help) stand for the toolkit's OK, Cancel and Help, every other id is used as it is, and
 // ids inside the toolkit's reserved range are refused.
 //
+// A control of the library's own (the gradient editor, ...) is a Custom control naming the
+// window class it registered (ui/base/wx/KwTableDialog.h, KwCustomControls); the dialog finds
+// the made window with Control(id) and the owner attaches its logic to it.
+//
 // Layout: controls with the same row number sit side by side in one row; rows are stacked in
 // the order their first control appears. A control whose `group` names a group box sits in
 // that box instead, in the box's own rows. A row of buttons only is right-aligned.
@@ -47,8 +51,9 @@ enum class KwControlKind {
   Progress,       // a progress bar, range 0 to 100
   Image,          // a picture the dialog sets
   Separator,      // a horizontal line
+  Custom,         // a control of the library registered under a window-class name (className)
 };
-inline constexpr int kControlKindCount = 15;
+inline constexpr int kControlKindCount = 16;
 const char16_t* KwControlKindName(KwControlKind kind);
 
 // Control states.
@@ -76,6 +81,7 @@ struct KwControlDef {
   int row = 0;
   SIZE size = {};     // dialog units; 0 keeps the control's natural width or height
   int32_t group = 0;  // the id of the group box the control sits in; 0 none
+  KwString className = {};  // Custom: the window class ("MFCGradientCtrl")
 };
 
 // Dialog styles.

@@ -25,6 +25,18 @@ inline constexpr uint16_t BN_CLICKED = 0;
 inline constexpr uint16_t EN_CHANGE = 0x0300;
 inline constexpr uint16_t CBN_SELCHANGE = 1;
 
+// The header every WM_NOTIFY record starts with: the sending window (an opaque handle), its
+// control id and the notification code. The record's address travels in lParam.
+struct NMHDR {
+  void* hwndFrom = nullptr;
+  uintptr_t idFrom = 0;
+  uint32_t code = 0;
+};
+
+// What a control answers WM_GETDLGCODE with: which keys a dialog passes on to it.
+inline constexpr uint32_t DLGC_WANTALLKEYS = 0x0004;
+inline constexpr uint32_t DLGC_BUTTON = 0x2000;
+
 struct KwMessage {
   uint32_t message = 0;
   int32_t id = 0;  // the sending control's id
@@ -39,6 +51,15 @@ constexpr KwMessage KwCommandMessage(int32_t id, uint16_t code, intptr_t lParam 
                          lParam};
 }
 constexpr uint16_t KwNotifyCode(const KwMessage& m) { return static_cast<uint16_t>(m.wParam >> 16); }
+
+// WM_NOTIFY from control `id` with its record (which starts with an NMHDR).
+inline KwMessage KwNotifyMessage(int32_t id, NMHDR* record) {
+  return KwMessage{kWmNotify, id, static_cast<uintptr_t>(static_cast<uint32_t>(id)), reinterpret_cast<intptr_t>(record)};
+}
+// The record of a WM_NOTIFY message.
+inline const NMHDR* KwNotifyHeader(const KwMessage& m) {
+  return m.message == kWmNotify ? reinterpret_cast<const NMHDR*>(m.lParam) : nullptr;
+}
 
 // Delivers a message to the parent and answers what the parent answered (0 when no one
 // handled it).

@@ -2,9 +2,12 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <string>
 
+#include "foundation/KwProfile.h"
 #include "foundation/KwTempFile.h"
 #include "platform/KwLastError.h"
 #include "platform/KwProcess.h"
@@ -26,9 +29,17 @@ class UnavailableFileDialogs : public KwFileDialogService {
     SetNotAvailable();
     return {};
   }
-  KwString SelectFolder(const KwString&, const KwString&) override {
+  KwString SelectFolder(const KwString&, const KwString&, void*) override {
     SetNotAvailable();
     return {};
+  }
+};
+
+class UnavailableMessageBoxes : public KwMessageBoxService {
+ public:
+  int32_t Show(const KwString&, const KwString&, uint32_t) override {
+    SetNotAvailable();
+    return 0;
   }
 };
 
@@ -140,20 +151,51 @@ std::vector<std::pair<KwString, KwString>> KwSplitFileFilter(KwStringView filter
   return pairs;
 }
 
-KwFileDialogResult KwFakeFileDialogs::Show(const KwFileDialogRequest& request) {
-  requests.push_back(request);
-  if (answers.empty()) return {};
-  KwFileDialogResult r = std::move(answers.front());
-  answers.pop_front();
-  return r;
+bool KwFakeFileDialogs::Site::SetFileName(const KwString& name) {
+  fileName = name;
+  namesSet.push_back(name);
+  return true;
 }
 
-KwString KwFakeFileDialogs::SelectFolder(const KwString& title, const KwString&) {
+bool KwFakeFileDialogs::Site::SetFileTypeIndex(int index) {
+  typeIndex = index;
+  typesSet.push_back(index);
+  return true;
+}
+
+KwFileDialogResult KwFakeFileDialogs::Show(const KwFileDialogRequest& request) {
+  requests.push_back(request);
+  lastSite = Site();
+  lastSite.fileName = request.fileName;
+  lastSite.typeIndex = request.filterIndex;
+  if (whileShown) whileShown(request, lastSite);
+  while (!answers.empty()) {
+    KwFileDialogResult r = std::move(answers.front());
+    answers.pop_front();
+    if (r.ok && request.events) {
+      lastSite.fileName = r.paths.empty() ? KwString() : r.paths.front();
+      lastSite.typeIndex = r.filterIndex;
+      if (!request.events->OnFileOk(lastSite)) continue;  // refused: the dialog stays open
+    }
+    return r;
+  }
+  return {};
+}
+
+KwString KwFakeFileDialogs::SelectFolder(const KwString& title, const KwString& startFolder, void*) {
   folderTitles.push_back(title);
+  folderStarts.push_back(startFolder);
   if (folderAnswers.empty()) return {};
   KwString r = std::move(folderAnswers.front());
   folderAnswers.pop_front();
   return r;
+}
+
+bool KwPdfPrinterEnabled() { return KwGetProfileInt(u"SystemEnvMgr", u"PdfPrinter", 1) != 0; }
+
+bool KwPrinterService::SetupDialog(KwPrinterChoice&, void*) {
+  SetNotAvailable();
+  return false;
 }
 
 KwString KwPrinterService::DefaultPrinter() {
@@ -163,26 +205,169 @@ KwString KwPrinterService::DefaultPrinter() {
   return all.empty() ? KwString() : all.front().name;
 }
 
+namespace {
+
+bool ParseNumber(std::string_view text, double& value) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && value > 0;
+}
+
+bool ParseInt(std::string_view text, int& value) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return out;
+}
+
+// The portrait size of a media name: the PWG form "class_name_WxHunit" ("iso_a4_210x297mm",
+// "na_letter_8.5x11in") or one of the short names queues also use.
+bool MediaSize(std::string_view media, double& widthMm, double& heightMm) {
+  const size_t underscore = media.rfind('_');
+  if (underscore != std::string_view::npos) {
+    std::string_view dims = media.substr(underscore + 1);
+    double unit = 0;
+    if (dims.size() > 2 && dims.substr(dims.size() - 2) == "mm") unit = 1;
+    else if (dims.size() > 2 && dims.substr(dims.size() - 2) == "in") unit = 25.4;
+    const size_t x = dims.find('x');
+    double w = 0, h = 0;
+    if (unit > 0 && x != std::string_view::npos && ParseNumber(dims.substr(0, x), w) &&
+        ParseNumber(dims.substr(x + 1, dims.size() - 2 - x - 1), h)) {
+      widthMm = std::min(w, h) * unit, heightMm = std::max(w, h) * unit;
+      return true;
+    }
+  }
+  static const struct {
+    const char* name;
+    double w, h;
+  } kShort[] = {{"a3", 297, 420}, {"a4", 210, 297},     {"a5", 148, 210},        {"a6", 105, 148},
+                {"b4", 257, 364}, {"b5", 182, 257},     {"letter", 215.9, 279.4}, {"legal", 215.9, 355.6},
+                {"postcard", 100, 148}};
+  const std::string lower = Lower(media);
+  for (const auto& s : kShort)
+    if (lower == s.name) {
+      widthMm = s.w, heightMm = s.h;
+      return true;
+    }
+  return false;
+}
+
+const std::string* Option(const std::map<std::string, std::string>& options, const char* name) {
+  auto it = options.find(name);
+  return it == options.end() || it->second.empty() ? nullptr : &it->second;
+}
+
+// A CUPS destination's options as a map, with the queue's defaults where the options are silent.
+std::map<std::string, std::string> DestOptions(cups_dest_t* dest) {
+  std::map<std::string, std::string> options;
+  for (int i = 0; i < dest->num_options; ++i) options[dest->options[i].name] = dest->options[i].value;
+  if (options.count("media") && options.count("copies") && options.count("orientation-requested") &&
+      options.count("printer-resolution"))
+    return options;
+  // Asking the queue needs the server; a printer that does not answer keeps the options.
+  cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+  if (!info) return options;
+  cups_size_t size;
+  if (!options.count("media") && cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size))
+    options["media"] = size.media;
+  for (const char* name : {"copies", "orientation-requested", "printer-resolution"}) {
+    if (options.count(name)) continue;
+    ipp_attribute_t* attr = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, name);
+    if (!attr) continue;
+    if (ippGetValueTag(attr) == IPP_TAG_RESOLUTION) {
+      int y = 0;
+      ipp_res_t units;
+      const int x = ippGetResolution(attr, 0, &y, &units);
+      if (x > 0) options[name] = std::to_string(x) + (units == IPP_RES_PER_CM ? "dpcm" : "dpi");
+    } else if (ippGetValueTag(attr) == IPP_TAG_INTEGER || ippGetValueTag(attr) == IPP_TAG_ENUM) {
+      options[name] = std::to_string(ippGetInteger(attr, 0));
+    }
+  }
+  cupsFreeDestInfo(info);
+  return options;
+}
+
+}  // namespace
+
+std::string KwUriWithoutUserInfo(std::string_view uri) {
+  const size_t scheme = uri.find("://");
+  if (scheme == std::string_view::npos) return std::string(uri);
+  const size_t hostStart = scheme + 3;
+  const size_t hostEnd = std::min(uri.find('/', hostStart), uri.size());
+  const size_t at = uri.rfind('@', hostEnd - 1);
+  if (at == std::string_view::npos || at < hostStart) return std::string(uri);
+  return std::string(uri.substr(0, hostStart)) + std::string(uri.substr(at + 1));
+}
+
+KwPrinterSettings KwPrinterSettingsFromOptions(const std::map<std::string, std::string>& options,
+                                               KwPrinterSettings base) {
+  if (const std::string* media = Option(options, "media")) {
+    // A list ("iso_a4_210x297mm,tray-1"): the first entry that names a size.
+    for (size_t start = 0; start <= media->size();) {
+      size_t comma = media->find(',', start);
+      if (comma == std::string::npos) comma = media->size();
+      const std::string_view entry = std::string_view(*media).substr(start, comma - start);
+      double w = 0, h = 0;
+      if (MediaSize(entry, w, h)) {
+        base.paper = KwUtf8ToUtf16(entry);
+        base.paperWidthMm = w, base.paperHeightMm = h;
+        break;
+      }
+      start = comma + 1;
+    }
+  }
+  int value = 0;
+  if (const std::string* o = Option(options, "orientation-requested"); o && ParseInt(*o, value))
+    base.landscape = value == 4 || value == 5;  // landscape, reverse landscape
+  if (const std::string* c = Option(options, "copies"); c && ParseInt(*c, value) && value > 0)
+    base.copies = std::min(value, 9999);
+  if (const std::string* r = Option(options, "printer-resolution")) {
+    const std::string lower = Lower(*r);
+    const bool perCm = lower.size() > 4 && lower.ends_with("dpcm");
+    const std::string_view digits = std::string_view(lower).substr(0, lower.find_first_not_of("0123456789"));
+    if ((perCm || lower.ends_with("dpi")) && ParseInt(digits, value) && value > 0)
+      base.dpi = std::clamp(perCm ? static_cast<int>(value * 2.54 + 0.5) : value, 72, 4800);
+  }
+  return base;
+}
+
 std::vector<KwPrinterInfo> KwCupsPrinters::Printers() {
   std::vector<KwPrinterInfo> out;
   cups_dest_t* dests = nullptr;
   const int n = cupsGetDests(&dests);
   bool anyDefault = false;
   for (int i = 0; i < n; ++i) {
+    cups_dest_t& dest = dests[i];
+    if (dest.instance) continue;  // an instance is a set of options on a queue listed already
     KwPrinterInfo p;
-    p.name = KwUtf8ToUtf16(dests[i].name);
-    if (const char* info = cupsGetOption("printer-info", dests[i].num_options, dests[i].options))
-      p.description = KwUtf8ToUtf16(info);
-    p.isDefault = dests[i].is_default != 0;
+    p.name = KwUtf8ToUtf16(dest.name);
+    auto option = [&](const char* name) -> std::string {
+      const char* v = cupsGetOption(name, dest.num_options, dest.options);
+      return v ? v : "";
+    };
+    p.description = KwUtf8ToUtf16(option("printer-info"));
+    p.driver = KwUtf8ToUtf16(option("printer-make-and-model"));
+    p.port = KwUtf8ToUtf16(KwUriWithoutUserInfo(option("device-uri")));
+    // 5 is "stopped"; a queue that refuses jobs is no more use than a missing one.
+    p.ready = option("printer-state") != "5" && option("printer-is-accepting-jobs") != "false";
+    p.defaults = KwPrinterSettingsFromOptions(DestOptions(&dest));
+    p.isDefault = dest.is_default != 0;
     anyDefault = anyDefault || p.isDefault;
     out.push_back(std::move(p));
   }
   cupsFreeDests(n, dests);
-  KwPrinterInfo pdf;
-  pdf.name = kKwPdfFilePrinter;
-  pdf.isPdfFile = true;
-  pdf.isDefault = !anyDefault;
-  out.push_back(std::move(pdf));
+  if (KwPdfPrinterEnabled()) {
+    KwPrinterInfo pdf;
+    pdf.name = kKwPdfFilePrinter;
+    pdf.isPdfFile = true;
+    pdf.isDefault = !anyDefault;
+    pdf.driver = u"PDF";
+    pdf.port = u"FILE:";
+    out.push_back(std::move(pdf));
+  }
   return out;
 }
 
@@ -228,10 +413,24 @@ KwFakePrinters::KwFakePrinters() {
 
 KwFakePrinters::~KwFakePrinters() = default;
 
+std::vector<KwPrinterInfo> KwFakePrinters::Printers() {
+  std::vector<KwPrinterInfo> out = printers;
+  if (!KwPdfPrinterEnabled()) std::erase_if(out, [](const KwPrinterInfo& p) { return p.isPdfFile; });
+  return out;
+}
+
+bool KwFakePrinters::SetupDialog(KwPrinterChoice& choice, void*) {
+  setupRequests.push_back(choice);
+  if (setupAnswers.empty()) return false;
+  choice = std::move(setupAnswers.front());
+  setupAnswers.pop_front();
+  return true;
+}
+
 std::unique_ptr<KwPrintJob> KwFakePrinters::StartJob(const KwPrintRequest& request) {
   const KwString name = request.printer.empty() ? DefaultPrinter() : request.printer;
   bool known = false;
-  for (const KwPrinterInfo& p : printers) known = known || p.name == name;
+  for (const KwPrinterInfo& p : Printers()) known = known || p.name == name;
   if (!known) {
     KwSetLastError(kKwErrBadArgument, u"unknown printer: " + name);
     return nullptr;
@@ -272,6 +471,14 @@ bool KwFakeLauncher::Open(const KwString& target) { return Run({u"xdg-open", tar
 bool KwFakeLauncher::Run(const std::vector<KwString>& argv) {
   started.push_back(argv);
   return succeed;
+}
+
+int32_t KwFakeMessageBoxes::Show(const KwString& text, const KwString& caption, uint32_t type) {
+  shown.push_back(Shown{text, caption, type});
+  if (answers.empty()) return 1;
+  const int32_t answer = answers.front();
+  answers.pop_front();
+  return answer;
 }
 
 bool KwFakeClipboard::SetData(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& formats) {
@@ -318,7 +525,8 @@ KwUiServices::KwUiServices()
       launcher(std::make_unique<KwXdgLauncher>()),
       clipboard(std::make_unique<UnavailableClipboard>()),
       monitors(std::make_unique<UnavailableMonitors>()),
-      screenCapture(std::make_unique<UnavailableScreenCapture>()) {}
+      screenCapture(std::make_unique<UnavailableScreenCapture>()),
+      messageBoxes(std::make_unique<UnavailableMessageBoxes>()) {}
 
 KwUiServices::~KwUiServices() = default;
 

@@ -1,19 +1,22 @@
 #pragma once
 // The desktop services the user interface calls, each an interface with a real implementation
-// and a fake: file and folder dialogs, printers, the launcher of outside programs and pages,
-// the clipboard, the monitors and screen capture. Logic and tests never drive a native dialog:
-// they call the service, and a test installs the fake and scripts its answers.
+// and a fake: file and folder dialogs, printers and the print set-up, the launcher of outside
+// programs and pages, message boxes, the clipboard, the monitors and screen capture. Logic
+// and tests never drive a native dialog: they call the service, and a test installs the fake
+// and scripts its answers.
 //
 // The real ones: printers (CUPS plus the built-in "PDF file" printer) and the launcher
 // (xdg-open, with an argument vector, never a shell) need no toolkit and are the defaults;
-// the file dialogs, clipboard and monitors are wx's and screen capture is X11's, installed by
-// the wx start-up (ui/base/wx/KwWxServices.h). Until then those answer "not available".
+// the file dialogs, print set-up, message boxes, clipboard and monitors are wx's and screen
+// capture is X11's, installed by the wx start-up (ui/base/wx/KwWxServices.h). Until then
+// those answer "not available".
 //
 // How later code uses it:
 //   KwFileDialogResult r = KwGetUiServices().FileDialogs().Show(request);
 //   auto& fake = KwInstallFake<KwFakeFileDialogs>(KwUiServicesOf(runtime).fileDialogs);   // tests
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,16 +36,50 @@ class RecordingDC;
 
 // ---- file and folder dialogs
 
+// What a running file dialog shows, for its events. The toolkit's chooser cannot change a
+// dialog while it runs: there the setters answer false and change nothing.
+class KwFileDialogSite {
+ public:
+  virtual ~KwFileDialogSite() = default;
+  // The name in the name field, or the path of the selected file (empty when there is none).
+  virtual KwString FileName() = 0;
+  virtual bool SetFileName(const KwString& name) = 0;
+  virtual int FileTypeIndex() = 0;  // 1-based
+  virtual bool SetFileTypeIndex(int index) = 0;
+};
+
+// What a running file dialog reports to the code that opened it. Events the toolkit does not
+// report (folder changes, share violations, overwrite questions) never arrive.
+class KwFileDialogEvents {
+ public:
+  virtual ~KwFileDialogEvents() = default;
+  // The user confirmed; false keeps the dialog open (it is shown again on the same choice).
+  virtual bool OnFileOk(KwFileDialogSite&) { return true; }
+  virtual void OnSelectionChange(KwFileDialogSite&) {}
+  virtual void OnTypeChange(KwFileDialogSite&) {}
+  virtual void OnButtonClicked(KwFileDialogSite&, int32_t /*id*/) {}
+};
+
+// A push button added below the dialog's own controls.
+struct KwFileDialogButton {
+  int32_t id = 0;
+  KwString label;
+  bool operator==(const KwFileDialogButton&) const = default;
+};
+
 struct KwFileDialogRequest {
   bool save = false;
   bool multiple = false;          // open: several files may be chosen
   bool overwritePrompt = true;    // save: ask before replacing a file
-  KwString title;
+  KwString title;                 // empty: the toolkit's own title
   KwString folder;                // where the dialog starts (empty: the toolkit's choice)
-  KwString fileName;              // the name offered
+  KwString fileName;              // the name offered; its folder, when it exists, is where the dialog starts
   KwString filter;                // "説明|*.a;*.b|説明2|*.c||" pairs, as the program writes them
   int filterIndex = 1;            // 1-based
   KwString defaultExtension;      // without the dot; added to a typed name that has none
+  std::vector<KwFileDialogButton> buttons;
+  KwFileDialogEvents* events = nullptr;  // not owned; null: nobody listens
+  void* parent = nullptr;         // the owner window (a wxWindow*); null: the top window
 };
 
 struct KwFileDialogResult {
@@ -58,31 +95,71 @@ class KwFileDialogService {
  public:
   virtual ~KwFileDialogService() = default;
   virtual KwFileDialogResult Show(const KwFileDialogRequest& request) = 0;
-  // The chosen folder, empty when cancelled.
-  virtual KwString SelectFolder(const KwString& title, const KwString& startFolder) = 0;
+  // The chosen folder, empty when cancelled. `parent` is the owner window (a wxWindow*; null:
+  // the top window).
+  virtual KwString SelectFolder(const KwString& title, const KwString& startFolder, void* parent = nullptr) = 0;
 };
 
-// Answers from a queue (cancelled when it runs dry) and keeps every request.
+// Answers from a queue (cancelled when it runs dry) and keeps every request. While a dialog
+// is shown, `whileShown` plays the user: it changes the site and raises the request's events.
+// An answer that the events refuse (OnFileOk false) is followed by the next one.
 class KwFakeFileDialogs : public KwFileDialogService {
  public:
+  class Site : public KwFileDialogSite {
+   public:
+    KwString FileName() override { return fileName; }
+    bool SetFileName(const KwString& name) override;
+    int FileTypeIndex() override { return typeIndex; }
+    bool SetFileTypeIndex(int index) override;
+    KwString fileName;
+    int typeIndex = 1;
+    std::vector<KwString> namesSet;  // what the events wrote, in order
+    std::vector<int> typesSet;
+  };
   KwFileDialogResult Show(const KwFileDialogRequest& request) override;
-  KwString SelectFolder(const KwString& title, const KwString& startFolder) override;
+  KwString SelectFolder(const KwString& title, const KwString& startFolder, void* parent = nullptr) override;
   std::deque<KwFileDialogResult> answers;
   std::deque<KwString> folderAnswers;
   std::vector<KwFileDialogRequest> requests;
   std::vector<KwString> folderTitles;
+  std::vector<KwString> folderStarts;
+  std::function<void(const KwFileDialogRequest&, Site&)> whileShown;
+  Site lastSite;  // the site of the last dialog, as the user left it
 };
 
 // ---- printers
+
+// What a printer prints on unless told otherwise (or what the set-up dialog chose).
+struct KwPrinterSettings {
+  KwString paper;                 // the paper's name (a PWG media name such as "iso_a4_210x297mm")
+  double paperWidthMm = 210, paperHeightMm = 297;  // portrait
+  bool landscape = false;
+  int copies = 1;
+  int dpi = 300;
+  bool operator==(const KwPrinterSettings&) const = default;
+};
 
 struct KwPrinterInfo {
   KwString name;
   KwString description;
   bool isDefault = false;
   bool isPdfFile = false;  // the built-in printer that writes a PDF file
+  bool ready = true;       // the queue exists, is not stopped and accepts jobs
+  KwString driver = {};    // the printer's make and model
+  KwString port = {};      // where its jobs go (the device's address)
+  KwPrinterSettings defaults = {};
 };
-// The name of the built-in printer.
+// The name of the built-in printer, and whether it is listed ("SystemEnvMgr"/"PdfPrinter",
+// default 1).
 inline constexpr char16_t kKwPdfFilePrinter[] = u"PDF file";
+bool KwPdfPrinterEnabled();
+
+// The printer and settings that a print set-up dialog starts on and answers.
+struct KwPrinterChoice {
+  KwString printer;
+  KwPrinterSettings settings;
+  bool operator==(const KwPrinterChoice&) const = default;
+};
 
 struct KwPrintRequest {
   KwString printer;               // empty: the default printer
@@ -110,6 +187,9 @@ class KwPrinterService {
   virtual std::vector<KwPrinterInfo> Printers() = 0;
   // Null (with the last error set) when the printer is unknown or the job cannot start.
   virtual std::unique_ptr<KwPrintJob> StartJob(const KwPrintRequest& request) = 0;
+  // The print set-up dialog, starting on `choice`; true (and the choice changed) on OK. Without
+  // a window system it is not available (false, with the last error set).
+  virtual bool SetupDialog(KwPrinterChoice& choice, void* parent);
   KwString DefaultPrinter();
 };
 
@@ -121,14 +201,27 @@ class KwCupsPrinters : public KwPrinterService {
   std::unique_ptr<KwPrintJob> StartJob(const KwPrintRequest& request) override;
 };
 
-// Printers from a list; jobs are recorded page by page.
+// A printer's settings from its queue's options ("media", "orientation-requested", "copies",
+// "printer-resolution"); what an option does not say stays as in `base`.
+KwPrinterSettings KwPrinterSettingsFromOptions(const std::map<std::string, std::string>& options,
+                                               KwPrinterSettings base = {});
+
+// A device address without the user name and password it may carry ("smb://u:p@host/q" gives
+// "smb://host/q"): printer ports end up in stored print settings.
+std::string KwUriWithoutUserInfo(std::string_view uri);
+
+// Printers from a list (the "PDF file" one left out when the setting says so); jobs are
+// recorded page by page; the set-up dialog answers from a queue (cancelled when it runs dry).
 class KwFakePrinters : public KwPrinterService {
  public:
   KwFakePrinters();
   ~KwFakePrinters() override;
-  std::vector<KwPrinterInfo> Printers() override { return printers; }
+  std::vector<KwPrinterInfo> Printers() override;
   std::unique_ptr<KwPrintJob> StartJob(const KwPrintRequest& request) override;
+  bool SetupDialog(KwPrinterChoice& choice, void* parent) override;
   std::vector<KwPrinterInfo> printers;
+  std::deque<KwPrinterChoice> setupAnswers;
+  std::vector<KwPrinterChoice> setupRequests;  // what each set-up dialog started on
   struct Job {
     KwPrintRequest request;
     std::vector<std::unique_ptr<gfx::RecordingDC>> pages;
@@ -161,6 +254,40 @@ class KwFakeLauncher : public KwLauncher {
   bool Run(const std::vector<KwString>& argv) override;
   std::vector<std::vector<KwString>> started;  // as argument vectors: {"xdg-open", target} for Open
   bool succeed = true;
+};
+
+// ---- message boxes
+
+// MessageBox types and answers, as the program passes and reads them.
+inline constexpr uint32_t MB_OK = 0x0;
+inline constexpr uint32_t MB_OKCANCEL = 0x1;
+inline constexpr uint32_t MB_YESNOCANCEL = 0x3;
+inline constexpr uint32_t MB_YESNO = 0x4;
+inline constexpr uint32_t MB_ICONERROR = 0x10;
+inline constexpr uint32_t MB_ICONQUESTION = 0x20;
+inline constexpr uint32_t MB_ICONWARNING = 0x30;
+inline constexpr uint32_t MB_ICONINFORMATION = 0x40;
+inline constexpr int32_t IDYES = 6;
+inline constexpr int32_t IDNO = 7;
+
+class KwMessageBoxService {
+ public:
+  virtual ~KwMessageBoxService() = default;
+  // Shows a modal message (caption empty: the program's name) and answers the button chosen
+  // (1 OK, 2 Cancel, 6 Yes, 7 No); 0 when it could not be shown.
+  virtual int32_t Show(const KwString& text, const KwString& caption, uint32_t type) = 0;
+};
+
+// Answers from a queue (1 when it runs dry) and keeps every message.
+class KwFakeMessageBoxes : public KwMessageBoxService {
+ public:
+  struct Shown {
+    KwString text, caption;
+    uint32_t type = 0;
+  };
+  int32_t Show(const KwString& text, const KwString& caption, uint32_t type) override;
+  std::deque<int32_t> answers;
+  std::vector<Shown> shown;
 };
 
 // ---- clipboard
@@ -196,6 +323,7 @@ struct KwMonitorInfo {
   RECT rect{};       // the whole monitor in virtual-screen pixels
   RECT work{};       // without panels and docks
   bool primary = false;
+  KwString name = {};  // the window system's name of the output (empty when it gives none)
   bool operator==(const KwMonitorInfo&) const = default;
 };
 
@@ -243,8 +371,10 @@ class KwUiServices {
   std::unique_ptr<KwClipboardService> clipboard;
   std::unique_ptr<KwMonitorService> monitors;
   std::unique_ptr<KwScreenCapture> screenCapture;
+  std::unique_ptr<KwMessageBoxService> messageBoxes;
 
   KwFileDialogService& FileDialogs() { return *fileDialogs; }
+  KwMessageBoxService& MessageBoxes() { return *messageBoxes; }
   KwPrinterService& Printers() { return *printers; }
   KwLauncher& Launcher() { return *launcher; }
   KwClipboardService& Clipboard() { return *clipboard; }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "foundation/KwClassRegistry.h"
 #include "foundation/KwStartup.h"
 #include "platform/KwString.h"
 #include "platform/Runtime.h"
@@ -11,15 +12,19 @@
 #include "ui/base/KwUiServices.h"
 #include "ui/base/KwUiSystem.h"
 #include "ui/base/KwMessage.h"
+#include "ui/colour/CGradient.h"
 
 void KwUiRegisterClasses(Runtime& runtime) {
   // Made here, early, so that they outlive the application object and everything after it.
   runtime.Get<KwUiProviders>();
   runtime.Get<KwUiServices>();
   runtime.Get<KwDialogTables>();
-  // Serialisable classes of the library join the class registry (runtime.Find<KwClassRegistry>())
-  // here as their issues land: CGradient, CPeg (schema 0), KwColorBar, KwPopupMenuBar
-  // (schema 1), KwPopupMenu (schema 1, versionable).
+  // Serialisable classes of the library join the class registry here as their issues land:
+  // KwColorBar, KwPopupMenuBar (schema 1), KwPopupMenu (schema 1, versionable) are to come.
+  if (KwClassRegistry* classes = runtime.Find<KwClassRegistry>()) {
+    classes->Register(CGradient::ClassCGradient());
+    classes->Register(CPeg::ClassCPeg());
+  }
 }
 
 uint32_t KwRegisterWindowMessage(const char16_t* name) {

@@ -58,8 +58,14 @@ class VltProjectFileIo {
   static void ReadKept(VltMgr& p, CFile& f, int64_t start, int entryNumber, const _FILEPTR& e);
 
   // Shared.
+  // The item table of section `entry`; a count the section cannot hold is refused and
+  // reported (a file state of kind 1000 + entry with 1003, and the last error), and the
+  // section reads as empty.
+  static bool ReadItemTable(VltMgr& p, CFile& f, int entry, int32_t count, int64_t size, std::vector<_FILEPTR>& items);
   static KwString UnaliasPath(VltMgr& p, const KwString& path);
   static KwString MakeRelative(VltMgr& p, const KwString& path);
+  // The read-file list (stored path, working path, pair after pair) into the project.
+  static void ReadPathAliases(VltMgr& p, CFile& file, int64_t start, const _FILEPTR& entry);
   static KwString Resolve(VltMgr& p, const KwString& stored);
   // The stored and resolved paths of a linked layer or table in the project's generation:
   // the first existing generation file from the project's own upwards, looked for beside

@@ -98,11 +98,7 @@ void VltProjectFileIo::ReadItemSections(VltMgr& p, CFile& f, int64_t start, cons
     const _FILEPTR& e = h.dir[size_t(entry)];
     items.clear();
     if (e.count <= 0 || !SeekTo(f, start, e.offset)) return false;
-    if (!VltReadItemTable(f, e.count, e.size, items)) {
-      p.m_fileStates.push_back({1000 + entry, 0, kVltErrBroken, 0, 0, {}, {}});
-      return false;
-    }
-    return true;
+    return ReadItemTable(p, f, entry, e.count, e.size, items);
   };
   std::vector<_FILEPTR> items;
   if (mask & (1u << 11)) {

@@ -4,6 +4,7 @@
 // from the project's own folder unless the user approves another place.
 #include <algorithm>
 #include <deque>
+#include <map>
 
 #include "foundation/KwFile.h"
 #include "foundation/KwGeneration.h"
@@ -60,7 +61,7 @@ bool StopOnCancel(int32_t code, std::deque<T*>& pending, int32_t* error) {
   if (code != kVltErrCancelledRead) return false;
   for (T* object : pending) delete object;
   pending.clear();
-  if (error) *error = kVltErrCancelledRead;
+  VltFail(error, kVltErrCancelledRead, u"project file: the read was cancelled");
   return true;
 }
 
@@ -121,8 +122,37 @@ void QueueItem(std::unique_ptr<T>& object, const int32_t (&block)[16], const cha
 
 }  // namespace
 
+bool VltProjectFileIo::ReadItemTable(VltMgr& p, CFile& f, int entry, int32_t count, int64_t size,
+                                     std::vector<_FILEPTR>& items) {
+  if (VltReadItemTable(f, count, size, items)) return true;
+  p.m_fileStates.push_back({1000 + entry, 0, kVltErrBroken, 0, 0, {}, {}});
+  VltFail(nullptr, kVltErrBroken,
+          KwFormat(u"project file: section %d declares %d items, more than it holds", int32_t(entry), count));
+  return false;
+}
+
 KwString VltProjectFileIo::Resolve(VltMgr& p, const KwString& stored) {
-  return KwResolveExisting(stored, p.GetCurrentFilePath(), p.m_relativePaths != 0);
+  KwString resolved = KwResolveExisting(stored, p.GetCurrentFilePath(), p.m_relativePaths != 0);
+  VltMgr::UnaliasReadPath(resolved, p.m_readFiles);
+  return resolved;
+}
+
+void VltProjectFileIo::ReadPathAliases(VltMgr& p, CFile& file, int64_t start, const _FILEPTR& e) {
+  if (e.count <= 0 || !SeekTo(file, start, e.offset)) return;
+  // Each string takes at least its count: the pairs are bounded by the section and by the
+  // bytes really there, and the list ends where the strings do.
+  const int64_t room = std::min<int64_t>(std::max<int64_t>(e.size, 0), int64_t(VltBytesLeft(file)));
+  const int64_t pairs = std::min<int64_t>(e.count, room / 8);
+  for (int64_t i = 0; i < 2 * pairs; ++i) {
+    uint8_t count[4];
+    if (!VltReadExact(file, count, sizeof count)) break;
+    const int32_t units = int32_t(vlt_le::Get32(count));
+    if (units < 0 || uint64_t(units) * 2 > VltBytesLeft(file)) break;
+    file.Seek(-4, CFile::current);
+    KwString path;
+    ReadString(file, path, 0);
+    p.m_readFiles.push_back(path);
+  }
 }
 
 void VltProjectFileIo::GenerationPaths(const VltMgr& p, KwString& stored, KwString& resolved,
@@ -162,7 +192,10 @@ int32_t VltMgr::ReadProject(CFile& file, int32_t* error, KwProgress* progress) {
   }
   uint8_t bytes[kVltProjectHeaderSize];
   VltProjectHeader header;
-  if (!VltReadExact(file, bytes, sizeof bytes) || !header.Parse(bytes, sizeof bytes)) return 0;
+  if (!VltReadExact(file, bytes, sizeof bytes) || !header.Parse(bytes, sizeof bytes)) {
+    file.Seek(p0, CFile::begin);
+    return VltFail(error, kVltErrReadFailed, u"project file: the project header is cut short or damaged");
+  }
   file.Seek(p0, CFile::begin);
   if (header.netFlag == 1) {
     // The project itself lives on a server: read from there only when the user agrees.
@@ -170,7 +203,7 @@ int32_t VltMgr::ReadProject(CFile& file, int32_t* error, KwProgress* progress) {
     if (!result) file.Seek(p0, CFile::begin);
     return result;
   }
-  if (header.netFlag != 0) return 0;
+  if (header.netFlag != 0) return VltFail(error, kVltErrBroken, u"project file: the header's server flag is unknown");
   if (!_Read(file, error, progress, kVltMaskAll)) {
     file.Seek(p0, CFile::begin);
     return 0;
@@ -189,9 +222,10 @@ int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_
       block.GetFormat() < VltInfoBlock::kMinCurrentFormat) {
     file.Seek(start, CFile::begin);
     int32_t olderError = 0;
-    const int32_t result = ReadProjectV6(file, &olderError, progress, int32_t(mask));
-    if (error) *error = result ? 0 : olderError;
-    return result;
+    if (!ReadProjectV6(file, &olderError, progress, int32_t(mask)))
+      return VltFail(error, olderError ? olderError : kVltErrOtherKind);
+    if (error) *error = 0;
+    return 1;
   }
   VltProjectFileParts& parts = VltFileParts(*this);
   const FileStamp& stamp = block.GetStamp();
@@ -203,9 +237,8 @@ int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_
   uint8_t bytes[kVltProjectHeaderSize];
   VltProjectHeader h;
   if (!VltReadExact(file, bytes, sizeof bytes) || !h.Parse(bytes, sizeof bytes)) {
-    if (error) *error = kVltErrReadFailed;
     file.Seek(start, CFile::begin);
-    return 0;
+    return VltFail(error, kVltErrReadFailed, u"project file: the project header is cut short or damaged");
   }
   m_linkedLayerOption = h.linkedLayerOption;
   m_linkedDbOption = h.linkedDbOption;
@@ -216,6 +249,11 @@ int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_
   if (progress && !name.empty()) progress->SetStatusText(name);
 
   try {
+    // Every linked path goes through the file list (stored path, working path) before the
+    // check of where it may be read from: the list is read before any linked item.
+    m_readFiles.clear();
+    Io::ReadPathAliases(*this, file, start, h.dir[kVltEntryPathAliases]);
+    if (h.dir[kVltEntryPathAliases].count > 0) LapSectionRead(progress, h, kVltEntryPathAliases, u"bkFileList");
     if (mask & kVltBitLayers) {
       if (!Io::ReadLayers(*this, file, start, h, error, progress, child.get())) return 0;
       m_layers->SetModifiedTree(0, true, kVltFolderWholeTree);
@@ -320,24 +358,7 @@ int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_
           }
           break;
         case kVltEntryPathAliases:
-          if (e.count > 0 && Io::SeekTo(file, start, e.offset)) {
-            // Each string takes at least its count: the pairs are bounded by the section
-            // and by the bytes really there, and the list ends where the strings do.
-            const int64_t room = std::min<int64_t>(std::max<int64_t>(e.size, 0), int64_t(VltBytesLeft(file)));
-            const int64_t pairs = std::min<int64_t>(e.count, room / 8);
-            for (int64_t i = 0; i < 2 * pairs; ++i) {
-              uint8_t count[4];
-              if (!VltReadExact(file, count, sizeof count)) break;
-              const int32_t units = int32_t(vlt_le::Get32(count));
-              if (units < 0 || uint64_t(units) * 2 > VltBytesLeft(file)) break;
-              file.Seek(-4, CFile::current);
-              KwString path;
-              ReadString(file, path, 0);
-              m_readFiles.push_back(path);
-            }
-            LapSectionRead(progress, h, n, u"bkFileList");
-          }
-          break;
+          break;  // read before the linked items (see ReadPathAliases)
         case kVltEntryNetParams:
           if (e.count > 0) {
             // Kept for saving; opening never connects to the server it names.
@@ -369,16 +390,13 @@ int32_t VltMgr::_Read(CFile& file, int32_t* error, KwProgress* progress, uint32_
     }
   } catch (const CFileException&) {
     // A reader that throws on a short file: the read fails as a whole.
-    if (error) *error = kVltErrReadFailed;
-    return 0;
+    return VltFail(error, kVltErrReadFailed, u"project file: a section runs past the end of the file");
   }
 
   UpdateLayerOrder();
   if (progress) progress->LapF(u"VltMgr::_Read  FixupLayerOrder ");
   if ((mask & kVltBitLayers) && m_layers->GetItemCount(kVltFolderWholeTree) == 0) {
-    if (error) *error = kVltErrNoLayers;
-    KwSetLastError(kKwErrBadFormat, u"project file: the project holds no layer");
-    return 0;
+    return VltFail(error, kVltErrNoLayers, u"project file: the project holds no layer");
   }
   SetModified(0);
   return 1;
@@ -394,10 +412,11 @@ int32_t VltProjectFileIo::ReadLayers(VltMgr& p, CFile& f, int64_t start, const V
   if (!ReadBlock(f, head)) return 1;
   const int32_t n = head[2];
   std::vector<_FILEPTR> items;
-  if (!VltReadItemTable(f, n, e.size - kVltObjectBlockSize, items)) return 1;
+  if (!ReadItemTable(p, f, kVltEntryLayers, n, e.size - kVltObjectBlockSize, items)) return 1;
   const KwString base = p.GetCurrentFilePath();
   const KwString password = p.GetPassword();
   std::deque<VltLayer*> pending;
+  std::map<KwString, VltLayer*> readFiles;  // the first layer read from each linked file
   VltProjectFileParts& parts = VltFileParts(p);
   for (int32_t i = 0; i < int32_t(items.size()); ++i) {
     ItemProgress itemProgress(parent, child, i, n);
@@ -423,16 +442,25 @@ int32_t VltProjectFileIo::ReadLayers(VltMgr& p, CFile& f, int64_t start, const V
     } else {
       const LinkedPath path = ReadLinkedPath(p, f, base, u"Layer", i, parent, record);
       if (!path.allowed) {
-        code = kVltErrCannotOpen;
+        VltRefuseLinked(&code, path.resolved);
       } else if (p.m_linkedLayerOption && block[1] == 0) {
         loaded = layer->LoadPath(path.resolved, 0, &code) != 0;
         if (loaded) {
           layer->SetPathName(path.asWritten);
           layer->SetLinkMode(VltBase::kLinkNotLoaded);
         }
+      } else if (auto first = readFiles.find(path.resolved); first != readFiles.end()) {
+        // The same file linked again: read once, and copied for every further link.
+        if (std::unique_ptr<VltLayer> copy = first->second->Dup(1 | 0x1000 | 0x8000)) {
+          copy->SetName(first->second->GetName().c_str());
+          copy->SetPathName(first->second->GetPathName());
+          layer = std::move(copy);
+          loaded = true;
+        }
       } else {
         loaded = layer->LoadFile(path.resolved, &code, child);
         if (loaded && !p.m_relativePaths) layer->MakePathAbsolute(base);
+        if (loaded) readFiles.emplace(path.resolved, layer.get());
       }
       if (loaded) {
         record.found = 1;
@@ -446,6 +474,7 @@ int32_t VltProjectFileIo::ReadLayers(VltMgr& p, CFile& f, int64_t start, const V
         layer = std::make_unique<VltLayer>();
         layer->SetPathName(p.m_relativePaths ? path.resolved : path.asWritten);
         layer->SetName(path.asWritten.c_str());
+        layer->SetLinkUnread(true);
       }
       p.m_fileStates.push_back(record);
     }
@@ -483,7 +512,7 @@ int32_t VltProjectFileIo::ReadDbs(VltMgr& p, CFile& f, int64_t start, const VltP
   const _FILEPTR& e = h.dir[kVltEntryDbs];
   if (e.offset <= 0 || !SeekTo(f, start, e.offset)) return 1;
   std::vector<_FILEPTR> items;
-  if (!VltReadItemTable(f, e.count, e.size, items)) return 1;
+  if (!ReadItemTable(p, f, kVltEntryDbs, e.count, e.size, items)) return 1;
   const KwString selection = p.GetKey(u"_@tmpdbsel@_");
   const KwString base = p.GetCurrentFilePath();
   const KwString password = p.GetPassword();
@@ -523,7 +552,7 @@ int32_t VltProjectFileIo::ReadDbs(VltMgr& p, CFile& f, int64_t start, const VltP
       const LinkedPath path = ReadLinkedPath(p, f, base, u"Db", i, parent, record);
       bool onDemand = false;
       if (!path.allowed) {
-        code = kVltErrCannotOpen;
+        VltRefuseLinked(&code, path.resolved);
       } else if (p.m_linkedDbOption && block[1] == 0) {
         onDemand = true;
         std::unique_ptr<KwFile> in = KwOpenFileEx(path.resolved, KwFile::kBuffered);
@@ -551,8 +580,13 @@ int32_t VltProjectFileIo::ReadDbs(VltMgr& p, CFile& f, int64_t start, const VltP
         }
       } else {
         if (StopOnCancel(code, pending, error)) return 0;
+        // Kept as a placeholder that remembers where its file was, as a linked layer is,
+        // so saving the project keeps the link.
         record.error = code;
-        db.reset();
+        db = std::make_unique<VltDb>();
+        db->SetPathName(p.m_relativePaths ? path.resolved : path.asWritten);
+        db->SetName(path.asWritten.c_str());
+        db->SetLinkUnread(true);
       }
       p.m_fileStates.push_back(record);
     }

@@ -72,10 +72,11 @@ void VltProjectFileIo::ReadKept(VltMgr& p, CFile& f, int64_t start, int entryNum
   if (e.count > 0) {
     if (info->form == VltKeptForm::kItems) {
       std::vector<_FILEPTR> items;
-      if (!SeekTo(f, start, e.offset) || !VltReadItemTable(f, e.count, e.size, items)) {
+      if (!SeekTo(f, start, e.offset)) {
         p.m_fileStates.push_back({kKeptStateBase + entryNumber, 0, kVltErrBroken, 0, 0, {}, {}});
         return;
       }
+      if (!ReadItemTable(p, f, entryNumber, e.count, e.size, items)) return;
       for (const _FILEPTR& item : items) {
         if (item.count == 0 && item.size == 0 && item.offset == 0) {
           kept.kinds.push_back(0);
@@ -136,7 +137,7 @@ void VltProjectFileIo::ReadShapeSection(VltMgr& p, CFile& f, int64_t start, int 
     if (!dynamic_cast<VltKeptObject*>(shapes.get())) {
       const KwString resolved = Resolve(p, stored);
       int32_t code = 0;
-      if (!VltMayReadLinked(p.GetCurrentFilePath(), resolved) || !shapes->LoadFile(resolved, &code, nullptr)) {
+      if (!VltMayReadLinked(p.GetCurrentFilePath(), resolved, &code) || !shapes->LoadFile(resolved, &code, nullptr)) {
         p.m_fileStates.push_back({kKeptStateBase + entry, 0, code ? code : kVltErrCannotOpen, 0, 0, stored, resolved});
         shapes = std::make_unique<VltKeptObject>(className);
       }
@@ -179,7 +180,7 @@ void VltProjectFileIo::ReadRenderParams(VltMgr& p, CFile& f, int64_t start, cons
   const _FILEPTR& e = h.dir[kVltEntryRenderParams];
   std::deque<RenderParams*> pending;
   std::vector<_FILEPTR> items;
-  if (e.count > 0 && SeekTo(f, start, e.offset) && VltReadItemTable(f, e.count, e.size, items)) {
+  if (e.count > 0 && SeekTo(f, start, e.offset) && ReadItemTable(p, f, kVltEntryRenderParams, e.count, e.size, items)) {
     const KwString base = p.GetCurrentFilePath();
     for (const _FILEPTR& item : items) {
       VltFileStatus record;
@@ -202,7 +203,7 @@ void VltProjectFileIo::ReadRenderParams(VltMgr& p, CFile& f, int64_t start, cons
         const KwString resolved = Resolve(p, stored);
         record.storedPath = stored;
         record.resolvedPath = resolved;
-        if (VltMayReadLinked(base, resolved) && set->LoadFile(resolved, &code, nullptr)) {
+        if (VltMayReadLinked(base, resolved, &code) && set->LoadFile(resolved, &code, nullptr)) {
           if (!p.m_relativePaths) set->MakePathAbsolute(base);
           if (stored != resolved) {
             record.found = 1;
@@ -216,6 +217,7 @@ void VltProjectFileIo::ReadRenderParams(VltMgr& p, CFile& f, int64_t start, cons
           p.m_fileStates.push_back(record);
           set = std::make_unique<RenderParams>();
           set->SetPathName(p.m_relativePaths ? resolved : stored);
+          set->SetLinkUnread(true);
         }
       } else {
         set.reset();
@@ -237,7 +239,7 @@ void VltProjectFileIo::ReadRenderParams(VltMgr& p, CFile& f, int64_t start, cons
 void VltProjectFileIo::ReadDispModes(VltMgr& p, CFile& f, int64_t start, const VltProjectHeader& h) {
   const _FILEPTR& e = h.dir[kVltEntryDispModes];
   std::vector<_FILEPTR> items;
-  if (e.count > 0 && SeekTo(f, start, e.offset) && VltReadItemTable(f, e.count, e.size, items)) {
+  if (e.count > 0 && SeekTo(f, start, e.offset) && ReadItemTable(p, f, kVltEntryDispModes, e.count, e.size, items)) {
     const KwString base = p.GetCurrentFilePath();
     for (size_t i = 0; i < items.size(); ++i) {
       if (!SeekTo(f, start, items[i].offset)) continue;
@@ -247,10 +249,11 @@ void VltProjectFileIo::ReadDispModes(VltMgr& p, CFile& f, int64_t start, const V
         KwString stored;
         ReadString(f, stored, 0);
         const KwString resolved = Resolve(p, stored);
-        if (!VltMayReadLinked(base, resolved) || !mode->LoadFile(resolved, &code, nullptr)) {
+        if (!VltMayReadLinked(base, resolved, &code) || !mode->LoadFile(resolved, &code, nullptr)) {
           p.m_fileStates.push_back({13, 0, code ? code : kVltErrCannotOpen, 0, 0, stored, resolved});
           mode = std::make_unique<VltDispMode>();
           mode->SetPathName(p.m_relativePaths ? resolved : stored);
+          mode->SetLinkUnread(true);
         }
       } else if (!mode->ReadBody(f, &code, nullptr)) {
         p.m_fileStates.push_back({13, 0, code ? code : kVltErrBroken, 0, 0, {}, {}});
@@ -314,7 +317,7 @@ void VltProjectFileIo::ReadAreaMap(VltMgr& p, CFile& f, int64_t start, const _FI
   const KwString resolved = Resolve(p, stored);
   VltFileStatus record{1, 0, 0, 0, 0, stored, resolved};
   int32_t code = 0;
-  if (VltMayReadLinked(p.GetCurrentFilePath(), resolved) && project->LoadFile(resolved, &code, child)) {
+  if (VltMayReadLinked(p.GetCurrentFilePath(), resolved, &code) && project->LoadFile(resolved, &code, child)) {
     project->GetDbFolder()->SetOwnsItemsAll(1);
     record.found = 1;
     record.lockResult = 1;
@@ -400,7 +403,7 @@ VltMgr* VltMgr::ReadBkProjectEntry(CFile& file, VltFileStatus& record) {
       b = std::make_unique<VltMgr>(1);
       b->SetOwner(this);
       int32_t code = 0;
-      const bool ok = VltMayReadLinked(GetCurrentFilePath(), resolved) && b->LoadFile(resolved, &code, nullptr);
+      const bool ok = VltMayReadLinked(GetCurrentFilePath(), resolved, &code) && b->LoadFile(resolved, &code, nullptr);
       record.found = ok ? 1 : 0;
       record.lockResult = ok ? 1 : 0;
       record.error = ok ? 0 : (code ? code : kVltErrCannotOpen);
@@ -476,10 +479,11 @@ void VltProjectFileIo::ReadShadowDbs(VltMgr& p, CFile& f, int64_t start, const _
     const KwString resolved = Resolve(p, stored);
     auto db = std::make_unique<VltDb>();
     int32_t code = 0;
-    if (!VltMayReadLinked(base, resolved) || !db->LoadFile(resolved, &code, nullptr)) {
+    if (!VltMayReadLinked(base, resolved, &code) || !db->LoadFile(resolved, &code, nullptr)) {
       // Kept by its path, as a linked layer is.
       db = std::make_unique<VltDb>();
       db->SetPathName(stored);
+      db->SetLinkUnread(true);
     }
     VltDb* raw = db.release();
     if (!p.m_shadowDbs->AddItem(raw)) delete raw;

@@ -36,10 +36,13 @@ void PutBlock(CFile& file, std::initializer_list<std::pair<int, int32_t>> fields
   file.Write(block, sizeof block);
 }
 
+// An item the project cannot be written without: a body that failed without a code of its
+// own counts as a failed write.
 int32_t Fatal(int32_t* error, int32_t code, const KwString& line) {
-  if (error) *error = code;
   KwLogWriteUtf8(line);
-  return 0;
+  KwStringView detail(line);
+  while (!detail.empty() && detail.back() == u'\n') detail.remove_suffix(1);
+  return VltFail(error, code ? code : kVltErrWriteFailed, detail);
 }
 
 }  // namespace
@@ -167,7 +170,7 @@ namespace {
 // the project write goes on.
 template <class T>
 void SaveLinkedFirst(T& object, int32_t index, const char16_t* kind) {
-  if (!object.IsModified()) return;
+  if (!object.IsModified() || object.IsLinkUnread()) return;  // a placeholder holds nothing of its file
   const KwString path = object.GetPathName();
   int32_t code = 0;
   if (!object.SaveFile(path, &code, nullptr))
@@ -582,9 +585,8 @@ int32_t VltMgr::_Write(CFile& file, int32_t* error, KwProgress* progress, uint32
     }
     WriteHeaderAt(file, headerAt, header);
   } catch (const CFileException& ex) {
-    if (error) *error = kVltErrWriteFailed;
     KwSetLastErrorFromErrno(ex.m_lOsError > 0 ? int(ex.m_lOsError) : EIO, file.GetFilePath());
-    return 0;
+    return VltFail(error, kVltErrWriteFailed);
   }
   SetModified(0);
   return 1;
@@ -592,7 +594,7 @@ int32_t VltMgr::_Write(CFile& file, int32_t* error, KwProgress* progress, uint32
 
 int32_t VltMgr::WriteNetProject(CFile& file, int32_t* error, KwProgress* progress, uint32_t mask) {
   (void)progress;
-  if (!m_netParams) return 0;
+  if (!m_netParams) return VltFail(error, kVltErrWriteFailed, u"a network project without its server parameters");
   const int64_t start = int64_t(file.GetPosition());
   try {
     if (!ProjectInfoBlock(*this).Write(&file)) throw CFileException(CFileException::genericException, EIO, {});
@@ -604,8 +606,9 @@ int32_t VltMgr::WriteNetProject(CFile& file, int32_t* error, KwProgress* progres
     WriteSectionObject(file, header.dir[kVltEntryNetParams], m_netParams.get(), start, 0);
     WriteSectionString(file, header.dir[kVltEntryTitle], GetName(), start, 0);
     if (mask & kVltBitDispModes) {
-      int32_t ignored = 0;
-      if (!VltProjectFileIo::WriteDispModes(*this, file, start, header.dir[kVltEntryDispModes], &ignored)) return 0;
+      int32_t modeError = 0;
+      if (!VltProjectFileIo::WriteDispModes(*this, file, start, header.dir[kVltEntryDispModes], &modeError))
+        return VltFail(error, modeError);
     }
     for (int n : {18, 26, 27, 28, 36, 38}) {
       _FILEPTR& e = header.dir[size_t(n)];
@@ -618,9 +621,9 @@ int32_t VltMgr::WriteNetProject(CFile& file, int32_t* error, KwProgress* progres
       if (info && (mask & info->bit)) VltProjectFileIo::WriteKept(*this, file, start, n, e);
     }
     WriteHeaderAt(file, headerAt, header);
-  } catch (const CFileException&) {
-    if (error) *error = kVltErrWriteFailed;
-    return 0;
+  } catch (const CFileException& ex) {
+    KwSetLastErrorFromErrno(ex.m_lOsError > 0 ? int(ex.m_lOsError) : EIO, file.GetFilePath());
+    return VltFail(error, kVltErrWriteFailed);
   }
   return 1;
 }

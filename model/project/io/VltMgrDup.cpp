@@ -172,16 +172,11 @@ int32_t VltMgr::ReadLinkedProject(CFile& file, int32_t* error, KwProgress* progr
   if (!_Read(file, error, nullptr, 0)) return 0;
   // The server and path come from the file: nothing is fetched unless the user agrees.
   const NetConnectParams* params = GetNetParams(false);
-  if (!params || !VltAskNetConsent(params->m_serverUrl, params->m_refPath)) {
-    if (error) *error = kVltErrCannotOpen;
-    KwSetLastError(kKwErrBadFormat, u"project file: a network project is opened from its server only on request");
-    return 0;
-  }
+  if (!params || !VltAskNetConsent(params->m_serverUrl, params->m_refPath))
+    return VltFail(error, kVltErrCannotOpen,
+                   u"project file: a server project is opened from its server only on request");
   std::unique_ptr<KwFile> server = OpenNetFile(nullptr, 0, progress);
-  if (!server) {
-    if (error) *error = 102;
-    return 0;
-  }
+  if (!server) return VltFail(error, kVltErrReadFailed);
   const int32_t ok = _Read(*server, error, progress, kVltMaskAll);
   server.reset();
   if (!ok) return 0;

@@ -2,6 +2,8 @@
 // form, the signed and encrypted binary form or the plain binary form.
 #include "foundation/KwLog.h"
 #include "foundation/KwPath.h"
+#include "model/base/VltFileError.h"
+#include "model/base/VltLinkedFiles.h"
 #include "model/project/VltMgr.h"
 #include "platform/KwLastError.h"
 
@@ -61,8 +63,7 @@ bool VltMgr::LoadFile(const KwString& path, int32_t* error, KwProgress* progress
     // There is no reader for this form. A project path pointing at a file that was never
     // read would let a later save replace something else, so the path is left empty.
     SetPathName(u"");
-    KwSetLastError(kKwErrNotAvailable, KwString(u"この形式のプロジェクトファイル (.cmb) は読み込めません: ") + path);
-    return false;
+    return VltFail(error, kVltErrUnsupported, u"project files of the .cmb form cannot be read: " + path);
   }
   if (form == VltMgrFileForm::kXml) return ReadXmlFilePath(path, error, progress, nullptr);
   const bool ok = VltBase::LoadFile(path, error, progress);
@@ -70,22 +71,23 @@ bool VltMgr::LoadFile(const KwString& path, int32_t* error, KwProgress* progress
   return ok;
 }
 
-namespace {
-
-// Follows the pairs (stored path, working path) in order; later pairs see earlier results.
-void Unalias(KwString& path, const std::vector<KwString>& pairs) {
+void VltMgr::UnaliasReadPath(KwString& path, const std::vector<KwString>& pairs) {
   for (size_t k = 0; k + 1 < pairs.size(); k += 2)
     if (KwAsciiEqualNoCase(path, pairs[k])) path = pairs[k + 1];
 }
 
+namespace {
+
+// A linked object's path follows the pairs only to where the object may be read from;
+// the reader already read it there.
 template <class T>
-void UnaliasItems(const std::vector<T*>& items, const std::vector<KwString>& pairs) {
+void UnaliasItems(const std::vector<T*>& items, const std::vector<KwString>& pairs, const KwString& projectPath) {
   for (T* item : items) {
     KwString path = item ? item->GetPathName() : KwString();
     if (path.empty()) continue;
     const KwString before = path;
-    Unalias(path, pairs);
-    if (path != before) item->SetPathName(path);
+    VltMgr::UnaliasReadPath(path, pairs);
+    if (path != before && VltMayReadLinked(projectPath, path)) item->SetPathName(path);
   }
 }
 
@@ -94,12 +96,11 @@ void UnaliasItems(const std::vector<T*>& items, const std::vector<KwString>& pai
 void VltMgr::ApplyReadFileList() {
   const std::vector<KwString>& pairs = ReadFileList();
   if (pairs.size() < 2) return;
-  UnaliasItems(CollectLayers(), pairs);
+  // The project's own path is where it was opened from, whatever the list says: a save
+  // must never go where the file chose.
+  const KwString own = GetCurrentFilePath().empty() ? GetPathName() : GetCurrentFilePath();
+  UnaliasItems(CollectLayers(), pairs, own);
   std::vector<VltDb*> dbs;
   GetDbFolder()->CollectItems(dbs);
-  UnaliasItems(dbs, pairs);
-  KwString own = GetPathName();
-  const KwString before = own;
-  Unalias(own, pairs);
-  if (own != before) SetPathName(own);
+  UnaliasItems(dbs, pairs, own);
 }

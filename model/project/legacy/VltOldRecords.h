@@ -34,6 +34,8 @@ inline bool SeekTo(CFile& file, int64_t position) {
   return position >= 0 && position <= int64_t(file.GetLength()) && file.Seek(position, CFile::begin) == position;
 }
 
+// Sets the output alone: 0 on success, or the code a reader answers while it hands the
+// file on to an older reader. A failure goes through VltFail.
 inline void SetError(int32_t* error, int64_t code) {
   if (error) *error = int32_t(code);
 }
@@ -58,10 +60,7 @@ inline KwString LinkBase(const VltBase& project, CFile& file) {
 // installed approval allows; anything else is not opened.
 inline bool LoadLinkedLocal(VltBase& object, const KwString& base, const KwString& resolved, int32_t* error,
                             KwProgress* progress) {
-  if (!VltMayReadLinked(base, resolved)) {
-    SetError(error, kVltErrCannotOpen);
-    return false;
-  }
+  if (!VltMayReadLinked(base, resolved, error)) return false;
   return object.LoadFile(resolved, error, progress);
 }
 

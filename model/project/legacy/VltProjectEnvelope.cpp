@@ -70,10 +70,8 @@ int32_t VltMgr::ReadEncryptedProject(CFile& file, int32_t* error, KwProgress* pr
   uint8_t raw[VltCryptFront::kSize] = {};
   VltCryptFront front;
   front.Init();
-  if (file.Read(raw, VltCryptFront::kSize) != uint32_t(VltCryptFront::kSize) || !front.Parse(raw)) {
-    SetError(error, kVltEnvelopeBadFront);
-    return 0;
-  }
+  if (file.Read(raw, VltCryptFront::kSize) != uint32_t(VltCryptFront::kSize) || !front.Parse(raw))
+    return VltFail(error, kVltEnvelopeBadFront, u"encrypted project: the front block is damaged");
   const bool isSigned = front.IsSigned();
   const std::string password = NarrowPassword(*this, 255);
   KwCryptEx cipher;
@@ -93,11 +91,7 @@ int32_t VltMgr::ReadEncryptedProject(CFile& file, int32_t* error, KwProgress* pr
         proved = n > 0 && n < 256 && CheckTextAccepted(text, size_t(n));
       }
     }
-    if (!proved) {
-      KwSetLastError(kVltEnvelopeWrongPassword, u"プロジェクトのパスワードが違います");
-      SetError(error, kVltEnvelopeWrongPassword);
-      return 0;
-    }
+    if (!proved) return VltFail(error, kVltEnvelopeWrongPassword, u"encrypted project: the password is wrong");
     bodyLength = start + front.entries[1].offset - int64_t(file.GetPosition());
     if (bodyLength < 0) bodyLength = 0;
   } else {
@@ -105,11 +99,8 @@ int32_t VltMgr::ReadEncryptedProject(CFile& file, int32_t* error, KwProgress* pr
     KwString stored;
     const _FILEPTR_S& entry = front.entries[0];
     if (entry.size > 0 && entry.count > 0) ReadSectionStringV6(file, entry, stored, start, kVltSectionScrambled);
-    if (stored != GetPassword()) {
-      KwSetLastError(kVltEnvelopeWrongPassword, u"プロジェクトのパスワードが違います");
-      SetError(error, kVltEnvelopeWrongPassword);
-      return 0;
-    }
+    if (stored != GetPassword())
+      return VltFail(error, kVltEnvelopeWrongPassword, u"encrypted project: the password is wrong");
   }
 
   KwFile temp;
@@ -122,10 +113,8 @@ int32_t VltMgr::ReadEncryptedProject(CFile& file, int32_t* error, KwProgress* pr
     uint64_t chunk = kVltCryptChunk;
     if (isSigned) chunk = std::min<uint64_t>(chunk, uint64_t(bodyLength) - done);
     if (chunk < 1) break;
-    if (progress && progress->IsCancelled()) {
-      SetError(error, kVltEnvelopeCancelled);
-      return 0;
-    }
+    if (progress && progress->IsCancelled())
+      return VltFail(error, kVltEnvelopeCancelled, u"encrypted project: the read was cancelled");
     const uint32_t n = file.Read(buffer.data(), uint32_t(chunk));
     if (n < 1) break;
     done += n;
@@ -136,18 +125,14 @@ int32_t VltMgr::ReadEncryptedProject(CFile& file, int32_t* error, KwProgress* pr
     digest.Add(buffer.data(), n);
     try {
       temp.Write(buffer.data(), n);
-    } catch (const CFileException&) {
-      KwSetLastError(kVltEnvelopeTempWrite, u"一時ファイルに書き込めません");
-      SetError(error, kVltEnvelopeTempWrite);
-      return 0;
+    } catch (const CFileException& e) {
+      KwSetLastErrorFromErrno(e.m_lOsError > 0 ? int(e.m_lOsError) : EIO, u"encrypted project: the temporary file");
+      return VltFail(error, kVltEnvelopeTempWrite);
     }
   }
   std::array<uint8_t, KwSha1::kLength> sum{};
-  if (!digest.Finish(sum.data()) || sum != front.digest) {
-    KwSetLastError(kVltEnvelopeBadDigest, u"プロジェクトファイルが壊れています");
-    SetError(error, kVltEnvelopeBadDigest);
-    return 0;
-  }
+  if (!digest.Finish(sum.data()) || sum != front.digest)
+    return VltFail(error, kVltEnvelopeBadDigest, u"encrypted project: the body's digest does not match");
 
   temp.Seek(0, CFile::begin);
   const int32_t result = ReadProjectOld(temp, error, progress);

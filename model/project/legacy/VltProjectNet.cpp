@@ -38,7 +38,7 @@ std::array<KwString, 4> ConnectionTexts(CFile& file, const std::vector<uint8_t>&
 // A fetch the user agreed to, through the connection parameters.
 std::unique_ptr<KwFile> FetchAgreed(NetConnectParams& params, KwProgress* progress) {
   if (!VltAskNetConsent(params.m_serverUrl, params.m_refPath)) {
-    KwSetLastError(int(kVltErrReadFailed), u"サーバーからの読み込みは許可されませんでした");
+    KwSetLastError(kKwErrAccess, u"the project was not read from its server: the user did not agree");
     return nullptr;
   }
   return params.GetFile(nullptr, 0, progress);
@@ -82,17 +82,13 @@ bool VltAskNetConsent(const KwString& server, const KwString& path) {
 int32_t VltMgr::ReadNetPointerV5(CFile& file, int32_t* error, KwProgress* progress) {
   const int64_t start = int64_t(file.GetPosition());
   std::vector<uint8_t> header;
-  if (!SeekTo(file, start + 496) || !ReadRecord(file, header, kVltV5HeaderSize)) {
-    SetError(error, kVltErrReadFailed);
-    return 0;
-  }
+  if (!SeekTo(file, start + 496) || !ReadRecord(file, header, kVltV5HeaderSize))
+    return VltFail(error, kVltErrReadFailed, u"server project pointer: the header is cut short");
   const bool firstKind = Word(header, 20) != 0;
   const int64_t recordAt = start + (firstKind ? Word(header, 20) : Word(header, 16));
   std::vector<uint8_t> record;
-  if (!SeekTo(file, recordAt) || !ReadRecord(file, record, kConnectionSize) || Word(record, 0) != kConnectionSize) {
-    SetError(error, kVltErrBadLegacyHeader);
-    return 0;
-  }
+  if (!SeekTo(file, recordAt) || !ReadRecord(file, record, kConnectionSize) || Word(record, 0) != kConnectionSize)
+    return VltFail(error, kVltErrBadLegacyHeader, u"server project pointer: the connection record is damaged");
   const std::array<KwString, 4> texts = ConnectionTexts(file, record, start);
   NetConnectParams& params = *GetNetParams(true);
   if (firstKind) {
@@ -110,10 +106,7 @@ int32_t VltMgr::ReadNetPointerV5(CFile& file, int32_t* error, KwProgress* progre
   // The second kind names no server of its own: it reaches one only when the project
   // already has one.
   std::unique_ptr<KwFile> fetched = params.IsConnected() ? FetchAgreed(params, progress) : nullptr;
-  if (!fetched) {
-    SetError(error, kVltErrReadFailed);
-    return 0;
-  }
+  if (!fetched) return VltFail(error, kVltErrReadFailed);
   fetched->Seek(0, CFile::begin);
   int32_t readError = 0;
   const int32_t result = _Read(*fetched, &readError, progress, 0xFFFFFFFFu);
@@ -135,6 +128,7 @@ int32_t VltMgr::ReadNetPointerV5(CFile& file, int32_t* error, KwProgress* progre
   SetModified(0);
   GetLayerRoot()->SetModifiedTree(0, false, kVltFolderWholeTree);
   GetDbFolder()->SetModifiedTree(0, false, kVltFolderWholeTree);
+  if (!result) return VltFail(error, readError ? readError : kVltErrReadFailed);
   SetError(error, uint32_t(readError));
   return result;
 }

@@ -14,7 +14,6 @@ namespace {
 
 using namespace vlt_old;
 
-
 }  // namespace
 
 int32_t VltMgr::ReadProjectOld(CFile& file, int32_t* error, KwProgress* progress) {
@@ -24,9 +23,9 @@ int32_t VltMgr::ReadProjectOld(CFile& file, int32_t* error, KwProgress* progress
     SetError(error, code);
     file.Seek(start, CFile::begin);
     int32_t ownError = 0;
-    const int32_t result = ReadProjectV5(file, &ownError, progress);
-    SetError(error, result ? 0 : ownError);
-    return result;
+    if (!ReadProjectV5(file, &ownError, progress)) return VltFail(error, ownError ? ownError : kVltErrOtherKind);
+    SetError(error, 0);
+    return int32_t(1);
   };
   VltInfoBlockV6 block;
   int32_t blockError = 0;
@@ -34,13 +33,10 @@ int32_t VltMgr::ReadProjectOld(CFile& file, int32_t* error, KwProgress* progress
   if (block.GetKind() != VltInfoBlock::kKindProject || block.GetFormat() < VltInfoBlock::kMinOlderFormat)
     return older(kVltErrOtherKind);
   std::vector<uint8_t> header(kVltV6HeaderSize);
-  if (file.Read(header.data(), kVltV6HeaderSize) != uint32_t(kVltV6HeaderSize) || Word(header, 0) != kVltV6HeaderSize) return 0;
+  if (file.Read(header.data(), kVltV6HeaderSize) != uint32_t(kVltV6HeaderSize) || Word(header, 0) != kVltV6HeaderSize)
+    return VltFail(error, kVltErrReadFailed, u"project file (version 6): the project header is cut short");
   if (!block.GetPassword().empty()) {
-    auto refuse = [&] {
-      KwSetLastError(kVltErrPassword, u"プロジェクトのパスワードが違います");
-      SetError(error, kVltErrPassword);
-      return 0;
-    };
+    auto refuse = [&] { return VltFail(error, kVltErrPassword, u"project file (version 6): the password is wrong"); };
     if (block.GetPassword() != GetPassword()) return refuse();
     std::vector<uint8_t> copy(kVltV6HeaderSize, 0);
     file.Read(copy.data(), kVltV6HeaderSize);
@@ -60,7 +56,7 @@ int32_t VltMgr::ReadProjectOld(CFile& file, int32_t* error, KwProgress* progress
       result = ReadLinkedProject(file, error, progress);
       break;
     default:
-      return 0;
+      return VltFail(error, kVltErrBroken, u"project file (version 6): the header names an unknown project kind");
   }
   if (!result) return 0;
   StampRead(VltNowDate());

@@ -60,27 +60,15 @@ bool PlaceInFolders(VltFolder<T>& root, CFile& file, const std::array<std::pair<
 }  // namespace
 
 int ReadProjectHeaderV4(CFile& file, VltFileHeader& header, std::vector<uint8_t>& projectHeader, int32_t* error) {
-  if (!header.ReadFrom(file)) {
-    SetError(error, kVltErrReadFailed);
-    return 0;
-  }
+  if (!header.ReadFrom(file)) return VltFail(error, kVltErrReadFailed, u"project file: the file header is cut short");
   int32_t checkError = 0;
-  if (!header.Check(&checkError, nullptr)) {
-    SetError(error, uint32_t(checkError));
-    return 0;
-  }
-  if (header.GetKind() != VltFileHeader::kLegacyProject) {
-    SetError(error, kVltErrOtherKind);
-    return 0;
-  }
-  if (!ReadRecord(file, projectHeader, kVltV4HeaderSize)) {
-    SetError(error, kVltErrReadFailed);
-    return 0;
-  }
-  if (Word(projectHeader, 0) != kVltV4HeaderSize) {
-    SetError(error, kVltErrBroken);
-    return 0;
-  }
+  if (!header.Check(&checkError, nullptr)) return VltFail(error, checkError ? checkError : kVltErrBadLegacyHeader);
+  if (header.GetKind() != VltFileHeader::kLegacyProject)
+    return VltFail(error, kVltErrOtherKind, u"project file: the file is no project of any form this program reads");
+  if (!ReadRecord(file, projectHeader, kVltV4HeaderSize))
+    return VltFail(error, kVltErrReadFailed, u"project file (version 4): the project header is cut short");
+  if (Word(projectHeader, 0) != kVltV4HeaderSize)
+    return VltFail(error, kVltErrBroken, u"project file (version 4): the project header has the wrong size");
   return 1;
 }
 
@@ -95,8 +83,8 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
   std::array<std::pair<int32_t, int32_t>, 128> dir;  // size, offset
   for (size_t i = 0; i < dir.size(); ++i) dir[i] = {Word(projectHeader, 524 + i * 8), Word(projectHeader, 528 + i * 8)};
   auto wanted = [&](int32_t bit) { return (mask & bit) != 0; };
-  auto fail = [&](uint32_t code, auto& pending) {
-    SetError(error, code);
+  auto fail = [&](uint32_t code, auto& pending, KwStringView detail = {}) {
+    VltFail(error, int32_t(code), detail);
     for (auto* object : pending) delete object;
     return 0;
   };
@@ -106,8 +94,10 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
     const int32_t layerCount = Word(projectHeader, 8);
     for (int32_t i = 0; i < layerCount; ++i) {
       std::vector<uint8_t> record;
-      if (!ReadRecord(file, record, kLayerRecordSize)) return fail(kVltErrReadFailed, pending);
-      if (Word(record, 0) != kLayerRecordSize) return fail(kVltErrBroken, pending);
+      if (!ReadRecord(file, record, kLayerRecordSize))
+        return fail(kVltErrReadFailed, pending, u"project file (version 4): a layer record is cut short");
+      if (Word(record, 0) != kLayerRecordSize)
+        return fail(kVltErrBroken, pending, u"project file (version 4): a layer record has the wrong size");
       auto layer = std::make_unique<VltLayer>();
       int32_t readError = 0;
       if (Word(record, 368) != 0) {
@@ -142,10 +132,8 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
     }
     for (VltLayer* layer : pending)
       if (layer) layer->SetOwner(this);
-    if (!PlaceInFolders(*GetLayerRoot(), file, dir, 30, pending)) {
-      SetError(error, kVltErrBroken);
-      return 0;
-    }
+    if (!PlaceInFolders(*GetLayerRoot(), file, dir, 30, pending))
+      return VltFail(error, kVltErrBroken, u"project file (version 4): the layer folders are damaged");
     if (const VltLayer* current = GetLayerRoot()->GetItemAt(Word(projectHeader, 12)))
       SetCurrentLayer(int32_t(current->GetId()), false);
     UpdateLayerOrder();
@@ -174,10 +162,8 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
       }
     }
     for (RenderParams* params : pending) params->SetOwner(this);
-    if (!PlaceInFolders(*GetRenderParamsFolder(), file, dir, 32, pending)) {
-      SetError(error, kVltErrBroken);
-      return 0;
-    }
+    if (!PlaceInFolders(*GetRenderParamsFolder(), file, dir, 32, pending))
+      return VltFail(error, kVltErrBroken, u"project file (version 4): the rendering-parameter folders are damaged");
     GetRenderParamsFolder()->SetTitle(GetName().c_str());
   }
 
@@ -253,10 +239,8 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
     }
     for (VltDb* db : pending)
       if (db) db->SetOwner(this);
-    if (!PlaceInFolders(*GetDbFolder(), file, dir, 31, pending)) {
-      SetError(error, kVltErrBroken);
-      return 0;
-    }
+    if (!PlaceInFolders(*GetDbFolder(), file, dir, 31, pending))
+      return VltFail(error, kVltErrBroken, u"project file (version 4): the table folders are damaged");
     GetDbFolder()->SetTitle(GetName().c_str());
   }
 
@@ -265,9 +249,7 @@ int32_t VltMgr::ReadProjectV4(CFile& file, int32_t* error, KwProgress* progress,
 
   UpdateLayerOrder();
   if (wanted(0x1) && GetLayerRoot()->GetItemCount(kVltFolderWholeTree) == 0) {
-    KwSetLastError(kVltErrNoLayers, u"プロジェクトにレイヤがありません");
-    SetError(error, kVltErrNoLayers);
-    return 0;
+    return VltFail(error, kVltErrNoLayers, u"project file (version 4): the project holds no layer");
   }
   SetModified(0);
   SetFormatVersion(400);

@@ -23,7 +23,6 @@ namespace {
 
 using namespace vlt_old;
 
-
 constexpr char kScrambledScriptHeader[] = "VT-Veltras/Vbsript";
 
 // Reads exactly `count` bytes into a zeroed buffer; false on a short read.
@@ -72,8 +71,7 @@ int32_t HandToV4(VltMgr& project, CFile& file, int64_t start, int32_t* error, Kw
     SetError(error, 0);
     return 1;
   }
-  SetError(error, code == kVltErrOtherKind && v4Error ? uint32_t(v4Error) : code);
-  return 0;
+  return VltFail(error, code == kVltErrOtherKind && v4Error ? v4Error : int32_t(code));
 }
 
 }  // namespace
@@ -137,10 +135,8 @@ int32_t VltMgr::ReadProjectV5(CFile& file, int32_t* error, KwProgress* progress)
   const bool accepted = header.Check(&checkError, password.empty() ? nullptr : password.c_str()) &&
                         header.GetKind() == VltFileHeader::kLegacyProject && header.GetVersion() >= 5;
   if (!accepted) {
-    if (checkError == int32_t(kVltErrNeedsNewer) || checkError == int32_t(kVltErrPassword)) {
-      SetError(error, uint32_t(checkError));
-      return 0;
-    }
+    if (checkError == int32_t(kVltErrNeedsNewer) || checkError == int32_t(kVltErrPassword))
+      return VltFail(error, checkError);
     return toV4(kVltErrOtherKind);
   }
   std::vector<uint8_t> projectHeader;
@@ -167,10 +163,8 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
   int32_t checkError = 0;
   if (!(header.Check(&checkError, password.empty() ? nullptr : password.c_str()) &&
         header.GetKind() == VltFileHeader::kLegacyProject && header.GetVersion() >= 5)) {
-    if (checkError == int32_t(kVltErrNeedsNewer) || checkError == int32_t(kVltErrPassword)) {
-      SetError(error, uint32_t(checkError));
-      return 0;
-    }
+    if (checkError == int32_t(kVltErrNeedsNewer) || checkError == int32_t(kVltErrPassword))
+      return VltFail(error, checkError);
     return toV4(kVltErrOtherKind);
   }
   const std::string owner(header.GetPasswordText());
@@ -184,16 +178,13 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
     return toV4(kVltErrReadFailed);
   if (!owner.empty()) {
     std::vector<uint8_t> copy;
-    if (!ReadRecord(file, copy, kVltV5HeaderSize)) {
-      SetError(error, kVltErrBadLegacyHeader);
-      return 0;
-    }
+    if (!ReadRecord(file, copy, kVltV5HeaderSize))
+      return VltFail(error, kVltErrBadLegacyHeader,
+                     u"project file (version 5): the header's password copy is cut short");
     KwUnscrambleBytes(copy.data(), copy.size(), owner.data(), owner.size());
-    if (copy != projectHeader) {
-      KwSetLastError(kVltErrBadLegacyHeader, u"プロジェクトファイルのパスワード情報が壊れています");
-      SetError(error, kVltErrBadLegacyHeader);
-      return 0;
-    }
+    if (copy != projectHeader)
+      return VltFail(error, kVltErrBadLegacyHeader,
+                     u"project file (version 5): the header's password copy does not match");
   }
   std::array<V5Entry, kVltV5EntryCount> dir;
   for (int32_t i = 0; i < kVltV5EntryCount; ++i) {
@@ -233,9 +224,8 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
             pending.push_back(layer.release());
           } else {
             if (readError == kVltErrCancelledRead) {
-              SetError(error, kVltErrCancelledRead);
               for (VltLayer* done : pending) delete done;
-              return 0;
+              return VltFail(error, kVltErrCancelledRead);
             }
             pending.push_back(nullptr);
           }
@@ -255,9 +245,8 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
           pending.push_back(layer.release());
         } else {
           if (readError == kVltErrCancelledRead) {
-            SetError(error, kVltErrCancelledRead);
             for (VltLayer* done : pending) delete done;
-            return 0;
+            return VltFail(error, kVltErrCancelledRead);
           }
           record.error = readError;
           pending.push_back(nullptr);
@@ -386,9 +375,8 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
           if (readError != kVltErrCancelledRead) GetFileStates().push_back(std::move(record));
         }
         if (!ok && readError == kVltErrCancelledRead) {
-          SetError(error, kVltErrCancelledRead);
           for (VltDb* done : pending) delete done;
-          return 0;
+          return VltFail(error, kVltErrCancelledRead);
         }
         if (ok && Word(entry, 32) != 0 && Word(entry, 36) > 0 && SeekTo(file, after + Word(entry, 40)) &&
             Word(entry, 36) <= BytesLeft(file)) {
@@ -537,9 +525,7 @@ int32_t VltMgr::ReadProjectV5Body(CFile& file, int32_t* error, KwProgress* progr
 
   UpdateLayerOrder();
   if (wanted(0x1) && GetLayerRoot()->GetItemCount(kVltFolderWholeTree) == 0) {
-    KwSetLastError(kVltErrNoLayers, u"プロジェクトにレイヤがありません");
-    SetError(error, kVltErrNoLayers);
-    return 0;
+    return VltFail(error, kVltErrNoLayers, u"project file (version 5): the project holds no layer");
   }
   SetModified(0);
   SetFormatVersion(500);

@@ -193,17 +193,13 @@ struct V6Read {
   int LoadLinked(std::unique_ptr<T>& object, const KwString& resolved, int32_t netMode, int32_t* code,
                  KwProgress* loadProgress, KwProgress* netProgress) {
     if (!p.IsNetProject()) {
-      if (!VltMayReadLinked(base, resolved)) {
-        SetError(code, kVltErrCannotOpen);
-        return 0;
-      }
+      if (!VltMayReadLinked(base, resolved, code)) return 0;
       return object->LoadFile(resolved, code, loadProgress) ? 1 : 0;
     }
     NetConnectParams* params = p.GetNetParams(false);
-    if (!params || !VltAskNetConsent(params->m_serverUrl, resolved)) {
-      SetError(code, kVltErrCannotOpen);
-      return 0;
-    }
+    if (!params || !VltAskNetConsent(params->m_serverUrl, resolved))
+      return VltFail(code, kVltErrCannotOpen,
+                     u"the linked file " + resolved + u" is on the server and was not fetched");
     std::unique_ptr<KwFile> fetched = p.OpenNetFile(resolved.c_str(), netMode, netProgress);
     if (!fetched) {
       SetError(code, 0);
@@ -541,9 +537,10 @@ int32_t VltMgr::ReadProjectV6(CFile& file, int32_t* error, KwProgress* progress,
     SetError(error, kVltErrOtherKind);
     file.Seek(start, CFile::begin);
     int32_t ownError = 0;
-    const int32_t result = ReadProjectV5Body(file, &ownError, progress, mask);
-    SetError(error, result ? 0 : ownError);
-    return result;
+    if (!ReadProjectV5Body(file, &ownError, progress, mask))
+      return VltFail(error, ownError ? ownError : kVltErrOtherKind);
+    SetError(error, 0);
+    return int32_t(1);
   };
   VltInfoBlockV6 block;
   int32_t blockError = 0;
@@ -554,10 +551,8 @@ int32_t VltMgr::ReadProjectV6(CFile& file, int32_t* error, KwProgress* progress,
   VltChildProgress child(progress);
   uint8_t header[kVltV6HeaderSize];
   if (!VltReadExact(file, header, sizeof header) || Word(header, 0) != kVltV6HeaderSize) {
-    SetError(error, kVltErrReadFailed);
-    KwSetLastError(kKwErrBadFormat, u"project file: the project header is cut short");
     file.Seek(start, CFile::begin);
-    return 0;
+    return VltFail(error, kVltErrReadFailed, u"project file (version 6): the project header is cut short");
   }
   V6Read r{*this, file, start, ParseDir(header), progress, child.get(), GetCurrentFilePath(), Word(header, 8)};
   if (r.base.empty()) r.base = file.GetFilePath();
@@ -600,10 +595,7 @@ int32_t VltMgr::ReadProjectV6(CFile& file, int32_t* error, KwProgress* progress,
       r.Dbs();
       GetDbFolder()->SetModifiedTree(0, false, kVltFolderWholeTree);
     }
-    if (r.cancelled) {
-      SetError(error, kVltErrCancelledRead);
-      return 0;
-    }
+    if (r.cancelled) return VltFail(error, kVltErrCancelledRead);
     if (wanted(0x80) && present(11)) keep(11);
     if (wanted(0x100) && present(12)) keep(12);
     if (wanted(0x200) && present(13)) keep(13);
@@ -660,15 +652,12 @@ int32_t VltMgr::ReadProjectV6(CFile& file, int32_t* error, KwProgress* progress,
       if (savedBy->ReadOld(file, kV6SavedBySize)) SetSavedBy(savedBy.release());
     }
   } catch (const CFileException&) {
-    SetError(error, kVltErrReadFailed);
-    return 0;
+    return VltFail(error, kVltErrReadFailed, u"project file (version 6): a section runs past the end of the file");
   }
 
   UpdateLayerOrder();
   if ((bits & 0x1) && GetLayerRoot()->GetItemCount(kVltFolderWholeTree) == 0) {
-    SetError(error, kVltErrNoLayers);
-    KwSetLastError(kVltErrNoLayers, u"プロジェクトにレイヤがありません");
-    return 0;
+    return VltFail(error, kVltErrNoLayers, u"project file (version 6): the project holds no layer");
   }
   SetModified(0);
   SetFormatVersion(600);

@@ -5,11 +5,13 @@
 // the objects that read the elements inside it.
 #include <deque>
 
+#include "foundation/KwPath.h"
 #include "foundation/KwProfile.h"
 #include "foundation/KwProgress.h"
 #include "foundation/KwTextCodec.h"
 #include "model/base/VltBaseParser.h"
 #include "model/base/VltKeptObject.h"
+#include "model/base/VltLinkedFiles.h"
 #include "model/base/VltXmlWrite.h"
 #include "model/project/VltFolderXml.h"
 #include "model/project/VltMgr.h"
@@ -161,11 +163,21 @@ bool VltMgr::WriteXmlElement(KwXmlWrite& w, int32_t level, KwProgress* progress)
   w.PrintLine(d, u"<Title>%s</Title>", XmlEscape(GetName()));
   if (model) model->WriteMemo(d, GetMemo());
 
+  if (GetKeyList().GetCount() > 0) WriteKeyListXml(w, d);
+
+  // A layer or table whose data lives in a file of its own stays a link: its element
+  // carries the file's path and none of its data (the file is read again on opening).
+  auto writeLinked = [&w, d, progress](VltBase& object) {
+    if (object.GetPathName().empty()) return object.WriteXmlElement(w, d + 1, progress);
+    OptionScope noData(w, u"NoData", 1);
+    OptionScope linked(w, u"LinkedPath", 1);
+    return object.WriteXmlElement(w, d + 1, progress);
+  };
   const std::vector<VltLayer*> layers = CollectLayers();
   w.PrintLine(d, u"<VltLayers CurLayerPos=\"%d\">", GetCurrentLayerIndex());
   for (size_t i = 0; i < layers.size(); ++i) {
     if (progress) progress->SetPos(int64_t(i), int64_t(layers.size()));
-    layers[i]->WriteXmlElement(w, d + 1, progress);
+    writeLinked(*layers[i]);
   }
   w.PrintLine(d, u"</VltLayers>\r\n");
   WriteFolderXml(w, d, *m_layers, u"RootLayerFolder", u"LayerFolder", u"LayerItem");
@@ -175,7 +187,7 @@ bool VltMgr::WriteXmlElement(KwXmlWrite& w, int32_t level, KwProgress* progress)
   w.PrintLine(d, u"<VltDbs>");
   for (size_t i = 0; i < dbs.size(); ++i) {
     if (progress) progress->SetPos(int64_t(i), int64_t(dbs.size()));
-    dbs[i]->WriteXmlElement(w, d + 1, progress);
+    writeLinked(*dbs[i]);
   }
   w.PrintLine(d, u"</VltDbs>\r\n");
   WriteFolderXml(w, d, *m_dbs, u"RootDbFolder", u"DbFolder", u"DbItem");
@@ -281,6 +293,8 @@ bool VltMgr::WriteXmlElement(KwXmlWrite& w, int32_t level, KwProgress* progress)
 
 std::vector<KwString> VltMgr::ListXmlLosses() const {
   std::vector<KwString> losses;
+  for (VltLayer* layer : CollectLayers())
+    if (KwString loss = layer ? layer->XmlGridLossText() : KwString(); !loss.empty()) losses.push_back(std::move(loss));
   if (m_backgrounds && m_backgrounds->GetItemCount(kVltFolderWholeTree) > 0) losses.emplace_back(u"背景プロジェクト");
   const std::pair<const VltBase*, const char16_t*> held[] = {{m_held.indexMap.get(), u"索引図"},
                                                              {m_held.thumbnail.get(), u"サムネイル画像"},
@@ -424,6 +438,10 @@ int32_t VltMgr::ReadXmlElement(const COXParserElement* element, VltBaseParser* p
       SetMemo(memo);
       return 1;
     }
+    if (XmlNameIs(name, u"VltKeyList")) {
+      ReadKeyListXml(element);
+      return 1;
+    }
   }
   if (XmlNameIs(name, u"VltLayers")) {
     for (size_t i = 0; i < element->NumAttributes(); ++i)
@@ -480,7 +498,37 @@ int32_t VltMgr::ReadXmlElement(const COXParserElement* element, VltBaseParser* p
   return 0;
 }
 
-void VltMgr::XmlEndObject(VltBaseParser*) {
+namespace {
+
+// Reads the file of a layer or table that the document links, from where the document's
+// folder allows (or the user approved); else it stays a placeholder that keeps its path
+// and is never written over its file.
+template <class T>
+void LoadXmlLinks(const std::vector<T*>& objects, const KwString& documentPath) {
+  for (T* object : objects) {
+    if (!object || object->GetLinkMode() != VltBase::kLinkNotLoaded || object->GetPathName().empty()) continue;
+    const KwString stored = object->GetPathName();
+    const KwString resolved = KwResolveExisting(stored, documentPath, true);
+    int32_t code = 0;
+    if (!documentPath.empty() && VltMayReadLinked(documentPath, resolved) &&
+        object->LoadFile(resolved, &code, nullptr)) {
+      object->SetLinkMode(VltBase::kLinkLoaded);
+    } else {
+      object->SetLinkUnread(true);
+    }
+    object->SetPathName(stored);
+    object->SetModified(0);
+  }
+}
+
+}  // namespace
+
+void VltMgr::XmlEndObject(VltBaseParser* parser) {
+  const KwString document = parser ? parser->GetBasePath() : KwString();
+  LoadXmlLinks(CollectLayers(), document);
+  std::vector<VltDb*> dbs;
+  m_dbs->CollectItems(dbs);
+  LoadXmlLinks(dbs, document);
   UpdateLayerOrder();
   if (m_palette) m_palette->SetModified(0);
   SetModified(0);

@@ -19,7 +19,9 @@
 
 #include "platform/KwLastError.h"
 #include "platform/Runtime.h"
+#include "platform/KwFormat.h"
 #include "ui/base/KwUiSystem.h"
+#include "ui/base/wx/KwWxMessages.h"
 #include "ui/base/wx/KwWxText.h"
 
 static_assert(kReservedIdFirst == wxID_LOWEST && kReservedIdLast == wxID_HIGHEST,
@@ -121,6 +123,9 @@ KwControlProbe KwProbeControl(wxWindow* w, const wxWindow* dialog) {
     p.kind = KwControlKind::Image;
   } else if (wxDynamicCast(w, wxStaticLine)) {
     p.kind = KwControlKind::Separator;
+  } else if (KwCustomControls::Get().Has(KwFromWx(w->GetName()))) {
+    p.kind = KwControlKind::Custom;
+    p.text = KwFromWx(w->GetName());
   }
   return p;
 }
@@ -148,6 +153,12 @@ KwTableDialog::KwTableDialog(wxWindow* parent, KwDialogTable table)
     KwSetLastError(kKwErrBadArgument, *why);
     return;
   }
+  for (const KwControlDef& c : m_table.controls)
+    if (c.kind == KwControlKind::Custom && !KwCustomControls::Get().Has(c.className)) {
+      KwSetLastError(kKwErrBadArgument, KwFormat(u"dialog %d: control %d names the window class %s, which is not registered",
+                                                 m_table.id, c.id, c.className.c_str()));
+      return;
+    }
   Build();
   m_ok = true;
 }
@@ -166,6 +177,7 @@ void KwTableDialog::Build() {
   for (const auto& t : {wxEVT_CHOICE, wxEVT_COMBOBOX, wxEVT_LISTBOX})
     Bind(t, [this](wxCommandEvent& e) { Notify(KwTableIdOf(e.GetId()), kWmCommand, CBN_SELCHANGE); });
   Bind(wxEVT_SLIDER, [this](wxCommandEvent& e) { Notify(KwTableIdOf(e.GetId()), kWmHScroll, 0); });
+  Bind(KwEVT_MESSAGE, [this](KwMessageEvent& e) { e.SetResult(OnWindowMessage(e.Message())); });
   // F1 asks for the dialog's help, as its Help button does.
   Bind(wxEVT_HELP, [this](wxHelpEvent&) { KwShowHelp(static_cast<uint32_t>(m_table.id)); });
 }
@@ -269,6 +281,10 @@ wxWindow* KwTableDialog::CreateControl(wxWindow* parent, size_t index, wxRadioBu
     case KwControlKind::Separator:
       w = new wxStaticLine(parent, id, wxDefaultPosition, size);
       break;
+    case KwControlKind::Custom:
+      w = KwCustomControls::Get().Create(def.className, parent, id, size);
+      if (!w) w = new wxWindow(parent, id, wxDefaultPosition, size);  // a factory that made nothing
+      break;
     case KwControlKind::GroupBox:
       break;  // built by BuildRows
   }
@@ -324,6 +340,20 @@ KwDialogProbe KwTableDialog::Probe() const {
   for (wxWindow* w : m_windows)
     if (w) probe.controls.push_back(KwProbeControl(w, this));
   return probe;
+}
+
+KwCustomControls& KwCustomControls::Get() {
+  if (Runtime* runtime = Runtime::Current()) return runtime->Get<KwCustomControls>();
+  static KwCustomControls none;
+  return none;
+}
+
+wxWindow* KwCustomControls::Create(const KwString& className, wxWindow* parent, int wxId, const wxSize& size) const {
+  auto it = m_factories.find(className);
+  if (it == m_factories.end()) return nullptr;
+  wxWindow* w = it->second(parent, wxId, size);
+  if (w) w->SetName(KwToWx(className));
+  return w;
 }
 
 KwDialogFactories& KwDialogFactories::Get() {

@@ -3,7 +3,7 @@
 // the controls in table order inside sizers, with the table's texts as they stand, and turns
 // the controls' notifications into typed window messages (WM_COMMAND with BN_CLICKED,
 // EN_CHANGE or CBN_SELCHANGE, WM_HSCROLL for sliders) that reach OnWindowMessage and then
-// the dialog's message handler. OK (1) and Cancel (2) end the dialog with their id; Help
+// the dialog's message handler; custom controls send theirs (KwEVT_MESSAGE) the same way. OK (1) and Cancel (2) end the dialog with their id; Help
 // (57670) and F1 go to the help hook (KwShowHelp) with the table's id.
 //
 // How later code uses it: a dialog class derives from KwTableDialog (or holds one), finds its
@@ -66,6 +66,21 @@ class KwTableDialog : public wxDialog {
   KwDialogTable m_table;
   bool m_ok = false;
   std::vector<wxWindow*> m_windows;  // by table index (group boxes: their static box)
+};
+
+// The library's own controls by window-class name, for Custom entries of control tables. A
+// control registers itself before a dialog that names it is built (its EnsureWindowClass).
+class KwCustomControls {
+ public:
+  using Factory = std::function<wxWindow*(wxWindow* parent, int wxId, const wxSize& size)>;
+  static KwCustomControls& Get();
+  void Register(const KwString& className, Factory factory) { m_factories[className] = std::move(factory); }
+  bool Has(const KwString& className) const { return m_factories.count(className) != 0; }
+  // The new window (named after its class), or null for a class nobody registered.
+  wxWindow* Create(const KwString& className, wxWindow* parent, int wxId, const wxSize& size) const;
+
+ private:
+  std::map<KwString, Factory> m_factories;
 };
 
 // Dialog factories by template id. A table registered with KwDialogTables and no factory of its

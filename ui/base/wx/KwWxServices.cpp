@@ -8,10 +8,18 @@
 #include <wx/dataobj.h>
 #include <wx/dirdlg.h>
 #include <wx/display.h>
+#include <wx/cmndata.h>
 #include <wx/filedlg.h>
+#include <wx/filedlgcustomize.h>
+#include <wx/msgdlg.h>
+#include <wx/paper.h>
+#include <wx/printdlg.h>
+#include <wx/prntbase.h>
 
 #include <algorithm>
 
+#include "foundation/KwDirectory.h"
+#include "foundation/KwPath.h"
 #include "platform/KwLastError.h"
 #include "ui/base/KwResourceImages.h"
 #include "ui/base/wx/KwWxText.h"
@@ -66,36 +74,186 @@ uint32_t KwWxRegisterClipboardFormat(const char16_t* name) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(format.GetFormatId()));
 }
 
+namespace {
+
+// The running chooser as its events see it. GTK's chooser reports its selection and type but
+// cannot be changed from its own events here, so the setters refuse.
+class WxFileDialogSite : public KwFileDialogSite {
+ public:
+  explicit WxFileDialogSite(wxFileDialog& dialog) : m_dialog(dialog) {}
+  KwString FileName() override { return KwFromWx(m_dialog.GetCurrentlySelectedFilename()); }
+  bool SetFileName(const KwString&) override { return false; }
+  int FileTypeIndex() override { return std::max(0, m_dialog.GetCurrentlySelectedFilterIndex()) + 1; }
+  bool SetFileTypeIndex(int) override { return false; }
+
+ private:
+  wxFileDialog& m_dialog;
+};
+
+// Adds the request's push buttons and passes selection and type changes on as events.
+class WxFileDialogHook : public wxFileDialogCustomizeHook {
+ public:
+  WxFileDialogHook(const KwFileDialogRequest& request, KwFileDialogSite& site) : m_request(request), m_site(site) {}
+  void AddCustomControls(wxFileDialogCustomize& customizer) override {
+    for (const KwFileDialogButton& b : m_request.buttons) {
+      wxFileDialogButton* button = customizer.AddButton(KwToWx(b.label));
+      const int32_t id = b.id;
+      button->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) {
+        if (m_request.events) m_request.events->OnButtonClicked(m_site, id);
+      });
+    }
+  }
+  void UpdateCustomControls() override {
+    if (!m_request.events) return;
+    const KwString name = m_site.FileName();
+    const int type = m_site.FileTypeIndex();
+    if (type != m_lastType) {
+      m_lastType = type;
+      m_request.events->OnTypeChange(m_site);
+    }
+    if (name != m_lastName) {
+      m_lastName = name;
+      m_request.events->OnSelectionChange(m_site);
+    }
+  }
+
+ private:
+  const KwFileDialogRequest& m_request;
+  KwFileDialogSite& m_site;
+  KwString m_lastName;
+  int m_lastType = -1;
+};
+
+}  // namespace
+
 KwFileDialogResult KwWxFileDialogs::Show(const KwFileDialogRequest& request) {
   long style = request.save ? wxFD_SAVE : wxFD_OPEN | wxFD_FILE_MUST_EXIST;
   if (request.save && request.overwritePrompt) style |= wxFD_OVERWRITE_PROMPT;
   if (!request.save && request.multiple) style |= wxFD_MULTIPLE;
-  wxFileDialog dialog(parent ? parent : wxTheApp->GetTopWindow(), KwToWx(request.title), KwToWx(request.folder),
-                      KwToWx(request.fileName), WxFilter(request.filter), style);
-  dialog.SetFilterIndex(std::max(0, request.filterIndex - 1));
-  KwFileDialogResult result;
-  if (dialog.ShowModal() != wxID_OK) return result;
-  result.ok = true;
-  result.filterIndex = dialog.GetFilterIndex() + 1;
-  wxArrayString paths;
-  dialog.GetPaths(paths);
-  for (const wxString& p : paths) {
-    KwString path = KwFromWx(p);
-    // A typed name without an extension gets the default one.
-    const size_t slash = path.find_last_of(u'/');
-    const size_t dot = path.find_last_of(u'.');
-    if (request.save && !request.defaultExtension.empty() && (dot == KwString::npos || (slash != KwString::npos && dot < slash)))
-      path += u"." + request.defaultExtension;
-    result.paths.push_back(std::move(path));
+  // A name with an existing folder starts the dialog in that folder, whatever folder is given.
+  KwString folder = request.folder, name = request.fileName;
+  KwSplitPath split(name);
+  if (!split.GetFolder().empty()) {
+    if (KwIsDirectory(split.GetFolder())) folder = split.GetFolder();
+    name = split.GetFileName();
   }
-  return result;
+  wxWindow* owner = static_cast<wxWindow*>(request.parent);
+  if (!owner) owner = parent ? parent : wxTheApp->GetTopWindow();
+  int filterIndex = std::max(0, request.filterIndex - 1);
+  KwFileDialogResult result;
+  for (;;) {
+    wxFileDialog dialog(owner, request.title.empty() ? wxString(wxFileSelectorPromptStr) : KwToWx(request.title),
+                        KwToWx(folder), KwToWx(name), WxFilter(request.filter), style);
+    dialog.SetFilterIndex(filterIndex);
+    WxFileDialogSite site(dialog);
+    WxFileDialogHook hook(request, site);
+    if (request.events || !request.buttons.empty()) dialog.SetCustomizeHook(hook);
+    if (dialog.ShowModal() != wxID_OK) return result;
+    result.filterIndex = dialog.GetFilterIndex() + 1;
+    result.paths.clear();
+    wxArrayString paths;
+    dialog.GetPaths(paths);
+    for (const wxString& p : paths) {
+      KwString path = KwFromWx(p);
+      // A typed name without an extension gets the default one.
+      const size_t slash = path.find_last_of(u'/');
+      const size_t dot = path.find_last_of(u'.');
+      if (request.save && !request.defaultExtension.empty() &&
+          (dot == KwString::npos || (slash != KwString::npos && dot < slash)))
+        path += u"." + request.defaultExtension;
+      result.paths.push_back(std::move(path));
+    }
+    // GTK's chooser has closed already: a refused choice opens it again where the user was.
+    if (request.events && !request.events->OnFileOk(site)) {
+      filterIndex = result.filterIndex - 1;
+      if (!result.paths.empty()) {
+        KwSplitPath chosen(result.paths.front());
+        folder = chosen.GetFolder();
+        name = chosen.GetFileName();
+      }
+      continue;
+    }
+    result.ok = true;
+    return result;
+  }
 }
 
-KwString KwWxFileDialogs::SelectFolder(const KwString& title, const KwString& startFolder) {
-  wxDirDialog dialog(parent ? parent : wxTheApp->GetTopWindow(), KwToWx(title), KwToWx(startFolder),
+KwString KwWxFileDialogs::SelectFolder(const KwString& title, const KwString& startFolder, void* owner) {
+  wxWindow* window = static_cast<wxWindow*>(owner);
+  if (!window) window = parent ? parent : wxTheApp->GetTopWindow();
+  wxDirDialog dialog(window, title.empty() ? wxString(wxDirSelectorPromptStr) : KwToWx(title), KwToWx(startFolder),
                      wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
   if (dialog.ShowModal() != wxID_OK) return {};
   return KwFromWx(dialog.GetPath());
+}
+
+namespace {
+
+// The toolkit's paper of a size (portrait, millimetres), or none.
+wxPaperSize PaperOf(const KwPrinterSettings& s) {
+  const wxSize tenths(static_cast<int>(s.paperWidthMm * 10 + 0.5), static_cast<int>(s.paperHeightMm * 10 + 0.5));
+  return wxThePrintPaperDatabase ? wxThePrintPaperDatabase->GetSize(tenths) : wxPAPER_NONE;
+}
+
+}  // namespace
+
+bool KwWxPrinters::SetupDialog(KwPrinterChoice& choice, void* parent) {
+  // The toolkit's page set-up: the printer to format for, the paper and the orientation.
+  wxPrintData data;
+  if (choice.printer != kKwPdfFilePrinter) data.SetPrinterName(KwToWx(choice.printer));
+  data.SetOrientation(choice.settings.landscape ? wxLANDSCAPE : wxPORTRAIT);
+  data.SetNoCopies(std::clamp(choice.settings.copies, 1, 9999));
+  data.SetQuality(choice.settings.dpi);
+  if (const wxPaperSize paper = PaperOf(choice.settings); paper != wxPAPER_NONE) data.SetPaperId(paper);
+  else data.SetPaperSize(wxSize(static_cast<int>(choice.settings.paperWidthMm), static_cast<int>(choice.settings.paperHeightMm)));
+  wxPageSetupDialogData dialogData(data);
+  wxWindow* owner = static_cast<wxWindow*>(parent);
+  wxPageSetupDialog dialog(owner ? owner : wxTheApp->GetTopWindow(), &dialogData);
+  if (dialog.ShowModal() != wxID_OK) return false;
+  const wxPrintData& chosen = dialog.GetPageSetupDialogData().GetPrintData();
+  KwPrinterChoice out = choice;
+  // "Any printer" keeps the printer; one the queues do not know is the toolkit's file printer.
+  if (const KwString name = KwFromWx(chosen.GetPrinterName()); !name.empty()) {
+    bool known = false;
+    for (const KwPrinterInfo& p : Printers()) known = known || (!p.isPdfFile && p.name == name);
+    out.printer = known || !KwPdfPrinterEnabled() ? name : KwString(kKwPdfFilePrinter);
+  }
+  out.settings.landscape = chosen.GetOrientation() == wxLANDSCAPE;
+  wxSize mm = chosen.GetPaperSize();
+  if (const wxPrintPaperType* paper = wxThePrintPaperDatabase ? wxThePrintPaperDatabase->FindPaperType(chosen.GetPaperId()) : nullptr)
+    mm = paper->GetSize() / 10;
+  if (mm.x > 0 && mm.y > 0) {
+    out.settings.paperWidthMm = std::min(mm.x, mm.y), out.settings.paperHeightMm = std::max(mm.x, mm.y);
+    out.settings.paper.clear();
+  }
+  choice = std::move(out);
+  return true;
+}
+
+int32_t KwWxMessageBoxes::Show(const KwString& text, const KwString& caption, uint32_t type) {
+  long style = 0;
+  switch (type & 0xF) {
+    case MB_OKCANCEL: style = wxOK | wxCANCEL; break;
+    case MB_YESNOCANCEL: style = wxYES_NO | wxCANCEL; break;
+    case MB_YESNO: style = wxYES_NO; break;
+    default: style = wxOK; break;
+  }
+  switch (type & 0xF0) {
+    case MB_ICONERROR: style |= wxICON_ERROR; break;
+    case MB_ICONQUESTION: style |= wxICON_QUESTION; break;
+    case MB_ICONWARNING: style |= wxICON_WARNING; break;
+    case MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
+    default: break;
+  }
+  wxMessageDialog dialog(wxTheApp->GetTopWindow(), KwToWx(text),
+                         caption.empty() ? wxTheApp->GetAppDisplayName() : KwToWx(caption), style);
+  switch (dialog.ShowModal()) {
+    case wxID_OK: return 1;
+    case wxID_CANCEL: return 2;
+    case wxID_YES: return IDYES;
+    case wxID_NO: return IDNO;
+    default: return 0;
+  }
 }
 
 bool KwWxClipboard::SetData(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& formats) {
@@ -154,7 +312,8 @@ std::vector<KwMonitorInfo> KwWxMonitors::Monitors() {
     const wxDisplay display(i);
     const wxRect r = display.GetGeometry(), w = display.GetClientArea();
     out.push_back(KwMonitorInfo{RECT{r.x, r.y, r.GetRight() + 1, r.GetBottom() + 1},
-                                RECT{w.x, w.y, w.GetRight() + 1, w.GetBottom() + 1}, display.IsPrimary()});
+                                RECT{w.x, w.y, w.GetRight() + 1, w.GetBottom() + 1}, display.IsPrimary(),
+                                KwFromWx(display.GetName())});
   }
   return out;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The desktop services of ui/base/KwUiServices.h on wx and X11: file and folder dialogs
-// (wxFileDialog, wxDirDialog), the clipboard (wxClipboard; the program's formats are the
-// registered atoms, pictures travel as PNG), the monitors (wxDisplay) and screen capture
-// (the X server's root window; on any other display it says "not available").
+// (wxFileDialog with its push buttons and events through the customize hook, wxDirDialog),
+// the print set-up (the toolkit's page set-up over the CUPS printers), message boxes
+// (wxMessageDialog), the clipboard (wxClipboard; the program's formats are the registered
+// atoms, pictures travel as PNG), the monitors (wxDisplay) and screen capture (the X server's
+// root window; on any other display it says "not available").
 // KwWxUiStartup installs them; KwWxUiShutdown puts the headless ones back before wx ends.
 #include "ui/base/KwUiServices.h"
 
@@ -11,9 +13,21 @@ class wxWindow;
 class KwWxFileDialogs : public KwFileDialogService {
  public:
   KwFileDialogResult Show(const KwFileDialogRequest& request) override;
-  KwString SelectFolder(const KwString& title, const KwString& startFolder) override;
+  KwString SelectFolder(const KwString& title, const KwString& startFolder, void* parent = nullptr) override;
   // The window the dialogs belong to (null: the top window).
   wxWindow* parent = nullptr;
+};
+
+// CUPS's printers with the toolkit's page set-up (printer, paper, orientation) as the print
+// set-up. A choice of the toolkit's own "print to file" printer comes back as "PDF file".
+class KwWxPrinters : public KwCupsPrinters {
+ public:
+  bool SetupDialog(KwPrinterChoice& choice, void* parent) override;
+};
+
+class KwWxMessageBoxes : public KwMessageBoxService {
+ public:
+  int32_t Show(const KwString& text, const KwString& caption, uint32_t type) override;
 };
 
 class KwWxClipboard : public KwClipboardService {

@@ -32,6 +32,8 @@ void KwWxUiStartup(Runtime& runtime) {
 
   KwUiServices& services = KwUiServicesOf(runtime);
   services.fileDialogs = std::make_unique<KwWxFileDialogs>();
+  services.printers = std::make_unique<KwWxPrinters>();
+  services.messageBoxes = std::make_unique<KwWxMessageBoxes>();
   services.clipboard = std::make_unique<KwWxClipboard>();
   services.monitors = std::make_unique<KwWxMonitors>();
   services.screenCapture = std::make_unique<KwX11ScreenCapture>();

@@ -1,4 +1,4 @@
-#include "model/topology/VltLayerCoverQuad.h"
+#include "model/layer/VltLayerCoverQuad.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "model/base/VltModelStartup.h"
+#include "model/project/VltModelStartup.h"
 
 #include <memory>
 
