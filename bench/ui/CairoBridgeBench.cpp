@@ -6,7 +6,8 @@
 //  - the picture changed (a redraw): ours sends the buffer again, the peer makes its wxBitmap
 //    from the pixels again (a wxImage of the same pixels, ready beforehand) and draws it.
 // Both run inside a real paint of the same 1920 x 1080 window and wait for the display server;
-// the window's pixels after each are compared. Needs a display (xvfb-run in CI).
+// the window's pixels after each are compared. Needs a display at least that large (a window
+// cut off by the screen's edge fails the check): xvfb-run -s "-screen 0 2560x1440x24".
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
