@@ -18,30 +18,15 @@
 #include <utility>
 #include <vector>
 
+#include "bench/PeerReport.h"
+
 namespace bench_peer {
-
-// The outcome of comparing the two outputs: whether they agree, and what was compared
-// and found ("texts equal: 1000000 of 1000000", "2 of 4194304 pixels differ by more than
-// 8 levels, limit 0.1 %").
-struct Check {
-  bool passed = false;
-  std::string what;
-};
-
-inline Check Passed(std::string what) { return {true, std::move(what)}; }
-inline Check Failed(std::string what) { return {false, std::move(what)}; }
 
 template <class F>
 double SecondsOf(F&& f) {
   const auto start = std::chrono::steady_clock::now();
   f();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-inline double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // Confines the process (this thread and every thread it starts from now on) to the
@@ -65,25 +50,16 @@ inline void OnOneProcessor() {
 inline void Report(benchmark::State& state, const char* label, const std::vector<double>& oursTimes,
                    const std::vector<double>& peerTimes, const Check& check) {
   if (oursTimes.empty() || peerTimes.empty()) return;
-  const double oursMin = *std::min_element(oursTimes.begin(), oursTimes.end());
-  const double peerMin = *std::min_element(peerTimes.begin(), peerTimes.end());
-  state.counters["ours_ms"] = oursMin * 1e3;
-  state.counters["peer_ms"] = peerMin * 1e3;
-  std::printf("%-34s ours min %9.3f med %9.3f ms | peer min %9.3f med %9.3f ms | ", label, oursMin * 1e3,
-              Median(oursTimes) * 1e3, peerMin * 1e3, Median(peerTimes) * 1e3);
-  if (check.passed) {
-    std::vector<double> ratios;
-    for (size_t i = 0; i < oursTimes.size() && i < peerTimes.size(); ++i) ratios.push_back(peerTimes[i] / oursTimes[i]);
-    const double ratioMin = *std::min_element(ratios.begin(), ratios.end());
-    const double ratioMedian = Median(ratios);
-    state.counters["ratio_min"] = ratioMin;
-    state.counters["ratio_median"] = ratioMedian;
-    std::printf("peer/ours min %.3f median %.3f | check passed: %s\n", ratioMin, ratioMedian, check.what.c_str());
-  } else {
-    std::printf("no ratio | check FAILED: %s\n", check.what.c_str());
-    state.SkipWithError(("output check failed: " + check.what).c_str());
+  const Summary s = Summarise(label, oursTimes, peerTimes, check);
+  state.counters["ours_ms"] = s.oursMin * 1e3;
+  state.counters["peer_ms"] = s.peerMin * 1e3;
+  if (s.ratio) {
+    state.counters["ratio_min"] = s.ratio->min;
+    state.counters["ratio_median"] = s.ratio->median;
   }
+  std::printf("%s\n", s.line.c_str());
   std::fflush(stdout);
+  if (!check.passed) state.SkipWithError(("output check failed: " + check.what).c_str());
 }
 
 // Runs `rounds` rounds of ours then peer (the order alternates per round), then `check`

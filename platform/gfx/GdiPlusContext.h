@@ -194,6 +194,9 @@ class GdiPlusContext {
   // Sets line width, caps, joins, dashes and source of `pen` on `cr`; false for a pen that
   // draws nothing.
   static bool SetStrokePen(cairo_t* cr, const GpPen& pen);
+  // Thin round-ended anti-aliased lines of one colour straight into an image surface
+  // (ThinStroke); false when the pen, transform or surface is not for it.
+  bool DrawThinLines(const GpPen& pen, const PointF* pts, const int* counts, int n);
   bool DrawLinesBanded(const GpPen& pen, const PointF* pts, const int* counts, int n, std::future<void>* background);
   bool Fill(const GpBrush& brush, FillMode fill);
   // Logs a call on the recording context (true without one); false when it is set to fail.

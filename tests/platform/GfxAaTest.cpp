@@ -289,8 +289,9 @@ TEST(GfxAa, LineBatchDrawsTheSamePixelsAsSeparateLines) {
       EXPECT_TRUE(b->DrawLinesBatch(pen, pts.data(), counts.data(), int(counts.size())));
       std::future<void> background;
       EXPECT_TRUE(c->DrawLinesBatch(pen, pts.data(), counts.data(), int(counts.size()), &background));
-      ASSERT_TRUE(background.valid());
-      background.get();
+      // Confined to one processor, or thin round lines drawn straight into the pixels, the
+      // batch is drawn at once, with no background task.
+      if (background.valid()) background.get();
       a->Flush();
       b->Flush();
       c->Flush();
