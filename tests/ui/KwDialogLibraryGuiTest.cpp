@@ -14,7 +14,9 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/tooltip.h>
+#include <wx/uiaction.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -589,12 +591,46 @@ TEST(KwDialogBaseGui, PictureButtonsClickAndTheMenuButtonSendsTheChosenCommand) 
   ASSERT_TRUE(ui_test::WaitFor([&] { return !got.empty(); }));
   EXPECT_EQ(got.front(), KwCommandMessage(2608, BN_CLICKED));
   got.clear();
-  // The menu's choice reaches the dialog as the entry's command; an id of no entry goes nowhere.
+  // A click drops the menu; picking its second entry sends that entry's command.
   auto* menu = static_cast<KwShadeButtonWnd*>(dialog->Control(2609));
+  wxTimer pick;
+  pick.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+    HoldForInspection();
+    wxUIActionSimulator sim;
+    sim.Char(WXK_DOWN);
+    sim.Char(WXK_DOWN);
+    sim.Char(WXK_RETURN);
+  });
+  pick.StartOnce(300);
+  ui_test::Click(menu);
+  ASSERT_TRUE(ui_test::WaitFor([&] { return !got.empty(); }));
+  EXPECT_EQ(got.back(), KwCommandMessage(30101, 0));
+  got.clear();
+  // The same choice made directly; an id of no entry goes nowhere.
   EXPECT_FALSE(menu->Choose(30999));
   EXPECT_TRUE(menu->Choose(30101));
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got.front(), KwCommandMessage(30101, 0));
+  got.clear();
+  // Shift+Ctrl+click on a kit button shows the support text instead of pressing it.
+  ui_test::ScopedFake<KwFakeMessageBoxes, KwMessageBoxService> boxes(KwGetUiServices().messageBoxes);
+  wxUIActionSimulator sim;
+  const wxRect kit = dialog->Control(2610)->GetScreenRect();
+  sim.MouseMove(kit.x + kit.width / 2, kit.y + kit.height / 2);
+  ui_test::Settle(30);
+  sim.MouseClick(wxMOUSE_BTN_LEFT);
+  ASSERT_TRUE(ui_test::WaitFor([&] { return !got.empty(); }));
+  EXPECT_EQ(got.back(), KwCommandMessage(2610, BN_CLICKED));
+  got.clear();
+  sim.KeyDown(WXK_SHIFT);
+  sim.KeyDown(WXK_CONTROL, wxMOD_SHIFT);
+  sim.MouseClick(wxMOUSE_BTN_LEFT);
+  sim.KeyUp(WXK_CONTROL, wxMOD_SHIFT);
+  sim.KeyUp(WXK_SHIFT);
+  ASSERT_TRUE(ui_test::WaitFor([&] { return !boxes->shown.empty(); }));
+  EXPECT_EQ(boxes->shown.front().text, static_cast<KwKitButtonWnd*>(dialog->Control(2610))->SupportText());
+  ui_test::Settle(50);
+  EXPECT_TRUE(got.empty());
   // Enter in a field presses the default button, which the replacement keeps being.
   dialog->SubclassButton(IDOK, 8003);
   dialog->Control(2611)->SetFocus();
