@@ -74,7 +74,7 @@ class ReplacementsDlg : public KwDialogBase {
     SetPositionMode(2, u"ReplacementsDlg");
     SubclassColorButton(2601, 1, RGB(0, 0, 0));
     SubclassStaticText(2602, 1.5, RGB(192, 0, 0));
-    SubclassImageStatic(2603);
+    SubclassImageStatic(2603, (1u << 24) | 8003);
     SubclassBrowseFileEdit(2604, u"シェープファイル (*.shp)|*.shp||", u"開く", 1, u"shp", u"ReplacementsDlg");
     SubclassBrowseDirEdit(2605, u"フォルダーの選択", 0, u"ReplacementsDlg");
     SubclassCalcEdit(2606, 1);
@@ -122,7 +122,10 @@ TEST(KwDialogBaseGui, EveryReplacementTakesTheIdTextAndPlaceAndHelpReachesTheHoo
   EXPECT_EQ(text->Ctrl().Text(), u"大きな見出し");
   EXPECT_EQ(text->Ctrl().TextColor(), RGB(192, 0, 0));
   EXPECT_EQ(text->Ctrl().GetLogFont().lfHeight, static_cast<int32_t>(std::lround(tableFont.lfHeight * 1.5)));
-  EXPECT_NE(dynamic_cast<KwImageStaticWnd*>(dialog->Control(2603)), nullptr);
+  auto* picture = dynamic_cast<KwImageStaticWnd*>(dialog->Control(2603));
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture->Ctrl().ImageList(), nullptr);  // picture 1 of the 16-pixel strip
+  EXPECT_EQ(picture->Ctrl().ImageList()->ImageWidth(), 16);
   auto* file = dynamic_cast<KwEditFieldWnd*>(dialog->Control(2604));
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->Text(), u"/tmp/行政区域.shp");

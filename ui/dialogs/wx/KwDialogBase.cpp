@@ -211,12 +211,21 @@ KwStaticTextWnd* KwDialogBase::SubclassStaticText(int32_t id, double fontScale, 
   return text;
 }
 
-KwImageStaticWnd* KwDialogBase::SubclassImageStatic(int32_t id) {
+KwImageStaticWnd* KwDialogBase::SubclassImageStatic(int32_t id, uint32_t image, COLORREF transparent) {
   wxWindow* parent = Parent(id);
   if (!parent) return nullptr;
   wxWindow* old = Control(id);
-  auto* image = new KwImageStaticWnd(parent, old->GetId(), wxDefaultPosition, old->GetSize());
-  return Replace(id, image) ? image : nullptr;
+  auto* shown = new KwImageStaticWnd(parent, old->GetId(), wxDefaultPosition, old->GetSize());
+  if (!Replace(id, shown)) return nullptr;
+  if (image > 0xFFFFFF) {
+    const gfx::Bitmap strip = KwLoadBitmap(image & 0xFFFFFF);
+    shown->Ctrl().SetImageList(&strip, 16, static_cast<int>(image >> 24) - 1, RGB(255, 0, 255));
+  } else if (image != 0) {
+    const gfx::Bitmap bitmap = KwLoadBitmap(image);
+    shown->Ctrl().SetImageList(&bitmap, 0, 0, transparent);
+  }
+  shown->Changed();
+  return shown;
 }
 
 KwShadeButtonWnd* KwDialogBase::SubclassShadeButton(int32_t id, uint32_t image, int shadeKind) {

@@ -50,7 +50,10 @@ class KwDialogBase : public KwTableDialog {
   // Replacements: the new control, or null when the id names no control.
   KwColorButtonWnd* SubclassColorButton(int32_t id, int otherEntry, COLORREF automatic);
   KwStaticTextWnd* SubclassStaticText(int32_t id, double fontScale, COLORREF textColor);
-  KwImageStaticWnd* SubclassImageStatic(int32_t id);
+  // An image static showing `image`: above 0xFFFFFF picture (image >> 24), counted from 1, of
+  // the 16-pixel strip (image & 0xFFFFFF) masked with magenta; 1..0xFFFFFF that bitmap with
+  // `transparent` (-1: none) see-through; 0 nothing yet.
+  KwImageStaticWnd* SubclassImageStatic(int32_t id, uint32_t image = 0, COLORREF transparent = 0xFFFFFFFF);
   // The program's shaded picture button (ui/controls/wx/KwShadeButtonWnd.h): `image` above
   // 0xFFFFFF is picture (image >> 24), counted from 1, of the 16-pixel strip (image & 0xFFFFFF)
   // masked with magenta, shown under the mouse, and the same picture of the strip after it
