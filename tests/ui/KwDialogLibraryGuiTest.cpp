@@ -652,10 +652,11 @@ TEST(KwDialogBaseGui, AnchoredControlsFollowTheEdgesOfAResizedDialog) {
   ASSERT_EQ(dialog.EnableResize(u"ReplacementsDlg"), 1);
   EXPECT_EQ(dialog.AddLayoutItem(4242, 1, 0, {100, 0}, {}), 0);
   EXPECT_EQ(dialog.AddLayoutItem(2611, 4, 0, {100, 0}, {}), 0);
-  dialog.Show();
-  ui_test::Settle(30);
+  // Added before the first show, as a dialog's initialisation does.
   EXPECT_EQ(dialog.AddLayoutItem(2611, 3, 0, {100, 100}, {}), 1);  // keeps its distance from the corner
   EXPECT_EQ(dialog.AddLayoutItem(2604, 0, 1, {}, {100, 0}), 1);     // grows with the width
+  dialog.Show();
+  ui_test::Settle(30);
   const wxRect edit = dialog.Control(2611)->GetRect(), file = dialog.Control(2604)->GetRect();
   const wxSize before = dialog.GetSize();
   dialog.SetSize(before.x + 120, before.y + 60);
