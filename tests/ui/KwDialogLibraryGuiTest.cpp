@@ -416,6 +416,24 @@ TEST(KwPropertySheetGui, ZeroSizeOrEmptyFaceKeepThePagesFonts) {
   }
 }
 
+TEST(KwPropertySheetGui, TheSheetsButtonsTakePicturesAndOkStaysTheDefault) {
+  UI_REQUIRE_DISPLAY();
+  TestSheet sheet(false, 200);
+  for (int32_t id : {IDOK, IDCANCEL, ID_HELP}) {
+    KwShadeButtonWnd* button = sheet.SubclassButton(id, static_cast<uint32_t>(3002 + (id == ID_HELP ? 3 : id)));
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_EQ(sheet.FindWindow(KwWxIdOf(id)), button);
+    EXPECT_TRUE(button->GetBitmapLabel().IsOk()) << id;
+  }
+  EXPECT_TRUE(static_cast<KwShadeButtonWnd*>(sheet.FindWindow(wxID_OK))->IsDefault());
+  EXPECT_EQ(sheet.SubclassButton(4242, 3003), nullptr);
+  sheet.Show();
+  ui_test::Settle(20);
+  HoldForInspection();
+  for (int32_t id : {IDOK, IDCANCEL, ID_HELP}) EXPECT_TRUE(sheet.FindWindow(KwWxIdOf(id))->IsShownOnScreen()) << id;
+  sheet.Hide();
+}
+
 TEST(KwPropertySheetGui, ATallSheetWithASizingFrameScrollsUnlessItLaysItselfOut) {
   UI_REQUIRE_DISPLAY();
   ScopedSections sections{u"SystemEnvMgr"};

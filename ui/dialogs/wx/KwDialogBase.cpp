@@ -228,10 +228,7 @@ KwImageStaticWnd* KwDialogBase::SubclassImageStatic(int32_t id, uint32_t image, 
   return shown;
 }
 
-KwShadeButtonWnd* KwDialogBase::SubclassShadeButton(int32_t id, uint32_t image, int shadeKind) {
-  wxWindow* parent = Parent(id);
-  if (!parent) return nullptr;
-  wxWindow* old = Control(id);
+KwShadeButtonWnd* KwMakeShadeButton(wxWindow* old, uint32_t image, int shadeKind) {
   wxBitmap hot, normal;
   if (image > 0xFFFFFF) {
     // The picture of the strip under the mouse (scaled to the screen), the same picture of the
@@ -248,18 +245,29 @@ KwShadeButtonWnd* KwDialogBase::SubclassShadeButton(int32_t id, uint32_t image, 
     hot = KwToWxBitmap(KwLoadBitmap(image));
     if (hot.IsOk()) hot.SetMask(new wxMask(hot, wxColour(192, 192, 192)));
   }
-  const auto* oldButton = dynamic_cast<const wxButton*>(old);
-  const bool wasDefault = oldButton && GetDefaultItem() == oldButton;
-  auto* button = new KwShadeButtonWnd(parent, old->GetId(), old->GetLabel());
+  auto* button = new KwShadeButtonWnd(old->GetParent(), old->GetId(), old->GetLabel());
   button->SetPictures(hot, normal);
   KwShade shade;
   shade.kind = shadeKind;
   button->SetShade(shade);
+  return button;
+}
+
+bool KwTakeDefaultButton(wxWindow* old, KwShadeButtonWnd* button) {
+  auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(old));
+  if (!top || !dynamic_cast<wxButton*>(old) || top->GetDefaultItem() != old) return false;
+  top->SetDefaultItem(nullptr);
+  button->SetDefault();
+  return true;
+}
+
+KwShadeButtonWnd* KwDialogBase::SubclassShadeButton(int32_t id, uint32_t image, int shadeKind) {
+  wxWindow* old = Control(id);
+  if (!old) return nullptr;
+  KwShadeButtonWnd* button = KwMakeShadeButton(old, image, shadeKind);
+  // The default role moves over before the old button goes.
+  KwTakeDefaultButton(old, button);
   if (!Replace(id, button)) return nullptr;
-  if (wasDefault) {
-    SetDefaultItem(nullptr);
-    button->SetDefault();
-  }
   button->SetMinSize(button->GetBestSize());
   Layout();
   return button;

@@ -153,6 +153,12 @@ wxScrolledWindow* KwScrollTallWindow(wxTopLevelWindow* window);
 void KwAttachTransparencyMenu(wxTopLevelWindow* window, KwTransparency& transparency,
                               std::function<bool(wxObject*)> isBackground);
 
+// A shaded picture button (KwDialogBase::SubclassShadeButton) made to take the place of `old`:
+// same parent, id and text; not yet placed.
+KwShadeButtonWnd* KwMakeShadeButton(wxWindow* old, uint32_t image, int shadeKind);
+// When `old` is its window's default button, `button` takes over that role; answers whether it did.
+bool KwTakeDefaultButton(wxWindow* old, KwShadeButtonWnd* button);
+
 // Sets the icon of resource `iconId` (KwLoadIcon) as a window's icon; nothing when absent.
 void KwSetWindowIcon(wxTopLevelWindow* window, uint32_t iconId);
 
