@@ -1,0 +1,199 @@
+// Point constraints and snapping: the constraint rules, which layers a snap searches, the
+// crossing of two lines, the failure message and ground distances across systems. The
+// crossing is checked against GEOS and the ground distance against PROJ's geodesic.
+#include <geodesic.h>
+#include <geos_c.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/app/tools/ToolTestSupport.h"
+
+using namespace tool_test;
+
+namespace {
+
+class SnapTest : public ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    tool = new VltTrack();
+    ASSERT_EQ(KwTrack::Activate(tool), 1);
+  }
+  static int32_t AddPoint(VltLayer& to, _FPOINT p) { return to.AddPnt(1, &p, -999); }
+  static int32_t AddLine(VltLayer& to, _FPOINT a, _FPOINT b) {
+    const _FPOINT pts[2] = {a, b};
+    return to.AddArc(pts, 2, -999);
+  }
+  VltTrack* tool = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SnapTest, Constraints) {
+  const double r = std::sqrt(0.5);
+  struct Case {
+    const char* what;
+    int32_t ortho, angle, shape;
+    _FPOINT dir1, dir2;
+    uint32_t flags;
+    _FPOINT source;
+    bool applied;
+    _FPOINT expected;
+  };
+  // Origins are all (100, 200); source points are given relative to them.
+  const Case cases[] = {
+      {"10 right, 3 up: horizontal", 1, 0, 0, {}, {}, kConstrainOrtho, {10, 3, 7}, true, {10, 0, 7}},
+      {"3 right, 10 up: vertical", 1, 0, 0, {}, {}, kConstrainOrtho, {3, 10, 7}, true, {0, 10, 7}},
+      {"diagonal: horizontal", 1, 0, 0, {}, {}, kConstrainOrtho, {-6, 6, 0}, true, {-6, 0, 0}},
+      {"ortho on but not asked", 1, 0, 0, {}, {}, kConstrainAngle, {3, 10, 0}, false, {3, 10, 0}},
+      {"direction 45 degrees", 0, 1, 0, {r, r}, {}, kConstrainAngle, {10, 0, 2}, true, {5, 5, 2}},
+      {"ortho wins over direction", 1, 1, 0, {r, r}, {}, kConstrainOrtho | kConstrainAngle, {10, 4, 0}, true, {10, 0, 0}},
+      {"shape, one direction", 0, 0, 1, {1, 0}, {}, kConstrainShape, {7, 3, 5}, true, {7, 0, 5}},
+      {"shape, two directions, nearer first", 0, 0, 2, {1, 0}, {0, 1}, kConstrainShape, {8, 2, 0}, true, {8, 0, 0}},
+      {"shape, two directions, tie: second", 0, 0, 2, {1, 0}, {0, 1}, kConstrainShape, {5, 5, 0}, true, {0, 5, 0}},
+      {"nothing on", 0, 0, 0, {}, {}, 0x70000, {5, 5, 0}, false, {5, 5, 0}},
+  };
+  const _FPOINT origin(100, 200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tool->orthoOn = c.ortho;
+    tool->angleOn = c.angle;
+    tool->shapeMode = c.shape;
+    tool->angleDir = tool->shapeDir1 = c.dir1;
+    tool->shapeDir2 = c.dir2;
+    tool->orthoOrigin = tool->angleOrigin = tool->shapeOrigin = origin;
+    _FPOINT out;
+    EXPECT_EQ(tool->ConstrainPoint(_FPOINT(origin.x + c.source.x, origin.y + c.source.y, c.source.z), out, c.flags),
+              c.applied);
+    EXPECT_NEAR(out.x, origin.x + c.expected.x, 1e-9);
+    EXPECT_NEAR(out.y, origin.y + c.expected.y, 1e-9);
+    EXPECT_EQ(out.z, c.expected.z);
+  }
+}
+
+TEST_F(SnapTest, TheFirstOtherLayerFlagSearchesOnlyTheFirstShownLayer) {
+  // Cursor at (200, 150); the aperture is 11.34 units. Flat order: hidden, far, near.
+  VltLayer* hidden = AddLayer(u"Hidden", PlaneSystem());
+  VltLayer* far = AddLayer(u"Far", PlaneSystem());
+  VltLayer* near = AddLayer(u"Near", PlaneSystem());
+  AddPoint(*hidden, _FPOINT(200.5, 150));
+  AddPoint(*far, _FPOINT(208, 150));
+  AddPoint(*near, _FPOINT(203, 150));
+  hidden->SetStatus(0);
+  AddPoint(*layer, _FPOINT(201, 150));  // the current layer, not asked for
+
+  struct Case {
+    int32_t flags;
+    VltLayer* winner;
+    double x;
+  };
+  const Case cases[] = {
+      {kSnapPoints | kSnapFirstOtherLayer, far, 208},
+      {kSnapPoints | kSnapOtherLayers, near, 203},
+      {kSnapPoints | kSnapAllLayers, layer, 201},
+      {kSnapPoints | kSnapCurrentLayer, layer, 201},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    _FPOINT p(200, 150);
+    _ITEMID ref;
+    ASSERT_TRUE(tool->SnapPoint(view1, p, c.flags, 0, &ref));
+    EXPECT_DOUBLE_EQ(p.x, c.x);
+    EXPECT_EQ(tool->snapLayerId, int32_t(c.winner->GetId()));
+    EXPECT_EQ(ref.LayerId, int32_t(c.winner->GetId()));
+    EXPECT_EQ(ref.Kind, kVltKindPnt);
+  }
+}
+
+TEST_F(SnapTest, CrossingArcsOfTwoLayersGiveTheirIntersection) {
+  VltLayer* roads = AddLayer(u"Roads", PlaneSystem());
+  VltLayer* rivers = AddLayer(u"Rivers", PlaneSystem());
+  // Long lines whose vertices are all far from the cursor.
+  const _FPOINT a0(37.25, -80.5), a1(391.75, 402.125), b0(12.5, 377.75), b1(430.375, -61.25);
+  AddLine(*roads, a0, a1);
+  AddLine(*rivers, b0, b1);
+
+  // The crossing as GEOS finds it.
+  GEOSContextHandle_t geos = GEOS_init_r();
+  auto line = [&](_FPOINT p, _FPOINT q) {
+    GEOSCoordSequence* s = GEOSCoordSeq_create_r(geos, 2, 2);
+    GEOSCoordSeq_setXY_r(geos, s, 0, p.x, p.y);
+    GEOSCoordSeq_setXY_r(geos, s, 1, q.x, q.y);
+    return GEOSGeom_createLineString_r(geos, s);
+  };
+  GEOSGeometry* la = line(a0, a1);
+  GEOSGeometry* lb = line(b0, b1);
+  GEOSGeometry* x = GEOSIntersection_r(geos, la, lb);
+  double gx = 0, gy = 0;
+  ASSERT_EQ(GEOSGeomTypeId_r(geos, x), GEOS_POINT);
+  GEOSGeomGetX_r(geos, x, &gx);
+  GEOSGeomGetY_r(geos, x, &gy);
+  GEOSGeom_destroy_r(geos, x);
+  GEOSGeom_destroy_r(geos, la);
+  GEOSGeom_destroy_r(geos, lb);
+  GEOS_finish_r(geos);
+
+  _FPOINT p(gx + 4, gy - 3);
+  view1.Show(_FPOINT(gx, gy), 1);
+  ASSERT_TRUE(tool->SnapPoint(view1, p, kSnapIntersections | kSnapAllLayers, 0, nullptr));
+  EXPECT_NEAR(p.x, gx, 1e-9);
+  EXPECT_NEAR(p.y, gy, 1e-9);
+  EXPECT_EQ(tool->snapLayerId, 0);
+
+  // Without the intersection bit the nearest line point wins instead.
+  p = _FPOINT(gx + 4, gy - 3);
+  ASSERT_TRUE(tool->SnapPoint(view1, p, kSnapOnArc | kSnapAllLayers, 0, nullptr));
+  EXPECT_GT(std::hypot(p.x - gx, p.y - gy), 0.5);
+}
+
+TEST_F(SnapTest, NothingToSnapToReportsByMessageMode) {
+  AddPoint(*layer, _FPOINT(201, 150));
+  project->GetSysEnv()->SnapFlag = 0;
+  struct Case {
+    int32_t mode, beeps;
+    bool message;
+  };
+  for (const Case& c : {Case{0, 0, false}, Case{1, 1, true}, Case{2, 2, true}, Case{3, 0, false}}) {
+    SCOPED_TRACE(c.mode);
+    services->beeps = 0;
+    services->status.clear();
+    _FPOINT p(200, 150);
+    EXPECT_FALSE(tool->SnapPoint(view1, p, -1, c.mode, nullptr));
+    EXPECT_EQ(p.x, 200);
+    EXPECT_EQ(services->beeps, c.beeps);
+    EXPECT_EQ(!services->status.empty() && services->status.back() == u"スナップできません", c.message);
+  }
+  // The setting is what -1 stands for.
+  project->GetSysEnv()->SnapFlag = kSnapPoints | kSnapCurrentLayer;
+  _FPOINT p(200, 150);
+  EXPECT_TRUE(tool->SnapPoint(view1, p, -1, 1, nullptr));
+  EXPECT_EQ(p.x, 201);
+}
+
+TEST_F(SnapTest, CandidatesOfPlaneAndDegreeLayersCompareInGroundMetres) {
+  // A degree layer's point 0.00005 degrees east of the cursor at latitude 35 lies about 4.6 m
+  // away on the ground; a plane layer's point (metres) at 4.5 m is nearer, one at 4.7 m is not.
+  const _FPOINT cursor(139.5, 35);
+  VltLayer* degrees = AddLayer(u"Degrees", DegreeSystem(cursor));
+  VltLayer* plane = AddLayer(u"Plane", PlaneSystem());
+  AddPoint(*degrees, _FPOINT(cursor.x + 0.00005, cursor.y));
+  geod_geodesic grs80;
+  geod_init(&grs80, 6378137, 1 / 298.257222101);
+  double ground = 0;
+  geod_inverse(&grs80, cursor.y, cursor.x, cursor.y, cursor.x + 0.00005, &ground, nullptr, nullptr);
+  double converted = 0;
+  degrees->NativeLengthToMetres(0.00005, &converted, nullptr, &cursor);
+  EXPECT_NEAR(converted, ground, ground * 1e-3);
+
+  view1.Show(cursor, 1);
+  int32_t planePoint = 0;
+  for (double offset : {-0.1, 0.1}) {
+    SCOPED_TRACE(offset);
+    if (planePoint) plane->DeletePnt(planePoint);
+    planePoint = AddPoint(*plane, _FPOINT(cursor.x, cursor.y + ground + offset));
+    _FPOINT p = cursor;
+    ASSERT_TRUE(tool->SnapPoint(view1, p, kSnapPoints | kSnapOtherLayers, 0, nullptr));
+    EXPECT_EQ(tool->snapLayerId, int32_t((offset < 0 ? plane : degrees)->GetId()));
+  }
+}
