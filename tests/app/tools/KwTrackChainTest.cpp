@@ -51,6 +51,9 @@ class Probe : public KwTrack {
 
 class KwTrackChainTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    if (Runtime::Current() != &runtime) GTEST_SKIP() << "another runtime is current: run the window tests apart";
+  }
   void TearDown() override {
     KwTrack::EndAll();
     KwTrack::DeleteRetired();

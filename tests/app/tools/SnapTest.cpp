@@ -17,6 +17,7 @@ class SnapTest : public ToolTest {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
+    if (IsSkipped()) return;
     tool = new VltTrack();
     ASSERT_EQ(KwTrack::Activate(tool), 1);
   }

@@ -16,6 +16,9 @@ namespace tool_test {
 class ToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The window tests' session keeps its own runtime for the whole program; ctest runs every
+    // test in a process of its own, where this one is current.
+    if (Runtime::Current() != &runtime) GTEST_SKIP() << "another runtime is current: run the window tests apart";
     KwFoundationStartup(runtime);
     VltModelStartup(runtime);
     VltProjectStartup(runtime);

@@ -15,6 +15,7 @@ class TrackOverlayTest : public ToolTest {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
+    if (IsSkipped()) return;
     // A map picture with a gradient, so that any shifted or lost pixel shows.
     auto picture = std::make_shared<gfx::Bitmap>(400, 300, gfx::BitmapFormat::Rgb24);
     for (int y = 0; y < 300; ++y)
