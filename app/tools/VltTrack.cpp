@@ -207,7 +207,9 @@ bool VltTrack::ToDevice(VltTrackView& target, const _FPOINT& world, POINT& devic
 }
 
 VltTrackView& VltTrack::MapViewPoint(VltTrackView& v, const _FPOINT& in, _FPOINT& out) {
-  if (!GetDoc()) return v;
+  // Without the document nothing is redirected: the event keeps its own point (eventView
+  // stays as it was).
+  if (!GetDoc()) return out = in, v;
   auto stay = [&]() -> VltTrackView& {
     eventView = &v;
     out = in;

@@ -128,3 +128,29 @@ TEST_F(SnapGridTest, NoGridWhenSwitchedOffOrWithoutCurrentLayer) {
   mode.Block()[DispModeBlockAt::GridType] = 4;  // paper, but the layer is not
   EXPECT_FALSE(AddGrid(grid, mode, *project, view1));
 }
+
+TEST_F(SnapGridTest, APaperGridLiesOnWholeMillimetresOfThePaper) {
+  // Paper coordinates: metres of the ground at 1:2,500 from the paper origin, so 10 mm of
+  // paper are 25 units; the view shows half a unit a pixel (10 mm = 50 pixels).
+  CoordInfoData paper;
+  paper.Type = CoordInfoData::kTypePaper;
+  paper.PaperOrigin = _FPOINT(1000, 2000);
+  paper.PaperScaleDenomi = 2500;
+  layer->SetCoordParam(paper);
+  view1.Show(_FPOINT(1100, 2075), 0.5);
+  VltDispMode& mode = Mode(4, _FPOINT(10, 10));
+  VltLayer grid;
+  grid.SetCoordParam(paper);
+  ASSERT_TRUE(AddGrid(grid, mode, *project, view1));
+  const std::vector<double> xs = VerticalLines(grid);
+  ASSERT_GE(xs.size(), 8u);
+  // The lines are where the view shows whole centimetres of the paper, in the layer's own
+  // coordinates (the range is widened by one spacing on each side).
+  EXPECT_NEAR(xs.front(), 1000 - 25, 1e-6);
+  for (double x : xs) EXPECT_NEAR(std::remainder(x - 1000, 25), 0, 1e-6) << x;
+  // Finer than a centimetre on the screen: no paper grid at all.
+  view1.Show(_FPOINT(1100, 2075), 1);
+  VltLayer coarse;
+  coarse.SetCoordParam(paper);
+  EXPECT_FALSE(AddGrid(coarse, mode, *project, view1));
+}

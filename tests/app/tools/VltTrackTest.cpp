@@ -164,6 +164,12 @@ TEST_F(VltTrackTest, AReleaseOverAnotherViewGoesToThatView) {
   view1.DeviceToWorld(_FPOINT(520, 50), beyond);
   tool->DispatchMouseMove(view1, 0, beyond);
   EXPECT_EQ(tool->Take(), "move v1 0 520,250");
+
+  // A tool whose document is no longer active keeps the event's own point.
+  tool->SetCapture(true);
+  services->project = nullptr;
+  tool->DispatchLButtonUp(view1, 0, _FPOINT(321, 123));
+  EXPECT_EQ(tool->Take(), "lup v1 0 321,123");
 }
 
 TEST_F(VltTrackTest, ClippingToTheClientArea) {
