@@ -198,3 +198,96 @@ TEST_F(SnapTest, CandidatesOfPlaneAndDegreeLayersCompareInGroundMetres) {
     EXPECT_EQ(tool->snapLayerId, int32_t((offset < 0 ? plane : degrees)->GetId()));
   }
 }
+
+TEST_F(SnapTest, TheDirectionConstraintOfADegreeLayerWorksInThePlane) {
+  // The direction is along the plane's x axis through the origin's plane position: the result
+  // keeps the origin's plane y, not its latitude.
+  layer->SetCoordParam(DegreeSystem(_FPOINT(139.5, 35.5)));
+  _FPOINT origin;
+  ASSERT_TRUE(layer->DegToTm(_FPOINT(139.45, 35.5), origin, -1));
+  tool->angleOn = 1;
+  tool->angleDir = _FPOINT(1, 0);
+  tool->angleOrigin = origin;
+  _FPOINT out;
+  ASSERT_TRUE(tool->ConstrainPoint(_FPOINT(139.56, 35.51, 3), out, kConstrainAngle));
+  _FPOINT plane;
+  layer->DegToTm(out, plane, -1);
+  EXPECT_NEAR(plane.y, origin.y, 1e-3);
+  _FPOINT source;
+  layer->DegToTm(_FPOINT(139.56, 35.51), source, -1);
+  EXPECT_NEAR(plane.x, source.x, 1e-3);
+  EXPECT_NE(out.y, 35.5) << "a line of the plane is no parallel of latitude";
+}
+
+namespace {
+
+// A one-bit image whose pixels are world units (x right, y up from the bottom row) and whose
+// trace is a given line; it records the crop it was asked for.
+class FakeRaster : public VltSnapRaster {
+ public:
+  FakeRaster(int32_t bits, int32_t width, int32_t height, std::vector<_FPOINT> line)
+      : bits(bits), width(width), height(height), line(std::move(line)) {}
+  int32_t GetBitCount() const override { return bits; }
+  int32_t GetWidth() const override { return width; }
+  int32_t GetHeight() const override { return height; }
+  bool WorldToPixel(const _FPOINT& w, int32_t& column, int32_t& row) const override {
+    column = int32_t(std::floor(w.x + 1e-12));
+    row = int32_t(std::floor(height - w.y + 1e-12));
+    return column >= 0 && row >= 0 && column < width && row < height;
+  }
+  std::unique_ptr<VltSnapRaster> Crop(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const override {
+    crops->push_back(RECT{x0, y0, x1, y1});
+    auto crop = std::make_unique<FakeRaster>(bits, x1 - x0 + 1, y1 - y0 + 1, line);
+    crop->crops = crops;
+    crop->thinned = thinned;
+    return crop;
+  }
+  void Thin(int32_t windowRows) override { thinned->push_back(windowRows); }
+  std::unique_ptr<VltLayer> TraceToLayer(int32_t mode, double t1, double, double) override {
+    EXPECT_EQ(mode, 0x2000);
+    EXPECT_EQ(t1, 0.3);
+    if (line.empty()) return nullptr;
+    auto traced = std::make_unique<VltLayer>();
+    traced->SetCoordParam(PlaneSystem());
+    traced->AddArc(line.data(), int32_t(line.size()), -999);
+    return traced;
+  }
+  int32_t bits, width, height;
+  std::vector<_FPOINT> line;
+  std::shared_ptr<std::vector<RECT>> crops = std::make_shared<std::vector<RECT>>();
+  std::shared_ptr<std::vector<int32_t>> thinned = std::make_shared<std::vector<int32_t>>();
+};
+
+}  // namespace
+
+TEST_F(SnapTest, ImageLinesAreTracedAroundTheCursorOnly) {
+  const _FPOINT size(5, 5);
+  FakeRaster image(1, 1000, 800, {_FPOINT(100, 300), _FPOINT(200, 300)});
+  _FPOINT p(150.5, 303.25);
+  ASSERT_TRUE(tool->SnapImageLines(&image, p, size, false));
+  EXPECT_NEAR(p.x, 150.5, 1e-9);
+  EXPECT_NEAR(p.y, 300, 1e-9);
+  // Corners (145.5, 308.25) and (155.5, 298.25): columns 145-155, rows 491-501, widened by 10.
+  ASSERT_EQ(image.crops->size(), 1u);
+  const RECT crop = image.crops->front();
+  EXPECT_EQ(crop.left, 135);
+  EXPECT_EQ(crop.top, 481);
+  EXPECT_EQ(crop.right, 165);
+  EXPECT_EQ(crop.bottom, 511);
+  EXPECT_EQ(image.thinned->front(), 31 + 16);
+
+  // Near the image's corner the crop stops at its edges.
+  p = _FPOINT(2, 797);
+  tool->SnapImageLines(&image, p, size, false);
+  EXPECT_EQ(image.crops->back().left, 0);
+  EXPECT_EQ(image.crops->back().top, 0);
+
+  // Not one bit a pixel, or nothing traced: no snap, the point stays.
+  FakeRaster grey(8, 1000, 800, {_FPOINT(100, 300), _FPOINT(200, 300)});
+  FakeRaster blank(1, 1000, 800, {});
+  for (FakeRaster* none : {&grey, &blank}) {
+    p = _FPOINT(150.5, 303.25);
+    EXPECT_FALSE(tool->SnapImageLines(none, p, size, false));
+    EXPECT_EQ(p.y, 303.25);
+  }
+}
