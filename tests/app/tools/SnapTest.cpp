@@ -148,6 +148,19 @@ TEST_F(SnapTest, CrossingArcsOfTwoLayersGiveTheirIntersection) {
   EXPECT_GT(std::hypot(p.x - gx, p.y - gy), 0.5);
 }
 
+TEST_F(SnapTest, LinesThatMeetFarFromTheCursorGiveNoIntersection) {
+  // Both lines pass through the aperture around (200, 150) but meet 500 units away: the
+  // cursor must not jump there.
+  VltLayer* roads = AddLayer(u"Roads", PlaneSystem());
+  VltLayer* rivers = AddLayer(u"Rivers", PlaneSystem());
+  AddLine(*roads, _FPOINT(-400, 150), _FPOINT(400, 150));
+  AddLine(*rivers, _FPOINT(-400, 149), _FPOINT(400, 157));  // y = 150 at x = -300
+  _FPOINT p(200, 152);
+  EXPECT_FALSE(tool->SnapPoint(view1, p, kSnapIntersections | kSnapAllLayers, 0, nullptr));
+  EXPECT_EQ(p.x, 200);
+  EXPECT_EQ(p.y, 152);
+}
+
 TEST_F(SnapTest, NothingToSnapToReportsByMessageMode) {
   AddPoint(*layer, _FPOINT(201, 150));
   project->GetSysEnv()->SnapFlag = 0;
