@@ -7,6 +7,7 @@
 #include "model/base/VltInfoBlock.h"
 #include "model/project/VltModelStartup.h"
 #include "net/KwHttpClient.h"
+#include "online/OnlineStartup.h"
 #include "platform/Runtime.h"
 #include "render/view/VltQShapeStartup.h"
 #include "resources/TrhResources.h"
@@ -27,6 +28,7 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
   slots.model = [](Runtime& runtime) {
     VltModelStartup(runtime);
     VltQShapeStartup(runtime);
+    VltOnlineStartup(runtime);
     // Every model file this program writes names it as the writing application.
     VltSetInfoBlockAppId(u"TrHound");
   };

@@ -6,19 +6,19 @@
 #include "platform/Runtime.h"
 
 namespace {
-std::vector<std::string>* g_log;
+std::vector<std::string>* g_destroyed;
 
 struct First {
-  ~First() { g_log->push_back("first"); }
+  ~First() { g_destroyed->push_back("first"); }
 };
 struct Second {
-  ~Second() { g_log->push_back("second"); }
+  ~Second() { g_destroyed->push_back("second"); }
 };
 }  // namespace
 
 TEST(Runtime, DestroysServicesInReverseOrderOfAdding) {
   std::vector<std::string> log;
-  g_log = &log;
+  g_destroyed = &log;
   {
     Runtime rt;
     EXPECT_EQ(Runtime::Current(), &rt);

@@ -1,0 +1,137 @@
+#pragma once
+// The web tile layer of a project: which of the agency's web maps lies under the
+// project's own layers, how it is shown, where its tiles come from (the web or a local tile
+// folder), the links and zoom-map tables the user added, and the state of its downloads.
+// Every project holds one (a second serves the second map pane); the project file stores
+// its binary body. The drawing reads it on every redraw; the web-map commands change its
+// fields directly and mark the project modified.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "model/base/VltBase.h"
+#include "online/tiles/CJKmlLink.h"
+#include "online/tiles/CJNetworkLink.h"
+#include "online/tiles/CJZoomMapTable.h"
+#include "platform/KwString.h"
+
+class VltCJBK : public VltBase {
+ public:
+  // Tile modes.
+  static constexpr uint8_t kModeNone = 0;
+  static constexpr uint8_t kModeMapSet = 10;
+  static constexpr uint8_t kModeXyz = 20;
+  static constexpr uint8_t kModeCustomTable = 30;
+  // XYZ map word 20: the zoom-band word chooses the map of each band.
+  static constexpr int32_t kXyzByBand = 20;
+  static constexpr int32_t kXyz2012 = 0x10000000;
+  // Local mode bit: the local folder is itself the tile root.
+  static constexpr int32_t kLocalRootIsFolder = 0x10;
+  // Widest old-grid scale step the printing limit honours.
+  static constexpr int32_t kMaxScaleLimit = 30720;
+
+  VltCJBK();
+  ~VltCJBK() override;
+
+  static const KwRuntimeClass& ClassVltCJBK();
+  const KwRuntimeClass& GetRuntimeClass() const override;
+
+  // ---- mode predicates ----
+  bool IsOldGridMode() const { return tileMode >= 1 && tileMode <= 9; }
+  bool IsMapSetMode() const { return tileMode == kModeMapSet; }
+  bool IsMapSet(int set) const { return IsMapSetMode() && mapSetNumber == set; }
+  bool IsUniformXyzMode() const { return tileMode == kModeXyz && xyzMapWord == kXyzByBand; }
+  // Numbered as the web-map commands number the maps: codes up to 9 the 2012 maps, codes
+  // above 9 the current maps (low byte + 10).
+  bool IsZoomBandMap(int code) const;
+  bool IsWebTileMode() const { return tileMode == kModeMapSet || tileMode == kModeXyz || tileMode >= kModeCustomTable; }
+  bool HasMapSelected() const;
+
+  // ---- local mode ----
+  int32_t IsLocalMode() const { return m_localMode; }
+  const KwString& GetLocalFolder() const { return m_localFolder; }
+  // An empty folder switches local mode off and empties the folder; otherwise the mode
+  // becomes `value` and the folder the text with a trailing separator.
+  void SetLocalMode(KwStringView folder, int32_t value);
+  // Only the mode value changes; the folder stays.
+  void SetLocalModeValue(int32_t value) { m_localMode = value; }
+  // Deletes the folder "CJ4" under the local folder with everything in it.
+  bool ClearLocalTileFolder();
+
+  // ---- zoom and scale limits (printing and exports) ----
+  void SetZoomLimit(int z) { m_zoomLimit = z; }
+  // True when the limit is 1 to 18; the limit is written to `out` when given.
+  bool GetZoomLimit(int* out) const;
+  void PushZoomLimit(int z);
+  void PopZoomLimit();
+  int ClampZoom(int z, int extra) const;
+  void SetScaleLimit(int step) { m_scaleLimit = step; }
+  int GetScaleLimit() const { return m_scaleLimit; }
+  int ClampScale(int step) const;
+  // The old-grid scale step for a view `pixels` wide spanning `degrees` of longitude.
+  int SelectTileScale(int pixels, double degrees) const;
+
+  // ---- tile names (the XYZ and map-set families) ----
+  // XYZ tile (x, y, z) of the map chosen by the map word and the band word: returns 3 with
+  // path "id/z/x/y.ext", or 0 with all three outputs empty (or, for the shaded 2012 maps
+  // outside their zooms, untouched) when no map exists at z.
+  int GetXyzTileName(int x, int y, int z, KwString* path, KwString* id, KwString* ext, int mapWord, int bandWord);
+  // Tile (x, y) at level z of the older tile service; returns the URL-base type, 1 or 2.
+  int GetMapSetTileName(int x, int y, int z, KwString* path, KwString* name, KwString* code, int mapSetWord,
+                        int setNumber);
+
+  // ---- copies and the stored body ----
+  // A new layer equal in everything the body stores; the rest has construction values.
+  std::unique_ptr<VltCJBK> Dup();
+  bool ReadBody(CFile& file, int32_t* error, KwProgress* progress) override;
+  bool WriteBody(CFile& file, int32_t* error, KwProgress* progress) override;
+
+  // ---- fields (stored ones are marked) ----
+  uint8_t tileMode = kModeNone;        // stored
+  uint8_t vectorTiles = 0;             // stored: 1 roads, 2 railways, 4 rivers
+  int32_t gridMapWord = 0x4430;        // stored
+  int32_t substituteMap = 0;           // stored
+  int32_t saboMap = 0;                 // stored
+  int32_t mapSetWord = 0x410;          // stored
+  int32_t mapSetNumber = 0;            // stored
+  int32_t xyzMapWord = 0x410;          // stored
+  int32_t zoomBandWord = 0;            // stored
+  int32_t optionWord = 1;              // stored
+  int32_t monotone = 0;                // stored
+  int32_t contrastReduction = 0;       // stored
+  int32_t whitening = 0;               // stored
+  int32_t elevationOption = 0;         // stored
+  int32_t drawMode = 0;                // stored
+  int32_t drawModeValue = 0;           // stored
+  int32_t zoomEffect = 0;              // stored
+  std::array<uint8_t, 12> reserved{};  // stored
+  KwString proxyName;
+  KwString proxyUser;
+  KwString proxyPassword;  // never logged, never stored with the layer
+  KwString attributionTitle;
+  int32_t currentLevel = 0;
+  int32_t showGridTileNames = 1;  // stored
+  int32_t showXyzTileNames = 1;   // stored
+  std::set<KwString> missingDownloads;
+  int64_t referenceTime = 0;
+  int32_t cacheDays = 30;
+  int32_t downloadThreads = 16;
+  std::vector<CJNetworkLink> networkLinks;    // stored, body list 0
+  std::vector<CJZoomMapTable> zoomMapTables;  // stored, body list 1
+  std::vector<CJKmlLink> tileLinks;           // stored, body list 2
+  KwString linkTitle;
+  std::set<KwString> missingVectorTiles;
+
+ private:
+  int32_t m_localMode = 0;  // stored
+  KwString m_localFolder;   // stored when not empty
+  int32_t m_zoomLimit = -1;
+  int32_t m_scaleLimit = -1;
+  std::vector<int32_t> m_zoomLimitStack;
+};
+
+// Whether a printed image of width x height pixels at `dpi` is small enough (at most A3)
+// to be filled with web tiles.
+bool CJFitsPrintLimit(int dpi, double width, double height);
