@@ -304,3 +304,114 @@ TEST_F(SnapTest, ImageLinesAreTracedAroundTheCursorOnly) {
     EXPECT_EQ(p.y, 303.25);
   }
 }
+
+TEST_F(SnapTest, BackgroundProjectsAreSearchedWhenTheProjectHasNothing) {
+  auto* background = new VltMgr(0);
+  auto* far = new VltLayer();
+  far->SetName(u"Back");
+  far->SetCoordParam(PlaneSystem());
+  background->AddLayer(far);
+  AddPoint(*far, _FPOINT(204, 150));
+  project->AddBkProject(background);
+  VltDispMode& mode = *project->GetDispMode();
+
+  struct Case {
+    uint8_t backProject;
+    int32_t flags;
+    bool found;
+  };
+  for (const Case& c : {Case{0, kSnapPoints | kSnapAllLayers | kSnapBackProjects, false},
+                        Case{1, kSnapPoints | kSnapAllLayers, false},
+                        Case{1, kSnapPoints | kSnapAllLayers | kSnapBackProjects, true}}) {
+    SCOPED_TRACE(testing::Message() << int(c.backProject) << " " << c.flags);
+    mode.Block()[DispModeBlockAt::BackProject] = c.backProject;
+    _FPOINT p(200, 150);
+    EXPECT_EQ(tool->SnapPoint(view1, p, c.flags, 0, nullptr), c.found);
+    EXPECT_EQ(p.x, c.found ? 204 : 200);
+    EXPECT_EQ(tool->snapInBackground, c.found ? 1 : 0);
+  }
+  // A nearer item of the project itself wins without asking the background.
+  AddPoint(*layer, _FPOINT(207, 150));
+  _FPOINT p(200, 150);
+  ASSERT_TRUE(tool->SnapPoint(view1, p, kSnapPoints | kSnapAllLayers | kSnapBackProjects, 0, nullptr));
+  EXPECT_EQ(p.x, 207);
+  EXPECT_EQ(tool->snapInBackground, 0);
+}
+
+namespace {
+
+// A wide-area vector set of one slot with registrations, each a layer of its own.
+class FakeWideArea : public VltSnapWideAreaLines {
+ public:
+  struct Entry {
+    KwString source;
+    bool enabled = true;
+    _FRECT extent;
+    std::unique_ptr<VltLayer> layer;
+    int loads = 0;
+  };
+  int32_t GetSlotCount() const override { return 1; }
+  int32_t GetEntryCount(int32_t) const override { return int32_t(entries.size()); }
+  KwString GetBoundLayerName(int32_t) const override { return {}; }
+  int32_t GetSlotStatus(int32_t) const override { return 1; }
+  uint32_t GetSlotOptions(int32_t) const override { return 0; }
+  ScaleDispControl GetSlotScale(int32_t) const override { return {}; }
+  bool IsEntryEnabled(int32_t, int32_t e) const override { return entries[size_t(e)].enabled; }
+  KwString GetEntrySourceName(int32_t, int32_t e) const override { return entries[size_t(e)].source; }
+  ScaleDispControl GetEntryScale(int32_t, int32_t) const override { return {}; }
+  bool GetEntryExtent(int32_t, int32_t e, _FRECT& out) const override { return out = entries[size_t(e)].extent, true; }
+  VltLayer* LoadLayer(int32_t, int32_t e) override {
+    ++entries[size_t(e)].loads;
+    return entries[size_t(e)].layer.get();
+  }
+  std::vector<Entry> entries;
+};
+
+class WideAreaServices : public FakeServices {
+ public:
+  VltSnapWideAreaLines* GetWideAreaLines(VltMgr&) override { return &set; }
+  FakeWideArea set;
+};
+
+}  // namespace
+
+TEST_F(SnapTest, WideAreaLayersAreLoadedOnlyWhenTheyReachTheAperture) {
+  auto owned = std::make_unique<WideAreaServices>();
+  WideAreaServices& wide = *owned;
+  wide.project = project.get();
+  wide.views = {&view1};
+  VltSetTrackServices(runtime, std::move(owned));
+  auto entry = [&](const char16_t* source, _FRECT extent, _FPOINT at) {
+    FakeWideArea::Entry e;
+    e.source = source;
+    e.extent = extent;
+    e.layer = std::make_unique<VltLayer>();
+    e.layer->SetCoordParam(PlaneSystem());
+    AddPoint(*e.layer, at);
+    // The layer's own extent is its frame.
+    CoordInfoData d = PlaneSystem();
+    d.RectCorners[0] = _FPOINT(extent.minx, extent.miny);
+    d.RectCorners[1] = _FPOINT(extent.minx, extent.maxy);
+    d.RectCorners[2] = _FPOINT(extent.maxx, extent.maxy);
+    d.RectCorners[3] = _FPOINT(extent.maxx, extent.miny);
+    e.layer->SetCoordParam(d);
+    wide.set.entries.push_back(std::move(e));
+  };
+  entry(u"near.nav", _FRECT{100, 100, 300, 200}, _FPOINT(203, 150));
+  entry(u"$hidden.nav", _FRECT{100, 100, 300, 200}, _FPOINT(201, 150));
+  entry(u"elsewhere.nav", _FRECT{5000, 5000, 6000, 6000}, _FPOINT(5500, 5500));
+  VltDispMode& mode = *project->GetDispMode();
+  const int32_t flags = kSnapPoints | kSnapWideAreaLines;
+
+  mode.Block()[DispModeBlockAt::WaLine] = 0;
+  _FPOINT p(200, 150);
+  EXPECT_FALSE(tool->SnapPoint(view1, p, flags, 0, nullptr)) << "the display mode's switch is off";
+
+  mode.Block()[DispModeBlockAt::WaLine] = 1;
+  ASSERT_TRUE(tool->SnapPoint(view1, p, flags, 0, nullptr));
+  EXPECT_EQ(p.x, 203) << "a source named with $ is left out";
+  EXPECT_EQ(tool->snapLayerId, 0);
+  EXPECT_EQ(wide.set.entries[0].loads, 1);
+  EXPECT_EQ(wide.set.entries[1].loads, 0);
+  EXPECT_EQ(wide.set.entries[2].loads, 0) << "outside the aperture: never loaded";
+}
