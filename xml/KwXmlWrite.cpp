@@ -1,7 +1,7 @@
 #include "xml/KwXmlWrite.h"
 
-
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -212,8 +212,17 @@ void KwXmlWrite::WriteDeclaration() {
   PrintLine(0, u"<?xml version=\"1.0\" encoding=\"%s\"?>", name);
 }
 
+namespace {
+
+std::atomic<KwXmlCommentClock> g_commentClock{nullptr};
+
+}  // namespace
+
+void KwXmlSetCommentClock(KwXmlCommentClock clock) { g_commentClock = clock; }
+
 void KwXmlWrite::WriteLocalTimeComment(const KwString& head) {
-  std::time_t now = std::time(nullptr);
+  const KwXmlCommentClock clock = g_commentClock;
+  std::time_t now = clock ? std::time_t(clock()) : std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
   PrintLine(0, u"<!-- %s on %d/%02d/%04d %d:%02d -->", head, tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900,

@@ -34,6 +34,11 @@ KwString FormatArgbText(uint32_t color);
 KwString Format5DoublesText(const Double5& d);
 KwString FormatRectText(const _FRECT& r);
 
+// The clock of the writers' time comments ("Generated on ..."): seconds since 1970, the
+// system's time when none is set. Tests that compare written documents byte for byte pin it.
+using KwXmlCommentClock = int64_t (*)();
+void KwXmlSetCommentClock(KwXmlCommentClock clock);
+
 class KwXmlWrite {
  public:
   KwXmlWrite();

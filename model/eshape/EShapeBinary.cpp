@@ -21,6 +21,16 @@ bool EShapeReadBlock(CFile& file, uint64_t n, std::vector<uint8_t>& out) {
   return true;
 }
 
+bool EShapeGetString(CFile& file, KwString& out) {
+  std::vector<uint8_t> bytes;
+  if (!EShapeReadBlock(file, 4, bytes)) return false;
+  const int32_t n = KwBinaryReader(bytes).I32();
+  if (n < 0 || !EShapeReadBlock(file, uint64_t(n) * 2, bytes)) return false;
+  out.resize(size_t(n));
+  for (size_t i = 0; i < out.size(); ++i) out[i] = char16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
+  return true;
+}
+
 void EShapePutPoint(KwBinaryWriter& w, const _FPOINT& p) {
   w.WriteF64(p.x);
   w.WriteF64(p.y);

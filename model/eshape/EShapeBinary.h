@@ -8,6 +8,7 @@
 #include "foundation/KwArray.h"
 #include "foundation/KwTypes.h"
 #include "platform/KwBinary.h"
+#include "platform/KwString.h"
 
 class CFile;
 
@@ -17,6 +18,11 @@ inline constexpr size_t kEShapePointSize = 24;
 uint64_t EShapeBytesLeft(CFile& file);
 // Exactly n bytes from the file's position; false (position unspecified) when fewer are left.
 bool EShapeReadBlock(CFile& file, uint64_t n, std::vector<uint8_t>& out);
+
+// A text as the element bodies hold it: an int32 count of UTF-16 units, then the units
+// (little-endian). Reading fails when the count is negative or larger than what the file
+// still holds.
+bool EShapeGetString(CFile& file, KwString& out);
 
 void EShapePutPoint(KwBinaryWriter& w, const _FPOINT& p);
 _FPOINT EShapeGetPoint(KwBinaryReader& r);

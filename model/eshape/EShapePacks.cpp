@@ -10,17 +10,11 @@
 #include "xml/KwXmlValue.h"
 #include "xml/KwXmlWrite.h"
 
-namespace {
-
-// A number read as text may lie beyond the float range; it becomes an infinity there
-// instead of an undefined conversion.
-float NarrowFloat(double v) {
+float EShapeNarrowFloat(double v) {
   if (v > FLT_MAX) return INFINITY;
   if (v < -FLT_MAX) return -INFINITY;
   return float(v);
 }
-
-}  // namespace
 
 // ---- binary layouts --------------------------------------------------------------------------
 
@@ -149,11 +143,11 @@ void ReadLinePackXml(const COXParserElement* element, LinePack& p) {
     else if (XmlNameIs(n, u"fix"))
       p.fix = uint8_t(KwXmlGetAttrInt(a));
     else if (XmlNameIs(n, u"width"))
-      p.width = NarrowFloat(KwXmlGetAttrDouble(a));
+      p.width = EShapeNarrowFloat(KwXmlGetAttrDouble(a));
     else if (XmlNameIs(n, u"arrowSS"))
-      p.arrowSS = NarrowFloat(KwXmlGetAttrDouble(a));
+      p.arrowSS = EShapeNarrowFloat(KwXmlGetAttrDouble(a));
     else if (XmlNameIs(n, u"arrowES"))
-      p.arrowES = NarrowFloat(KwXmlGetAttrDouble(a));
+      p.arrowES = EShapeNarrowFloat(KwXmlGetAttrDouble(a));
     else if (XmlNameIs(n, u"col"))
       p.col = KwXmlGetAttrArgb(a);
   });
@@ -167,5 +161,80 @@ void ReadFillPackXml(const COXParserElement* element, FillPack& p) {
       p.col = KwXmlGetAttrArgb(a);
     else if (XmlNameIs(n, u"col2"))
       p.col2 = KwXmlGetAttrArgb(a);
+  });
+}
+
+void WriteTextPackXml(KwXmlWrite& writer, int depth, const TextPack& p) {
+  writer.PrintLine(depth,
+                   u"<textpack size=\"%s, %s, %s\" fix=\"%d\" frame=\"%d\" mask=\"%d\" shadow=\"%d\" col=\"%s\" "
+                   u"col2=\"%s\" facename=\"%s\" weight=\"%d\" italic=\"%d\" underline=\"%d\" strikeout=\"%d\" "
+                   u"bylayer=\"%d\"/>",
+                   KwFormatDouble(p.size[0], 2), KwFormatDouble(p.size[1], 2), KwFormatDouble(p.size[2], 2), int(p.fix),
+                   int(p.frame), int(p.mask), int(p.shadow), FormatArgbText(p.col), FormatArgbText(p.col2),
+                   XmlEscapeAttr(p.font.FaceName()), p.font.lfWeight, int(p.font.lfItalic), int(p.font.lfUnderline),
+                   int(p.font.lfStrikeOut), int(p.bylayer));
+}
+
+void WritePointPackXml(KwXmlWrite& writer, int depth, const PointPack& p) {
+  writer.PrintLine(depth,
+                   u"<pointpack size=\"%s\" angle=\"%s\" fix=\"%d\" type=\"%d\" symbol=\"%d\" col=\"%s\" "
+                   u"bylayer=\"%d\"/>",
+                   KwFormatDouble(p.size, 2), KwFormatDouble(p.angle, 2), int(p.fix), p.type, p.symbol,
+                   FormatArgbText(p.col), int(p.bylayer));
+}
+
+void ReadTextPackXml(const COXParserElement* element, TextPack& p) {
+  element->ForEachAttribute([&](const KwString& n, const COXAttribute* a) {
+    if (XmlNameIs(n, u"size")) {
+      _FPOINT size;
+      if (KwXmlGetAttrPoint3(a, size)) {
+        p.size[0] = EShapeNarrowFloat(size.x);
+        p.size[1] = EShapeNarrowFloat(size.y);
+        p.size[2] = EShapeNarrowFloat(size.z);
+      }
+    } else if (XmlNameIs(n, u"fix")) {
+      p.fix = uint8_t(KwXmlGetAttrInt(a));
+    } else if (XmlNameIs(n, u"frame")) {
+      p.frame = uint8_t(KwXmlGetAttrInt(a));
+    } else if (XmlNameIs(n, u"mask")) {
+      p.mask = uint8_t(KwXmlGetAttrInt(a));
+    } else if (XmlNameIs(n, u"shadow")) {
+      p.shadow = uint8_t(KwXmlGetAttrInt(a));
+    } else if (XmlNameIs(n, u"bylayer")) {
+      p.bylayer = uint8_t(KwXmlGetAttrInt(a));
+    } else if (XmlNameIs(n, u"italic")) {
+      p.font.lfItalic = uint8_t(KwXmlGetAttrInt(a));
+    } else if (XmlNameIs(n, u"underline")) {
+      p.font.lfUnderline = uint8_t(KwXmlGetAttrInt(a));
+    } else if (XmlNameIs(n, u"strikeout")) {
+      p.font.lfStrikeOut = uint8_t(KwXmlGetAttrInt(a));
+    } else if (XmlNameIs(n, u"weight")) {
+      p.font.lfWeight = KwXmlGetAttrInt(a);
+    } else if (XmlNameIs(n, u"col")) {
+      p.col = KwXmlGetAttrArgb(a);
+    } else if (XmlNameIs(n, u"col2")) {
+      p.col2 = KwXmlGetAttrArgb(a);
+    } else if (XmlNameIs(n, u"facename")) {
+      p.font.SetFaceName(KwXmlGetAttr(a));
+    }
+  });
+}
+
+void ReadPointPackXml(const COXParserElement* element, PointPack& p) {
+  element->ForEachAttribute([&](const KwString& n, const COXAttribute* a) {
+    if (XmlNameIs(n, u"size"))
+      p.size = EShapeNarrowFloat(KwXmlGetAttrDouble(a));
+    else if (XmlNameIs(n, u"angle"))
+      p.angle = EShapeNarrowFloat(KwXmlGetAttrDouble(a));
+    else if (XmlNameIs(n, u"fix"))
+      p.fix = uint8_t(KwXmlGetAttrInt(a));
+    else if (XmlNameIs(n, u"bylayer"))
+      p.bylayer = uint8_t(KwXmlGetAttrInt(a));
+    else if (XmlNameIs(n, u"type"))
+      p.type = KwXmlGetAttrInt(a);
+    else if (XmlNameIs(n, u"symbol"))
+      p.symbol = KwXmlGetAttrInt(a);
+    else if (XmlNameIs(n, u"col"))
+      p.col = KwXmlGetAttrArgb(a);
   });
 }

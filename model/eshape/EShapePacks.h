@@ -82,9 +82,19 @@ struct PointPack {
   bool operator==(const PointPack&) const = default;
 };
 
-// The "linepack" and "fillpack" children, one line each.
+// The "linepack", "fillpack", "textpack" and "pointpack" children, one line each.
 void WriteLinePackXml(KwXmlWrite& writer, int depth, const LinePack& pack);
 void WriteFillPackXml(KwXmlWrite& writer, int depth, const FillPack& pack);
+void WriteTextPackXml(KwXmlWrite& writer, int depth, const TextPack& pack);
+void WritePointPackXml(KwXmlWrite& writer, int depth, const PointPack& pack);
 // Reads the attributes of such a child (names in any case); absent ones keep their values.
+// Of the text style's font only the face name (at most 31 units), weight, italic,
+// underline and strike-out are read.
 void ReadLinePackXml(const COXParserElement* element, LinePack& pack);
 void ReadFillPackXml(const COXParserElement* element, FillPack& pack);
+void ReadTextPackXml(const COXParserElement* element, TextPack& pack);
+void ReadPointPackXml(const COXParserElement* element, PointPack& pack);
+
+// A number read as text may lie beyond the float range; it becomes an infinity there
+// instead of an undefined conversion.
+float EShapeNarrowFloat(double v);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geometry/core/PointInPolygon.h"
 #include "geometry/core/RectOutcode.h"
 
 void EShapePick::AddHit(int32_t index, int32_t kind, double distance, const _FPOINT* point) {
@@ -19,6 +20,13 @@ void EShapePick::AddHit(int32_t index, int32_t kind, double distance, const _FPO
 int EShapePick::HitInside() {
   AddHit(0, kEShapeHitInside, 0, nullptr);
   return kEShapeHitInside;
+}
+
+int EShapePick::HitInsideDeviceBox(const _FPOINT corners[4]) {
+  KwArray<_FPOINT> ring;
+  ring.Vector().assign(corners, corners + 4);
+  ring.Add(corners[0]);
+  return PointInPolygon(deviceQ, ring) == 1 ? HitInside() : 0;
 }
 
 int EShapePick::HitVertices(const _FPOINT* points, size_t count) {

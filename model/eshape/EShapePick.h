@@ -4,6 +4,7 @@
 // elements. Inside hits are all kept; of the vertex and segment hits only the nearest.
 // The common steps of the element classes' hit tests live here too.
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -24,6 +25,19 @@ struct EShapeHit {
   _FPOINT point;  // the vertex or the nearest point of the segment; 0 for inside and rim hits
 };
 
+class RenderParams;
+class VltEShape;
+namespace gfx {
+class TextMeasurer;
+}
+
+// The view as the text and symbol hit tests see it: where a map point lands on the device
+// and how far the view is turned. The map view fills it from its view transform.
+struct EShapeViewMap {
+  std::function<_FPOINT(const _FPOINT&)> toDevice;
+  double rotation = 0;  // radians, counter-clockwise
+};
+
 class EShapePick {
  public:
   bool WantsVertex() const { return (wanted & kEShapeHitVertex) != 0; }
@@ -38,6 +52,8 @@ class EShapePick {
   // ---- common steps of the hit tests (each returns the kind recorded, or 0) ----
   // An inside hit.
   int HitInside();
+  // An inside hit when the device query point lies in the box of four device points.
+  int HitInsideDeviceBox(const _FPOINT corners[4]);
   // The nearest of the points that lie in R (in limit mode within T) and not farther than D.
   int HitVertices(const _FPOINT* points, size_t count);
   int HitVertices(const KwArray<_FPOINT>& points) { return HitVertices(points.GetData(), size_t(points.GetSize())); }
@@ -53,6 +69,14 @@ class EShapePick {
   _FPOINT Q;              // the picked position
   int32_t limit = 0;      // non-zero: hits must respect the tolerances
   int32_t wanted = 0;     // bits of kEShapeHitVertex, kEShapeHitSegment, kEShapeHitInside
+  // What the text and symbol boxes are measured with; their inside tests need a view.
+  double scale = 0;                             // map scale denominator
+  const gfx::TextMeasurer* measurer = nullptr;  // measures texts; may be null
+  int32_t dpi = 96;                             // pixels per inch of the device
+  VltEShape* layer = nullptr;                   // whose sub-layers the elements name
+  RenderParams* renderParams = nullptr;         // source of the point symbols
+  const EShapeViewMap* view = nullptr;          // may be null
+  _FPOINT deviceQ;                              // Q on the device
   _FRECT R;               // what candidate points and segments must touch
   double T = 0;           // vertex tolerance in limit mode, rim tolerance always
   double Tx = 0, Ty = 0;  // tolerance ellipse of segment hits in limit mode

@@ -12,33 +12,17 @@
 #include "xml/KwXmlValue.h"
 #include "xml/KwXmlWrite.h"
 
-namespace {
-
-// A text of the key list: int32 count of UTF-16 units, then the units. A count that is
-// negative or larger than what the file still holds fails.
-bool GetText(CFile& file, KwString& out) {
-  std::vector<uint8_t> bytes;
-  if (!EShapeReadBlock(file, 4, bytes)) return false;
-  const int32_t n = KwBinaryReader(bytes).I32();
-  if (n < 0 || !EShapeReadBlock(file, uint64_t(n) * 2, bytes)) return false;
-  out.resize(size_t(n));
-  for (size_t i = 0; i < out.size(); ++i) out[i] = char16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
-  return true;
-}
-
-void ReadKeyXml(const COXParserElement* child, VltEShapeElm& elm) {
-  KwString name;
-  int32_t flags = 0;
+_EShapePair ReadEShapeKeyXml(const COXParserElement* child) {
+  _EShapePair key;
   child->ForEachAttribute([&](const KwString& n, const COXAttribute* a) {
     if (XmlNameIs(n, u"Name"))
-      name = KwXmlGetAttr(a);
+      key.name = KwXmlGetAttr(a);
     else if (XmlNameIs(n, u"flags"))
-      flags = KwXmlGetAttrInt(a);
+      key.flags = KwXmlGetAttrInt(a);
   });
-  if (!name.empty()) elm.SetKey(name, KwXmlGetText(child), flags);
+  key.value = KwXmlGetText(child);
+  return key;
 }
-
-}  // namespace
 
 VltEShapeElm::VltEShapeElm(int32_t type, bool newIdentity) : Type(type) {
   if (newIdentity) {
@@ -71,6 +55,12 @@ int VltEShapeElm::CachedExtent(int32_t cacheFlags, const _FRECT& extent, _FRECT*
   }
   return 2;
 }
+int VltEShapeElm::AnchorExtent(const _FPOINT& p, _FRECT* rect) const {
+  if (Type == 0) return 0;
+  if (rect) *rect = {p.x, p.y, p.x, p.y};
+  return 1;
+}
+
 int VltEShapeElm::HitTest(EShapePick&) { return 0; }
 
 int VltEShapeElm::WriteXml(KwXmlWrite& writer, int depth) const {
@@ -175,7 +165,7 @@ int VltEShapeElm::ReadBinary(CFile& file) {
   }
   keys.assign(size_t(n), _EShapePair());
   for (_EShapePair& p : keys) {
-    if (!GetText(file, p.name) || !GetText(file, p.value)) {
+    if (!EShapeGetString(file, p.name) || !EShapeGetString(file, p.value)) {
       keys.clear();
       return 0;
     }
@@ -211,7 +201,7 @@ int VltEShapeElm::WriteXmlHead(KwXmlWrite& writer, int depth, const char16_t* ta
   writer.PrintLine(depth, u"<%s Type=\"%d\" uID=\"%I64X\" uTm=\"%I64X\" Flags=\"%d\" Par=\"%d\" Layer=\"%u\">", tag,
                    Type, uID, uTm, Flags, Par, uint32_t(Layer));
   for (const _EShapePair& p : keys)
-    writer.PrintLine(depth + 1, u"<Keys Name=\"%s\" flags=\"%d\">%s</Keys>", XmlEscape(p.name), p.flags,
+    writer.PrintLine(depth + 1, u"<Keys Name=\"%s\" flags=\"%d\">%s</Keys>", XmlEscapeAttr(p.name), p.flags,
                      XmlEscape(p.value));
   return 1;
 }
@@ -263,9 +253,10 @@ int VltEShapeElm::ReadXmlCommon(const COXParserElement* element, LinePack* line,
   });
   element->ForEachChildElement([&](const COXParserElement* child) {
     const KwString& n = child->GetName();
-    if (XmlNameIs(n, u"Keys"))
-      ReadKeyXml(child, *this);
-    else if (XmlNameIs(n, u"linepack")) {
+    if (XmlNameIs(n, u"Keys")) {
+      const _EShapePair key = ReadEShapeKeyXml(child);
+      if (!key.name.empty()) SetKey(key.name, key.value, key.flags);
+    } else if (XmlNameIs(n, u"linepack")) {
       if (line) ReadLinePackXml(child, *line);
     } else if (XmlNameIs(n, u"fillpack")) {
       if (fill) ReadFillPackXml(child, *fill);

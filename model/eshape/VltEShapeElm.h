@@ -49,6 +49,10 @@ struct _EShapePair {
   bool operator==(const _EShapePair&) const = default;
 };
 
+// A "Keys" child: the attributes "Name" and "flags" (default 0) and the text (names in any
+// case); the name is empty when the child has none.
+_EShapePair ReadEShapeKeyXml(const COXParserElement* child);
+
 class VltEShapeElm {
  public:
   static constexpr size_t kHeaderSize = 40;
@@ -128,6 +132,9 @@ class VltEShapeElm {
   // GetExtent of the classes that cache their extent: 0 for an absent element, else 2
   // with the cached extent (computed first when not valid; 0 when it cannot be).
   int CachedExtent(int32_t cacheFlags, const _FRECT& extent, _FRECT* rect);
+  // GetExtent of the elements that stand at one point: 0 for an absent element, else 1
+  // with the point as the rectangle.
+  int AnchorExtent(const _FPOINT& p, _FRECT* rect) const;
 
   // The bodies of the classes defined by a fixed number of points: the line style, the
   // fill style when there is one, then the points. Reading fails when the record is short.
@@ -158,3 +165,6 @@ std::unique_ptr<VltEShapeElm> VltEShapeNewElm(int32_t type);
 // class its type names, goes back and reads the whole element. Null (nothing more read)
 // for a short header or a type without a class; the element also when its read failed.
 std::unique_ptr<VltEShapeElm> VltEShapeReadElm(CFile& file);
+// True when the element's class stands for that type (0, an absent element, fits every
+// class): a header read into an existing element must not give it another class's type.
+bool VltEShapeTypeFits(const VltEShapeElm& elm, int32_t type);

@@ -1,9 +1,14 @@
 // The element factory: the class of each element type.
+#include <typeinfo>
+
 #include "model/eshape/EShapeBinary.h"
 #include "model/eshape/VltEShapeCircles.h"
 #include "model/eshape/VltEShapeEllipse.h"
 #include "model/eshape/VltEShapeElmLine.h"
+#include "model/eshape/VltEShapeGroup.h"
+#include "model/eshape/VltEShapePoint.h"
 #include "model/eshape/VltEShapeSpline.h"
+#include "model/eshape/VltEShapeText.h"
 #include "platform/CFile.h"
 
 std::unique_ptr<VltEShapeElm> VltEShapeNewElm(int32_t type) {
@@ -28,6 +33,12 @@ std::unique_ptr<VltEShapeElm> VltEShapeNewElm(int32_t type) {
       return std::make_unique<VltEShapeEllipse>();
     case kEShapeEllipseArc:
       return std::make_unique<VltEShapeEllipseArc>();
+    case kEShapeText:
+      return std::make_unique<VltEShapeText>();
+    case kEShapePoint:
+      return std::make_unique<VltEShapePoint>();
+    case kEShapeGroup:
+      return std::make_unique<VltEShapeGroup>(0);
     default:
       return nullptr;
   }
@@ -46,4 +57,12 @@ std::unique_ptr<VltEShapeElm> VltEShapeReadElm(CFile& file) {
   file.Seek(int64_t(start), CFile::begin);
   elm->Read(file);
   return elm;
+}
+
+bool VltEShapeTypeFits(const VltEShapeElm& elm, int32_t type) {
+  if (type == 0) return true;
+  const std::unique_ptr<VltEShapeElm> probe = VltEShapeNewElm(type);
+  if (!probe) return false;
+  const VltEShapeElm& made = *probe;
+  return typeid(made) == typeid(elm);
 }

@@ -23,6 +23,7 @@ class Runtime;
 class GLLinkBase;
 class NetConnectParams;
 class VltBookMarkList;
+class VltEShape;
 class Vlt3DPrm;
 struct _FPOINT;
 struct _ROTRECT;
@@ -152,6 +153,8 @@ class VltMgr : public VltBase, public VltDispModeProject {
   VltMgrHeld& Held() { return m_held; }
   VltBase* GetCJBK() const { return m_held.webTiles.get(); }
   VltBase* GetQShape() const { return m_held.quickShapes.get(); }
+  // The free-drawing layer; null when the project holds none or keeps one it could not read.
+  VltEShape* GetEShape() const;
   const VltMgrHeld& Held() const { return m_held; }
   VltSysEnv* GetSysEnv() const { return m_sysEnv.get(); }
   // Replaces the environment object (ownership passes; null is ignored). Readers use it.
@@ -328,6 +331,10 @@ class VltMgr : public VltBase, public VltDispModeProject {
   int UndoAddedNrmPnt(int32_t layerId, int32_t id);
   int UndoAddedUnion(int32_t layerId, int32_t memberKind, int32_t id);
   int UndoAddedQShapeElm(int32_t index);
+  // Free-drawing elements: header and keys, the whole element, an element just added.
+  int UndoSaveEShapeHead(int32_t eshapeId, int32_t id);
+  int UndoSaveEShapeElm(int32_t eshapeId, int32_t id);
+  int UndoAddedEShapeElm(int32_t eshapeId, int32_t id);
   int UndoSaveEShapeMove(int32_t eshapeId, int32_t from, int32_t to);
 
   // ---- project XML form (model/project/xml) ----

@@ -10,6 +10,7 @@
 #include "model/base/GLLinkBase.h"
 #include "model/base/VltBookMark.h"
 #include "model/base/VltSection.h"
+#include "model/eshape/VltEShape.h"
 #include "model/project/VltMgr.h"
 #include "net/NetConnectParams.h"
 #include "platform/CFile.h"
@@ -448,6 +449,8 @@ int32_t VltMgr::RemoveShape(int32_t key, bool byIndex, bool doDelete) {
   SetModified(1);
   return 1;
 }
+
+VltEShape* VltMgr::GetEShape() const { return dynamic_cast<VltEShape*>(m_held.freeDrawing.get()); }
 
 // ---- paths and the server connection -----------------------------------------------------
 

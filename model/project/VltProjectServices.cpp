@@ -3,6 +3,7 @@
 // Runtime at start-up.
 #include <memory>
 
+#include "model/eshape/VltEShape.h"
 #include "model/layer/VltLayerServices.h"
 #include "model/project/VltMgr.h"
 #include "model/render/VltDispMode.h"
@@ -13,7 +14,8 @@ namespace {
 class VltProjectServices final : public VltOwnerLookup,
                                  public VltLayerProjectHooks,
                                  public VltDbProjectLink,
-                                 public RenderParamsProjectHook {
+                                 public RenderParamsProjectHook,
+                                 public VltEShapeProjectHook {
  public:
   // ---- owner lookup ----
   VltMgr* FromId(uint32_t id) override { return VltMgr::FromId(id); }
@@ -125,6 +127,24 @@ class VltProjectServices final : public VltOwnerLookup,
     VltMgr* system = VltMgr::GetSystemProject();
     return system ? system->GetSystemPalette() : nullptr;
   }
+
+  // ---- the free-drawing layer ----
+  VltLayer* GetCurrentLayer(uint32_t projectId) override {
+    VltMgr* project = VltMgr::FromId(projectId);
+    return project ? project->GetCurrentLayer() : nullptr;
+  }
+  RenderParams* FindRenderParamsByName(uint32_t projectId, KwStringView name) override {
+    VltMgr* project = VltMgr::FromId(projectId);
+    return project ? project->FindRenderParamsByName(KwString(name).c_str()) : nullptr;
+  }
+  uint32_t GetSystemProjectId() override {
+    VltMgr* system = VltMgr::GetSystemProject();
+    return system ? system->GetId() : 0;
+  }
+  int RecordMove(uint32_t projectId, int32_t layerId, int32_t from, int32_t to) override {
+    VltMgr* project = VltMgr::FromId(projectId);
+    return project ? project->UndoSaveEShapeMove(layerId, from, to) : 0;
+  }
 };
 
 }  // namespace
@@ -137,6 +157,9 @@ void VltProjectStartup(Runtime& runtime) {
   if (VltLayerServices* layers = VltLayerServicesFind()) layers->projects = services;
   if (VltDbServices* dbs = VltDbServicesFind()) dbs->projects = services;
   RenderParamsSetProjectHook(services);
+  // Projects make and read their free-drawing layer from here on.
+  VltEShapeSetProjectHook(services);
+  VltEShapeStartup(runtime);
   // New projects are copies of the system project made by the template duplication.
   VltMgr::SetDupTemplateHook([](VltMgr* source, int32_t mask) { return source->DupTemplate(mask); });
 }

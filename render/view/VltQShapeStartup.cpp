@@ -68,10 +68,6 @@ class QShapeProjectLink final : public VltQShapeOwner, public VltUndoShapeLink {
     VltQShape* set = SetOf(project);
     return set ? set->GetCount() : -1;
   }
-
-  // This build has no free-drawing layer: its records are neither written nor replayed.
-  bool HasEShape(uint32_t) override { return false; }
-  bool MoveEShapeElm(uint32_t, int32_t, int32_t) override { return false; }
 };
 
 }  // namespace

@@ -91,6 +91,17 @@ void VltViewTransform::WorldToDevice(const _FPOINT& world, _FPOINT& device) {
   device.z = world.z;
 }
 
+EShapeViewMap MakeEShapeViewMap(VltViewTransform& view) {
+  EShapeViewMap map;
+  map.toDevice = [&view](const _FPOINT& world) {
+    _FPOINT device;
+    view.WorldToDevice(world, device);
+    return device;
+  };
+  map.rotation = view.GetAngle();
+  return map;
+}
+
 POINT VltViewTransform::WorldToDevicePt(double x, double y) {
   _FPOINT d;
   WorldToDevice(_FPOINT(x, y), d);

@@ -10,6 +10,7 @@
 #include "geometry/fit/KwMatrix3.h"
 #include "geometry/projection/WebMercator.h"
 #include "model/base/CoordInfo.h"
+#include "model/eshape/EShapePick.h"
 #include "platform/KwRecords.h"
 
 class VltLayer;
@@ -61,6 +62,10 @@ class VltViewTransform {
   CoordInfo m_source;
   CoordInfo m_target;
 };
+
+// The view as the free-drawing elements' hit tests take it: the world-to-device mapping and
+// the view's angle. The record refers to the view, which must outlive it.
+EShapeViewMap MakeEShapeViewMap(VltViewTransform& view);
 
 // The setting "UseWebMercator" of "WebMercator" (default 1), read at every call.
 bool IsWebMercatorEnabled();

@@ -1,6 +1,6 @@
 // The free-drawing element readers: the input goes through the factory as one element in
 // the undo store's binary form, and is parsed as XML whose elements every class reader
-// reads. Each element read is measured, hit-tested, copied and written; a binary form
+// (and the sub-layer reader) reads. Each element read is measured, hit-tested, copied and written; a binary form
 // must read back to the same class and write the same bytes again.
 #include <cstddef>
 #include <cstdint>
@@ -9,13 +9,18 @@
 #include <memory>
 #include <vector>
 
-#include "FuzzSupport.h"
+#include "FuzzModelSupport.h"
 #include "foundation/KwFile.h"
+#include "model/eshape/EShapeLayer.h"
 #include "model/eshape/EShapePick.h"
+#include "model/eshape/VltEShape.h"
 #include "model/eshape/VltEShapeCircles.h"
 #include "model/eshape/VltEShapeEllipse.h"
 #include "model/eshape/VltEShapeElmLine.h"
+#include "model/eshape/VltEShapeGroup.h"
+#include "model/eshape/VltEShapePoint.h"
 #include "model/eshape/VltEShapeSpline.h"
+#include "model/eshape/VltEShapeText.h"
 #include "xml/COXParser.h"
 #include "xml/KwXmlWrite.h"
 
@@ -63,12 +68,22 @@ void Binary(const uint8_t* data, size_t size) {
 }
 
 template <class T>
-void ReadAs(const COXParserElement* element, int (T::*reader)(const COXParserElement*)) {
-  T elm;
+void ReadAs(const COXParserElement* element, int (T::*reader)(const COXParserElement*), T elm = T()) {
   if ((elm.*reader)(element)) Exercise(elm);
 }
 
 void Xml(const uint8_t* data, size_t size) {
+  // Groups resolve their members among this layer's elements.
+  static VltEShape* layer = [] {
+    auto* l = new VltEShape();
+    for (uint64_t uid : {1, 2, 0xAB}) {
+      auto point = std::make_unique<VltEShapePoint>(false);
+      point->uID = uid;
+      point->Type = kEShapePoint;
+      l->AddElm(std::move(point));
+    }
+    return l;
+  }();
   COXParser parser;
   if (!parser.Parse(KwUtf8ToUtf16(std::string(reinterpret_cast<const char*>(data), size)))) return;
   const COXParserElement* root = parser.Root();
@@ -88,6 +103,11 @@ void Xml(const uint8_t* data, size_t size) {
       ReadAs(child, &VltEShapeArcP3::ReadArcP3Xml);
       ReadAs(child, &VltEShapeEllipse::ReadEllipseXml);
       ReadAs(child, &VltEShapeEllipseArc::ReadEllipseArcXml);
+      ReadAs(child, &VltEShapeText::ReadTextXml);
+      ReadAs(child, &VltEShapePoint::ReadPointXml);
+      ReadAs(child, &VltEShapeGroup::ReadGroupXml, VltEShapeGroup(int32_t(layer->GetId())));
+      EShapeLayer sub;
+      sub.ReadXml(child);
       walk(child, depth + 1);
     }
   };
@@ -97,7 +117,7 @@ void Xml(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  trh_fuzz::Env();
+  trh_fuzz::ModelEnv();
   Binary(data, size);
   Xml(data, size);
   return 0;

@@ -14,10 +14,13 @@
 #include "model/base/VltFileError.h"
 #include "model/base/VltInfoBlock.h"
 #include "model/base/VltKeptObject.h"
+#include "model/eshape/VltEShape.h"
+#include "model/eshape/VltEShapePoint.h"
 #include "model/project/VltMgr.h"
 #include "model/project/VltModelStartup.h"
 #include "model/project/file/VltProjectFile.h"
 #include "support/TestSupport.h"
+#include "xml/KwXmlWrite.h"
 #include "tests/model/ProjectTestFixture.h"
 
 namespace {
@@ -43,6 +46,15 @@ size_t HeaderAt(const std::vector<uint8_t>& b) {
 std::vector<uint8_t> Bytes(const CMemFile& file) {
   return std::vector<uint8_t>(file.GetBuffer(), file.GetBuffer() + file.GetLength());
 }
+
+// The time comments of the bodies a project stores, pinned while the holder lives, so that
+// writes made a minute apart still compare byte for byte.
+struct PinnedCommentClock {
+  PinnedCommentClock() {
+    KwXmlSetCommentClock([]() -> int64_t { return 1700000000; });
+  }
+  ~PinnedCommentClock() { KwXmlSetCommentClock(nullptr); }
+};
 
 // Builders, writer and reader calls shared by the tests.
 struct ProjectFiles {
@@ -106,7 +118,11 @@ struct ProjectFiles {
     p->SetSavedBy(savedBy);
     p->GetSysEnv()->ApertureSize = 7.5;
     p->Held().quickShapes = Kept(u"VltQShape", {8, 9});
-    p->Held().freeDrawing = Kept(u"VltEShape", std::vector<uint8_t>(5000, 0x42));
+    // The free-drawing layer the project made, holding one element.
+    auto point = std::make_unique<VltEShapePoint>(true);
+    point->pos = {3, 4, 0};
+    p->GetEShape()->AddElm(std::move(point));
+    p->GetEShape()->AdoptOwnerCoordinates();  // aligned with the current layer, as a read one is
     // Objects of later subsystems in their folder trees: kept bodies and a linked one.
     VltHMeshItem* mesh = KeptItem<VltHMeshItem>({1, 1, 1});
     mesh->SetScaleDispControl({1, 1000.0f, 50000.0f});
@@ -160,6 +176,7 @@ class ProjectFileTest : public ::testing::Test, public ProjectFiles {
 };
 
 TEST_F(ProjectFileTest, WriteReadWriteGivesTheSameBytes) {
+  const PinnedCommentClock pinned;
   auto original = Sample();
   const std::vector<uint8_t> first = Write(*original);
   ASSERT_EQ(int32_t(first[0]) | first[1] << 8, int32_t(VltInfoBlock::kHeadSize));
@@ -186,7 +203,9 @@ TEST_F(ProjectFileTest, WriteReadWriteGivesTheSameBytes) {
   EXPECT_EQ(again->GetSysEnv()->ApertureSize, 7.5);
   ASSERT_TRUE(again->Held().quickShapes && again->Held().freeDrawing);
   EXPECT_EQ(dynamic_cast<VltKeptObject&>(*again->Held().quickShapes).GetBody(), (std::vector<uint8_t>{8, 9}));
-  EXPECT_EQ(dynamic_cast<VltKeptObject&>(*again->Held().freeDrawing).GetBody(), std::vector<uint8_t>(5000, 0x42));
+  ASSERT_TRUE(again->GetEShape());
+  ASSERT_TRUE(again->GetEShape()->GetElm(1));
+  EXPECT_EQ(again->GetEShape()->GetElm(1)->uID, original->GetEShape()->GetElm(1)->uID);
   ASSERT_EQ(again->GetHMeshMgrCount(), 2);
   EXPECT_EQ(again->GetHMeshMgrAt(0)->GetScaleDispControl(), (ScaleDispControl{1, 1000.0f, 50000.0f}));
   EXPECT_EQ(again->GetHMeshMgrAt(0)->GetBody(), (std::vector<uint8_t>{1, 1, 1}));
@@ -214,6 +233,7 @@ std::vector<uint8_t> InFreshRuntime(F&& step) {
 
 TEST(ProjectFileRoundTrip, WriteReadWriteGivesIdenticalBytes) {
   using F = ProjectFiles;
+  const PinnedCommentClock pinned;
   const std::vector<uint8_t> saved = InFreshRuntime([] { return F::Write(*F::Sample()); });
   const std::vector<uint8_t> first = InFreshRuntime([&] {
     int32_t error = 0;
@@ -233,6 +253,7 @@ TEST(ProjectFileRoundTrip, WriteReadWriteGivesIdenticalBytes) {
 }
 
 TEST_F(ProjectFileTest, AProjectEmbeddedAtOffset5000Reads) {
+  const PinnedCommentClock pinned;
   auto original = Sample();
   const std::vector<uint8_t> plain = Write(*original);
   const std::vector<uint8_t> embedded = Write(*original, 5000);

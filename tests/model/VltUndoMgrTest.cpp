@@ -1,9 +1,11 @@
 // Undo and redo of a project: steps and their trimming, replay of item records in both
-// directions, polygon parent links, table records, and the shape records that go through
-// the link to the libraries above the model.
+// directions, polygon parent links, table records, the quick-shape records that go through
+// the link to the library above the model, and the free-drawing layer's moves.
 #include <gtest/gtest.h>
 
 #include "VltLayerTestUtil.h"
+#include "model/eshape/VltEShape.h"
+#include "model/eshape/VltEShapePoint.h"
 #include "model/project/VltMgr.h"
 #include "model/project/VltModelStartup.h"
 
@@ -33,9 +35,7 @@ class UndoTest : public LayerTest {
 
 _FPOINT PosOf(VltLayer& layer, int32_t pnt) { return layer.Pnts().Items[pnt].Pos; }
 
-// A quick-shape set and a free-drawing layer as the libraries above the model keep them:
-// elements are byte strings, the free-drawing layer a list of numbers whose move records
-// itself through the project, as the real one does.
+// A quick-shape set as the library above the model keeps it: elements are byte strings.
 class FakeShapes : public VltUndoShapeLink {
  public:
   bool GetQShapeElement(VltMgr&, int32_t index, int32_t& type, std::vector<uint8_t>& bytes) override {
@@ -54,20 +54,8 @@ class FakeShapes : public VltUndoShapeLink {
     elements.erase(elements.begin() + (index - 1));
     return true;
   }
-  bool HasEShape(uint32_t id) override { return id == kEShapeId; }
-  bool MoveEShapeElm(uint32_t id, int32_t from, int32_t to) override {
-    if (id != kEShapeId) return false;
-    const int32_t value = order[size_t(from - 1)];
-    order.erase(order.begin() + (from - 1));
-    order.insert(order.begin() + (to - 1), value);
-    if (project) project->UndoSaveEShapeMove(int32_t(id), from, to);
-    return true;
-  }
 
-  static constexpr uint32_t kEShapeId = 77;
-  VltMgr* project = nullptr;
   std::vector<std::vector<uint8_t>> elements;
-  std::vector<int32_t> order = {1, 2, 3, 4};
 };
 
 }  // namespace
@@ -336,20 +324,29 @@ TEST_F(UndoTest, QuickShapeRecordsGoThroughTheShapeLink) {
 
 TEST_F(UndoTest, RedoOfAFreeDrawingMoveRecordsItsReverseOnce) {
   MakeProject();
-  FakeShapes shapes;
-  shapes.project = project.get();
-  VltUndoSetShapeLink(&shapes);
+  VltEShape* drawing = project->GetEShape();
+  ASSERT_NE(drawing, nullptr);
+  for (int i = 1; i <= 4; ++i) {
+    auto elm = std::make_unique<VltEShapePoint>(true);
+    elm->pos = {double(i), 0, 0};
+    ASSERT_EQ(drawing->AddElm(std::move(elm)), i);
+  }
+  auto order = [&] {
+    std::vector<int32_t> xs;
+    for (int32_t id = 1; id <= drawing->GetElmCount(); ++id)
+      xs.push_back(int32_t(dynamic_cast<VltEShapePoint*>(drawing->GetElm(id))->pos.x));
+    return xs;
+  };
   ASSERT_EQ(project->UndoBeginStep(u"Move", nullptr), 1);
-  shapes.MoveEShapeElm(FakeShapes::kEShapeId, 1, 3);
-  EXPECT_EQ(shapes.order, (std::vector<int32_t>{2, 3, 1, 4}));
+  ASSERT_EQ(drawing->MoveElm(1, 3), 1);
+  EXPECT_EQ(order(), (std::vector<int32_t>{2, 3, 1, 4}));
   EXPECT_EQ(project->Undo(nullptr, nullptr), 1);
-  EXPECT_EQ(shapes.order, (std::vector<int32_t>{1, 2, 3, 4}));
+  EXPECT_EQ(order(), (std::vector<int32_t>{1, 2, 3, 4}));
   EXPECT_EQ(project->Redo(nullptr, nullptr), 1);
-  EXPECT_EQ(shapes.order, (std::vector<int32_t>{2, 3, 1, 4}));
+  EXPECT_EQ(order(), (std::vector<int32_t>{2, 3, 1, 4}));
   std::vector<_UNDOHDR> headers;
   EXPECT_EQ(project->Undo(&headers, nullptr), 1);
   ASSERT_EQ(headers.size(), 1u);
   EXPECT_EQ(headers[0].kind, kUndoEShapeMove);
-  EXPECT_EQ(shapes.order, (std::vector<int32_t>{1, 2, 3, 4}));
-  VltUndoSetShapeLink(nullptr);
+  EXPECT_EQ(order(), (std::vector<int32_t>{1, 2, 3, 4}));
 }

@@ -161,3 +161,23 @@ TEST(DibRows, EdgeCases) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewTransform, FreeDrawingPicksSeeTheMappingAndTheTurnOfTheView) {
+  // A view turned by 30 degrees with map y up on the device: the map's x axis then runs
+  // at the view's rotation, counted counter-clockwise on the screen.
+  VltViewTransform t;
+  const double angle = std::numbers::pi / 6;
+  t.SetView({0, 0, 100, 100, 0}, {0, 0, 100, 100}, angle, 1);
+  const EShapeViewMap map = MakeEShapeViewMap(t);
+  _FPOINT expected;
+  t.WorldToDevice({3, 4, 5}, expected);
+  const _FPOINT mapped = map.toDevice({3, 4, 5});
+  EXPECT_EQ(mapped.x, expected.x);
+  EXPECT_EQ(mapped.y, expected.y);
+  const _FPOINT o = map.toDevice({0, 0, 0}), x = map.toDevice({10, 0, 0});
+  EXPECT_NEAR(std::atan2(-(x.y - o.y), x.x - o.x), map.rotation, 1e-9);
+}
+
+}  // namespace

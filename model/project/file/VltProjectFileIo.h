@@ -38,7 +38,10 @@ class VltProjectFileIo {
   static void WriteBkProjects(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry);
   static void WriteShadowDbs(VltMgr& p, CFile& f, int64_t start, _FILEPTR& entry);
   static void WriteItemSection(VltMgr& p, CFile& f, int64_t start, int entry, _FILEPTR& e);
-  static void WriteShapeSection(VltMgr& p, CFile& f, int64_t start, int entry, _FILEPTR& e);
+  // False when the set's body could not be written whole (the progress object cancelled
+  // it): the project must not be saved without its elements.
+  static bool WriteShapeSection(VltMgr& p, CFile& f, int64_t start, int entry, _FILEPTR& e, int32_t* error,
+                                KwProgress* progress);
   static void WriteKept(VltMgr& p, CFile& f, int64_t start, int entryNumber, _FILEPTR& entry);
 
   // Reader.

@@ -344,9 +344,10 @@ void VltProjectFileIo::WriteKept(VltMgr& p, CFile& f, int64_t start, int entryNu
   End(f, start, entry);
 }
 
-void VltProjectFileIo::WriteShapeSection(VltMgr& p, CFile& f, int64_t start, int entry, _FILEPTR& e) {
+bool VltProjectFileIo::WriteShapeSection(VltMgr& p, CFile& f, int64_t start, int entry, _FILEPTR& e, int32_t* error,
+                                         KwProgress* progress) {
   VltBase* shapes = (entry == 28 ? p.Held().quickShapes : p.Held().freeDrawing).get();
-  if (!shapes) return;
+  if (!shapes) return true;
   e.count = 1;
   Begin(f, start, e);
   // Linked sets are stored by their alias-resolved path, never made relative.
@@ -359,7 +360,9 @@ void VltProjectFileIo::WriteShapeSection(VltMgr& p, CFile& f, int64_t start, int
     VltWritePath(f, path);
   } else {
     CMemFile body;
-    shapes->WriteBody(body, nullptr, nullptr);
+    int32_t code = 0;
+    if (!shapes->WriteBody(body, &code, progress))
+      return Fatal(error, code, KwFormat(u"VltMgr::_Write(%s) not written whole\n", shapes->GetName()));
     CMemFile stored;
     if (entry == 28) {
       const uint8_t zeros[2] = {};
@@ -373,6 +376,7 @@ void VltProjectFileIo::WriteShapeSection(VltMgr& p, CFile& f, int64_t start, int
     if (stored.GetLength()) f.Write(stored.GetBuffer(), uint32_t(stored.GetLength()));
   }
   End(f, start, e);
+  return true;
 }
 
 // ---- the project -------------------------------------------------------------------------
@@ -535,10 +539,10 @@ int32_t VltMgr::_Write(CFile& file, int32_t* error, KwProgress* progress, uint32
           if (mask & (1u << 17)) Io::WriteItemSection(*this, file, start, n, e);
           break;
         case 28:
-          if (mask & (1u << 22)) Io::WriteShapeSection(*this, file, start, n, e);
+          if ((mask & (1u << 22)) && !Io::WriteShapeSection(*this, file, start, n, e, error, progress)) return 0;
           break;
         case 38:
-          if (mask & (1u << 26)) Io::WriteShapeSection(*this, file, start, n, e);
+          if ((mask & (1u << 26)) && !Io::WriteShapeSection(*this, file, start, n, e, error, progress)) return 0;
           break;
         case kVltEntrySysEnv:
           if ((mask & kVltBitSysEnv) && m_sysEnv) {
@@ -593,7 +597,6 @@ int32_t VltMgr::_Write(CFile& file, int32_t* error, KwProgress* progress, uint32
 }
 
 int32_t VltMgr::WriteNetProject(CFile& file, int32_t* error, KwProgress* progress, uint32_t mask) {
-  (void)progress;
   if (!m_netParams) return VltFail(error, kVltErrWriteFailed, u"a network project without its server parameters");
   const int64_t start = int64_t(file.GetPosition());
   try {
@@ -615,8 +618,8 @@ int32_t VltMgr::WriteNetProject(CFile& file, int32_t* error, KwProgress* progres
       if (n == 26 && (mask & (1u << 20))) WriteAttachedSection(file, e, start);
       if (n == 27 && (mask & (1u << 20))) WriteNamedBlobSection(file, e, start);
       if (n == 36 && (mask & kVltBitSavedBy) && m_bookmarks) m_bookmarks->WriteSection(file, e, start);
-      if (n == 28 && (mask & (1u << 22))) VltProjectFileIo::WriteShapeSection(*this, file, start, n, e);
-      if (n == 38 && (mask & (1u << 26))) VltProjectFileIo::WriteShapeSection(*this, file, start, n, e);
+      if ((n == 28 && (mask & (1u << 22))) || (n == 38 && (mask & (1u << 26))))
+        if (!VltProjectFileIo::WriteShapeSection(*this, file, start, n, e, error, progress)) return 0;
       const VltKeptSectionInfo* info = VltFindKeptSection(n);
       if (info && (mask & info->bit)) VltProjectFileIo::WriteKept(*this, file, start, n, e);
     }

@@ -90,6 +90,15 @@ int VltMgr::UndoAddedUnion(int32_t layerId, int32_t memberKind, int32_t id) {
   return !m_undoReplaying && m_undo->SaveUnionAdded(layerId, memberKind, id);
 }
 int VltMgr::UndoAddedQShapeElm(int32_t index) { return !m_undoReplaying && m_undo->SaveQShapeElmAdded(index); }
+int VltMgr::UndoSaveEShapeHead(int32_t eshapeId, int32_t id) {
+  return !m_undoReplaying && m_undo->SaveEShapeHead(eshapeId, id);
+}
+int VltMgr::UndoSaveEShapeElm(int32_t eshapeId, int32_t id) {
+  return !m_undoReplaying && m_undo->SaveEShapeElm(eshapeId, id);
+}
+int VltMgr::UndoAddedEShapeElm(int32_t eshapeId, int32_t id) {
+  return !m_undoReplaying && m_undo->SaveEShapeElmAdded(eshapeId, id);
+}
 int VltMgr::UndoSaveEShapeMove(int32_t eshapeId, int32_t from, int32_t to) {
   return !m_undoReplaying && m_undo->SaveEShapeMove(eshapeId, from, to);
 }

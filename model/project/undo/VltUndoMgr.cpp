@@ -10,6 +10,7 @@
 #include "foundation/KwProfile.h"
 #include "model/base/VltBase.h"
 #include "model/db/VltDb.h"
+#include "model/eshape/VltEShape.h"
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
 #include "platform/Runtime.h"
@@ -316,10 +317,53 @@ bool VltUndoMgr::SaveDbRecord(int32_t objectId, int32_t itemKind, int32_t record
   return Append({kUndoDbRecord, objectId, itemKind, record, 0, 0}, block->data(), block->size());
 }
 
-bool VltUndoMgr::SaveEShapeMove(int32_t eshapeId, int32_t from, int32_t to) {
+namespace {
+
+VltEShape* FindEShape(int32_t eshapeId) { return eshapeId > 0 ? VltEShape::FromId(uint32_t(eshapeId)) : nullptr; }
+
+// The element in a slot of the layer (of any type), or null.
+VltEShapeElm* EShapeSlotElm(VltEShape& layer, int32_t id) {
+  std::unique_ptr<VltEShapeElm>* slot = id <= layer.GetElmCount() ? layer.GetElmSlot(id) : nullptr;
+  return slot ? slot->get() : nullptr;
+}
+
+std::vector<uint8_t> MemBytes(const CMemFile& file) {
+  return std::vector<uint8_t>(file.GetBuffer(), file.GetBuffer() + file.GetLength());
+}
+
+}  // namespace
+
+bool VltUndoMgr::SaveEShapeHead(int32_t eshapeId, int32_t id) {
   if (!m_on) return false;
-  VltUndoShapeLink* link = VltUndoGetShapeLink();
-  if (!link || eshapeId <= 0 || !link->HasEShape(uint32_t(eshapeId))) return false;
+  VltEShape* layer = FindEShape(eshapeId);
+  VltEShapeElm* elm = layer ? layer->GetElm(id) : nullptr;
+  if (!elm) return false;
+  CMemFile file;
+  if (!elm->WriteBinary(file)) return false;
+  const std::vector<uint8_t> bytes = MemBytes(file);
+  return Append({kUndoEShapeHead, eshapeId, 0, id, 0, 0}, bytes.data(), bytes.size());
+}
+
+bool VltUndoMgr::SaveEShapeElm(int32_t eshapeId, int32_t id) {
+  if (!m_on) return false;
+  VltEShape* layer = FindEShape(eshapeId);
+  VltEShapeElm* elm = layer ? EShapeSlotElm(*layer, id) : nullptr;
+  if (!elm) return false;
+  CMemFile file;
+  if (!elm->Write(file)) return false;
+  const std::vector<uint8_t> bytes = MemBytes(file);
+  return Append({kUndoEShapeElm, eshapeId, 0, id, 0, 0}, bytes.data(), bytes.size());
+}
+
+bool VltUndoMgr::SaveEShapeElmAdded(int32_t eshapeId, int32_t id) {
+  if (!m_on) return false;
+  VltEShape* layer = FindEShape(eshapeId);
+  if (!layer || id < 1 || id > layer->GetElmCount()) return false;
+  return Append({kUndoEShapeElmAdded, eshapeId, 0, id, 0, 0}, nullptr, 0);
+}
+
+bool VltUndoMgr::SaveEShapeMove(int32_t eshapeId, int32_t from, int32_t to) {
+  if (!m_on || !FindEShape(eshapeId)) return false;
   return Append({kUndoEShapeMove, eshapeId, 0, from, to, 0}, nullptr, 0);
 }
 
@@ -545,11 +589,47 @@ bool VltUndoMgr::Apply(const _UNDOHDR& head, const uint8_t* payload, size_t size
       if (db->ApplyExtRecords(head.item, payload, size)) db->SetModified(1);
       return true;
     }
+    case kUndoEShapeHead: {
+      VltEShape* layer = FindEShape(head.objectId);
+      VltEShapeElm* elm = layer ? EShapeSlotElm(*layer, id) : nullptr;
+      if (!elm || size == 0) return false;
+      if (other) other->SaveEShapeHead(head.objectId, id);
+      std::vector<uint8_t> bytes(payload, payload + size);
+      CMemFile file(bytes.data(), bytes.size(), 0);
+      const int32_t type = elm->Type;
+      elm->ReadBinary(file);
+      if (!VltEShapeTypeFits(*elm, elm->Type)) elm->Type = type;
+      layer->SetModified(1);
+      return true;
+    }
+    case kUndoEShapeElm: {
+      VltEShape* layer = FindEShape(head.objectId);
+      if (!layer || size == 0 || !layer->GetElmSlot(id)) return false;
+      std::vector<uint8_t> bytes(payload, payload + size);
+      CMemFile file(bytes.data(), bytes.size(), 0);
+      std::unique_ptr<VltEShapeElm> elm = VltEShapeReadElm(file);
+      if (!elm) return false;
+      // Restoring into an empty slot is undone by deleting the element again.
+      if (other && EShapeSlotElm(*layer, id))
+        other->SaveEShapeElm(head.objectId, id);
+      else if (other)
+        other->SaveEShapeElmAdded(head.objectId, id);
+      layer->PutElm(id, std::move(elm));
+      layer->SetModified(1);
+      return true;
+    }
+    case kUndoEShapeElmAdded: {
+      VltEShape* layer = FindEShape(head.objectId);
+      if (!layer || !EShapeSlotElm(*layer, id)) return false;
+      if (other) other->SaveEShapeElm(head.objectId, id);
+      layer->DeleteElm(id);
+      return true;
+    }
     case kUndoEShapeMove: {
-      VltUndoShapeLink* link = VltUndoGetShapeLink();
-      if (!link || head.objectId <= 0 || !link->HasEShape(uint32_t(head.objectId))) return false;
+      VltEShape* layer = FindEShape(head.objectId);
+      if (!layer) return false;
       if (other) other->SaveEShapeMove(head.objectId, head.second, head.item);
-      link->MoveEShapeElm(uint32_t(head.objectId), head.second, head.item);
+      layer->MoveElm(head.second, head.item);
       return true;
     }
     default:

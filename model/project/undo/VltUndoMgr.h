@@ -42,6 +42,8 @@ enum : int32_t {
   kUndoPol = 5,
   kUndoUnion = 6,
   kUndoQShapeElm = 7,
+  kUndoEShapeHead = 8,  // a free-drawing element's header and keys
+  kUndoEShapeElm = 9,   // a whole free-drawing element
   kUndoDbRecord = 11,
   kUndoEShapeMove = 22,
   kUndoNodeAdded = 101,
@@ -49,11 +51,12 @@ enum : int32_t {
   kUndoNrmPntAdded = 104,
   kUndoUnionAdded = 106,
   kUndoQShapeElmAdded = 107,
+  kUndoEShapeElmAdded = 108,
 };
 
-// What the histories need of the project parts that live in libraries above the model:
-// the quick-shape set and the free-drawing layer. The library that owns them installs it
-// (VltUndoSetShapeLink); without it those records are neither written nor replayed.
+// What the histories need of the quick-shape set, which lives in a library above the
+// model. The library that owns it installs it (VltUndoSetShapeLink); without it those
+// records are neither written nor replayed.
 class VltUndoShapeLink {
  public:
   virtual ~VltUndoShapeLink() = default;
@@ -67,10 +70,6 @@ class VltUndoShapeLink {
   // The length of the project's quick-shape list, empty entries included; -1 when the
   // project holds no set of the linked-in class (a kept body is written as it came).
   virtual int32_t GetQShapeCount(VltMgr& /*project*/) { return -1; }
-  // The free-drawing layer with that id exists.
-  virtual bool HasEShape(uint32_t id) = 0;
-  // Moves the free-drawing layer's element at `from` to `to` and marks the layer modified.
-  virtual bool MoveEShapeElm(uint32_t id, int32_t from, int32_t to) = 0;
 };
 // Installs the link in the current Runtime (null removes it); the previous one is returned.
 VltUndoShapeLink* VltUndoSetShapeLink(VltUndoShapeLink* link);
@@ -113,6 +112,12 @@ class VltUndoMgr {
   bool SaveQShapeElm(int32_t index);
   // itemKind 0: `objectId` is a database id; otherwise the layer's database of that kind.
   bool SaveDbRecord(int32_t objectId, int32_t itemKind, int32_t record, const std::vector<int32_t>* fields);
+  // Free-drawing elements, named by the layer's run-time id and the element id: the
+  // header and keys of a live element, the whole element in its slot (false when the slot
+  // is empty), an element just added (undone by deleting it), and a z-order move.
+  bool SaveEShapeHead(int32_t eshapeId, int32_t id);
+  bool SaveEShapeElm(int32_t eshapeId, int32_t id);
+  bool SaveEShapeElmAdded(int32_t eshapeId, int32_t id);
   bool SaveEShapeMove(int32_t eshapeId, int32_t from, int32_t to);
   bool SaveNodeAdded(int32_t layerId, int32_t nodeId);
   bool SaveArcAdded(int32_t layerId, int32_t arcId);

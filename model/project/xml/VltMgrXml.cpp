@@ -13,6 +13,7 @@
 #include "model/base/VltKeptObject.h"
 #include "model/base/VltLinkedFiles.h"
 #include "model/base/VltXmlWrite.h"
+#include "model/eshape/VltEShape.h"
 #include "model/project/VltFolderXml.h"
 #include "model/project/VltMgr.h"
 #include "net/NetConnectParams.h"
@@ -319,8 +320,11 @@ std::vector<KwString> VltMgr::ListXmlLosses() const {
     }
   if (GetHMeshMgrCount() > 1) losses.emplace_back(u"2番目以降の標高メッシュ");
   if (GetTinCount() > 1) losses.emplace_back(u"2番目以降のTIN");
-  if (m_held.webTiles || !m_held.shapes.empty() || !m_held.cjShapes.empty() || m_held.freeDrawing ||
-      GetWClpCount() > 0 || m_shadowDbs->GetItemCount(kVltFolderWholeTree) > 0)
+  // An empty free-drawing layer loses nothing; one kept unread is content of its own.
+  const VltEShape* drawing = GetEShape();
+  const bool drawn = drawing ? drawing->HasContent() : m_held.freeDrawing != nullptr;
+  if (m_held.webTiles || !m_held.shapes.empty() || !m_held.cjShapes.empty() || drawn || GetWClpCount() > 0 ||
+      m_shadowDbs->GetItemCount(kVltFolderWholeTree) > 0)
     losses.emplace_back(u"背景地図・作図・点群などXML形式にない内容");
   if (m_renderParams->GetChildCount() > 0 || m_dispModes->GetChildCount() > 0 || m_pictures->GetChildCount() > 0)
     losses.emplace_back(u"描画パラメータ・表示モード・画像のフォルダ構成");
