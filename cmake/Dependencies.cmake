@@ -24,6 +24,8 @@ pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 pkg_check_modules(OPENJPEG REQUIRED IMPORTED_TARGET libopenjp2)
 pkg_check_modules(EGL IMPORTED_TARGET egl)
 pkg_check_modules(PROJ IMPORTED_TARGET proj)
+# GEOS through its C API: oracle of the polygon rebuild tests and peer of its benchmark only.
+pkg_check_modules(GEOS IMPORTED_TARGET geos)
 
 find_library(QHULL_R_LIBRARY NAMES qhull_r)
 find_path(QHULL_INCLUDE_DIR NAMES libqhull_r/libqhull_r.h)

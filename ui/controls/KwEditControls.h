@@ -11,10 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/KwSystemInfo.h"
 #include "platform/KwString.h"
-
-// The desktop is always at least as new as the features the program asks about.
-inline bool IsWindows10OrLater() { return true; }
 
 class KwEditSite {
  public:
