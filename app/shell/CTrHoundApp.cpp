@@ -1,6 +1,7 @@
 #include "app/shell/CTrHoundApp.h"
 
 #include "app/shell/CMainFrame.h"
+#include "app/tools/VltTrack.h"
 #include "foundation/KwStartup.h"
 #include "foundation/KwThreadPool.h"
 #include "model/base/VltInfoBlock.h"
@@ -19,7 +20,10 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
   // The process-wide objects exist before the application starts; each library fills its
   // own slot, in the order the start-up sequence gives.
   KwStartupSlots slots;
-  slots.registerClasses = KwUiRegisterClasses;
+  slots.registerClasses = [](Runtime& runtime) {
+    KwUiRegisterClasses(runtime);
+    VltTrackRegisterClasses(runtime);
+  };
   slots.registryTree = KwRegistryStartup;
   slots.httpClient = KwNetStartup;
   slots.model = [](Runtime& runtime) {

@@ -97,6 +97,11 @@ class CoordInfo {
   int NativeToPlane(const _FPOINT& p, _FPOINT& xy, int* zone);
   int PlaneToNative(const _FPOINT& xy, _FPOINT& p, int zone);
   int NativeToAutoPlane(const _FPOINT& p, _FPOINT& xy);
+  // The names the mouse tools know these by: a native point to plane rectangular
+  // coordinates (zone in/out, 0 chooses), and plane rectangular coordinates of a zone (0:
+  // the frame centre's) back to native ones.
+  int LonLatToPlane(const _FPOINT& p, _FPOINT& xy, int* zone) { return NativeToPlane(p, xy, zone); }
+  int LonLatToNativeZone(const _FPOINT& xy, _FPOINT& p, int zone) { return PlaneToNative(xy, p, zone); }
 
   // ---- UTM and transverse Mercator ----
   // cm: central meridian in degrees, or -1 (see the implementation).
@@ -105,6 +110,11 @@ class CoordInfo {
   int DegToZonePlane(const _FPOINT& p, _FPOINT& u, const _FPOINT* ref);
   int ZonePlaneToDeg(const _FPOINT& u, _FPOINT& p, const _FPOINT* ref);
   int LonLatToLocalTm(const _FPOINT& ll, _FPOINT& u, double* convergence = nullptr) const;
+  // Longitude/latitude (whatever the descriptor's own type) to the transverse-Mercator plane
+  // of the UTM zone that holds the longitude `zoneLon`; -1: the zone of the frame centre.
+  int DegToTm(const _FPOINT& ll, _FPOINT& u, double zoneLon);
+  // Back from the plane of a UTM zone (-1: the zone of the frame centre) to longitude/latitude.
+  int TmToDeg(const _FPOINT& u, _FPOINT& ll, int zone);
   int LocalTmToLonLat(const _FPOINT& u, _FPOINT& ll) const;
 
   // ---- paper millimetres and the integer grid ----
@@ -132,6 +142,9 @@ class CoordInfo {
   int NativeLengthToMetres(double len, double* mx, double* my, const _FPOINT* at = nullptr);
   int MetresToNativeLength(double m, double* dx, double* dy, const _FPOINT* at = nullptr);
   int NativeLengthToMetresAxis(double len, double* m, bool alongX);
+  // For degree systems that are not UTM, the ground metres of a length in degrees across the
+  // frame centre along one axis; otherwise the length unchanged.
+  int DegLengthToMetresAxis(double len, double* m, bool alongX) { return NativeLengthToMetresAxis(len, m, alongX); }
   int MetresToNativeLengthAxis(double m, double* len, bool alongX);
   int NativeLengthToDeg(double len, double* deg, bool alongX);
   int DegLengthToMetres(double deg, double* m, bool alongX);
