@@ -8,6 +8,7 @@
 #include "net/KwHttpClient.h"
 #include "online/OnlineStartup.h"
 #include "platform/Runtime.h"
+#include "render/background/decorations/VltMapDecorations.h"
 #include "render/view/VltQShapeStartup.h"
 #include "resources/TrhResources.h"
 #include "ui/base/KwUiStartup.h"
@@ -25,6 +26,7 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
     VltModelStartup(runtime);
     VltQShapeStartup(runtime);
     VltOnlineStartup(runtime);
+    InstallMapDecorations(runtime);
     // Every model file this program writes names it as the writing application.
     VltSetInfoBlockAppId(u"TrHound");
   };

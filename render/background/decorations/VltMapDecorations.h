@@ -1,0 +1,16 @@
+#pragma once
+// The map decorations the painter calls on: item charts, circle-display fields, layer
+// frames, highlight and range-scan marks, and control points. Installed on a Runtime by
+// `InstallMapDecorations`.
+#include <memory>
+
+#include "render/paint/VltPaintNeighbours.h"
+
+class Runtime;
+
+class VltMapDecorations : public VltPaintDecorations {
+ public:
+  std::unique_ptr<VltPaintChart> MakeChartPainter() override;
+};
+
+void InstallMapDecorations(Runtime& runtime);
