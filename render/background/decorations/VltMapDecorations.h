@@ -11,6 +11,7 @@ class Runtime;
 class VltMapDecorations : public VltPaintDecorations {
  public:
   std::unique_ptr<VltPaintChart> MakeChartPainter() override;
+  int32_t DrawCircleField(VltPaint& paint, int32_t item, const _FPOINT& world, VltDb* db, int32_t field) override;
 };
 
 void InstallMapDecorations(Runtime& runtime);
