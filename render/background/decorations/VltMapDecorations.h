@@ -11,6 +11,10 @@ class Runtime;
 class VltMapDecorations : public VltPaintDecorations {
  public:
   std::unique_ptr<VltPaintChart> MakeChartPainter() override;
+  void DrawRangePolygon(VltPaint& paint) override;
+  void DrawRangeLine(VltPaint& paint) override;
+  void DrawRangePolygons(VltPaint& paint) override;
+  void DrawLayerFrame(VltPaint& paint, const uint8_t* frameGroup, int32_t set) override;
   int32_t DrawCircleField(VltPaint& paint, int32_t item, const _FPOINT& world, VltDb* db, int32_t field) override;
 };
 
