@@ -1,5 +1,6 @@
 #include "render/background/decorations/VltMapDecorations.h"
 
+#include "render/background/decorations/ControlPoints.h"
 #include "render/background/decorations/EllipseSymbol.h"
 #include "render/background/decorations/LayerFrameAndHighlights.h"
 #include "render/background/decorations/VltItemChartPainter.h"
@@ -13,6 +14,8 @@ void VltMapDecorations::DrawRangePolygons(VltPaint& paint) { DrawHighlightPolygo
 void VltMapDecorations::DrawLayerFrame(VltPaint& paint, const uint8_t* frameGroup, int32_t set) {
   if (frameGroup) ::DrawLayerFrame(paint, frameGroup[0], set);
 }
+
+void VltMapDecorations::DrawControlPoints(VltPaint& paint, int32_t code) { ::DrawControlPoints(paint, code); }
 
 int32_t VltMapDecorations::DrawCircleField(VltPaint& paint, int32_t item, const _FPOINT& world, VltDb* db,
                                            int32_t field) {

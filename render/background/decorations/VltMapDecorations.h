@@ -15,6 +15,7 @@ class VltMapDecorations : public VltPaintDecorations {
   void DrawRangeLine(VltPaint& paint) override;
   void DrawRangePolygons(VltPaint& paint) override;
   void DrawLayerFrame(VltPaint& paint, const uint8_t* frameGroup, int32_t set) override;
+  void DrawControlPoints(VltPaint& paint, int32_t code) override;
   int32_t DrawCircleField(VltPaint& paint, int32_t item, const _FPOINT& world, VltDb* db, int32_t field) override;
 };
 
