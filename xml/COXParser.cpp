@@ -393,6 +393,9 @@ bool COXParser::ReadAttributeValue(const KwString& name, COXParserElement& eleme
 
 void COXParser::ReadText(Token& token) {
   KwString text;
+  // Blanks written as references are content, not the layout between elements: a text of
+  // blanks only is kept when any of it came from a reference.
+  bool referenced = false;
   for (;;) {
     if (m_idx >= m_len && !Refill()) break;
     if (const size_t end = PlainRunEnd(u'<', u'&'); end > m_idx) {
@@ -429,8 +432,9 @@ void COXParser::ReadText(Token& token) {
       continue;
     }
     DecodeReference(name, text, 0);
+    referenced = true;
   }
-  if (text.empty() || AllSpace(text)) return;
+  if (text.empty() || (!referenced && AllSpace(text))) return;
   token.kind = Token::kObject;
   token.object = std::make_unique<COXParserObject>(kOxText, std::move(text));
 }

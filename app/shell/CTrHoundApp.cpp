@@ -8,6 +8,7 @@
 #include "net/KwHttpClient.h"
 #include "online/OnlineStartup.h"
 #include "platform/Runtime.h"
+#include "raster/image/VltRasterStartup.h"
 #include "render/background/decorations/VltMapDecorations.h"
 #include "render/view/VltQShapeStartup.h"
 #include "resources/TrhResources.h"
@@ -24,6 +25,7 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
   slots.httpClient = KwNetStartup;
   slots.model = [](Runtime& runtime) {
     VltModelStartup(runtime);
+    VltRasterStartup(runtime);
     VltQShapeStartup(runtime);
     VltOnlineStartup(runtime);
     InstallMapDecorations(runtime);

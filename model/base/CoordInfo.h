@@ -174,6 +174,18 @@ class CoordInfo {
   int UnionFrame(const CoordInfo& other);
   int CropFrame(double a, double b, double c, double d);
   int SetFrameFromCode(const char16_t* text);
+  // The frame as the part of itself between the unit fractions u0..u1 (to the right from
+  // the left edge) and v0..v1 (upward from the bottom edge); values outside 0..1 widen it.
+  // The cut is made in the frame's own coordinates, in which an image's pixels are evenly
+  // spaced (Web Mercator for a Web Mercator degree frame).
+  int SetSubFrame(double u0, double v0, double u1, double v1) { return CropFrame(u0, v0, u1, v1); }
+  // Widens this frame to the axis-aligned union of its extent and the extent of `other`,
+  // whose corners are first expressed in this descriptor's coordinates; the rotation is
+  // cleared. 0 (nothing changed) when the other frame cannot be expressed here.
+  int AdoptKindOf(const CoordInfoData& other);
+  // Type, frame and scale from a map-sheet code (a grid-square code of the degree blocks
+  // or a plane-rectangular sheet number) found in a file name; 0 when it holds none.
+  int SetFromSheetName(KwStringView fileName);
 
  private:
   // Ellipsoid code of a measure: the flags' explicit WGS 84 or Bessel, else this datum's.

@@ -536,6 +536,9 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   void SortFields();
   int SetFieldWord(int32_t index, int32_t value);
   void RemapNoteFieldRefs(VltDbField& field, const std::vector<int32_t>& map);
+  // Resolves links, calculations and ranks and makes the render keys consistent; with
+  // kFixupKeepRenderKeys the render keys stay as stored (a reader changes nothing it read).
+  static constexpr int32_t kFixupKeepRenderKeys = 0x40000000;
   void FixupFields(int32_t flags);
   void RefreshField(int32_t index);
   int32_t BindLink(VltDb* linkedDb, int32_t index);

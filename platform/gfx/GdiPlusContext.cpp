@@ -404,6 +404,7 @@ GdiPlusContext::GdiPlusContext(std::shared_ptr<Bitmap> bitmap) : m_bitmap(std::m
 }
 
 GdiPlusContext::~GdiPlusContext() {
+  if (m_plainCr) cairo_destroy(m_plainCr);
   if (m_cr) {
     cairo_surface_flush(cairo_get_target(m_cr));
     cairo_destroy(m_cr);
@@ -780,9 +781,32 @@ bool GdiPlusContext::FillPolygon(const GpBrush& brush, const PointF* pts, int co
             "brush=" + GpBrushText(brush)))
     return false;
   if (m_recordOnly) return true;
+  if (FillPlain(brush, pts, count, fill)) return true;
   Scope s(*this);
   PolyPath(m_cr, pts, count, true);
   return Fill(brush, fill);
+}
+
+bool GdiPlusContext::FillPlain(const GpBrush& brush, const PointF* pts, int count, FillMode fill) {
+  if (brush.GetKind() != GpBrush::Kind::Solid || m_clip || !m_transform.IsIdentity()) return false;
+  // What the shared context draws on now (a group pushed on it included), with the shared
+  // context's base matrix, as the scope of a fill sets it.
+  cairo_surface_t* target = cairo_get_group_target(m_cr);
+  if (!target || cairo_surface_status(target) != CAIRO_STATUS_SUCCESS) return false;
+  if (target != m_plainTarget) {
+    if (m_plainCr) cairo_destroy(m_plainCr);
+    m_plainCr = cairo_create(target);
+    m_plainTarget = target;
+    cairo_set_matrix(m_plainCr, &m_base);
+  }
+  if (cairo_status(m_plainCr) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_set_antialias(m_plainCr, m_smoothing == SmoothingModeNone || m_smoothing == 0 ? CAIRO_ANTIALIAS_NONE
+                                                                                       : CAIRO_ANTIALIAS_DEFAULT);
+  cairo_set_fill_rule(m_plainCr, fill == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  SetArgbSource(m_plainCr, brush.GetColor1());
+  PolyPath(m_plainCr, pts, count, true);
+  cairo_fill(m_plainCr);
+  return true;
 }
 
 bool GdiPlusContext::FillRectangle(const GpBrush& brush, RectF r) {

@@ -758,6 +758,7 @@ class VltPaint {
   VltPolygonBuilder m_polBuilder;
   VltPolygonBuffer m_polBuffer;
   PolBrush m_polBrushCopy;  // the working copy of a polygon's render-key brush
+  KwArray<_FPOINT> m_polOutline;  // scratch: the outline of the polygon drawn
   std::unique_ptr<PolyMaskOp> m_maskOp;
   std::unique_ptr<PolyMaskBuf> m_maskBuf;
   std::unique_ptr<KwWIC> m_codec;

@@ -15,20 +15,40 @@
 
 namespace trh_test {
 
+namespace {
+std::string Alias(const char* family, const char* latin, const char* japanese) {
+  return std::string("  <alias binding=\"same\"><family>") + family + "</family><prefer><family>" + latin +
+         "</family><family>" + japanese + "</family></prefer></alias>\n";
+}
+}  // namespace
+
 void PinTestFonts() {
   static std::once_flag once;
   std::call_once(once, [] {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("trh-test-fonts-" + std::to_string(getuid()));
     fs::create_directories(dir / "cache");
-    const fs::path conf = dir / "fonts.conf";
-    std::ofstream out(conf);
+    // Written under a unique name and renamed into place: test programs of other builds may
+    // write theirs at the same moment, and fontconfig must never read a half-written file.
+    const fs::path conf = dir / "fonts-generic.conf";
+    const fs::path part = dir / ("fonts-generic.conf." + std::to_string(getpid()));
+    std::ofstream out(part);
     out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
         << "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
         << "  <dir>/usr/share/fonts/opentype/noto</dir>\n"
         << "  <cachedir>" << (dir / "cache").string() << "</cachedir>\n"
+        // Without the system's rules fontconfig knows no generic family: "Sans" (GTK's default
+        // interface font) would match the best-scoring file of the list, a serif math face.
+        // The generic names go to the packaged families, Latin first, then Japanese.
+        << Alias("sans-serif", "DejaVu Sans", "Noto Sans CJK JP")
+        << Alias("Sans", "DejaVu Sans", "Noto Sans CJK JP")
+        << Alias("serif", "DejaVu Serif", "Noto Serif CJK JP")
+        << Alias("Serif", "DejaVu Serif", "Noto Serif CJK JP")
+        << Alias("monospace", "DejaVu Sans Mono", "Noto Sans Mono CJK JP")
+        << Alias("Monospace", "DejaVu Sans Mono", "Noto Sans Mono CJK JP")
         << "</fontconfig>\n";
     out.close();
+    fs::rename(part, conf);
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
   });
 }

@@ -276,6 +276,13 @@ class KwMessageBoxService {
   // Shows a modal message (caption empty: the program's name) and answers the button chosen
   // (1 OK, 2 Cancel, 6 Yes, 7 No); 0 when it could not be shown.
   virtual int32_t Show(const KwString& text, const KwString& caption, uint32_t type) = 0;
+  // The same with a count-down of `seconds` (<= 0: none) that answers the default button, with
+  // the time-out bit 0x80000000 added, when it runs out. Without a count-down of its own a
+  // service shows the plain box.
+  virtual int32_t ShowTimed(const KwString& text, const KwString& caption, uint32_t type, int seconds) {
+    (void)seconds;
+    return Show(text, caption, type);
+  }
 };
 
 // Answers from a queue (1 when it runs dry) and keeps every message.

@@ -13,6 +13,7 @@
 #include "ui/base/KwUiSystem.h"
 #include "ui/base/KwMessage.h"
 #include "ui/colour/CGradient.h"
+#include "ui/colour/KwColorBar.h"
 
 void KwUiRegisterClasses(Runtime& runtime) {
   // Made here, early, so that they outlive the application object and everything after it.
@@ -20,10 +21,11 @@ void KwUiRegisterClasses(Runtime& runtime) {
   runtime.Get<KwUiServices>();
   runtime.Get<KwDialogTables>();
   // Serialisable classes of the library join the class registry here as their issues land:
-  // KwColorBar, KwPopupMenuBar (schema 1), KwPopupMenu (schema 1, versionable) are to come.
+  // KwPopupMenuBar (schema 1) and KwPopupMenu (schema 1, versionable) are to come.
   if (KwClassRegistry* classes = runtime.Find<KwClassRegistry>()) {
     classes->Register(CGradient::ClassCGradient());
     classes->Register(CPeg::ClassCPeg());
+    classes->Register(KwColorBar::ClassKwColorBar());
   }
 }
 

@@ -299,6 +299,26 @@ wxWindow* KwTableDialog::Control(int32_t tableId) const {
   return nullptr;
 }
 
+bool KwTableDialog::ReplaceControl(int32_t tableId, wxWindow* replacement) {
+  for (size_t i = 0; i < m_table.controls.size(); ++i) {
+    wxWindow* old = m_windows[i];
+    if (m_table.controls[i].id != tableId || tableId == IDC_STATIC || !old) continue;
+    wxSizer* sizer = old->GetContainingSizer();
+    if (!sizer || !sizer->Replace(old, replacement)) break;
+    replacement->SetFont(old->GetFont());
+    replacement->SetMinSize(old->GetMinSize());
+    replacement->Show(old->IsShown());
+    replacement->Enable(old->IsEnabled());
+    replacement->MoveAfterInTabOrder(old);
+    m_windows[i] = replacement;
+    old->Destroy();
+    Layout();
+    return true;
+  }
+  replacement->Destroy();
+  return false;
+}
+
 void KwTableDialog::Notify(int32_t tableId, uint32_t message, uint16_t code) {
   KwMessage m = message == kWmCommand ? KwCommandMessage(tableId, code) : KwMessage{message, tableId, 0, 0};
   OnWindowMessage(m);

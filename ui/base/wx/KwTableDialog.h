@@ -53,6 +53,12 @@ class KwTableDialog : public wxDialog {
   // Messages of the controls, after OnWindowMessage, go here; the answer is the result.
   std::function<intptr_t(const KwMessage&)> onMessage;
 
+  // Puts `replacement` (a new child of the control's parent, with the control's wx id) in the
+  // control's place in the layout, with its font, shown and enabled state, and destroys the
+  // control; Control(id) then answers the replacement. False (replacement destroyed) when the
+  // id names no control.
+  bool ReplaceControl(int32_t id, wxWindow* replacement);
+
  protected:
   // OK, Cancel and Help; every message then goes to onMessage. Answers the message's result.
   virtual intptr_t OnWindowMessage(const KwMessage& message);

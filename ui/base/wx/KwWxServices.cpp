@@ -23,6 +23,7 @@
 #include "platform/KwLastError.h"
 #include "ui/base/KwResourceImages.h"
 #include "ui/base/wx/KwWxText.h"
+#include "ui/dialogs/wx/KwMessageBoxDlg.h"
 
 namespace {
 
@@ -230,7 +231,16 @@ bool KwWxPrinters::SetupDialog(KwPrinterChoice& choice, void* parent) {
   return true;
 }
 
+int32_t KwWxMessageBoxes::ShowTimed(const KwString& text, const KwString& caption, uint32_t type, int seconds) {
+  return KwShowTimedMessageBox(text, caption, type, seconds);
+}
+
 int32_t KwWxMessageBoxes::Show(const KwString& text, const KwString& caption, uint32_t type) {
+  // Abort/Retry/Ignore, Retry/Cancel, Cancel/Try again/Continue and a default other than the
+  // first button have no toolkit box: they would come back as a plain OK.
+  const uint32_t set = type & MB_TYPEMASK;
+  const bool toolkitSet = set == MB_OK || set == MB_OKCANCEL || set == MB_YESNOCANCEL || set == MB_YESNO;
+  if (!toolkitSet || (type & MB_DEFMASK) != 0) return KwShowTimedMessageBox(text, caption, type, 0);
   long style = 0;
   switch (type & 0xF) {
     case MB_OKCANCEL: style = wxOK | wxCANCEL; break;

@@ -27,7 +27,10 @@ class KwWxPrinters : public KwCupsPrinters {
 
 class KwWxMessageBoxes : public KwMessageBoxService {
  public:
+  // The toolkit's box for OK, OK/Cancel, Yes/No and Yes/No/Cancel with the first button as the
+  // default; the program's own box (ui/dialogs/wx/KwMessageBoxDlg.h) for every other set or default.
   int32_t Show(const KwString& text, const KwString& caption, uint32_t type) override;
+  int32_t ShowTimed(const KwString& text, const KwString& caption, uint32_t type, int seconds) override;
 };
 
 class KwWxClipboard : public KwClipboardService {

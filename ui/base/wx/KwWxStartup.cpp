@@ -13,6 +13,8 @@
 #include "ui/base/wx/KwWxFonts.h"
 #include "ui/base/wx/KwWxPump.h"
 #include "ui/base/wx/KwWxServices.h"
+#include "ui/colour/KwChooseColor.h"
+#include "ui/colour/wx/KwColorDialogWnd.h"
 
 void KwWxUiStartup(Runtime& runtime) {
   KwSetScreenLogPixels(wxGetDisplayPPI().x);
@@ -37,6 +39,7 @@ void KwWxUiStartup(Runtime& runtime) {
   services.clipboard = std::make_unique<KwWxClipboard>();
   services.monitors = std::make_unique<KwWxMonitors>();
   services.screenCapture = std::make_unique<KwX11ScreenCapture>();
+  KwColorDialogRunnerOf(runtime) = std::make_unique<KwWxColorDialogRunner>();
 
   // The painters poll the same Escape state as the progress display.
   VltPaintNeighbours::Of(runtime).Install(std::make_shared<KwUiPaintNeighbour>());
@@ -51,4 +54,5 @@ void KwWxUiShutdown(Runtime& runtime) {
   providers.escapeDown = nullptr;
   // The wx services go before wx does; the headless ones answer "not available" again.
   KwUiServicesOf(runtime) = KwUiServices();
+  KwColorDialogRunnerOf(runtime).reset();
 }
