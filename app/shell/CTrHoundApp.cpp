@@ -10,6 +10,7 @@
 #include "online/OnlineStartup.h"
 #include "platform/Runtime.h"
 #include "raster/image/VltRasterStartup.h"
+#include "render/background/decorations/VltMapDecorations.h"
 #include "render/view/VltQShapeStartup.h"
 #include "resources/TrhResources.h"
 #include "ui/base/KwUiStartup.h"
@@ -31,6 +32,7 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
     VltRasterStartup(runtime);
     VltQShapeStartup(runtime);
     VltOnlineStartup(runtime);
+    InstallMapDecorations(runtime);
     // Every model file this program writes names it as the writing application.
     VltSetInfoBlockAppId(u"TrHound");
   };

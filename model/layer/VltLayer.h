@@ -157,6 +157,10 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   int32_t CountPnts() const;
   int32_t CountMeshCells() const;
   int32_t CountNrmPnts() const;
+  // The control points to mark (live normal points that are not oblique-grid values, and
+  // one at each crossing of an oblique-grid X line with a Y line) and the grid's line
+  // segments as pairs of world points (X lines first). Returns the number of points.
+  int32_t BuildObliqueGrid(std::vector<VltNrmPnt>& points, std::vector<_FPOINT>& lines);
   int32_t CountUnions(int32_t memberKind) const;
   int32_t CountArcCurves() const { return m_arcCurves->GetCount(); }
   bool HasNodes() const;
