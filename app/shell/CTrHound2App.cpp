@@ -342,3 +342,12 @@ bool CTrHound2App::RegisterDocumentType(const char16_t* typeId, const char16_t* 
   const KwString program = programPath ? KwString(programPath) : m_exePath;
   return KwRegisterFileType(typeId, extension, iconIndex, program.c_str(), flags, error) != 0;
 }
+
+// ---- test commands
+
+bool CTrHound2App::OnTestCommand(int commandId) {
+  if (commandId < 40900 || commandId > 40999) return false;
+  const auto it = m_testCommands.find(commandId);
+  if (it != m_testCommands.end() && it->second) it->second();
+  return true;
+}

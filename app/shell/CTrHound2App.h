@@ -8,6 +8,7 @@
 // InitInstance and ExitInstance.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,11 @@ class CTrHound2App {
   static KwString VersionText(int major, int minor, int build);
   static KwString ShortVersionText(int major, int minor, int build);
 
+  // The test commands 40900 to 40999: each runs its slot when one is set; true when the id is
+  // in the range.
+  std::map<int, std::function<void()>>& TestCommands() { return m_testCommands; }
+  bool OnTestCommand(int commandId);
+
   // Registers the document type with the desktop (only when the user asks: setup, the
   // environment dialog, App/RegisterDocType). The program's own path when `programPath` is
   // null. False with the reason in `error` when the registration could not be written.
@@ -147,6 +153,7 @@ class CTrHound2App {
   bool m_settingsFellBack = false;
   std::unique_ptr<KwRecentFileList> m_recent;
   std::vector<KwString> m_tempFiles;
+  std::map<int, std::function<void()>> m_testCommands;
 };
 
 // The recent-file commands.
