@@ -2,6 +2,7 @@
 
 #include <wx/stdpaths.h>
 
+#include "app/shell/AppDialogs.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CTrHound2App.h"
 #include "foundation/KwStartup.h"
@@ -38,6 +39,7 @@ CTrHoundApp::~CTrHoundApp() = default;
 
 bool CTrHoundApp::OnInit() {
   KwWxUiStartup(*m_runtime);
+  AppRegisterDialogs();
   m_app = std::make_unique<CTrHound2App>(KwUtf8ToUtf16(wxStandardPaths::Get().GetExecutablePath().utf8_string()));
   CMainFrame* frame = nullptr;
   m_app->Slots().newDocument = [this, &frame] {
