@@ -1,8 +1,6 @@
 #include "app/shell/AppDialogs.h"
 
 #include <wx/app.h>
-
-#include <algorithm>
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/settings.h>
@@ -10,6 +8,8 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 #include "app/shell/AppMessages.h"
 #include "app/shell/SysEnv.h"

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "app/shell/AppHelp.h"
 #include "app/shell/AppVersion.h"
 #include "foundation/KwCharClass.h"
 #include "foundation/KwDirectory.h"
@@ -351,3 +352,12 @@ bool CTrHound2App::OnTestCommand(int commandId) {
   if (it != m_testCommands.end() && it->second) it->second();
   return true;
 }
+
+// ---- help
+
+bool CTrHound2App::HtmlHelp(uint32_t helpId, int command) {
+  KwString page;
+  return ShowHelpTopic(helpId, command, page);
+}
+
+bool CTrHound2App::OnOpenManual() { return OpenManual(m_dataFolder, m_baseName); }

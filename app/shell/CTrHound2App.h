@@ -122,6 +122,12 @@ class CTrHound2App {
   static KwString VersionText(int major, int minor, int build);
   static KwString ShortVersionText(int major, int minor, int build);
 
+  // Help: the framework's help requests and the topic requests of other parts show the
+  // page of an id; the manual opens from the data folder.
+  bool HtmlHelp(uint32_t helpId, int command);
+  bool OnHelpTopic(uint32_t helpId, int command) { return HtmlHelp(helpId, command); }
+  bool OnOpenManual();
+
   // The test commands 40900 to 40999: each runs its slot when one is set; true when the id is
   // in the range.
   std::map<int, std::function<void()>>& TestCommands() { return m_testCommands; }
