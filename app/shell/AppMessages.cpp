@@ -4,39 +4,10 @@
 
 #include "app/shell/SysEnv.h"
 #include "foundation/KwProfile.h"
+#include "model/base/VltFileError.h"
 #include "ui/base/KwUiServices.h"
 
-KwString ErrorCodeText(int code) {
-  static const KwString kOpenForWriteAdvice =
-      u"ファイルが書き込み禁止になっていないか、他で使用中でないか、\r\nディスクの空き容量は十分か、「変更」のアクセス権があるか等を確認してください\r\n";
-  switch (code) {
-    case 9: return u"ユーザーによりキャンセルされました";
-    case 90: return u"メモリ不足で処理できません（プログラム上に問題があるかもしれません）";
-    case 100:
-      return u"読み出しのためにファイルをオープンできません。\r\nファイルが他で排他的に使用中でないか、「読み出し」のアクセス権があるか等を確認してください\r\n";
-    case 101: return u"書き込みのためにファイルをオープンできません\r\n" + kOpenForWriteAdvice;
-    case 102: return u"ファイルからの読み込みに失敗しました（データの内容が壊れているかもしれません）\r\n";
-    case 103: return u"ファイルへの書き込みに失敗しました\r\n" + kOpenForWriteAdvice;
-    case 104:
-      return u"一時ファイルをオープンできません\r\nディスクの空き容量は十分か、「変更」のアクセス権があるか等を確認してください\r\n";
-    case 105:
-      return u"一時ファイルへの書き込みに失敗しました\r\nディスクの空き容量は十分か、「変更」のアクセス権があるか等を確認してください\r\n";
-    case 106: return u"ファイルをロックしてオープン出来ません";
-    case 107: return u"ファイルをロックできません";
-    case 111: return u"ファイルの上書きに失敗しました\r\n" + kOpenForWriteAdvice;
-    case 1001: return u"ファイルのヘッダー情報が異常です\r\n異なるシステムで作成されたデータか、ファイルが破損しています";
-    case 1002: return u"異なるタイプのデータファイルです";
-    case 1003: return u"データの内容が壊れています";
-    case 1004: return u"このファイルへのアクセスフラグがありません";
-    case 1005:
-    case 1014: return u"このファイルへのアクセスパスワードが必要です";
-    case 1006: return u"データの内容が壊れているか、故意に改ざんされています";
-    case 1009: return u"サポートされていないデータフォーマットです";
-    case 1010: return u"有効なデータがありません";
-    case 1015: return u"データが故意に改ざんされているか、破損しています";
-    default: return {};
-  }
-}
+KwString ErrorCodeText(int code) { return VltFileErrorText(code); }
 
 int CountLineFeeds(KwStringView text) { return static_cast<int>(std::count(text.begin(), text.end(), u'\n')); }
 

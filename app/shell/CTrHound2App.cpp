@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 
 #include "app/shell/AppHelp.h"
 #include "app/shell/AppVersion.h"
@@ -15,6 +17,13 @@
 #include "foundation/KwLog.h"
 #include "foundation/KwPath.h"
 #include "foundation/KwProfile.h"
+#include "foundation/KwFile.h"
+#include "foundation/KwResourceModules.h"
+#include "model/base/DispModeBlock.h"
+#include "model/project/VltMgr.h"
+#include "model/render/VltDispMode.h"
+#include "platform/Runtime.h"
+#include "resources/sysproject/SystemProjectTemplate.h"
 #include "foundation/KwRecentFileList.h"
 #include "foundation/KwSystemInfo.h"
 #include "foundation/KwTempFile.h"
@@ -114,7 +123,8 @@ bool CTrHound2App::InitInstance(const std::vector<KwString>& args) {
   Record("temp folder");
   if (!SetUpTempFolder()) return false;
   if (KwGetProfileInt(u"SystemEnvMgr", u"TateItalic", -1) == -1) KwWriteProfileInt(u"SystemEnvMgr", u"TateItalic", 1);
-  if (!Step("system project", {})) return false;
+  Record("system project");
+  LoadSystemProject(0);
   if (m_setupFlag) {
     Step("setup", m_slots.setupDialog);
     return false;
@@ -202,6 +212,88 @@ bool CTrHound2App::TestTempFolder(const KwString& folder) {
   return true;
 }
 
+// ---- system project
+
+namespace {
+
+constexpr int kSystemProjectStamp = 105;
+
+std::unique_ptr<VltMgr> ReadProject(CFile& file) {
+  auto project = std::make_unique<VltMgr>();
+  int32_t error = 0;
+  try {
+    if (project->ReadBody(file, &error, nullptr)) return project;
+  } catch (...) {
+    // A damaged copy is skipped like a missing one.
+  }
+  return nullptr;
+}
+
+// A saved copy the built-in one replaces is kept aside under a dated name, so a later start
+// cannot read the outdated copy again and the user's settings are not lost.
+void MoveAside(const KwString& path) {
+  const std::string from = KwUtf16ToUtf8(path);
+  std::error_code ec;
+  if (!std::filesystem::exists(from, ec)) return;
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::string to = from + "." + stamp + ".bak";
+  for (int i = 1; std::filesystem::exists(to, ec); ++i) to = from + "." + stamp + "-" + std::to_string(i) + ".bak";
+  std::filesystem::rename(from, to, ec);
+  KwLogWriteLine("outdated system project moved aside to " + to);
+}
+
+}  // namespace
+
+void CTrHound2App::LoadSystemProject(int reset) {
+  const int stamp = KwGetProfileInt(u"App", u"SysMgr", 0);
+  VltMgr::SetSystemProject(nullptr);
+  m_sysMgr.reset();
+  const KwString path = m_dataFolder + m_baseName + m_docExtension;
+  std::unique_ptr<VltMgr> project;
+  if (reset == 0 && stamp >= kSystemProjectStamp) {
+    if (std::unique_ptr<KwFile> file = KwOpenFileEx(path, KwFile::kBuffered)) project = ReadProject(*file);
+  }
+  if (!project) {
+    Runtime* runtime = Runtime::Current();
+    KwResourceModules* modules = runtime ? runtime->Find<KwResourceModules>() : nullptr;
+    std::unique_ptr<CFile> resource = modules ? modules->OpenResource(u"TRHOUND_VLT", u"VltMgr-CPZ") : nullptr;
+    if (resource) project = ReadProject(*resource);
+    if (project) {
+      if (reset == 0 && stamp < kSystemProjectStamp) MoveAside(path);
+      KwWriteProfileInt(u"App", u"SysMgr", kSystemProjectStamp);
+    }
+  }
+  if (!project) {
+    project = std::make_unique<VltMgr>();
+    SetSystemProjectDefaults(*project);
+  }
+  if (VltDispMode* mode = project->GetDispMode()) {
+    uint8_t& flags = mode->Block()[DispModeBlockAt::ShapeFlags];
+    if (flags == 0) flags = 7;
+  }
+  m_sysMgr = std::move(project);
+  VltMgr::SetSystemProject(m_sysMgr.get());
+  m_sysMgr->SetPathName(path);
+  if (reset == 1) {
+    int32_t error = 0;
+    m_sysMgr->SaveFile(path, &error, nullptr);
+  }
+}
+
+void CTrHound2App::CloseSystemProject() {
+  if (!m_sysMgr) return;
+  if (m_sysMgr->IsModified()) {
+    int32_t error = 0;
+    m_sysMgr->SaveFile(m_sysMgr->GetPathName(), &error, nullptr);
+  }
+  VltMgr::SetSystemProject(nullptr);
+  m_sysMgr.reset();
+}
+
 // ---- shut-down
 
 int CTrHound2App::ExitInstance() {
@@ -213,7 +305,8 @@ int CTrHound2App::ExitInstance() {
   Step("drawing library", m_slots.deleteGdi);
   Step("printers freed", m_slots.freePrinters);
   Step("ui kit", m_slots.releaseUiKit);
-  Step("system project saved", m_slots.saveSystemProject);
+  Record("system project");
+  CloseSystemProject();
   Step("caches", m_slots.shutDownCaches);
   Step("zone layer", m_slots.freeZoneLayer);
   Record("temporary files");

@@ -16,6 +16,7 @@
 #include "platform/KwString.h"
 
 class KwRecentFileList;
+class VltMgr;
 class CTrHoundDoc;
 
 // What the command line asks for besides the flags of the application object.
@@ -51,7 +52,6 @@ struct CTrHound2AppSlots {
   std::function<bool()> deleteGdi;
   std::function<bool()> freePrinters;
   std::function<bool()> releaseUiKit;
-  std::function<bool()> saveSystemProject;    // saved when modified, then deleted
   std::function<bool()> shutDownCaches;       // worker pool and tile caches
   std::function<bool()> freeZoneLayer;
   // Opening a document of the program's own types through the template; `visible` false for
@@ -100,6 +100,14 @@ class CTrHound2App {
   // was opened, else 0. Other types and missing files give null.
   CTrHoundDoc* OpenDocumentEx(const char16_t* path, int& result);
   CTrHoundDoc* OpenDocumentFile(const char16_t* path);
+
+  // The system project: with reset 0 the saved copy in the data folder when App/SysMgr is at
+  // least 105, else the built-in copy, else an empty project; with reset 1 the built-in copy,
+  // saved over the saved copy at once.
+  void LoadSystemProject(int reset);
+  VltMgr* GetMgr() const { return m_sysMgr.get(); }
+  // Saves the system project when modified and deletes it.
+  void CloseSystemProject();
 
   // Recent files: entries RecentList/FILE1 to FILE10, commands 40801 to 40820.
   void InitRecentFileList(int size);
@@ -158,6 +166,7 @@ class CTrHound2App {
   int m_uninstallFlag = 0;
   bool m_settingsFellBack = false;
   std::unique_ptr<KwRecentFileList> m_recent;
+  std::unique_ptr<VltMgr> m_sysMgr;
   std::vector<KwString> m_tempFiles;
   std::map<int, std::function<void()>> m_testCommands;
 };

@@ -7,15 +7,15 @@
 #include "app/shell/CTrHound2App.h"
 #include "foundation/KwProfile.h"
 #include "foundation/KwRecentFileList.h"
-#include "foundation/ProfileFixture.h"
+#include "app/AppTestFixture.h"
 #include "ui/base/KwUiServices.h"
 
 namespace {
 
-class AppObjectTest : public ProfileTest {
+class AppObjectTest : public AppRuntimeTest {
  protected:
   void SetUp() override {
-    ProfileTest::SetUp();
+    AppRuntimeTest::SetUp();
     m_boxes = &KwInstallFake<KwFakeMessageBoxes>(KwUiServicesOf(*m_runtime).messageBoxes);
   }
   std::unique_ptr<CTrHound2App> MakeApp() {
@@ -40,7 +40,6 @@ class AppObjectTest : public ProfileTest {
     s.installKeyboardHook = record("keyboard hook");
     s.startUpdateCheck = record("update check");
     s.removeKeyboardHook = record("unhook");
-    s.saveSystemProject = record("save system project");
     return app;
   }
   KwString Folder(const std::string& name) {
@@ -65,8 +64,8 @@ TEST_F(AppObjectTest, StartUpAndShutDownRunTheStepsInOrder) {
   EXPECT_LT(pos("system project"), pos("document template"));
   EXPECT_LT(pos("shell command"), pos("main window"));
   EXPECT_EQ(app->ExitInstance(), 0);
-  EXPECT_EQ(m_slotsRun.back(), "save system project");
-  EXPECT_EQ(m_slotsRun[m_slotsRun.size() - 2], "unhook");
+  EXPECT_EQ(m_slotsRun.back(), "unhook");
+  EXPECT_EQ(steps.back(), "temporary files");
   // The data folder is the per-user configuration folder; the settings file is named after
   // the program and was written there.
   EXPECT_EQ(app->GetDataFolder(), KwUtf8ToUtf16((File("config") / "TrHound2").string()) + u"/");
