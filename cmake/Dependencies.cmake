@@ -22,8 +22,13 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 pkg_check_modules(OPENJPEG REQUIRED IMPORTED_TARGET libopenjp2)
+# jxrlib (JPEG XR): its headers need its own defines, so only the one source that includes
+# them compiles with its flags (graphics/CMakeLists.txt).
+pkg_check_modules(JXR REQUIRED libjxr)
 pkg_check_modules(EGL IMPORTED_TARGET egl)
 pkg_check_modules(PROJ IMPORTED_TARGET proj)
+# GEOS through its C API: oracle of the polygon rebuild tests and peer of its benchmark only.
+pkg_check_modules(GEOS IMPORTED_TARGET geos)
 
 find_library(QHULL_R_LIBRARY NAMES qhull_r)
 find_path(QHULL_INCLUDE_DIR NAMES libqhull_r/libqhull_r.h)

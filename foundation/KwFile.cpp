@@ -1,6 +1,7 @@
 #include "foundation/KwFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "foundation/KwProgress.h"
 #include "foundation/KwTempFile.h"
 #include "foundation/KwUrlFile.h"
+#include "foundation/KwWriteFault.h"
 #include "platform/KwFileLock.h"
 #include "platform/KwLastError.h"
 #include "platform/KwReplaceFile.h"
@@ -37,7 +39,12 @@ ReplaceModeState& ReplaceMode() {
 
 void UnlinkName(const KwString& name) { KwDeleteFile(name, kKwDeleteOutright); }
 
+// Bytes the system writes may still transfer before the disk is "full"; -1 without limit.
+std::atomic<int64_t> g_writeBudget{-1};
+
 }  // namespace
+
+void KwSetWriteBudgetForTesting(int64_t bytes) { g_writeBudget = bytes < 0 ? -1 : bytes; }
 
 // ---------------------------------------------------------------------------------------
 
@@ -239,6 +246,14 @@ uint8_t* KwFile::ReadAll(size_t* size) {
 // ---- writing ------------------------------------------------------------------------------
 
 ssize_t KwFile::SystemWrite(const void* buffer, size_t count, int64_t offset) {
+  if (const int64_t budget = g_writeBudget.load(); budget >= 0) {
+    if (budget == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    count = size_t(std::min<int64_t>(int64_t(count), budget));
+    g_writeBudget -= int64_t(count);
+  }
   ssize_t n;
   do n = offset >= 0 ? ::pwrite(m_hFile, buffer, count, offset) : ::write(m_hFile, buffer, count);
   while (n < 0 && errno == EINTR);

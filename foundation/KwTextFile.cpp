@@ -248,6 +248,12 @@ int32_t KwTextFile::ReadLine(KwString& line, int32_t capacity) {
   return result;
 }
 
+bool KwTextFile::ReadValueLine(KwString& line, int32_t capacity) {
+  if (!ReadLine(line, capacity)) return false;
+  if (line.empty() && !ReadLine(line, capacity)) return false;
+  return true;
+}
+
 int32_t KwTextFile::WriteBytes(const void* bytes, int32_t count) {
   const auto* in = static_cast<const uint8_t*>(bytes);
   if (m_readCount > 0 || m_readPos > 0) {

@@ -46,6 +46,9 @@ class KwTextFile {
   int32_t ReadLine(char16_t* destination, int32_t capacity);
   // The same into a string, with the same capacity rule.
   int32_t ReadLine(KwString& line, int32_t capacity = 0x10000);
+  // One value line of a small numeric file: a line, and when it is empty the next one (a
+  // blank line before a value is passed over once). False at the end of the file.
+  bool ReadValueLine(KwString& line, int32_t capacity);
   // One line as bytes (capacity in bytes, terminator included); 1 or 0 at the end.
   int32_t ReadLineA(char* destination, int32_t capacity);
   // One line of a UTF-16 file: length + 1 when a line end was found, the length when

@@ -9,14 +9,6 @@
 
 #include "platform/KwString.h"
 
-int32_t KwRound(double value) {
-  if (std::isnan(value)) return 0;
-  const double r = value >= 0 ? std::trunc(value + 0.5) : std::trunc(value - 0.5);
-  if (r >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (r <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(r);
-}
-
 void _FRECT::Union(const _FRECT& other) {
   minx = std::min(minx, other.minx);
   miny = std::min(miny, other.miny);

@@ -9,8 +9,15 @@
 #include "foundation/KwArray.h"
 
 // Rounds halves away from zero (2.5 -> 3, -2.5 -> -3). Values beyond the 32-bit range
-// saturate at its ends and NaN gives 0, so no input is undefined behaviour.
-int32_t KwRound(double value);
+// saturate at its ends and NaN gives 0, so no input is undefined behaviour. Inline: every
+// vertex drawn goes through it.
+inline int32_t KwRound(double value) {
+  if (value != value) return 0;  // NaN
+  if (value >= 2147483646.5) return 2147483647;
+  if (value <= -2147483647.5) return -2147483647 - 1;
+  // The conversion truncates towards zero, so these are trunc(value +- 0.5).
+  return value >= 0 ? static_cast<int32_t>(value + 0.5) : -static_cast<int32_t>(-value + 0.5);
+}
 
 struct _LPOINT;
 

@@ -480,6 +480,10 @@ KwString KwZipEntryName(const KwString& source, const KwString& archive) {
 }
 
 int32_t KwZipFile(const KwString& source, const KwString& archive) {
+  return KwZipFileAs(source, archive, KwZipEntryName(source, archive));
+}
+
+int32_t KwZipFileAs(const KwString& source, const KwString& archive, const KwString& name) {
   const std::string sourcePath = KwUtf16ToUtf8(source);
   const std::string archivePath = KwUtf16ToUtf8(archive);
   const int in = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
@@ -487,7 +491,6 @@ int32_t KwZipFile(const KwString& source, const KwString& archive) {
 
   // Names code page 932 can hold are stored in it, as other readers expect; any other name
   // is stored as UTF-8 with the UTF-8 flag.
-  const KwString name = KwZipEntryName(source, archive);
   std::string storedName;
   bool usedDefault = false;
   uLong flagBase = 0;

@@ -94,5 +94,7 @@ class KwUnzip {
 // source is kept. An archive whose extension ends in "zz" names its entry after itself
 // (Roads.navzz holds roads.nav); others use the source's file name.
 int32_t KwZipFile(const KwString& source, const KwString& archive);
+// The same with the entry named `entryName`, whatever the source's name.
+int32_t KwZipFileAs(const KwString& source, const KwString& archive, const KwString& entryName);
 // The entry name KwZipFile gives `source` in `archive`.
 KwString KwZipEntryName(const KwString& source, const KwString& archive);

@@ -1,10 +1,12 @@
 #include "platform/KwSystemQuery.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -39,6 +41,16 @@ int32_t KwQueryProcessorCount() {
   const long n = sysconf(_SC_NPROCESSORS_ONLN);
   return n > 0 ? static_cast<int32_t>(n) : 1;
 }
+
+int32_t KwQueryUsableProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int32_t online = KwQueryProcessorCount();
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return online;  // a set larger than cpu_set_t: all online
+  return std::clamp<int32_t>(CPU_COUNT(&set), 1, online);
+}
+
+int32_t KwComputeThreadCount(int32_t wanted) { return std::clamp(wanted, 1, KwQueryUsableProcessorCount()); }
 
 std::string KwQueryMachine() {
   utsname un{};

@@ -8,6 +8,14 @@
 
 // Processors online, at least 1.
 int32_t KwQueryProcessorCount();
+// Processors the calling thread may run on (its CPU affinity, which taskset, cgroups and
+// container limits narrow), at least 1; never more than are online.
+int32_t KwQueryUsableProcessorCount();
+// How many threads to give work that keeps each busy computing: `wanted`, but no more
+// than the processors the calling thread may run on, and at least 1. Every such count is
+// chosen here, so that a process confined to fewer processors does not start threads
+// that only wait for one another.
+int32_t KwComputeThreadCount(int32_t wanted);
 // The machine's hardware name ("x86_64"), empty when unknown.
 std::string KwQueryMachine();
 // The first processor's "name : value" fields of the processor table ("vendor_id",

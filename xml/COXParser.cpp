@@ -2,6 +2,10 @@
 
 #include <chrono>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "foundation/KwProgress.h"
 #include "platform/KwFormat.h"
 #include "xml/KwXmlValue.h"
@@ -10,9 +14,17 @@ namespace {
 
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
-bool IsNameEnd(char16_t c) {
-  return c == 0 || IsSpace(c) || c == u'/' || c == u'>' || c == u'=' || c == u'<' || c == u'?';
-}
+// The characters that end a name, looked up rather than compared one by one: names make
+// up much of a document.
+struct NameEnds {
+  bool at[128] = {};
+  constexpr NameEnds() {
+    for (char c : {'\0', ' ', '\t', '\n', '\r', '/', '>', '=', '<', '?'}) at[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr NameEnds kNameEnds;
+
+bool IsNameEnd(char16_t c) { return c < 128 && kNameEnds.at[c]; }
 
 bool AllSpace(const KwString& s) {
   for (char16_t c : s)
@@ -252,12 +264,37 @@ bool COXParser::ReadDeclaration(KwString& out) {
   }
 }
 
+size_t COXParser::NameEnd() const {
+  size_t end = m_idx;
+#ifdef __SSE2__
+  // Eight characters at a time: any at or below a space, '/', or '<' to '?' may end the
+  // name (the table decides for the one found).
+  const __m128i space = _mm_set1_epi16(u' '), slash = _mm_set1_epi16(u'/'), ltMask = _mm_set1_epi16(short(0xFFFC)),
+                lt = _mm_set1_epi16(u'<'), zero = _mm_setzero_si128();
+  while (end + 8 <= m_len) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_buf + end));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, space), zero),
+                                                  _mm_cmpeq_epi16(v, slash)),
+                                     _mm_cmpeq_epi16(_mm_and_si128(v, ltMask), lt));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask == 0) {
+      end += 8;
+      continue;
+    }
+    end += static_cast<size_t>(__builtin_ctz(mask)) / 2;
+    if (IsNameEnd(m_buf[end])) return end;
+    ++end;  // a control character within the name
+  }
+#endif
+  while (end < m_len && !IsNameEnd(m_buf[end])) ++end;
+  return end;
+}
+
 void COXParser::ReadName(KwString& out) {
   // A name holds no line break, so a run of it moves the column only.
   for (;;) {
     if (m_idx >= m_len && !Refill()) return;
-    size_t end = m_idx;
-    while (end < m_len && !IsNameEnd(m_buf[end])) ++end;
+    const size_t end = NameEnd();
     if (end == m_idx) return;
     out.append(m_buf + m_idx, end - m_idx);
     m_column += static_cast<int>(end - m_idx);
@@ -267,6 +304,17 @@ void COXParser::ReadName(KwString& out) {
 
 size_t COXParser::PlainRunEnd(char16_t stop1, char16_t stop2) const {
   size_t end = m_idx;
+#ifdef __SSE2__
+  // Eight characters at a time while none of them ends the run.
+  const __m128i s1 = _mm_set1_epi16(static_cast<short>(stop1)), s2 = _mm_set1_epi16(static_cast<short>(stop2));
+  const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
+  for (; end + 8 <= m_len; end += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_buf + end));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, s1), _mm_cmpeq_epi16(v, s2)),
+                                     _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
+    if (const int mask = _mm_movemask_epi8(hit); mask != 0) return end + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+  }
+#endif
   while (end < m_len) {
     const char16_t c = m_buf[end];
     if (c == stop1 || c == stop2 || c == u'\r' || c == u'\n') break;
@@ -284,7 +332,8 @@ void COXParser::TakeRun(size_t end, KwString& out) {
 bool COXParser::ReadEndTag(Token& token) {
   GetChar();
   GetChar();
-  ReadName(token.name);
+  m_endTagName.clear();  // its storage kept from tag to tag
+  ReadName(m_endTagName);
   SkipWhitespace();
   if (GetChar() != u'>') {
     ReportError(kOxErrMissingBracket, GetErrorText(kOxErrMissingBracket), m_line, m_column);
@@ -332,7 +381,7 @@ bool COXParser::ReadStartTag(Token& token) {
     if (m_idx < m_len && m_buf[m_idx] == u'=') {
       GetChar();
       SkipWhitespace();
-      if (!ReadAttributeValue(attrName, *element)) return false;
+      if (!ReadAttributeValue(std::move(attrName), *element)) return false;
     } else {
       element->AddAttribute(COXAttribute(std::move(attrName), KwString()));  // name without value
     }
@@ -342,7 +391,7 @@ bool COXParser::ReadStartTag(Token& token) {
   return true;
 }
 
-bool COXParser::ReadAttributeValue(const KwString& name, COXParserElement& element) {
+bool COXParser::ReadAttributeValue(KwString&& name, COXParserElement& element) {
   if (m_idx >= m_len && !Refill()) {
     ReportError(kOxErrMissingBracket, GetErrorText(kOxErrMissingBracket), m_line, m_column);
     return false;
@@ -365,7 +414,7 @@ bool COXParser::ReadAttributeValue(const KwString& name, COXParserElement& eleme
       if (c == quote) break;
       value.push_back(c);
     }
-    element.AddAttribute(COXAttribute(name, std::move(value)));
+    element.AddAttribute(COXAttribute(std::move(name), std::move(value)));
     return true;
   }
   // Unquoted: accepted when it is a decimal integer.
@@ -387,12 +436,15 @@ bool COXParser::ReadAttributeValue(const KwString& name, COXParserElement& eleme
     ReportError(kOxErrBadInteger, KwFormat(u"Bad integer value '%s'.", raw), m_line, m_column);
     return false;
   }
-  element.AddAttribute(COXAttribute(name, static_cast<int32_t>(negative ? -v : v)));
+  element.AddAttribute(COXAttribute(std::move(name), static_cast<int32_t>(negative ? -v : v)));
   return true;
 }
 
 void COXParser::ReadText(Token& token) {
   KwString text;
+  // Blanks written as references are content, not the layout between elements: a text of
+  // blanks only is kept when any of it came from a reference.
+  bool referenced = false;
   for (;;) {
     if (m_idx >= m_len && !Refill()) break;
     if (const size_t end = PlainRunEnd(u'<', u'&'); end > m_idx) {
@@ -429,8 +481,9 @@ void COXParser::ReadText(Token& token) {
       continue;
     }
     DecodeReference(name, text, 0);
+    referenced = true;
   }
-  if (text.empty() || AllSpace(text)) return;
+  if (text.empty() || (!referenced && AllSpace(text))) return;
   token.kind = Token::kObject;
   token.object = std::make_unique<COXParserObject>(kOxText, std::move(text));
 }
@@ -583,15 +636,15 @@ int COXParser::ReadContent(COXParserElement* element, int depth, bool& missingEn
         break;
       }
       case Token::kEndTag:
-        if (token.name == element->GetName()) return 1;
+        if (m_endTagName == element->GetName()) return 1;
         if (depth == 0) {
-          ReportError(kOxWarnUnexpectedEndTag, KwFormat(u"Unexpected end tag '%s'.", token.name), m_line,
+          ReportError(kOxWarnUnexpectedEndTag, KwFormat(u"Unexpected end tag '%s'.", m_endTagName), m_line,
                       m_column);
           break;
         }
         ReportError(kOxErrMissingEndTag,
                     KwFormat(u"Expecting end tag '%s'. Found end tag '%s' instead.", element->GetName(),
-                             token.name),
+                             m_endTagName),
                     m_line, m_column);
         if (m_stopOnError) return 0;
         break;

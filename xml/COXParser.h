@@ -165,8 +165,7 @@ class COXParser {
     Kind kind = kEnd;
     std::unique_ptr<COXParserElement> element;  // kStartTag
     bool empty = false;                         // kStartTag of the form <a/>
-    KwString name;                              // kEndTag
-    std::unique_ptr<COXParserObject> object;    // kObject
+    std::unique_ptr<COXParserObject> object;    // kObject (a kEndTag's name is m_endTagName)
   };
 
   // Reads the next token; kEnd at the end of the text or after a cancel.
@@ -215,17 +214,20 @@ class COXParser {
   bool ReadDeclaration(KwString& out);
   void ReadText(Token& token);
   void ReadName(KwString& out);
+  // End of the run of name characters from m_idx (within the characters at hand).
+  size_t NameEnd() const;
   // End of the run of characters from m_idx that holds neither stop character nor a line
   // break (within the characters at hand), and taking such a run into `out`.
   size_t PlainRunEnd(char16_t stop1, char16_t stop2) const;
   void TakeRun(size_t end, KwString& out);
-  bool ReadAttributeValue(const KwString& name, COXParserElement& element);
+  bool ReadAttributeValue(KwString&& name, COXParserElement& element);
   void ParseInternalSubset(KwStringView subset);
   void DecodeReference(KwStringView name, KwString& out, int depth);
   void ExpandEntityText(KwStringView text, KwString& out, int depth);
   void PollProgress();
 
   std::unique_ptr<COXParserElement> m_root;
+  KwString m_endTagName;  // the name of the last end tag read
   KwProgress* m_progress = nullptr;
   bool m_stopOnError = true;
   bool m_cancelled = false;

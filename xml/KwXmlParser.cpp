@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "foundation/KwProgress.h"
 #include "platform/CFile.h"
 #include "platform/KwFormat.h"
@@ -77,25 +81,44 @@ namespace {
 // UTF-8 to UTF-16: runs of ASCII are widened in place, and only the runs of other bytes
 // go through the full decoder (a malformed sequence never takes an ASCII byte with it, so
 // decoding the runs apart gives the same text).
+// Widens the bytes below 0x80 at the start of `bytes` into `out`, sixteen at a time where
+// the processor can; returns how many there were.
+size_t WidenAscii(const uint8_t* bytes, size_t count, char16_t* out) {
+  size_t i = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= count; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    if (_mm_movemask_epi8(v) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+  }
+#endif
+  for (; i < count && bytes[i] < 0x80; ++i) out[i] = bytes[i];
+  return i;
+}
+
+// Whole UTF-8 sequences to UTF-16: runs of ASCII widened in place, other runs decoded by
+// the common converter (which also decides what an invalid sequence becomes).
 void AppendUtf8(const uint8_t* bytes, size_t count, KwString& out) {
+  const size_t at = out.size();
+  out.resize(at + count);  // never more units than bytes
+  char16_t* o = out.data() + at;
   size_t i = 0;
   while (i < count) {
-    size_t ascii = i;
-    while (ascii < count && bytes[ascii] < 0x80) ++ascii;
-    if (ascii > i) {
-      const size_t at = out.size();
-      out.resize(at + (ascii - i));
-      char16_t* o = out.data() + at;
-      for (size_t k = i; k < ascii; ++k) *o++ = bytes[k];
-      i = ascii;
-    }
+    const size_t ascii = WidenAscii(bytes + i, count - i, o);
+    i += ascii;
+    o += ascii;
     size_t other = i;
     while (other < count && bytes[other] >= 0x80) ++other;
     if (other > i) {
-      out += KwUtf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes + i), other - i));
+      const KwString wide =
+          KwUtf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes + i), other - i));
+      o = std::copy(wide.begin(), wide.end(), o);
       i = other;
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
 }
 
 }  // namespace

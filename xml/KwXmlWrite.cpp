@@ -45,9 +45,16 @@ void ForEachXmlChar(KwStringView text, Emit&& emit) {
   }
 }
 
+bool IsBlank(char32_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
 KwString Escape(KwStringView text, bool attribute) {
   KwString out;
   out.reserve(text.size() + text.size() / 8);
+  bool allBlank = true;
+  ForEachXmlChar(text, [&](size_t, size_t, char32_t c) { allBlank = allBlank && IsBlank(c); });
+  // A text of blanks only is written as references: readers take blanks between tags for
+  // layout and drop them, so a value of blanks would come back empty.
+  const bool blanksAsReferences = allBlank && !attribute;
   ForEachXmlChar(text, [&](size_t i, size_t units, char32_t c) {
     switch (c) {
       case u'<': out += u"&lt;"; return;
@@ -55,9 +62,12 @@ KwString Escape(KwStringView text, bool attribute) {
       case u'\'': out += u"&apos;"; return;
       case u'"': out += u"&quot;"; return;
       case u'&': out += u"&amp;"; return;
-      case u'\t': out += attribute ? u"&#9;" : u"\t"; return;
-      case u'\n': out += attribute ? u"&#10;" : u"\n"; return;
-      case u'\r': out += attribute ? u"&#13;" : u"\r"; return;
+      case u' ': out += blanksAsReferences ? u"&#32;" : u" "; return;
+      case u'\t': out += attribute || blanksAsReferences ? u"&#9;" : u"\t"; return;
+      case u'\n': out += attribute || blanksAsReferences ? u"&#10;" : u"\n"; return;
+      // Readers make every raw CR a line feed (XML's end-of-line rule): written as a
+      // reference, it comes back.
+      case u'\r': out += u"&#13;"; return;
       default: out.append(text.substr(i, units));
     }
   });

@@ -16,10 +16,11 @@
 
 class CFile;
 
-// Escapes text content: the five markup characters become entities; TAB, LF and CR
-// pass; characters no XML document may hold (other control characters, NUL included,
-// U+FFFE, U+FFFF and lone surrogates) are dropped and the text after them is kept;
-// surrogate pairs pass whole.
+// Escapes text content: the five markup characters become entities; TAB and LF pass and
+// CR becomes "&#13;" (a raw CR reads back as LF); a text of blanks only is written as
+// references, so that it reads back as it was; characters no XML document may hold
+// (other control characters, NUL included, U+FFFE, U+FFFF and lone surrogates) are
+// dropped and the text after them is kept; surrogate pairs pass whole.
 KwString XmlEscape(KwStringView text);
 // The same for an attribute value, where TAB, LF and CR are written as character
 // references so that a reader gets them back instead of spaces.

@@ -5,6 +5,7 @@
 #include "app/shell/AppDialogs.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CTrHound2App.h"
+#include "app/tools/VltTrack.h"
 #include "foundation/KwStartup.h"
 #include "foundation/KwThreadPool.h"
 #include "model/base/VltInfoBlock.h"
@@ -12,6 +13,8 @@
 #include "net/KwHttpClient.h"
 #include "online/OnlineStartup.h"
 #include "platform/Runtime.h"
+#include "raster/image/VltRasterStartup.h"
+#include "render/background/decorations/VltMapDecorations.h"
 #include "render/view/VltQShapeStartup.h"
 #include "resources/TrhResources.h"
 #include "ui/base/KwUiStartup.h"
@@ -22,13 +25,18 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
   // The process-wide objects exist before the application starts; each library fills its
   // own slot, in the order the start-up sequence gives.
   KwStartupSlots slots;
-  slots.registerClasses = KwUiRegisterClasses;
+  slots.registerClasses = [](Runtime& runtime) {
+    KwUiRegisterClasses(runtime);
+    VltTrackRegisterClasses(runtime);
+  };
   slots.registryTree = KwRegistryStartup;
   slots.httpClient = KwNetStartup;
   slots.model = [](Runtime& runtime) {
     VltModelStartup(runtime);
+    VltRasterStartup(runtime);
     VltQShapeStartup(runtime);
     VltOnlineStartup(runtime);
+    InstallMapDecorations(runtime);
     // Every model file this program writes names it as the writing application.
     VltSetInfoBlockAppId(u"TrHound");
   };

@@ -1,8 +1,14 @@
 // Geographic -> plane rectangular -> geographic for one million points in system 9, by
 // both plane forms, each interleaved with PROJ's transverse Mercator on the same points.
+// The check compares the plane coordinates of both (within a millimetre) and the points
+// each brought back (within 1e-9 degrees, about 0.1 mm).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/PeerTiming.h"
@@ -29,28 +35,42 @@ const std::vector<_FPOINT>& Points() {
   return points;
 }
 
-double ClassicalRoundTrip() {
-  const PlaneRectZoneTable& table = PlaneRectZoneTable::Instance();
-  double sum = 0;
-  for (const _FPOINT& p : Points()) {
-    _FPOINT xy, back;
+// One plane form: a point's plane coordinates (metres) and the point brought back. The
+// classical form keeps x east and y north, as a map's x and y; the Kruger form x north.
+struct Classical {
+  static void Forward(const _FPOINT& lonLat, double& north, double& east) {
+    _FPOINT xy;
+    PlaneRectZoneTable::Instance().LonLatToXY(9, 1, lonLat, xy);
+    east = xy.x, north = xy.y;
+  }
+  static void RoundTrip(const _FPOINT& p, _FPOINT& back) {
+    const PlaneRectZoneTable& table = PlaneRectZoneTable::Instance();
+    _FPOINT xy;
     table.LonLatToXY(9, 1, p, xy);
     table.XYToLonLat(9, 1, xy, back);
-    sum += back.x;
   }
-  return sum;
-}
+};
 
-double KrugerRoundTrip() {
-  static const BLXYConv2 conv;
-  double sum = 0;
-  for (const _FPOINT& p : Points()) {
-    double x = 0, y = 0, lat = 0, lon = 0;
-    conv.BLToXY(p.y, p.x, 9, &x, &y, nullptr, nullptr);
-    conv.XYToBL(x, y, 9, &lat, &lon, nullptr, nullptr);
-    sum += lon;
+struct Kruger {
+  static const BLXYConv2& Conv() {
+    static const BLXYConv2 conv;
+    return conv;
   }
-  return sum;
+  static void Forward(const _FPOINT& lonLat, double& north, double& east) {
+    Conv().BLToXY(lonLat.y, lonLat.x, 9, &north, &east, nullptr, nullptr);
+  }
+  static void RoundTrip(const _FPOINT& p, _FPOINT& back) {
+    double x = 0, y = 0;
+    Conv().BLToXY(p.y, p.x, 9, &x, &y, nullptr, nullptr);
+    Conv().XYToBL(x, y, 9, &back.y, &back.x, nullptr, nullptr);
+  }
+};
+
+template <class Form>
+void OursRoundTrip(std::vector<_FPOINT>& back) {
+  const auto& pts = Points();
+  back.resize(pts.size());
+  for (size_t i = 0; i < pts.size(); ++i) Form::RoundTrip(pts[i], back[i]);
 }
 
 #ifdef TRH_HAVE_PROJ
@@ -67,15 +87,21 @@ class ProjRoundTrip {
     proj_context_destroy(m_ctx);
   }
   bool Ok() const { return m_pj != nullptr; }
-  double Run() {
+  void Forward() {
     const auto& pts = Points();
     for (size_t i = 0; i < kPoints; ++i) m_coords[i] = proj_coord(proj_torad(pts[i].x), proj_torad(pts[i].y), 0, 0);
     proj_trans_array(m_pj, PJ_FWD, m_coords.size(), m_coords.data());
-    proj_trans_array(m_pj, PJ_INV, m_coords.size(), m_coords.data());
-    double sum = 0;
-    for (const PJ_COORD& c : m_coords) sum += c.lp.lam;
-    return sum;
   }
+  void Run() {
+    Forward();
+    proj_trans_array(m_pj, PJ_INV, m_coords.size(), m_coords.data());
+  }
+  // After Run: the point brought back, in degrees.
+  double BackLon(size_t i) const { return proj_todeg(m_coords[i].lp.lam); }
+  double BackLat(size_t i) const { return proj_todeg(m_coords[i].lp.phi); }
+  // After Forward: easting and northing.
+  double East(size_t i) const { return m_coords[i].xy.x; }
+  double North(size_t i) const { return m_coords[i].xy.y; }
 
  private:
   PJ_CONTEXT* m_ctx = nullptr;
@@ -83,25 +109,40 @@ class ProjRoundTrip {
   std::vector<PJ_COORD> m_coords;
 };
 
-void BM_ClassicalVsProj(benchmark::State& state) {
+// The points both brought back (left by the last round), then the plane coordinates of
+// both, compared point by point.
+template <class Form>
+bench_peer::Check SameResults(const std::vector<_FPOINT>& back, ProjRoundTrip& proj) {
+  double backDiff = 0, planeDiff = 0;
+  for (size_t i = 0; i < kPoints; ++i)
+    backDiff = std::max({backDiff, std::fabs(back[i].x - proj.BackLon(i)), std::fabs(back[i].y - proj.BackLat(i))});
+  proj.Forward();
+  const auto& pts = Points();
+  for (size_t i = 0; i < kPoints; ++i) {
+    double north = 0, east = 0;
+    Form::Forward(pts[i], north, east);
+    planeDiff = std::max({planeDiff, std::fabs(north - proj.North(i)), std::fabs(east - proj.East(i))});
+  }
+  char what[160];
+  std::snprintf(what, sizeof what, "%zu points, plane coordinates within %.2g m (limit 1e-3), back within %.2g deg (limit 1e-9)",
+                kPoints, planeDiff, backDiff);
+  return planeDiff <= 1e-3 && backDiff <= 1e-9 ? bench_peer::Passed(what) : bench_peer::Failed(what);
+}
+
+template <class Form>
+void VsProj(benchmark::State& state, const char* label) {
   ProjRoundTrip proj;
   if (!proj.Ok()) return state.SkipWithError("PROJ has no tmerc");
-  double sum = 0;
+  std::vector<_FPOINT> back;
   bench_peer::RunInterleaved(
-      state, "plane rect classical vs PROJ tmerc", 9, [&] { sum += ClassicalRoundTrip(); },
-      [&] { sum += proj.Run(); });
-  benchmark::DoNotOptimize(sum);
+      state, label, 9, [&] { OursRoundTrip<Form>(back); }, [&] { proj.Run(); },
+      [&] { return SameResults<Form>(back, proj); });
 }
+
+void BM_ClassicalVsProj(benchmark::State& state) { VsProj<Classical>(state, "plane rect classical vs PROJ tmerc"); }
 BENCHMARK(BM_ClassicalVsProj)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_KrugerVsProj(benchmark::State& state) {
-  ProjRoundTrip proj;
-  if (!proj.Ok()) return state.SkipWithError("PROJ has no tmerc");
-  double sum = 0;
-  bench_peer::RunInterleaved(
-      state, "plane rect Kruger vs PROJ tmerc", 9, [&] { sum += KrugerRoundTrip(); }, [&] { sum += proj.Run(); });
-  benchmark::DoNotOptimize(sum);
-}
+void BM_KrugerVsProj(benchmark::State& state) { VsProj<Kruger>(state, "plane rect Kruger vs PROJ tmerc"); }
 BENCHMARK(BM_KrugerVsProj)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif
 

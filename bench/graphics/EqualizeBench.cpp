@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/PeerTiming.h"
@@ -105,13 +106,15 @@ void BM_EqualizeVsOpenCv(benchmark::State& state) {
         ours = source;
         EqualizeDib(&ours);
       },
-      [&] { EqualizeOpenCv(input, peer); });
-  int worst = 0;
-  const bool ok = Check(ours, peer, worst);
-  std::printf("check: both monotone, max |ours - OpenCV| = %d levels (allowed %d): %s\n", worst, kTolerance,
-              ok ? "ok" : "FAILED");
-  state.counters["check_ok"] = ok ? 1 : 0;
-  if (!ok) state.SkipWithError("the equalised images disagree");
+      [&] { EqualizeOpenCv(input, peer); },
+      [&] {
+        int worst = 0;
+        const bool ok = Check(ours, peer, worst);
+        state.counters["check_ok"] = ok ? 1 : 0;
+        const std::string what = "both monotone, max |ours - OpenCV| = " + std::to_string(worst) + " levels (allowed " +
+                                 std::to_string(kTolerance) + ")";
+        return ok ? bench_peer::Passed(what) : bench_peer::Failed(what);
+      });
 }
 BENCHMARK(BM_EqualizeVsOpenCv)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,18 +1,23 @@
 // A 10,000 x 10,000 JPEG and PNG, written at start into a private temporary folder, loaded
 // by KwWIC beside python3-pil loading the same files (Image.open + load). PIL runs in one
 // python process kept open for the run, so only its load is timed, not its start-up; the
-// rounds alternate and the ratio is printed. Without python3-pil only ours is timed.
+// rounds alternate and the ratio is printed. Both decode through the same libjpeg and
+// libpng, so the check wants the same pixels: the CRC-32 of the RGB rows top down, taken
+// after the timing on both sides. Without python3-pil only ours is timed.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/PeerTiming.h"
+#include "graphics/KwDib.h"
 #include "graphics/image/KwWIC.h"
 
 namespace {
@@ -82,9 +87,15 @@ class PilPeer {
             "from PIL import Image\n"
             "Image.MAX_IMAGE_PIXELS = None\n"
             "print('ready', flush=True)\n"
+            "import zlib\n"
             "for line in sys.stdin:\n"
-            "    im = Image.open(line.strip()); im.load(); del im\n"
-            "    print('ok', flush=True)\n",
+            "    what, path = line.rstrip('\\n').split(' ', 1)\n"
+            "    im = Image.open(path); im.load()\n"
+            "    if what == 'check':\n"
+            "        print(im.size[0], im.size[1], zlib.crc32(im.convert('RGB').tobytes()), flush=True)\n"
+            "    else:\n"
+            "        print('ok', flush=True)\n"
+            "    del im\n",
             static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -101,19 +112,51 @@ class PilPeer {
     if (m_pid > 0) waitpid(m_pid, nullptr, 0);
   }
   bool Ok() const { return m_ok; }
-  void Load(const std::string& path) {
-    std::fprintf(m_to, "%s\n", path.c_str());
-    std::fflush(m_to);
-    char line[16];
-    if (!std::fgets(line, sizeof line, m_from)) m_ok = false;
-  }
+  void Load(const std::string& path) { Ask("load", path); }
+  // "width height crc" of the decoded pixels.
+  std::string Check(const std::string& path) { return Ask("check", path); }
 
  private:
   pid_t m_pid = -1;
   FILE* m_to = nullptr;
   FILE* m_from = nullptr;
   bool m_ok = false;
+
+  std::string Ask(const char* what, const std::string& path) {
+    std::fprintf(m_to, "%s %s\n", what, path.c_str());
+    std::fflush(m_to);
+    char line[64] = {};
+    if (!std::fgets(line, sizeof line, m_from)) m_ok = false;
+    std::string answer(line);
+    while (!answer.empty() && answer.back() == '\n') answer.pop_back();
+    return answer;
+  }
 };
+
+// "width height crc" of our decoded pixels, as RGB rows from the top.
+std::string OursCheck(const KwString& path) {
+  KwWIC wic;
+  int32_t status = 1;
+  PackedDib dib = wic.LoadFile(path, &status);
+  if (status != kWicOk) return "decode failed";
+  const BITMAPINFOHEADER h = DibHeader(dib);
+  if (h.biBitCount != 24) return "not 24-bit";
+  const int width = h.biWidth, height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  const size_t stride = DibRowBytes(static_cast<uint32_t>(width) * 24);
+  const uint8_t* bits = DibBits(&dib).data();
+  std::vector<uint8_t> rgb(size_t(width) * 3);
+  uLong crc = crc32(0, nullptr, 0);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = bits + stride * size_t(h.biHeight < 0 ? y : height - 1 - y);
+    for (int x = 0; x < width; ++x) {
+      rgb[3 * x] = row[3 * x + 2];
+      rgb[3 * x + 1] = row[3 * x + 1];
+      rgb[3 * x + 2] = row[3 * x];
+    }
+    crc = crc32(crc, rgb.data(), static_cast<uInt>(rgb.size()));
+  }
+  return std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(crc);
+}
 
 void Load(benchmark::State& state, const char* label, const std::string& path) {
   const KwString wide = KwUtf8ToUtf16(path);
@@ -130,7 +173,11 @@ void Load(benchmark::State& state, const char* label, const std::string& path) {
     for (auto _ : state) ours();
     return;
   }
-  bench_peer::RunInterleaved(state, label, 3, ours, [&] { pil.Load(path); });
+  bench_peer::RunInterleaved(state, label, 3, ours, [&] { pil.Load(path); }, [&] {
+    const std::string o = OursCheck(wide), p = pil.Check(path);
+    const std::string what = "width height CRC-32 of the RGB pixels: ours " + o + ", PIL " + p;
+    return o == p && pil.Ok() ? bench_peer::Passed(what) : bench_peer::Failed(what);
+  });
 }
 
 void BM_LoadJpeg10k(benchmark::State& state) { Load(state, "JPEG 10000x10000 KwWIC vs PIL", TheFiles().jpg); }

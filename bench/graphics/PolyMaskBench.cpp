@@ -1,18 +1,26 @@
-// 100,000 random polygons of 3 to 50 vertices rasterised into 1-bit masks, beside Cairo
-// filling the same polygons even-odd without anti-aliasing into an A1 surface. Rounds of
-// the two alternate in one run and the ratio is printed.
+// 100,000 random polygons of 3 to 50 vertices rasterised into 1-bit masks by both mask
+// builders, each beside Cairo filling the same polygons even-odd without anti-aliasing
+// into an A1 surface, rounds interleaved. Cairo samples pixel centres; ours samples the
+// rows at their top edge, so Cairo's path is moved by half a pixel to sample the same
+// points. The two rules still differ at the ends of a row's span: ours sets both end
+// pixels the span touches, Cairo those whose sample point lies inside. The check
+// rasterises the first polygons one by one on both sides and wants the two masks within
+// one pixel of each other (every pixel set by one side only has one set by the other
+// among its eight neighbours), and the union masks of the timed rounds equal.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "bench/PeerTiming.h"
 #include "graphics/mask/PolyMaskBuf.h"
 #include "graphics/mask/PolyMaskOp.h"
-
 namespace {
 
 constexpr int kSize = 1024;
@@ -48,34 +56,31 @@ const Polygons& Data() {
 
 constexpr int kRowBytes = ((kSize + 15) >> 4) * 2;
 
-void FillMasks(PolyMaskOp& op, std::vector<uint8_t>& mask) {
-  const Polygons& p = Data();
-  const POINT* at = p.pts.data();
-  for (int i = 0; i < kPolygons; ++i) {
-    op.FillMask(at, nullptr, p.counts[size_t(i)], kSize, kSize, mask.data(), nullptr, nullptr);
-    at += p.counts[size_t(i)];
-  }
+// One polygon into a mask of ours.
+using OursFill = void (*)(const POINT* at, int n, std::vector<uint8_t>& mask);
+
+struct Builders {
+  PolyMaskOp op;
+  PolyMaskBuf buf;
+};
+Builders& TheBuilders() {
+  static Builders b;
+  return b;
+}
+void FillMaskOne(const POINT* at, int n, std::vector<uint8_t>& mask) {
+  TheBuilders().op.FillMask(at, nullptr, n, kSize, kSize, mask.data(), nullptr, nullptr);
+}
+void RasterizeOne(const POINT* at, int n, std::vector<uint8_t>& mask) {
+  TheBuilders().buf.Rasterize(at, nullptr, n, kSize, kSize, kRowBytes, mask.data(), nullptr, nullptr);
 }
 
-void RasterizeMasks(PolyMaskBuf& buf, std::vector<uint8_t>& mask) {
+void OursAll(OursFill fill, std::vector<uint8_t>& mask) {
   const Polygons& p = Data();
   const POINT* at = p.pts.data();
+  std::fill(mask.begin(), mask.end(), 0);
   for (int i = 0; i < kPolygons; ++i) {
-    buf.Rasterize(at, nullptr, p.counts[size_t(i)], kSize, kSize, kRowBytes, mask.data(), nullptr, nullptr);
+    fill(at, p.counts[size_t(i)], mask);
     at += p.counts[size_t(i)];
-  }
-}
-
-void CairoFill(cairo_t* cr) {
-  const Polygons& p = Data();
-  const POINT* at = p.pts.data();
-  for (int i = 0; i < kPolygons; ++i) {
-    const int k = p.counts[size_t(i)];
-    cairo_move_to(cr, at[0].x, at[0].y);
-    for (int j = 1; j < k; ++j) cairo_line_to(cr, at[j].x, at[j].y);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    at += k;
   }
 }
 
@@ -85,69 +90,122 @@ struct CairoA1 {
   CairoA1() {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_translate(cr, 0.5, 0.5);  // pixel centres on our sample points
   }
   ~CairoA1() {
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
   }
+  void Clear() {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+  void Fill(const POINT* at, int k) {
+    cairo_move_to(cr, at[0].x, at[0].y);
+    for (int j = 1; j < k; ++j) cairo_line_to(cr, at[j].x, at[j].y);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+  }
+  // Pixel (x, y): A1 rows hold 32-bit words whose bit order follows the machine's.
+  bool At(int x, int y) const {
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    const uint32_t word = reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(surface))[x >> 5];
+    return (word >> (x & 31)) & 1;
+  }
 };
 
-void BM_PolyMaskOpFillMask(benchmark::State& state) {
-  PolyMaskOp op;
-  std::vector<uint8_t> mask(size_t(kRowBytes) * kSize);
-  for (auto _ : state) FillMasks(op, mask);
-  state.SetItemsProcessed(state.iterations() * kPolygons);
-}
-BENCHMARK(BM_PolyMaskOpFillMask)->Unit(benchmark::kMillisecond);
-
-void BM_PolyMaskBufRasterize(benchmark::State& state) {
-  PolyMaskBuf buf;
-  std::vector<uint8_t> mask(size_t(kRowBytes) * kSize);
-  for (auto _ : state) RasterizeMasks(buf, mask);
-  state.SetItemsProcessed(state.iterations() * kPolygons);
-}
-BENCHMARK(BM_PolyMaskBufRasterize)->Unit(benchmark::kMillisecond);
-
-void BM_CairoFillA1(benchmark::State& state) {
-  CairoA1 c;
-  for (auto _ : state) CairoFill(c.cr);
-  state.SetItemsProcessed(state.iterations() * kPolygons);
-}
-BENCHMARK(BM_CairoFillA1)->Unit(benchmark::kMillisecond);
-
-// Alternating rounds, so that both sides see the same machine load.
-void BM_InterleavedRatio(benchmark::State& state) {
-  PolyMaskOp op;
-  PolyMaskBuf buf;
-  CairoA1 c;
-  std::vector<uint8_t> mask(size_t(kRowBytes) * kSize);
-  using Clock = std::chrono::steady_clock;
-  double fill = 0, raster = 0, cairo = 0;
-  int rounds = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    FillMasks(op, mask);
-    auto t1 = Clock::now();
-    RasterizeMasks(buf, mask);
-    auto t2 = Clock::now();
-    CairoFill(c.cr);
-    auto t3 = Clock::now();
-    fill += std::chrono::duration<double>(t1 - t0).count();
-    raster += std::chrono::duration<double>(t2 - t1).count();
-    cairo += std::chrono::duration<double>(t3 - t2).count();
-    ++rounds;
+void CairoAll(CairoA1& c) {
+  const Polygons& p = Data();
+  const POINT* at = p.pts.data();
+  c.Clear();
+  for (int i = 0; i < kPolygons; ++i) {
+    c.Fill(at, p.counts[size_t(i)]);
+    at += p.counts[size_t(i)];
   }
-  const double polys = double(kPolygons) * rounds;
-  state.counters["FillMask_poly_per_s"] = polys / fill;
-  state.counters["Rasterize_poly_per_s"] = polys / raster;
-  state.counters["Cairo_poly_per_s"] = polys / cairo;
-  state.counters["FillMask_vs_Cairo"] = cairo / fill;
-  state.counters["Rasterize_vs_Cairo"] = cairo / raster;
-  std::printf(
-      "%d rounds of %d polygons: FillMask %.0f/s, Rasterize %.0f/s, Cairo A1 %.0f/s; "
-      "speed ratio to Cairo: FillMask %.2f, Rasterize %.2f\n",
-      rounds, kPolygons, polys / fill, polys / raster, polys / cairo, cairo / fill, cairo / raster);
+  cairo_surface_flush(c.surface);
 }
-BENCHMARK(BM_InterleavedRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+bool MaskAt(const std::vector<uint8_t>& mask, int x, int y) { return (mask[size_t(y) * kRowBytes + (x >> 3)] >> (7 - (x & 7))) & 1; }
+
+// Pixels set by one side only in the rectangle, by how far (in pixels, rows and columns
+// alike) the nearest pixel the other side set lies: 1, 2 or more.
+struct Differences {
+  int64_t set = 0, differ = 0, far[3] = {0, 0, 0};
+  void Add(const std::vector<uint8_t>& ours, const CairoA1& peer, int x0, int y0, int x1, int y1) {
+    auto get = [&](bool peerSide, int x, int y) {
+      return x >= 0 && y >= 0 && x < kSize && y < kSize && (peerSide ? peer.At(x, y) : MaskAt(ours, x, y));
+    };
+    for (int y = std::max(y0, 0); y <= std::min(y1, kSize - 1); ++y)
+      for (int x = std::max(x0, 0); x <= std::min(x1, kSize - 1); ++x) {
+        const bool a = MaskAt(ours, x, y), b = peer.At(x, y);
+        set += a || b;
+        if (a == b) continue;
+        ++differ;
+        int d = 1;
+        for (; d <= 2; ++d) {
+          bool near = false;
+          for (int dy = -d; dy <= d && !near; ++dy)
+            for (int dx = -d; dx <= d && !near; ++dx) near = get(!a, x + dx, y + dy);
+          if (near) break;
+        }
+        ++far[d - 1];
+      }
+  }
+};
+
+constexpr int kCheckedOneByOne = 5000;
+
+bench_peer::Check SamePixels(OursFill fill, const std::vector<uint8_t>& oursUnion, CairoA1& peer) {
+  cairo_surface_flush(peer.surface);
+  Differences all;
+  all.Add(oursUnion, peer, 0, 0, kSize - 1, kSize - 1);
+  // One polygon at a time on cleared masks.
+  Differences each;
+  std::vector<uint8_t> mask(size_t(kRowBytes) * kSize);
+  const Polygons& p = Data();
+  const POINT* at = p.pts.data();
+  for (int i = 0; i < kCheckedOneByOne; ++i) {
+    const int k = p.counts[size_t(i)];
+    int x0 = kSize, y0 = kSize, x1 = -1, y1 = -1;
+    for (int j = 0; j < k; ++j) {
+      x0 = std::min<int>(x0, at[j].x), x1 = std::max<int>(x1, at[j].x);
+      y0 = std::min<int>(y0, at[j].y), y1 = std::max<int>(y1, at[j].y);
+    }
+    std::fill(mask.begin(), mask.end(), 0);
+    peer.Clear();
+    fill(at, k, mask);
+    peer.Fill(at, k);
+    cairo_surface_flush(peer.surface);
+    each.Add(mask, peer, x0 - 2, y0 - 2, x1 + 2, y1 + 2);
+    at += k;
+  }
+  char what[300];
+  std::snprintf(what, sizeof what,
+                "first %d polygons one by one: %lld of %lld pixels set by one side only, %lld of them more than "
+                "1 pixel from the other's (limit 0); union of all: %lld differ (limit 0)",
+                kCheckedOneByOne, static_cast<long long>(each.differ), static_cast<long long>(each.set),
+                static_cast<long long>(each.far[1] + each.far[2]), static_cast<long long>(all.differ));
+  return each.set > 0 && each.far[1] + each.far[2] == 0 && all.differ == 0 ? bench_peer::Passed(what)
+                                                                           : bench_peer::Failed(what);
+}
+
+void VsCairo(benchmark::State& state, const char* label, OursFill fill) {
+  std::vector<uint8_t> mask(size_t(kRowBytes) * kSize);
+  CairoA1 peer;
+  bench_peer::RunInterleaved(
+      state, label, 5, [&] { OursAll(fill, mask); }, [&] { CairoAll(peer); },
+      [&] { return SamePixels(fill, mask, peer); });
+  state.counters["polygons_per_s"] = kPolygons / (state.counters["ours_ms"] / 1e3);
+}
+
+void BM_FillMaskVsCairo(benchmark::State& state) { VsCairo(state, "PolyMaskOp::FillMask vs Cairo A1", FillMaskOne); }
+BENCHMARK(BM_FillMaskVsCairo)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RasterizeVsCairo(benchmark::State& state) {
+  VsCairo(state, "PolyMaskBuf::Rasterize vs Cairo A1", RasterizeOne);
+}
+BENCHMARK(BM_RasterizeVsCairo)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

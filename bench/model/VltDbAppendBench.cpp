@@ -1,7 +1,9 @@
 // Appending 1,000,000 records of 10 fields (4 integers, 3 reals, 3 texts) to an attribute
 // table and reading every value back, interleaved with SQLite inserting the same rows
-// into an in-memory table inside one transaction and selecting them back. The rates
-// (records per second, append and read together) go to standard output beside the ratio.
+// into an in-memory table inside one transaction and selecting them back. Each side sums
+// what it reads back (integers, reals truncated, each text's first character), and the
+// check wants the two sums equal. The rates (records per second, append and read
+// together) go to standard output beside the ratio.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -52,6 +54,13 @@ int64_t RunOurs(const Texts& texts) {
   return sum;
 }
 
+// The first character of a UTF-8 text (three bytes at most here: every text is in the BMP).
+int64_t FirstCharacter(const unsigned char* s) {
+  if (s[0] < 0x80) return s[0];
+  if (s[0] < 0xE0) return ((s[0] & 0x1F) << 6) | (s[1] & 0x3F);
+  return ((s[0] & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F);
+}
+
 int64_t RunSqlite(const Texts& texts) {
   sqlite3* db = nullptr;
   if (sqlite3_open(":memory:", &db) != SQLITE_OK) return -1;
@@ -80,7 +89,7 @@ int64_t RunSqlite(const Texts& texts) {
   while (sqlite3_step(select) == SQLITE_ROW) {
     for (int i = 0; i < 4; ++i) sum += sqlite3_column_int(select, i);
     for (int i = 0; i < 3; ++i) sum += static_cast<int64_t>(sqlite3_column_double(select, 4 + i));
-    for (int i = 0; i < 3; ++i) sum += sqlite3_column_text(select, 7 + i)[0];
+    for (int i = 0; i < 3; ++i) sum += FirstCharacter(sqlite3_column_text(select, 7 + i));
   }
   sqlite3_finalize(select);
   sqlite3_close(db);
@@ -91,31 +100,29 @@ void BM_VltDbAppendVsSqlite(benchmark::State& state) {
   Runtime runtime;
   KwFoundationStartup(runtime);
   static const Texts texts;
-  int64_t sink = 0;
-  bool ok = true;
+  int64_t oursSum = 0, peerSum = 0;
   double oursBest = 1e9, peerBest = 1e9;
   bench_peer::RunInterleaved(
       state, "VltDb append+read vs SQLite", 3,
       [&] {
         const auto start = std::chrono::steady_clock::now();
-        const int64_t s = RunOurs(texts);
+        oursSum = RunOurs(texts);
         oursBest = std::min(oursBest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        ok &= s >= 0;
-        sink += s;
       },
       [&] {
         const auto start = std::chrono::steady_clock::now();
-        const int64_t s = RunSqlite(texts);
+        peerSum = RunSqlite(texts);
         peerBest = std::min(peerBest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        ok &= s >= 0;
-        sink += s;
+      },
+      [&] {
+        const std::string what = "sums of the values read back: ours " + std::to_string(oursSum) + ", SQLite " +
+                                 std::to_string(peerSum);
+        return oursSum == peerSum && oursSum > 0 ? bench_peer::Passed(what) : bench_peer::Failed(what);
       });
-  if (!ok) state.SkipWithError("append failed");
   state.counters["ours_records_per_s"] = kRecords / oursBest;
   state.counters["sqlite_records_per_s"] = kRecords / peerBest;
   std::printf("%-34s ours %.0f records/s | SQLite %.0f records/s (1,000,000 records of 10 fields)\n", "rates",
               kRecords / oursBest, kRecords / peerBest);
-  benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_VltDbAppendVsSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,8 +1,9 @@
 // Saving a project of 100 embedded layers of 10,000 points each to a ".vlt" file and
 // opening it again, interleaved with SQLite writing the same points as blobs (one row per
 // point, in one transaction) to a database file and reading them back. Both sides go
-// through the disk. The times, the ratio and the peak resident memory each step added
-// (the high-water mark reset before the step) go to standard output.
+// through the disk. The check: the points each side reads back from its file, summed in
+// the same order, are the points written. The times, the ratio and the peak resident
+// memory each step added (the high-water mark reset before the step) go to standard output.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
@@ -121,6 +122,39 @@ double SqliteOpen(const std::string& path) {
   return sum;
 }
 
+// The x coordinates of every live point, layer by layer and in item order (the order
+// SQLite returns its rows in).
+double SumOfX(VltMgr& project) {
+  double sum = 0;
+  for (int32_t l = 0; l < project.GetLayerCount(); ++l) {
+    VltLayer* layer = project.GetLayer(l);
+    for (int32_t i = 1; layer && i <= layer->Pnts().Count; ++i)
+      if (layer->Pnts().Items[i].State == kVltLive) sum += layer->Pnts().Items[i].Pos.x;
+  }
+  return sum;
+}
+
+double ExpectedSumOfX() {
+  double sum = 0;
+  for (int l = 0; l < kLayers; ++l)
+    for (int32_t i = 1; i <= kItems; ++i) sum += PointOf(l, i).x;
+  return sum;
+}
+
+double OpenOurs(const KwString& path) {
+  VltMgr opened(1);
+  int32_t code = 0;
+  if (!opened.LoadFile(path, &code, nullptr) || opened.GetLayerCount() != kLayers) return -1;
+  return SumOfX(opened);
+}
+
+bench_peer::Check SameSums(double ours, double peer) {
+  const double expected = ExpectedSumOfX();
+  char what[160];
+  std::snprintf(what, sizeof what, "sum of x read back: ours %.6f, SQLite %.6f, written %.6f", ours, peer, expected);
+  return ours == expected && peer == expected ? bench_peer::Passed(what) : bench_peer::Failed(what);
+}
+
 // One project, its files and a Runtime for both benchmarks.
 struct Shared {
   Shared() {
@@ -169,8 +203,8 @@ void BM_ProjectSaveVsSqlite(benchmark::State& state) {
         ResetPeak();
         ok &= SqliteSave(d.peerPath);
         peerPeak = std::max(peerPeak, PeakMb());
-      });
-  if (!ok) state.SkipWithError("save failed");
+      },
+      [&] { return SameSums(ok ? OpenOurs(d.ourPath) : -1, SqliteOpen(d.peerPath)); });
   state.counters["ours_peak_mb"] = oursPeak;
   state.counters["peer_peak_mb"] = peerPeak;
   PrintPeaks("save peak resident memory", oursPeak, peerPeak);
@@ -184,27 +218,23 @@ void BM_ProjectOpenVsSqlite(benchmark::State& state) {
   Shared& d = Data();
   int32_t error = 0;
   bool ok = d.project->SaveFile(d.ourPath, &error, nullptr) && SqliteSave(d.peerPath);
-  double oursPeak = 0, peerPeak = 0, sink = 0;
+  double oursPeak = 0, peerPeak = 0, oursSum = 0, peerSum = 0;
   bench_peer::RunInterleaved(
       state, "project open vs SQLite blobs", 3,
       [&] {
         ResetPeak();
-        VltMgr opened(1);
-        int32_t code = 0;
-        ok &= opened.LoadFile(d.ourPath, &code, nullptr);
-        ok &= opened.GetLayerCount() == kLayers;
+        oursSum = ok ? OpenOurs(d.ourPath) : -1;
         oursPeak = std::max(oursPeak, PeakMb());
       },
       [&] {
         ResetPeak();
-        sink += SqliteOpen(d.peerPath);
+        peerSum = SqliteOpen(d.peerPath);
         peerPeak = std::max(peerPeak, PeakMb());
-      });
-  if (!ok) state.SkipWithError("open failed");
+      },
+      [&] { return SameSums(oursSum, peerSum); });
   state.counters["ours_peak_mb"] = oursPeak;
   state.counters["peer_peak_mb"] = peerPeak;
   PrintPeaks("open peak resident memory", oursPeak, peerPeak);
-  benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_ProjectOpenVsSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,8 +1,11 @@
-// 100,000 arcs of 20 points painted by the arc painter into a 2048 x 2048 image with a
-// plain and a dashed pen, through the device context and through the anti-aliased path,
-// each timed in this process, round by round, beside raw Cairo stroking the same lines and
-// beside Mapnik's AGG renderer drawing the same lines from a memory datasource with a
-// LineSymbolizer. Without libmapnik the Mapnik rows are skipped.
+// 100,000 arcs of 20 points painted by the arc painter in black into a white 4096 x 4096
+// image with a plain and a dashed pen, through the device context (aliased) and through
+// the anti-aliased path, each timed in this process, round by round, beside raw Cairo
+// stroking the same lines and beside Mapnik's AGG renderer drawing the same lines from a
+// memory datasource with a LineSymbolizer (aliased by its threshold gamma where ours is).
+// The points lie on whole pixels, so every side draws the same geometry; each comparison
+// ends by comparing the two pictures (bench/render/ImageCheck.h). Without libmapnik the
+// Mapnik rows are skipped.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "bench/PeerTiming.h"
+#include "bench/render/ImageCheck.h"
 #include "bench/render/MapnikPeer.h"
 #include "foundation/KwStartup.h"
 #include "graphics/gdiplus/KwGdiContext.h"
@@ -27,17 +31,17 @@
 
 namespace {
 
-constexpr int kSize = 2048, kArcs = 100000, kPoints = 20;
+constexpr int kSize = 4096, kArcs = 100000, kPoints = 20;
 constexpr float kWidthMm = 25.4f / 96;  // one pixel
 constexpr double kDash = 6, kGap = 4;   // pixels
 
 const std::vector<std::vector<_FPOINT>>& WorldLines() {
   static const std::vector<std::vector<_FPOINT>> lines = [] {
     std::mt19937 rng(59);
-    std::uniform_real_distribution<double> start(40, kSize - 40), step(-8, 8);
+    std::uniform_int_distribution<int> start(40, kSize - 40), step(-4, 4);
     std::vector<std::vector<_FPOINT>> out(kArcs);
     for (auto& l : out) {
-      _FPOINT p{start(rng), start(rng), 0};
+      _FPOINT p{double(start(rng)), double(start(rng)), 0};
       for (int i = 0; i < kPoints; ++i) {
         l.push_back(p);
         p.x = std::clamp(p.x + step(rng), 1.0, kSize - 1.0);
@@ -85,7 +89,8 @@ struct Scene {
   void SetPen(bool dashed) {
     ArcPen& pen = *project.params.GetArcPen(0, 0, nullptr);
     pen.Width = kWidthMm;
-    pen.Style = dashed ? uint32_t(kArcPenUserStyle) : 0u;
+    // A dashed pen one pixel wide dashes only as a geometric pen.
+    pen.Style = dashed ? uint32_t(kArcPenUserStyle) | gfx::PS_GEOMETRIC : 0u;
     pen.DashCount = dashed ? 2 : 0;
     pen.DashStyle[0] = float(kDash * 25.4 / 96);
     pen.DashStyle[1] = float(kGap * 25.4 / 96);
@@ -97,9 +102,13 @@ Scene& TheScene() {
   return scene;
 }
 
+// Our picture, kept for the comparison.
+std::shared_ptr<gfx::Bitmap> g_ours;
+
 void PaintArcs(bool antialiased) {
   Scene& s = TheScene();
   auto bitmap = std::make_shared<gfx::Bitmap>(kSize, kSize, gfx::BitmapFormat::Rgb24);
+  bitmap->Fill(0xFFFFFF);
   gfx::CairoDC dc{bitmap, 96};
   std::unique_ptr<KwGdiContext> gdip;
   if (antialiased) {
@@ -114,31 +123,66 @@ void PaintArcs(bool antialiased) {
   const uint8_t flags[4] = {1, 0, 0, 0};
   paint.DrawArcs(flags, 0, 101);
   if (gdip) gdip->Flush();
+  cairo_surface_flush(bitmap->Surface());
+  g_ours = std::move(bitmap);
 }
 
+// How ours draws the lines: the device context from pixel centre to pixel centre, the
+// anti-aliased path between pixel corners (whole coordinates on the pixel grid); round
+// ends and joins except on the plain device pen.
+// The anti-aliased pen is the pen's width in pixels plus the 0.1 the device pen rounds with.
+bool RoundEnds(bool antialiased, bool dashed) { return antialiased || dashed; }
+double PixelShift(bool antialiased) { return antialiased ? 0 : 0.5; }
+double LineWidth(bool antialiased) { return antialiased ? 1.1 : 1; }
+
+// Cairo's picture, kept for the comparison.
+struct CairoPicture {
+  cairo_surface_t* surface = nullptr;
+  ~CairoPicture() { Reset(); }
+  void Reset() {
+    if (surface) cairo_surface_destroy(surface);
+    surface = nullptr;
+  }
+} g_cairo;
+
 void CairoPeer(bool antialiased, bool dashed) {
+  g_cairo.Reset();
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSize, kSize);
   cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_set_antialias(cr, antialiased ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-  cairo_set_line_width(cr, 1);
+  cairo_set_line_width(cr, LineWidth(antialiased));
+  if (RoundEnds(antialiased, dashed)) {
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  }
   if (dashed) {
     const double dashes[2] = {kDash, kGap};
     cairo_set_dash(cr, dashes, 2, 0);
   }
-  for (const auto& l : WorldLines()) {
+  cairo_translate(cr, PixelShift(antialiased), PixelShift(antialiased));
+  // Aliased lines of one colour set the same pixels stroked 256 to a path as one by one,
+  // and take less time; anti-aliased ones would not (crossings), and take no less.
+  const size_t batch = antialiased ? 1 : 256;
+  const auto& lines = WorldLines();
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const auto& l = lines[k];
     cairo_move_to(cr, l[0].x, kSize - l[0].y);
     for (size_t i = 1; i < l.size(); ++i) cairo_line_to(cr, l[i].x, kSize - l[i].y);
-    cairo_stroke(cr);
+    if (k % batch == batch - 1) cairo_stroke(cr);
   }
+  cairo_stroke(cr);
   cairo_surface_flush(surface);
   cairo_destroy(cr);
-  cairo_surface_destroy(surface);
+  g_cairo.surface = surface;
 }
 
 #ifdef TRH_HAVE_MAPNIK
 // The same lines for Mapnik as line strings in a memory datasource, drawn by one
 // LineSymbolizer: black, one pixel wide, plain or with the same dashes as our pen.
-mapnik_peer::Scene MakeMapnikLines(bool dashed) {
+mapnik_peer::Scene MakeMapnikLines(bool dashed, bool aliased) {
   mapnik_peer::Scene scene(kSize);
   for (const auto& l : WorldLines()) {
     mapnik::geometry::line_string<double> line;
@@ -148,37 +192,52 @@ mapnik_peer::Scene MakeMapnikLines(bool dashed) {
   }
   mapnik::dash_array dashes;
   if (dashed) dashes.emplace_back(kDash, kGap);
-  scene.AddStyle(mapnik_peer::OneRuleStyle(mapnik_peer::LineSymbolizer(mapnik::color(0, 0, 0), 1, std::move(dashes))));
-  scene.Finish();
+  mapnik::line_symbolizer sym = mapnik_peer::LineSymbolizer(mapnik::color(0, 0, 0), LineWidth(!aliased), std::move(dashes), aliased);
+  if (RoundEnds(!aliased, dashed)) {
+    mapnik::put(sym, mapnik::keys::stroke_linecap, mapnik::ROUND_CAP);
+    mapnik::put(sym, mapnik::keys::stroke_linejoin, mapnik::ROUND_JOIN);
+  }
+  scene.AddStyle(mapnik_peer::OneRuleStyle(std::move(sym)));
+  scene.Finish(PixelShift(!aliased));
   return scene;
 }
 
-const mapnik_peer::Scene& MapnikLines(bool dashed) {
-  if (dashed) {
-    static const mapnik_peer::Scene scene = MakeMapnikLines(true);
-    return scene;
-  }
-  static const mapnik_peer::Scene scene = MakeMapnikLines(false);
-  return scene;
+const mapnik_peer::Scene& MapnikLines(bool dashed, bool aliased) {
+  static std::unique_ptr<mapnik_peer::Scene> scenes[2][2];
+  auto& scene = scenes[dashed][aliased];
+  if (!scene) scene = std::make_unique<mapnik_peer::Scene>(MakeMapnikLines(dashed, aliased));
+  return *scene;
 }
 #endif
 
 void VsCairo(benchmark::State& state, const char* label, bool antialiased, bool dashed) {
   TheScene().SetPen(dashed);
   bench_peer::RunInterleaved(
-      state, label, 3, [&] { PaintArcs(antialiased); }, [&] { CairoPeer(antialiased, dashed); });
+      state, label, 3, [&] { PaintArcs(antialiased); }, [&] { CairoPeer(antialiased, dashed); },
+      [&] {
+        // The anti-aliased path draws thin lines with its own rasteriser.
+        return bench_peer::ComparePictures(
+            bench_peer::Picture::OfCairo(g_ours->Surface()), bench_peer::Picture::OfCairo(g_cairo.surface),
+            antialiased ? bench_peer::PictureTolerance::OtherRasteriser() : bench_peer::PictureTolerance{}, label);
+      });
 }
 
 void VsMapnik(benchmark::State& state, const char* label, bool antialiased, bool dashed) {
 #ifdef TRH_HAVE_MAPNIK
   TheScene().SetPen(dashed);
-  const mapnik_peer::Scene& peer = MapnikLines(dashed);
+  const mapnik_peer::Scene& peer = MapnikLines(dashed, !antialiased);
   // A fresh image per render, as ours paints into a fresh bitmap each time.
+  std::unique_ptr<mapnik::image_rgba8> image;
   bench_peer::RunInterleaved(
       state, label, 3, [&] { PaintArcs(antialiased); },
       [&] {
-        mapnik::image_rgba8 image(kSize, kSize);
-        peer.Draw(image);
+        image = std::make_unique<mapnik::image_rgba8>(kSize, kSize);
+        peer.Draw(*image);
+      },
+      [&] {
+        return bench_peer::ComparePictures(bench_peer::Picture::OfCairo(g_ours->Surface()),
+                                           mapnik_peer::PictureOf(*image),
+                                           bench_peer::PictureTolerance::OtherRasteriser(), label);
       });
 #else
   // Ours alone is already timed beside Cairo above.

@@ -159,17 +159,15 @@ double Agreement(const gfx::Bitmap& ours, cairo_surface_t* peer, int tolerance, 
 void Run(benchmark::State& state, const Scene& s, int tolerance, int reach, double needed) {
   Ours ours;
   Peer peer;
-  ours.Draw(s);
-  peer.Draw(s);
-  const double share = Agreement(*ours.bitmap, peer.target, tolerance, reach);
-  std::printf("%-34s check: %.4f of pixels within %d levels and %d pixel (need %.3f)\n", s.label, share, tolerance,
-              reach, needed);
-  if (share < needed) {
-    state.SkipWithError("the drawings differ");
-    return;
-  }
   bench_peer::RunInterleaved(
-      state, s.label, 7, [&] { ours.Draw(s); }, [&] { peer.Draw(s); });
+      state, s.label, 7, [&] { ours.Draw(s); }, [&] { peer.Draw(s); },
+      [&] {
+        const double share = Agreement(*ours.bitmap, peer.target, tolerance, reach);
+        char what[160];
+        std::snprintf(what, sizeof what, "%.4f of pixels within %d levels and %d pixel (need %.3f)", share, tolerance,
+                      reach, needed);
+        return share >= needed ? bench_peer::Passed(what) : bench_peer::Failed(what);
+      });
 }
 
 void BM_ImageReducedTurned(benchmark::State& state) {

@@ -1,14 +1,21 @@
 // 10,000 polylines of 50 points drawn as fitted dashes, as a vector line pattern and as
-// aurora bands, through the device-context and the anti-aliased path, each timed beside
-// raw Cairo stroking the same polylines with the same dash array.
+// aurora bands, through the device-context and the anti-aliased path. The fitted dashes
+// are timed beside raw Cairo stroking the same polylines with the same dashes (each
+// line's dash array fitted to its length, worked out for Cairo before the timing) and the
+// same pen, and the pictures are compared. No library draws our vector line patterns or
+// aurora bands, so those have no peer: their rates are printed.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "bench/PeerTiming.h"
+#include "bench/render/ImageCheck.h"
 #include "graphics/gdiplus/KwGdiContext.h"
 #include "graphics/gdiplus/KwGdiLib.h"
 #include "graphics/style/VSymbol.h"
@@ -19,7 +26,7 @@
 
 namespace {
 
-constexpr int kSize = 1024, kLines = 10000, kPoints = 50;
+constexpr int kSize = 4096, kLines = 10000, kPoints = 50;
 
 const std::vector<std::vector<POINT>>& Lines() {
   static const std::vector<std::vector<POINT>> lines = [] {
@@ -93,59 +100,108 @@ struct Target {
   }
 };
 
-// Cairo alone: the same polylines with the same dash array and width.
-void CairoPeer(bool antialias) {
+// Each line's dashes as ours draws them, in pixels: the device path strokes the fitted
+// whole-pixel pattern, the anti-aliased one the pattern scaled to a whole number of
+// repetitions; a line not longer than the pattern once is drawn solid (no dashes).
+std::vector<std::vector<double>> DashesFor(const ArcPen& pen, bool antiAliased) {
+  std::vector<std::vector<double>> out;
+  for (const auto& l : Lines()) {
+    double length = 0;
+    for (size_t i = 0; i + 1 < l.size(); ++i) length += std::hypot(l[i + 1].x - l[i].x, l[i + 1].y - l[i].y);
+    std::vector<double> period;
+    const std::vector<int> fitted = FittedDashes(pen, length, 96, &period);
+    if (fitted.empty()) out.emplace_back();
+    else if (antiAliased) out.push_back(period);
+    else out.emplace_back(fitted.begin(), fitted.end());
+  }
+  return out;
+}
+
+// Cairo alone: the same polylines with the same pen (black, 2 pixels on the device path,
+// 1.99 anti-aliased, round ends and joins as a geometric pen has) and the same dashes. An
+// even width is centred between pixels on both paths.
+cairo_surface_t* CairoPeer(bool antialias, const std::vector<std::vector<double>>& dashes) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSize, kSize);
   cairo_t* cr = cairo_create(s);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-  cairo_set_line_width(cr, 2);
-  const double dashes[2] = {6, 4};
-  cairo_set_dash(cr, dashes, 2, 0);
-  for (const auto& l : Lines()) {
-    cairo_move_to(cr, l[0].x + 0.5, l[0].y + 0.5);
-    for (size_t i = 1; i < l.size(); ++i) cairo_line_to(cr, l[i].x + 0.5, l[i].y + 0.5);
+  cairo_set_line_width(cr, antialias ? 0.5 / 25.4 * 96 + 0.1 : 2);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  const auto& lines = Lines();
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const auto& l = lines[k];
+    cairo_set_dash(cr, dashes[k].data(), int(dashes[k].size()), 0);
+    cairo_move_to(cr, l[0].x, l[0].y);
+    for (size_t i = 1; i < l.size(); ++i) cairo_line_to(cr, l[i].x, l[i].y);
     cairo_stroke(cr);
   }
   cairo_surface_flush(s);
   cairo_destroy(cr);
-  cairo_surface_destroy(s);
-}
-
-template <class Draw>
-void Run(benchmark::State& state, const char* label, bool gp, Draw draw) {
-  bench_peer::RunInterleaved(
-      state, label, 2,
-      [&] {
-        Target t(gp);
-        for (const auto& l : Lines()) draw(t, l);
-      },
-      [&] { CairoPeer(gp); });
-  state.counters["polylines_per_s"] = benchmark::Counter(double(kLines), benchmark::Counter::kIsIterationInvariantRate);
+  return s;
 }
 
 void BM_FittedDashes(benchmark::State& state) {
   const bool gp = state.range(0);
   const ArcPen pen = DashPen();
-  Run(state, gp ? "fitted dashes, anti-aliased" : "fitted dashes, device", gp,
-      [&](Target& t, const auto& l) { DrawPolylineFitted(t.ctx.get(), t.dc, pen, l.data(), kPoints, 96); });
+  const std::vector<std::vector<double>> dashes = DashesFor(pen, gp);
+  std::unique_ptr<Target> ours;
+  cairo_surface_t* peer = nullptr;
+  const char* label = gp ? "fitted dashes, anti-aliased" : "fitted dashes, device";
+  bench_peer::RunInterleaved(
+      state, label, 2,
+      [&] {
+        ours = std::make_unique<Target>(gp);
+        for (const auto& l : Lines()) DrawPolylineFitted(ours->ctx.get(), ours->dc, pen, l.data(), kPoints, 96);
+        if (ours->ctx) ours->ctx->Flush();
+        cairo_surface_flush(ours->bitmap->Surface());
+      },
+      [&] {
+        if (peer) cairo_surface_destroy(peer);
+        peer = CairoPeer(gp, dashes);
+      },
+      [&] {
+        // The anti-aliased path draws thin round-ended lines with its own rasteriser.
+        return bench_peer::ComparePictures(
+            bench_peer::Picture::OfCairo(ours->bitmap->Surface()), bench_peer::Picture::OfCairo(peer),
+            gp ? bench_peer::PictureTolerance::OtherRasteriser() : bench_peer::PictureTolerance{}, label);
+      });
+  if (peer) cairo_surface_destroy(peer);
+}
+
+// Ours alone, with the rate of polylines drawn.
+template <class Draw>
+void TimeAlone(benchmark::State& state, const char* label, bool gp, Draw draw) {
+  std::vector<double> times;
+  for (auto _ : state)
+    for (int round = 0; round < 2; ++round)
+      times.push_back(bench_peer::SecondsOf([&] {
+        Target t(gp);
+        for (const auto& l : Lines()) draw(t, l);
+        if (t.ctx) t.ctx->Flush();
+      }));
+  const double best = *std::min_element(times.begin(), times.end());
+  state.counters["ours_ms"] = best * 1e3;
+  state.counters["polylines_per_s"] = kLines / best;
+  std::printf("%-34s ours min %9.3f med %9.3f ms | no peer: %.0f polylines/s\n", label, best * 1e3,
+              bench_peer::Median(times) * 1e3, kLines / best);
 }
 
 void BM_VectorLinePattern(benchmark::State& state) {
   const bool gp = state.range(0);
   const std::vector<uint8_t> symbol = PatternSymbol();
-  Run(state, gp ? "vector line pattern, anti-aliased" : "vector line pattern, device", gp,
-      [&](Target& t, const auto& l) {
-        double phase = 0;
-        DrawVectorLinePattern(t.ctx.get(), t.dc, symbol, l.data(), kPoints, 1, 1, 96, phase, 0x20);
-      });
+  TimeAlone(state, gp ? "vector line pattern, anti-aliased" : "vector line pattern, device", gp,
+            [&](Target& t, const auto& l) {
+              double phase = 0;
+              DrawVectorLinePattern(t.ctx.get(), t.dc, symbol, l.data(), kPoints, 1, 1, 96, phase, 0x20);
+            });
 }
 
 void BM_AuroraBands(benchmark::State& state) {
   const bool gp = state.range(0);
-  Run(state, gp ? "aurora bands, anti-aliased" : "aurora bands, device", gp, [&](Target& t, const auto& l) {
+  TimeAlone(state, gp ? "aurora bands, anti-aliased" : "aurora bands, device", gp, [&](Target& t, const auto& l) {
     DrawAuroraPolyline(t.ctx.get(), t.dc, l.data(), kPoints, 8, 0x0000FF, 0xFFFFFF, 255, 0, 0);
   });
 }

@@ -24,7 +24,14 @@
 #include <utility>
 #include <vector>
 
+#include "bench/render/ImageCheck.h"
+
 namespace mapnik_peer {
+
+// Mapnik's image for the comparison with ours.
+inline bench_peer::Picture PictureOf(const mapnik::image_rgba8& image) {
+  return {image.bytes(), int(image.width()), int(image.height()), int(image.row_size()), true};
+}
 
 class Scene {
  public:
@@ -48,14 +55,16 @@ class Scene {
     m_styleNames.push_back(name);
   }
 
-  // Completes the map once every feature and style is in; call once before Draw.
-  void Finish() {
+  // Completes the map once every feature and style is in; call once before Draw. A shift
+  // of 0.5 moves the drawing half a pixel right and down, so that whole world units fall
+  // on pixel centres.
+  void Finish(double shift = 0) {
     mapnik::layer layer("features");
     layer.set_datasource(m_features);
     for (const std::string& name : m_styleNames) layer.add_style(name);
     m_map.add_layer(std::move(layer));
     m_map.set_background(mapnik::color(255, 255, 255));
-    m_map.zoom_to_box(mapnik::box2d<double>(0, 0, m_map.width(), m_map.height()));
+    m_map.zoom_to_box(mapnik::box2d<double>(-shift, shift, m_map.width() - shift, m_map.height() + shift));
   }
 
   // Clears `image` (the map's size) to white and draws the layer into it.
@@ -89,12 +98,18 @@ mapnik::feature_type_style OneRuleStyle(Symbolizer sym) {
 }
 
 // A line symbolizer of one colour, `width` pixels wide; dashed when `dashes` (dash and gap
-// lengths in pixels) is not empty.
-inline mapnik::line_symbolizer LineSymbolizer(mapnik::color colour, double width, mapnik::dash_array dashes = {}) {
+// lengths in pixels) is not empty. Aliased, a pixel is covered or not: AGG's threshold
+// gamma at one half.
+inline mapnik::line_symbolizer LineSymbolizer(mapnik::color colour, double width, mapnik::dash_array dashes = {},
+                                              bool aliased = false) {
   mapnik::line_symbolizer sym;
   mapnik::put(sym, mapnik::keys::stroke, colour);
   mapnik::put(sym, mapnik::keys::stroke_width, mapnik::value_double(width));
   if (!dashes.empty()) mapnik::put(sym, mapnik::keys::stroke_dasharray, std::move(dashes));
+  if (aliased) {
+    mapnik::put(sym, mapnik::keys::stroke_gamma_method, mapnik::GAMMA_THRESHOLD);
+    mapnik::put(sym, mapnik::keys::stroke_gamma, mapnik::value_double(0.5));
+  }
   return sym;
 }
 

@@ -1,16 +1,20 @@
-// 100,000 point symbols drawn by the point painter into a 2048 x 2048 image, a bitmap
-// symbol and a vector symbol, through the device-context path and the anti-aliased path,
-// beside Mapnik's MarkersSymbolizer drawing the same points with a bitmap (PNG) marker
-// and its default vector marker (an ellipse) through its AGG renderer.
+// 100,000 point symbols drawn by the point painter into a white 4096 x 4096 image, a bitmap
+// symbol and a vector symbol (a filled square), through the device-context path and the
+// anti-aliased path, beside Mapnik's MarkersSymbolizer drawing the same points through its
+// AGG renderer with a marker of the same shape and colour: a PNG file of the bitmap, and an
+// SVG file of the square. The points lie on whole pixels and the symbols are 8 pixels, so
+// both sides cover the same pixels; the pictures are compared at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "bench/PeerTiming.h"
+#include "bench/render/ImageCheck.h"
 #include "bench/render/MapnikPeer.h"
 #include "foundation/KwProfile.h"
 #include "foundation/KwStartup.h"
@@ -33,20 +37,20 @@
 
 namespace {
 
-constexpr int kSize = 2048, kPoints = 100000, kSymbolPixels = 12;
+constexpr int kSize = 4096, kPoints = 100000, kSymbolPixels = 8;
 
 const std::vector<_FPOINT>& WorldPoints() {
   static const std::vector<_FPOINT> points = [] {
     std::mt19937 rng(7);
-    std::uniform_real_distribution<double> at(0, kSize);
+    std::uniform_int_distribution<int> at(0, kSize);
     std::vector<_FPOINT> out(kPoints);
-    for (auto& p : out) p = _FPOINT{at(rng), at(rng), 0};
+    for (auto& p : out) p = _FPOINT{double(at(rng)), double(at(rng)), 0};
     return out;
   }();
   return points;
 }
 
-// A 12 x 12 pixel bitmap symbol and a 12-pixel filled square as a vector symbol (96 dpi).
+// An 8 x 8 pixel bitmap symbol and an 8-pixel filled square as a vector symbol (96 dpi).
 PntPat BitmapSymbol() {
   gfx::Bitmap b(kSymbolPixels, kSymbolPixels, gfx::BitmapFormat::Rgb24);
   b.Fill(0x2060C0);
@@ -101,8 +105,9 @@ class PointScene : public VltPaintProject, public VltDispModeProject {
     entry.Disps[size_t(2 * VltItemTypeToIndex(4))].SizeFix = 1;
     m_mode.AddLayerDispMode(entry);
   }
-  // Draws every point's symbol once into a fresh white image.
+  // Draws every point's symbol once into a fresh white image, kept as Picture().
   void Draw(bool antiAliased) {
+    m_picture.reset();
     auto bitmap = std::make_shared<gfx::Bitmap>(kSize, kSize, gfx::BitmapFormat::Rgb24);
     bitmap->Fill(0xFFFFFF);
     gfx::CairoDC dc(bitmap, 96);
@@ -117,7 +122,9 @@ class PointScene : public VltPaintProject, public VltDispModeProject {
     paint.DrawPoints(flags, 0, 401);
     if (gdip) gdip->Flush();
     cairo_surface_flush(bitmap->Surface());
+    m_picture = std::move(bitmap);
   }
+  bench_peer::Picture Picture() const { return bench_peer::Picture::OfCairo(m_picture->Surface()); }
 
   // VltDispModeProject
   int32_t GetLayerCount() const override { return 1; }
@@ -147,26 +154,31 @@ class PointScene : public VltPaintProject, public VltDispModeProject {
   std::unique_ptr<VltLayer> m_layer;
   RenderParams m_params;
   VltDispMode m_mode;
+  std::shared_ptr<gfx::Bitmap> m_picture;
 };
 
 #ifdef TRH_HAVE_MAPNIK
-// The same points as Mapnik markers: a PNG file marker, or the default ellipse.
+// The same points as Mapnik markers: a PNG file of the bitmap symbol, or an SVG file of
+// the square, each of the symbol's size and colour.
 class MapnikScene {
  public:
   explicit MapnikScene(bool bitmap) : m_scene(kSize) {
     for (const _FPOINT& p : WorldPoints()) m_scene.AddFeature(mapnik::geometry::point<double>(p.x, p.y));
     mapnik::markers_symbolizer sym;
     if (bitmap) {
-      m_png = std::filesystem::temp_directory_path() / "trh_point_symbol_bench.png";
+      m_file = std::filesystem::temp_directory_path() / "trh_point_symbol_bench.png";
       mapnik::image_rgba8 marker(kSymbolPixels, kSymbolPixels);
       mapnik::fill(marker, mapnik::color(192, 96, 32));
-      mapnik::save_to_file(marker, m_png.string(), "png");
-      mapnik::put(sym, mapnik::keys::file, m_png.string());
+      mapnik::save_to_file(marker, m_file.string(), "png");
     } else {
+      m_file = std::filesystem::temp_directory_path() / "trh_point_symbol_bench.svg";
+      std::ofstream(m_file) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kSymbolPixels << "\" height=\""
+                            << kSymbolPixels << "\"><rect width=\"" << kSymbolPixels << "\" height=\"" << kSymbolPixels
+                            << "\" fill=\"#2060c0\"/></svg>\n";
       mapnik::put(sym, mapnik::keys::width, mapnik::value_double(kSymbolPixels));
       mapnik::put(sym, mapnik::keys::height, mapnik::value_double(kSymbolPixels));
-      mapnik::put(sym, mapnik::keys::fill, mapnik::color(32, 96, 192));
     }
+    mapnik::put(sym, mapnik::keys::file, m_file.string());
     mapnik::put(sym, mapnik::keys::allow_overlap, true);
     mapnik::put(sym, mapnik::keys::ignore_placement, true);
     m_scene.AddStyle(mapnik_peer::OneRuleStyle(std::move(sym)));
@@ -174,16 +186,18 @@ class MapnikScene {
   }
   ~MapnikScene() {
     std::error_code ec;
-    if (!m_png.empty()) std::filesystem::remove(m_png, ec);
+    if (!m_file.empty()) std::filesystem::remove(m_file, ec);
   }
   void Draw() {
-    mapnik::image_rgba8 image(kSize, kSize);
-    m_scene.Draw(image);
+    m_image = std::make_unique<mapnik::image_rgba8>(kSize, kSize);
+    m_scene.Draw(*m_image);
   }
+  bench_peer::Picture Picture() const { return mapnik_peer::PictureOf(*m_image); }
 
  private:
   mapnik_peer::Scene m_scene;
-  std::filesystem::path m_png;
+  std::filesystem::path m_file;
+  std::unique_ptr<mapnik::image_rgba8> m_image;
 };
 #endif
 
@@ -192,12 +206,14 @@ void Run(benchmark::State& state, const char* label, const PntPat& symbol, bool 
 #ifdef TRH_HAVE_MAPNIK
   MapnikScene peer(bitmapPeer);
   bench_peer::RunInterleaved(
-      state, label, 3, [&] { ours.Draw(antiAliased); }, [&] { peer.Draw(); });
+      state, label, 3, [&] { ours.Draw(antiAliased); }, [&] { peer.Draw(); },
+      [&] {
+        return bench_peer::ComparePictures(ours.Picture(), peer.Picture(), {}, label);
+      });
 #else
   (void)bitmapPeer;
   std::printf("%s: Mapnik is not installed; timing ours alone\n", label);
-  bench_peer::RunInterleaved(
-      state, label, 3, [&] { ours.Draw(antiAliased); }, [] {});
+  for (auto _ : state) ours.Draw(antiAliased);
 #endif
   state.counters["points"] = kPoints;
 }

@@ -1,9 +1,23 @@
 // 100,000 polygons (every tenth with a hole whose child has no brush, so the hole is cut)
 // filled by the painter's polygon pass and their boundary arcs stroked through its line
-// output, into a 2048 x 2048 image, through the device-context path and the anti-aliased
-// path. Peers, each interleaved with ours in this process: raw Cairo filling and stroking
-// the same device polygons, and Mapnik's AGG renderer drawing the same polygons from a
-// memory datasource (a PolygonSymbolizer per code, then a one-pixel black LineSymbolizer).
+// output in black one-pixel lines, into a 2048 x 2048 image, through the device-context
+// path (nothing anti-aliased) and the anti-aliased path (fills anti-aliased; the outlines
+// stay one-pixel device lines, as the line output draws them there too). Both sides run
+// on this thread, confined to one processor, interleaved.
+//
+// Peers: raw Cairo filling the same device polygons (one fill per polygon, holes as
+// sub-paths, even-odd, anti-aliased exactly where ours is) and stroking the same outlines
+// in batches of 1000 polylines per stroke. Outlines that touch come out of Cairo's aliased
+// stroker differently when they share one stroke (a bar joins them: 5 % of this image
+// differs), so each stroke takes only rings that cannot touch, from cells two apart.
+// Mapnik's AGG renderer fills the same device polygons from a memory datasource (one
+// PolygonSymbolizer per code) beside our anti-aliased fills alone: it anti-aliases every
+// line it draws, so it has no like output for the one-pixel outlines.
+//
+// The output check compares the two images pixel by pixel: against Cairo at most 0.5 % of
+// the pixels may differ by more than 8 levels in a channel (the fills and lines are the
+// same pixels; the few that differ are where the painter's hole bridges run); against
+// Mapnik, whose anti-aliasing is its own, at most 0.5 % by more than 16 levels.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -179,9 +193,9 @@ Scene& TheScene() {
   return scene;
 }
 
-// The painter: fills through the polygon pass, then the boundary arcs through the line
-// output in black one-pixel lines.
-void PaintOurs(gfx::CairoDC& dc, KwGdiContext* gdip) {
+// The painter: fills through the polygon pass, then (when asked) the boundary arcs through
+// the line output in black one-pixel lines.
+void PaintOurs(gfx::CairoDC& dc, KwGdiContext* gdip, bool outlines) {
   Scene& s = TheScene();
   VltPaint paint;
   paint.Setup(gdip, &dc, &s.project, _ROTRECT{kSize / 2.0, kSize / 2.0, kSize, kSize, 0}, _FRECT{0, 0, kSize, kSize},
@@ -193,6 +207,7 @@ void PaintOurs(gfx::CairoDC& dc, KwGdiContext* gdip) {
   std::vector<_FPOINT>* slot = nullptr;
   paint.DrawPolygons(flags, 0, 301, &slot);
   delete slot;
+  if (!outlines) return;
   dc.SelectObject(gfx::Stock::BlackPen());
   paint.ClearLineBuffer();
   for (int32_t a = 1; a <= s.layer.Arcs().Count; ++a) {
@@ -204,59 +219,102 @@ void PaintOurs(gfx::CairoDC& dc, KwGdiContext* gdip) {
   paint.FlushLineBuffer();
 }
 
-// Raw Cairo on the same device polygons: even-odd fills with holes as sub-paths, then
-// one-pixel outlines, no anti-aliasing.
-void PaintCairo(cairo_t* cr, bool antialias) {
-  cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+// Raw Cairo on the same device polygons: one fill per polygon (holes as sub-paths,
+// even-odd), then the one-pixel outlines of every ring, aliased, stroked in batches.
+constexpr size_t kOutlinesPerStroke = 1000;
+
+void PaintCairo(cairo_t* cr, bool antialiasFills) {
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  auto ring = [cr](const Ring& r) {
+  cairo_set_antialias(cr, antialiasFills ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  auto ring = [cr](const Ring& r, double offset) {
+    double lastX = 0, lastY = 0;
     for (size_t k = 0; k < r.pts.size(); ++k) {
-      const double x = std::round(r.pts[k].x), y = std::round(kSize - r.pts[k].y);
+      const double x = std::round(r.pts[k].x) + offset, y = std::round(kSize - r.pts[k].y) + offset;
+      if (k && x == lastX && y == lastY) continue;  // as repeated device points are dropped by ours
       k ? cairo_line_to(cr, x, y) : cairo_move_to(cr, x, y);
+      lastX = x, lastY = y;
     }
-    cairo_close_path(cr);
   };
   for (const Poly& p : Polys()) {
     const COLORREF c = CodeColour(p.code);
     cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
-    ring(p.outer);
-    if (!p.hole.pts.empty()) ring(p.hole);
+    ring(p.outer, 0);
+    cairo_close_path(cr);
+    if (!p.hole.pts.empty()) {
+      ring(p.hole, 0);
+      cairo_close_path(cr);
+    }
     cairo_fill(cr);
   }
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_set_line_width(cr, 1);
-  for (const Poly& p : Polys()) {
-    for (const Ring* r : {&p.outer, &p.hole}) {
-      for (size_t k = 0; k < r->pts.size(); ++k) {
-        const double x = std::round(r->pts[k].x) + 0.5, y = std::round(kSize - r->pts[k].y) + 0.5;
-        k ? cairo_line_to(cr, x, y) : cairo_move_to(cr, x, y);
+  // Rings whose strokes touch come out of Cairo's aliased stroker differently when they
+  // share one stroke (a bar joins them), so one stroke takes either outer rings or holes,
+  // and only from cells two apart in both directions.
+  size_t inPath = 0;
+  for (int group = 0; group < 8; ++group)
+    for (size_t i = 0; i < Polys().size(); ++i) {
+      const int r = int(i) / kCols, c = int(i) % kCols;
+      if ((r % 2) * 2 + c % 2 != group % 4) continue;
+      const Ring& outline = group < 4 ? Polys()[i].outer : Polys()[i].hole;
+      if (outline.pts.empty()) continue;
+      ring(outline, 0.5);
+      if (++inPath == kOutlinesPerStroke) {
+        cairo_stroke(cr);
+        inPath = 0;
       }
     }
-  }
   cairo_stroke(cr);
+}
+
+// Pixels of two RGB images (the same size) that differ by more than `level` in a channel,
+// against the share of all pixels allowed.
+bench_peer::Check ComparePixels(const uint8_t* a, int strideA, const uint8_t* b, int strideB, bool bgrxB, int level,
+                                double allowedShare) {
+  int64_t differ = 0;
+  for (int y = 0; y < kSize; ++y) {
+    const uint8_t* pa = a + ptrdiff_t(y) * strideA;
+    const uint8_t* pb = b + ptrdiff_t(y) * strideB;
+    for (int x = 0; x < kSize; ++x, pa += 4, pb += 4) {
+      // Cairo stores B, G, R, x; Mapnik R, G, B, A.
+      const int r = bgrxB ? pb[2] : pb[0], g = pb[1], bl = bgrxB ? pb[0] : pb[2];
+      if (std::abs(pa[2] - r) > level || std::abs(pa[1] - g) > level || std::abs(pa[0] - bl) > level) ++differ;
+    }
+  }
+  const int64_t total = int64_t(kSize) * kSize;
+  char text[160];
+  std::snprintf(text, sizeof text, "%lld of %lld pixels differ by more than %d levels (%.3f %%, limit %.1f %%)",
+                static_cast<long long>(differ), static_cast<long long>(total), level, 100.0 * double(differ) / total,
+                100 * allowedShare);
+  return double(differ) <= allowedShare * double(total) ? bench_peer::Passed(text) : bench_peer::Failed(text);
 }
 
 // Our image and the context for one path; Paint clears it and draws every polygon, with
 // any lines still collected by the anti-aliased path stroked before it returns.
 class OurCanvas {
  public:
-  explicit OurCanvas(bool antiAliased)
+  explicit OurCanvas(bool antiAliased, bool outlines = true)
       : m_bitmap(std::make_shared<gfx::Bitmap>(kSize, kSize, gfx::BitmapFormat::Rgb24)),
         m_dc(m_bitmap, 96),
-        m_gdip(antiAliased ? KwGdiLib::CreateContext(m_dc) : nullptr) {
+        m_gdip(antiAliased ? KwGdiLib::CreateContext(m_dc) : nullptr),
+        m_outlines(outlines) {
     TheScene();
   }
   void Paint() {
     m_bitmap->Fill(0xFFFFFF);
-    PaintOurs(m_dc, m_gdip.get());
+    PaintOurs(m_dc, m_gdip.get(), m_outlines);
     if (m_gdip) m_gdip->Flush();
     cairo_surface_flush(m_bitmap->Surface());
   }
+  const uint8_t* Pixels() const { return m_bitmap->Data(); }
+  int Stride() const { return m_bitmap->Stride(); }
 
  private:
   std::shared_ptr<gfx::Bitmap> m_bitmap;
   gfx::CairoDC m_dc;
   std::unique_ptr<KwGdiContext> m_gdip;
+  bool m_outlines;
 };
 
 void BM_PolygonPaint(benchmark::State& state) {
@@ -265,13 +323,17 @@ void BM_PolygonPaint(benchmark::State& state) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSize, kSize);
   cairo_t* cr = cairo_create(surface);
   bench_peer::RunInterleaved(
-      state, gdiPlus ? "polygons, anti-aliased vs Cairo" : "polygons, device-context vs Cairo", 3,
+      state, gdiPlus ? "polygons, anti-aliased vs Cairo" : "polygons, device-context vs Cairo", 5,
       [&] { ours.Paint(); },
       [&] {
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
         PaintCairo(cr, gdiPlus);
         cairo_surface_flush(surface);
+      },
+      [&] {
+        return ComparePixels(ours.Pixels(), ours.Stride(), cairo_image_surface_get_data(surface),
+                             cairo_image_surface_get_stride(surface), true, 8, 0.005);
       });
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
@@ -279,17 +341,17 @@ void BM_PolygonPaint(benchmark::State& state) {
 BENCHMARK(BM_PolygonPaint)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 #ifdef TRH_HAVE_MAPNIK
-// The same polygons for Mapnik, holes as interior rings (wound against the outer ring, so
-// they are cut under either fill rule). Fills come first as one pass, one rule per code,
-// then the outlines of every ring as a second pass, the order ours draws in.
+// The same device polygons for Mapnik, holes as interior rings (wound against the outer
+// ring, so they are cut under either fill rule), filled in one pass with one rule per code.
 const mapnik_peer::Scene& MapnikPolygons() {
   static const mapnik_peer::Scene scene = [] {
     mapnik_peer::Scene out(kSize);
     auto ring = [](const Ring& r, bool reverse) {
       mapnik::geometry::linear_ring<double> lr;
+      // The device vertices ours fills, rounded to whole pixels, in Mapnik's y-up units.
       for (size_t k = 0; k < r.pts.size(); ++k) {
         const _FPOINT& p = r.pts[reverse ? r.pts.size() - 1 - k : k];
-        lr.add_coord(p.x, p.y);
+        lr.add_coord(std::round(p.x), kSize - std::round(kSize - p.y));
       }
       return lr;
     };
@@ -311,7 +373,6 @@ const mapnik_peer::Scene& MapnikPolygons() {
       fills.add_rule(std::move(rule));
     }
     out.AddStyle(std::move(fills));
-    out.AddStyle(mapnik_peer::OneRuleStyle(mapnik_peer::LineSymbolizer(mapnik::color(0, 0, 0), 1)));
     out.Finish();
     return out;
   }();
@@ -320,14 +381,19 @@ const mapnik_peer::Scene& MapnikPolygons() {
 #endif
 
 void BM_PolygonPaintMapnik(benchmark::State& state) {
-  const bool gdiPlus = state.range(0) != 0;
-  const char* label = gdiPlus ? "polygons, anti-aliased vs Mapnik" : "polygons, device-context vs Mapnik";
+  const char* label = "polygon fills, anti-aliased vs Mapnik";
 #ifdef TRH_HAVE_MAPNIK
-  OurCanvas ours(gdiPlus);
+  // Mapnik anti-aliases every edge and every line with its own rasteriser: fills alone,
+  // anti-aliased on both sides, are the like output (the outlines of ours stay one-pixel
+  // device lines, which Mapnik does not draw).
+  OurCanvas ours(true, false);
   const mapnik_peer::Scene& peer = MapnikPolygons();
   mapnik::image_rgba8 image(kSize, kSize);
   bench_peer::RunInterleaved(
-      state, label, 3, [&] { ours.Paint(); }, [&] { peer.Draw(image); });
+      state, label, 3, [&] { ours.Paint(); }, [&] { peer.Draw(image); },
+      [&] {
+        return ComparePixels(ours.Pixels(), ours.Stride(), image.bytes(), int(image.row_size()), false, 16, 0.005);
+      });
   state.counters["polygons"] = kPolygons;
 #else
   // Ours alone is already timed beside Cairo above.
@@ -335,6 +401,6 @@ void BM_PolygonPaintMapnik(benchmark::State& state) {
   state.SkipWithError("Mapnik is not installed");
 #endif
 }
-BENCHMARK(BM_PolygonPaintMapnik)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolygonPaintMapnik)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,7 +6,8 @@
 //  - the picture changed (a redraw): ours sends the buffer again, the peer makes its wxBitmap
 //    from the pixels again (a wxImage of the same pixels, ready beforehand) and draws it.
 // Both run inside a real paint of the same 1920 x 1080 window and wait for the display server;
-// the window's pixels after each are compared. Needs a display (xvfb-run in CI).
+// the window's pixels after each are compared. Needs a display at least that large (a window
+// cut off by the screen's edge fails the check): xvfb-run -s "-screen 0 2560x1440x24".
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -130,15 +131,15 @@ void BackBufferToWindow(benchmark::State& state, bool changed) {
       differing += afterOurs.GetPixel(x, y) != afterPeer.GetPixel(x, y);
       matching += afterOurs.GetPixel(x, y) == scene.buffer->GetPixel(x, y);
     }
-  std::printf("check: %d repaints; %ld of %ld sampled pixels differ between ours and peer, %ld match the buffer\n",
-              scene.paints - paintsBefore, differing, samples, matching);
-  if (scene.paints - paintsBefore != 2 || differing != 0 || matching != samples) {
-    state.SkipWithError("the two paths did not both repaint the buffer's pixels");
-    return;
-  }
+  char what[200];
+  std::snprintf(what, sizeof what, "%d repaints; %ld of %ld sampled pixels differ between ours and peer, %ld match the buffer",
+                scene.paints - paintsBefore, differing, samples, matching);
+  const bool same = scene.paints - paintsBefore == 2 && differing == 0 && matching == samples;
+  // The window is captured between the two paths' repaints, so the check is made before
+  // the timing and its outcome given to the report.
   bench_peer::RunInterleaved(
       state, changed ? "1920x1080 changed buffer" : "1920x1080 unchanged buffer", 40, [&] { scene.Repaint(true); },
-      [&] { scene.Repaint(false); });
+      [&] { scene.Repaint(false); }, [&] { return same ? bench_peer::Passed(what) : bench_peer::Failed(what); });
 }
 
 void BM_UnchangedBufferToWindow(benchmark::State& state) { BackBufferToWindow(state, false); }

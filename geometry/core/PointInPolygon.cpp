@@ -1,5 +1,6 @@
 #include "geometry/core/PointInPolygon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -194,6 +195,36 @@ int SegmentIntersection(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& q1,
   if (b == 0) return Report(1, out, p1.x, p1.y);
   if (b > 1 || a < 0) return 0;
   return Report(-1, out, (1 - a) * p1.x + a * p2.x, (1 - a) * p1.y + a * p2.y);
+}
+
+bool RingCrossesItself(const _FPOINT* points, size_t n) {
+  while (n > 1 && SameXY(points[n - 1], points[0])) --n;  // the closing edge is implicit
+  if (n < 3) return false;
+  const size_t edges = n;
+  auto from = [&](size_t e) -> const _FPOINT& { return points[e]; };
+  auto to = [&](size_t e) -> const _FPOINT& { return points[e + 1 == n ? 0 : e + 1]; };
+  auto minX = [&](size_t e) { return std::fmin(from(e).x, to(e).x); };
+  auto maxX = [&](size_t e) { return std::fmax(from(e).x, to(e).x); };
+  std::vector<size_t> order(edges);
+  for (size_t e = 0; e < edges; ++e) order[e] = e;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return minX(a) < minX(b); });
+  std::vector<size_t> active;
+  for (size_t e : order) {
+    const double x = minX(e);
+    size_t kept = 0;
+    for (size_t a : active)
+      if (maxX(a) >= x) active[kept++] = a;
+    active.resize(kept);
+    for (size_t a : active) {
+      const size_t gap = a > e ? a - e : e - a;
+      if (gap == 1 || gap == edges - 1) continue;
+      if (SegmentIntersection(from(a), to(a), from(e), to(e)) == -1 ||
+          SegmentIntersection(from(e), to(e), from(a), to(a)) == -1)
+        return true;
+    }
+    active.push_back(e);
+  }
+  return false;
 }
 
 _FPOINT& ProjectPointOnLine(_FPOINT& out, const _FPOINT& a, const _FPOINT& b, const _FPOINT& p) {

@@ -39,6 +39,12 @@ int RayCrossingParityArr(const _FPOINT& p, double a, double b, const KwArray<_FP
 int SegmentIntersection(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& q1, const _FPOINT& q2,
                         _FPOINT* out = nullptr);
 
+// Whether two edges of the ring that do not follow one another cross or one lies along
+// the other (SegmentIntersection -1 either way round); touching at a point is allowed, as
+// a ring traced through one node twice does. The ring closes by itself: its last point
+// joins its first. Edges are swept in x order, so a ring costs about its sorting.
+bool RingCrossesItself(const _FPOINT* points, size_t n);
+
 // Foot of the perpendicular from p on the infinite line a-b (z from b).
 _FPOINT& ProjectPointOnLine(_FPOINT& out, const _FPOINT& a, const _FPOINT& b, const _FPOINT& p);
 // p + (q - f) with f the foot of p on the line a-b; z 0.

@@ -120,6 +120,38 @@ int32_t KwCoverQuad::HitRect(const _FRECT& box, std::vector<uint8_t>* flags) {
   return Hit(m_root.get(), m_flags, flags, overlaps, overlaps);
 }
 
+namespace {
+
+// A hit test into the caller's flags that lists every id it newly flags.
+template <class Touches, class Match>
+int32_t HitCollect(const KwCoverQuad::KwCoverQuadNode* root, std::vector<uint8_t>& flags,
+                   std::vector<int32_t>& marked, const Touches& touches, const Match& match) {
+  if (!root) return 0;
+  return Query(*root, touches, [&](const KwCoverQuad::KwCoverQuadNode& leaf) {
+    int32_t count = 0;
+    for (auto it = leaf.items.rbegin(); it != leaf.items.rend(); ++it) {
+      if (!match(it->box)) continue;
+      ++count;
+      if (it->id < 0 || static_cast<size_t>(it->id) >= flags.size() || flags[size_t(it->id)]) continue;
+      flags[size_t(it->id)] = 1;
+      marked.push_back(it->id);
+    }
+    return count;
+  });
+}
+
+}  // namespace
+
+int32_t KwCoverQuad::HitRect(const _FRECT& box, std::vector<uint8_t>& flags, std::vector<int32_t>& marked) {
+  const auto overlaps = [&](const _FRECT& b) { return Overlaps(box, b); };
+  return HitCollect(m_root.get(), flags, marked, overlaps, overlaps);
+}
+
+int32_t KwCoverQuad::HitPoint(const _FPOINT& p, std::vector<uint8_t>& flags, std::vector<int32_t>& marked) {
+  const auto inBox = [&](const _FRECT& b) { return Contains(b, p); };
+  return HitCollect(m_root.get(), flags, marked, inBox, inBox);
+}
+
 int32_t KwCoverQuad::CollectAtPoint(const _FPOINT& p, std::vector<int32_t>& ids) const {
   if (!m_root) return 0;
   return Query(

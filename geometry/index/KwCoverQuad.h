@@ -58,6 +58,11 @@ class KwCoverQuad {
   // marked.
   int32_t HitPoint(const _FPOINT& p, std::vector<uint8_t>* flags);
   int32_t HitRect(const _FRECT& box, std::vector<uint8_t>* flags);
+  // As HitRect and HitPoint into the caller's buffer, also appending to `marked` every id it marks
+  // that was not marked before (each id once), so that the caller can clear exactly those
+  // flags again instead of the whole buffer.
+  int32_t HitRect(const _FRECT& box, std::vector<uint8_t>& flags, std::vector<int32_t>& marked);
+  int32_t HitPoint(const _FPOINT& p, std::vector<uint8_t>& flags, std::vector<int32_t>& marked);
   // Appends the id of every item whose box contains the point; returns the number appended.
   int32_t CollectAtPoint(const _FPOINT& p, std::vector<int32_t>& ids) const;
 

@@ -11,6 +11,7 @@
 #include "graphics/KwDib.h"
 #include "graphics/image/KwImageStream.h"
 
+class KwProgress;
 struct GeoTiffTags;
 struct tiff;
 
@@ -51,12 +52,16 @@ struct tiff* OpenTiffStream(KwImageStream& s, const char* mode);
 void WriteGeoTiffTags(struct tiff* tif, const GeoTiffTags& tags);
 
 int DecodePng(KwImageStream& in, KwImageFrame& out);
-int DecodeJpeg(KwImageStream& in, KwImageFrame& out);
+// A progress object, when given, hears the row count (GetStepMask) and then every row r with
+// (r & mask) == 1; a nonzero answer stops the decode with kWicErrCancelled.
+int DecodeJpeg(KwImageStream& in, KwImageFrame& out, KwProgress* progress = nullptr);
 int DecodeTiff(KwImageStream& in, KwImageFrame& out);
 int DecodeGif(KwImageStream& in, KwImageFrame& out);
 int DecodeBmp(KwImageStream& in, KwImageFrame& out);
 int DecodeIco(KwImageStream& in, KwImageFrame& out);
 int DecodeWebp(KwImageStream& in, KwImageFrame& out);
+// JPEG XR (HD Photo): 24-bit BGR whatever the stored format.
+int DecodeWmp(KwImageStream& in, KwImageFrame& out);
 
 // Encoders take a 24- or 32-bit bottom-up DIB (header already checked, `pixels` holding at
 // least stride x height bytes) and answer 0 or a KwWIC status.
@@ -66,6 +71,12 @@ struct EncodeInput {
   float quality;  // 0 to 1
   uint32_t stride;
   const GeoTiffTags* geoTags = nullptr;  // TIFF only: georeference tags to write
+  // JPEG only: 0 baseline with 4:2:0 chroma, 1 progressive 4:2:0, 2 baseline 4:4:4, 3
+  // progressive 4:4:4; -1 the library's defaults. An 8-bit input is taken as grey levels.
+  int jpegMode = -1;
+  // JPEG only: hears the row count and the rows as DecodeJpeg's progress does (its answer
+  // does not stop an encode: a half-written picture is of no use to anyone).
+  KwProgress* progress = nullptr;
   // Start of the picture's row `y` counted from the top.
   const uint8_t* TopRow(int y) const { return pixels.data() + static_cast<size_t>(stride) * (header.biHeight - 1 - y); }
   double DpiX() const { return header.biXPelsPerMeter / 1000.0 * 25.4; }
@@ -77,5 +88,7 @@ int EncodeTiff(const EncodeInput& in, KwImageStream& out);
 int EncodeGif(const EncodeInput& in, KwImageStream& out);
 int EncodeBmp(const EncodeInput& in, KwImageStream& out);
 int EncodeWebp(const EncodeInput& in, KwImageStream& out);
+// JPEG XR with 4:4:4 chroma; quality 1 is lossless.
+int EncodeWmp(const EncodeInput& in, KwImageStream& out);
 
 }  // namespace kwimage

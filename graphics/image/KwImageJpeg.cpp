@@ -12,6 +12,7 @@
 #include <csetjmp>
 #include <vector>
 
+#include "foundation/KwProgress.h"
 #include "graphics/image/KwImageCodecs.h"
 #include "graphics/image/KwWIC.h"
 
@@ -90,7 +91,21 @@ struct JpegDecodeState {
 
 double Dpi(int unit, unsigned density) { return unit == 1 ? density : unit == 2 ? density * 2.54 : 0; }
 
-void DecodeSteps(jpeg_decompress_struct& cinfo, ErrorManager& err, KwImageFrame& out, JpegDecodeState& st) {
+// The row reports of a coding call: the step mask for the row count first, then the rows r
+// with (r & mask) == 1. True when the progress object asked to stop.
+struct RowProgress {
+  KwProgress* progress;
+  uint32_t mask = 0;
+  RowProgress(KwProgress* p, unsigned rows) : progress(p) {
+    if (progress) mask = progress->GetStepMask(rows, 0);
+  }
+  bool Row(unsigned row, unsigned rows) const {
+    return progress && (row & mask) == 1 && progress->SetPos(row, rows) != 0;
+  }
+};
+
+void DecodeSteps(jpeg_decompress_struct& cinfo, ErrorManager& err, KwImageFrame& out, JpegDecodeState& st,
+                 KwProgress* progress) {
   if (setjmp(err.jump)) return;
   jpeg_read_header(&cinfo, TRUE);
   st.status = kWicErrSize;
@@ -120,7 +135,12 @@ void DecodeSteps(jpeg_decompress_struct& cinfo, ErrorManager& err, KwImageFrame&
   st.status = kWicErrCopy;
   jpeg_start_decompress(&cinfo);
   if (cinfo.output_width != cinfo.image_width || cinfo.output_height != cinfo.image_height) return;
+  const RowProgress rows(progress, cinfo.output_height);
   while (cinfo.output_scanline < cinfo.output_height) {
+    if (rows.Row(cinfo.output_scanline, cinfo.output_height)) {
+      st.status = kWicErrCancelled;
+      return;
+    }
     JSAMPROW row = TopRow(out, static_cast<int>(cinfo.output_scanline));
     jpeg_read_scanlines(&cinfo, &row, 1);
     if (cmyk) {
@@ -149,9 +169,18 @@ int EncodeSteps(jpeg_compress_struct& cinfo, ErrorManager& err, const EncodeInpu
   cinfo.image_width = static_cast<JDIMENSION>(in.header.biWidth);
   cinfo.image_height = static_cast<JDIMENSION>(in.header.biHeight);
   cinfo.input_components = in.header.biBitCount / 8;
-  cinfo.in_color_space = in.header.biBitCount == 32 ? JCS_EXT_BGRX : JCS_EXT_BGR;
+  cinfo.in_color_space = in.header.biBitCount == 32   ? JCS_EXT_BGRX
+                         : in.header.biBitCount == 8 ? JCS_GRAYSCALE
+                                                     : JCS_EXT_BGR;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, std::clamp(static_cast<int>(std::lround(in.quality * 100)), 1, 100), TRUE);
+  if (in.jpegMode >= 0) {
+    if ((in.jpegMode & 2) && cinfo.num_components > 1) {
+      cinfo.comp_info[0].h_samp_factor = 1;
+      cinfo.comp_info[0].v_samp_factor = 1;
+    }
+    if (in.jpegMode & 1) jpeg_simple_progression(&cinfo);
+  }
   const double dx = in.DpiX(), dy = in.DpiY();
   if (dx > 0 && dy > 0 && dx < 65536 && dy < 65536) {
     cinfo.density_unit = 1;
@@ -160,7 +189,9 @@ int EncodeSteps(jpeg_compress_struct& cinfo, ErrorManager& err, const EncodeInpu
   }
   jpeg_start_compress(&cinfo, TRUE);
   status = kWicErrFrame;
+  const RowProgress rows(in.progress, cinfo.image_height);
   while (cinfo.next_scanline < cinfo.image_height) {
+    rows.Row(cinfo.next_scanline, cinfo.image_height);
     JSAMPROW row = const_cast<JSAMPROW>(in.TopRow(static_cast<int>(cinfo.next_scanline)));
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
@@ -171,7 +202,7 @@ int EncodeSteps(jpeg_compress_struct& cinfo, ErrorManager& err, const EncodeInpu
 
 }  // namespace
 
-int DecodeJpeg(KwImageStream& in, KwImageFrame& out) {
+int DecodeJpeg(KwImageStream& in, KwImageFrame& out, KwProgress* progress) {
   uint8_t sig[3];
   if (in.Read(sig, 3) != 3 || sig[0] != 0xFF || sig[1] != 0xD8 || sig[2] != 0xFF)
     return Fail(kWicErrInit, "not a JPEG image");
@@ -195,11 +226,14 @@ int DecodeJpeg(KwImageStream& in, KwImageFrame& out) {
   src.buffer = &buffer;
   cinfo.src = &src.pub;
   JpegDecodeState st;
-  DecodeSteps(cinfo, err, out, st);
+  DecodeSteps(cinfo, err, out, st, progress);
   jpeg_destroy_decompress(&cinfo);
   if (st.status != kWicOk) {
     out.dib.clear();
-    if (st.status != kWicErrNoMemory) Fail(st.status, "the JPEG image is broken or of an unsupported kind");
+    if (st.status == kWicErrCancelled)
+      Fail(st.status, "the JPEG decode was cancelled");
+    else if (st.status != kWicErrNoMemory)
+      Fail(st.status, "the JPEG image is broken or of an unsupported kind");
     return st.status;
   }
   return kWicOk;

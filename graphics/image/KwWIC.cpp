@@ -63,8 +63,10 @@ int DecodeWith(KwImageCodec codec, KwImageStream& in, KwImageFrame& frame) {
       return kwimage::DecodeIco(in, frame);
     case KwImageCodec::Webp:
       return kwimage::DecodeWebp(in, frame);
+    case KwImageCodec::Wmp:
+      return kwimage::DecodeWmp(in, frame);
     default:
-      KwSetLastError(kKwErrNotAvailable, "no decoder for JPEG XR or HEIF images is available");
+      KwSetLastError(kKwErrNotAvailable, "no decoder for HEIF images is available");
       return kWicErrCreate;
   }
 }
@@ -83,6 +85,8 @@ int EncodeWith(KwImageCodec codec, const kwimage::EncodeInput& in, KwImageStream
       return kwimage::EncodeBmp(in, out);
     case KwImageCodec::Webp:
       return kwimage::EncodeWebp(in, out);
+    case KwImageCodec::Wmp:
+      return kwimage::EncodeWmp(in, out);
     default:
       KwSetLastError(kKwErrNotAvailable, "no encoder for this image format is available");
       return kWicErrCreate;
@@ -160,7 +164,7 @@ PackedDib KwWIC::LoadMemory(const char16_t* extension, std::span<const uint8_t> 
   int32_t best = kWicErrInit;
   KwLastErrorInfo reason;
   for (const FormatRow& row : kFormats) {
-    if (row.decoder == KwImageCodec::Wmp || row.decoder == KwImageCodec::Heif) continue;
+    if (row.decoder == KwImageCodec::Heif) continue;
     KwMemoryStream stream(bytes);
     int32_t one = kWicOk;
     PackedDib dib = Decode(stream, row.decoder, &one);

@@ -25,6 +25,7 @@ enum KwWicStatus : int32_t {
   kWicErrFormatRefused = -8,  // the frame's pixel format is not accepted
   kWicErrNoMemory = -9,       // no memory for the bitmap (or past the pixel limit)
   kWicErrCopy = -10,          // the pixels could not be copied (data broken)
+  kWicErrCancelled = -11,     // the progress object stopped the decode
   kWicErrNoEncoder = -998,    // save: the extension names no encoder
   kWicErrUnknown = -999,      // unknown extension / a DIB that cannot be saved
 };

@@ -37,10 +37,12 @@ uint64_t PackedDibSize(std::span<const uint8_t> dib) {
   if (dib.size() < 40) return 0;
   KwBinaryReader r(dib);
   BITMAPINFOHEADER h;
-  if (!h.Read(r) || h.biSize != 40 || h.biWidth < 0 || h.biHeight < 0 || h.biBitCount == 0 || h.biBitCount > 32)
+  if (!h.Read(r) || h.biSize != 40 || h.biWidth < 0 || h.biHeight < 0 || h.biBitCount == 0 || h.biBitCount > 64)
     return 0;
   uint64_t colors = h.biClrUsed;
   if (colors == 0 && h.biBitCount <= 8) colors = uint64_t{1} << h.biBitCount;
+  // The three masks of a bit-field DIB lie where a colour table would.
+  if (h.biCompression == 3 && colors < 3) colors = 3;
   const uint64_t stride = ((static_cast<uint64_t>(h.biWidth) * h.biBitCount + 31) / 32) * 4;
   return 40 + 4 * colors + stride * static_cast<uint64_t>(h.biHeight);
 }

@@ -23,8 +23,9 @@
 #include "platform/KwBinary.h"
 
 // Byte size of a packed DIB by its header: 40 + 4 x colours + stride x height, where the
-// colours are biClrUsed, or 2^bits for 8 bits or less when biClrUsed is 0. 0 when the
-// block is no DIB (header size not 40, fewer than 40 bytes, negative or absurd sizes).
+// colours are biClrUsed, or 2^bits for 8 bits or less when biClrUsed is 0 (at least the
+// three masks of a bit-field DIB). Depths up to 64 bits (16-bit samples). 0 when the block
+// is no DIB (header size not 40, fewer than 40 bytes, negative or absurd sizes).
 uint64_t PackedDibSize(std::span<const uint8_t> dib);
 // A copy of the DIB in a new block; null for a null DIB or one shorter than its header says.
 StyleBlob PackedDibClone(std::span<const uint8_t> dib);

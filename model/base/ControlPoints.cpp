@@ -1,7 +1,10 @@
 #include "model/base/ControlPoints.h"
 
+#include <cstring>
 #include <map>
 #include <vector>
+
+#include "platform/KwBinary.h"
 
 namespace {
 
@@ -93,4 +96,57 @@ intptr_t BuildControlPointCrossings(const KwArray<_BPOS>& points, KwArray<_BPOS>
     for (const auto& e : xEnds) lineEnds->Add(e.first);
   }
   return result.GetSize();
+}
+
+void BposWrite(const _BPOS& p, uint8_t* out) {
+  KwBinaryWriter w;
+  w.WriteU8(p.status);
+  w.WriteU8(p.coordType);
+  w.WriteBytes(p.reserved1, 2);
+  w.WriteU32(p.flags);
+  w.WriteI32(p.time);
+  for (const _FPOINT* v : {&p.pos, &p.ref}) {
+    w.WriteF64(v->x);
+    w.WriteF64(v->y);
+    w.WriteF64(v->z);
+  }
+  w.WriteF64(p.weight);
+  w.WriteBytes(p.reserved2, 8);
+  std::memcpy(out, w.Buffer().data(), kBposSize);
+}
+
+_BPOS BposRead(const uint8_t* in) {
+  KwBinaryReader r(std::span<const uint8_t>(in, kBposSize));
+  _BPOS p;
+  p.status = r.U8();
+  p.coordType = r.U8();
+  r.ReadBytes(p.reserved1, 2);
+  p.flags = r.U32();
+  p.time = r.I32();
+  for (_FPOINT* v : {&p.pos, &p.ref}) {
+    v->x = r.F64();
+    v->y = r.F64();
+    v->z = r.F64();
+  }
+  p.weight = r.F64();
+  r.ReadBytes(p.reserved2, 8);
+  return p;
+}
+
+_BPOS LegacyCtrlPoint::ToBpos(const uint8_t* record) {
+  KwBinaryReader r(std::span<const uint8_t>(record, kSize));
+  _BPOS p;
+  p.status = r.U8();
+  p.coordType = r.U8();
+  r.ReadBytes(p.reserved1, 2);
+  p.flags = r.U32();
+  p.time = r.I32();
+  p.pos.x = r.I32();
+  p.pos.y = r.I32();
+  p.pos.z = r.I32();
+  p.ref.x = r.F64();
+  p.ref.y = r.F64();
+  p.ref.z = r.F64();
+  p.weight = r.F64();
+  return p;
 }

@@ -2,11 +2,29 @@
 // Control points of georeferencing: the similarity fit of measured points to their map
 // positions, and turning points placed on lines of known target Y or known target X into
 // ordinary control points at the lines' crossings.
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/KwArray.h"
 #include "foundation/KwTypes.h"
 #include "geometry/fit/KwTransform2D.h"
+
+// The 76-byte record of a control point as files and copies store it (little-endian): 0 u8
+// status, 1 u8 coordinate type, 2 two reserved bytes, 4 u32 flags, 8 i32 time, 12 position
+// (3 x f64), 36 reference (3 x f64), 60 f64 weight, 68 eight reserved bytes.
+inline constexpr size_t kBposSize = 76;
+void BposWrite(const _BPOS& point, uint8_t* out);
+_BPOS BposRead(const uint8_t* in);
+
+// The 64-byte control point of older image bodies: 0 u8 status, 1 u8 coordinate type, 2
+// two reserved bytes, 4 u32 flags, 8 a reserved word, 12 position as three int32, 24
+// reference (3 x f64), 48 f64 weight, 56 eight reserved bytes.
+struct LegacyCtrlPoint {
+  static constexpr size_t kSize = 64;
+  // The current record: the same fields, the integer position widened to doubles and every
+  // other byte zero.
+  static _BPOS ToBpos(const uint8_t* record);
+};
 
 // Placements of a control point (the second byte of its record).
 enum : uint8_t { kPlacementBoth = 1, kPlacementKnownY = 4, kPlacementKnownX = 5 };

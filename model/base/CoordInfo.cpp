@@ -158,6 +158,17 @@ void CoordInfoData::FromLegacy(CoordInfoData& out, std::span<const uint8_t, kLeg
   out.Tolerance = 1e-15;
 }
 
+void CoordInfoData::InitLegacy(std::span<uint8_t, kLegacySize> legacy) {
+  auto zero = [&](size_t offset, size_t points) {
+    std::fill_n(legacy.begin() + ptrdiff_t(offset), points * 24, uint8_t{0});
+  };
+  zero(8, 4);    // plane corners
+  zero(140, 4);  // degree corners
+  zero(292, 1);  // degree centre
+  zero(316, 1);  // UTM origin of the degree frame
+  zero(396, 1);  // paper origin
+}
+
 bool CoordInfoData::IsSame(const CoordInfoData& a, const CoordInfoData& b, int flags) {
   if (a.Type != b.Type) return false;
   if ((flags & CoordInfo::kSameDatum) && a.JGD != b.JGD) return false;

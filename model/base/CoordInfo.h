@@ -97,6 +97,11 @@ class CoordInfo {
   int NativeToPlane(const _FPOINT& p, _FPOINT& xy, int* zone);
   int PlaneToNative(const _FPOINT& xy, _FPOINT& p, int zone);
   int NativeToAutoPlane(const _FPOINT& p, _FPOINT& xy);
+  // The names the mouse tools know these by: a native point to plane rectangular
+  // coordinates (zone in/out, 0 chooses), and plane rectangular coordinates of a zone (0:
+  // the frame centre's) back to native ones.
+  int LonLatToPlane(const _FPOINT& p, _FPOINT& xy, int* zone) { return NativeToPlane(p, xy, zone); }
+  int LonLatToNativeZone(const _FPOINT& xy, _FPOINT& p, int zone) { return PlaneToNative(xy, p, zone); }
 
   // ---- UTM and transverse Mercator ----
   // cm: central meridian in degrees, or -1 (see the implementation).
@@ -105,6 +110,11 @@ class CoordInfo {
   int DegToZonePlane(const _FPOINT& p, _FPOINT& u, const _FPOINT* ref);
   int ZonePlaneToDeg(const _FPOINT& u, _FPOINT& p, const _FPOINT* ref);
   int LonLatToLocalTm(const _FPOINT& ll, _FPOINT& u, double* convergence = nullptr) const;
+  // Longitude/latitude (whatever the descriptor's own type) to the transverse-Mercator plane
+  // of the UTM zone that holds the longitude `zoneLon`; -1: the zone of the frame centre.
+  int DegToTm(const _FPOINT& ll, _FPOINT& u, double zoneLon);
+  // Back from the plane of a UTM zone (-1: the zone of the frame centre) to longitude/latitude.
+  int TmToDeg(const _FPOINT& u, _FPOINT& ll, int zone);
   int LocalTmToLonLat(const _FPOINT& u, _FPOINT& ll) const;
 
   // ---- paper millimetres and the integer grid ----
@@ -132,6 +142,9 @@ class CoordInfo {
   int NativeLengthToMetres(double len, double* mx, double* my, const _FPOINT* at = nullptr);
   int MetresToNativeLength(double m, double* dx, double* dy, const _FPOINT* at = nullptr);
   int NativeLengthToMetresAxis(double len, double* m, bool alongX);
+  // For degree systems that are not UTM, the ground metres of a length in degrees across the
+  // frame centre along one axis; otherwise the length unchanged.
+  int DegLengthToMetresAxis(double len, double* m, bool alongX) { return NativeLengthToMetresAxis(len, m, alongX); }
   int MetresToNativeLengthAxis(double m, double* len, bool alongX);
   int NativeLengthToDeg(double len, double* deg, bool alongX);
   int DegLengthToMetres(double deg, double* m, bool alongX);
@@ -174,6 +187,18 @@ class CoordInfo {
   int UnionFrame(const CoordInfo& other);
   int CropFrame(double a, double b, double c, double d);
   int SetFrameFromCode(const char16_t* text);
+  // The frame as the part of itself between the unit fractions u0..u1 (to the right from
+  // the left edge) and v0..v1 (upward from the bottom edge); values outside 0..1 widen it.
+  // The cut is made in the frame's own coordinates, in which an image's pixels are evenly
+  // spaced (Web Mercator for a Web Mercator degree frame).
+  int SetSubFrame(double u0, double v0, double u1, double v1) { return CropFrame(u0, v0, u1, v1); }
+  // Widens this frame to the axis-aligned union of its extent and the extent of `other`,
+  // whose corners are first expressed in this descriptor's coordinates; the rotation is
+  // cleared. 0 (nothing changed) when the other frame cannot be expressed here.
+  int AdoptKindOf(const CoordInfoData& other);
+  // Type, frame and scale from a map-sheet code (a grid-square code of the degree blocks
+  // or a plane-rectangular sheet number) found in a file name; 0 when it holds none.
+  int SetFromSheetName(KwStringView fileName);
 
  private:
   // Ellipsoid code of a measure: the flags' explicit WGS 84 or Bessel, else this datum's.

@@ -194,13 +194,8 @@ int CoordInfo::UtmInverse(const _FPOINT& u, _FPOINT& ll, double cm) {
 
 int CoordInfo::NativeToUtm(const _FPOINT& p, _FPOINT& u, double cm) {
   if (IsUtm()) return CopyPoint(p, u), 1;
+  if (IsDegree()) return DegToTm(p, u, cm);
   _FPOINT out(0, 0, p.z);
-  if (IsDegree()) {
-    if (cm == -1) cm = UtmCentralMeridianOfLon(FrameCentre().x);
-    UtmForward(p.x, p.y, out, cm, false);
-    u = out;
-    return 1;
-  }
   // A system without longitude/latitude (a plane without zone or origin) has no UTM
   // position either; the zero point must not pass for one.
   _FPOINT ll;
@@ -212,12 +207,8 @@ int CoordInfo::NativeToUtm(const _FPOINT& p, _FPOINT& u, double cm) {
 
 int CoordInfo::UtmToNative(const _FPOINT& u, _FPOINT& p, int zone) {
   if (IsUtm()) return CopyPoint(u, p), 1;
+  if (IsDegree()) return TmToDeg(u, p, zone);
   _FPOINT ll(0, 0, u.z);
-  if (IsDegree()) {
-    const int ok = UtmInverse(u, ll, zone == -1 ? FrameCentre().x : 6.0 * zone - 183);
-    p = ll;
-    return ok;
-  }
   if (m_data.Type != CoordInfoData::kTypePlane && !IsPaper()) return 0;
   if (zone < 0 && m_data.Projection == 2) {
     UtmInverse(u, ll, m_data.OrgPos.x);
@@ -246,6 +237,21 @@ int CoordInfo::ZonePlaneToDeg(const _FPOINT& u, _FPOINT& p, const _FPOINT* ref) 
   if (m_data.Type != CoordInfoData::kTypePlane && !IsPaper()) return 0;
   p = u;
   return 1;
+}
+
+int CoordInfo::DegToTm(const _FPOINT& ll, _FPOINT& u, double zoneLon) {
+  if (zoneLon == -1) zoneLon = UtmCentralMeridianOfLon(FrameCentre().x);
+  _FPOINT out(0, 0, ll.z);
+  UtmForward(ll.x, ll.y, out, zoneLon, false);
+  u = out;
+  return 1;
+}
+
+int CoordInfo::TmToDeg(const _FPOINT& u, _FPOINT& ll, int zone) {
+  _FPOINT out(0, 0, u.z);
+  const int ok = UtmInverse(u, out, zone == -1 ? FrameCentre().x : 6.0 * zone - 183);
+  ll = out;
+  return ok;
 }
 
 int CoordInfo::LonLatToLocalTm(const _FPOINT& ll, _FPOINT& u, double* convergence) const {

@@ -73,6 +73,9 @@ struct CoordInfoData {
   // A record from the older 420-byte descriptor; z = (offset, factor) when given. The
   // caller recalculates.
   static void FromLegacy(CoordInfoData& out, std::span<const uint8_t, kLegacySize> legacy, const double* z);
+  // Zeroes the point members of an older 420-byte descriptor held as bytes (its two corner
+  // sets and its three single points), leaving every other byte as it was.
+  static void InitLegacy(std::span<uint8_t, kLegacySize> legacy);
   // Same system and frame; a's tolerance decides nearness (flags as CoordInfo::IsSameSystem).
   static bool IsSame(const CoordInfoData& a, const CoordInfoData& b, int flags);
 };

@@ -530,3 +530,29 @@ int CoordInfo::SetFrameFromCode(const char16_t* text) {
   Recalc();
   return 1;
 }
+
+int CoordInfo::AdoptKindOf(const CoordInfoData& other) {
+  CoordInfo theirs;
+  theirs.SetCoordParam(other);
+  _FPOINT corners[4];
+  _FRECT mine;
+  if (!theirs.GetCorners(corners) || !GetExtent(mine)) return 0;
+  const CoordInfoData& d = m_data;
+  const bool sameSystem = d.Type == other.Type && d.JGD == other.JGD &&
+                          (d.Type != CoordInfoData::kTypePlane || (d.RectKei == other.RectKei && d.UtmZone == other.UtmZone));
+  // Paper frames are measured in plane units, so a plane or paper frame joins one as it is.
+  const bool asIs = sameSystem || (IsPaper() && !theirs.IsDegree());
+  if (!asIs && !theirs.TransformPoints(corners, *this, corners, 4)) return 0;
+  for (const _FPOINT& p : corners) {
+    mine.minx = std::min(mine.minx, p.x), mine.maxx = std::max(mine.maxx, p.x);
+    mine.miny = std::min(mine.miny, p.y), mine.maxy = std::max(mine.maxy, p.y);
+  }
+  const _ROTRECT frame{(mine.minx + mine.maxx) / 2, (mine.miny + mine.maxy) / 2, mine.maxx - mine.minx,
+                       mine.maxy - mine.miny, 0};
+  return SetFrame(frame);
+}
+
+int CoordInfo::SetFromSheetName(KwStringView fileName) {
+  const KwString name(fileName);
+  return SetFrameFromCode(name.c_str());
+}

@@ -44,6 +44,8 @@ void SetCoordDefaultReceivers(CoordDefaultReceiver layers, CoordDefaultReceiver 
   g_imageReceiver.store(images);
 }
 
+void SetCoordImageDefaultReceiver(CoordDefaultReceiver images) { g_imageReceiver.store(images); }
+
 void ReadCoordInitSection(const char16_t* section, CoordInfoData& data) {
   int32_t v = 0;
   if (ReadInt(section, u"Type", v)) data.Type = static_cast<uint8_t>(v);

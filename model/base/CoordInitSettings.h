@@ -10,6 +10,8 @@ struct CoordInfoData;
 // receivers at start-up (null: that default is not handed on).
 using CoordDefaultReceiver = void (*)(const CoordInfoData& data);
 void SetCoordDefaultReceivers(CoordDefaultReceiver layers, CoordDefaultReceiver images);
+// The raster library's receiver alone (the layer receiver stays as it is).
+void SetCoordImageDefaultReceiver(CoordDefaultReceiver images);
 
 // Overwrites the fields of data that the section's keys name.
 void ReadCoordInitSection(const char16_t* section, CoordInfoData& data);

@@ -98,15 +98,6 @@ void UndoKeep(const KeptOld& kept) {
   if (!kept.path.empty()) KwDeleteFile(kept.path, kKwDeleteOutright);
 }
 
-// The temporary file of a zipped target: "<name>-<n><extension>" in the private
-// temporary folder.
-KwString ZipTempName(const KwString& target) {
-  KwString stem, extension, name;
-  KwSplitPathW(target, nullptr, nullptr, &stem, &extension);
-  KwMakeTempName(name, nullptr, (stem + u"-").c_str(), extension.c_str());
-  return name;
-}
-
 }  // namespace
 
 bool VltIsZipName(KwStringView path) {
@@ -193,8 +184,11 @@ bool VltBase::SaveFileAs(const KwString& path, int32_t* generation, int32_t flag
   KwString temp;
   if (Faulted(VltSaveStep::kCreateTemp)) return VltFail(error, kVltErrCannotCreate);
   if (zip) {
-    temp = ZipTempName(path);
-    if (temp.empty()) return VltFail(error, kVltErrCannotCreate);
+    // The body goes beside the target, not into the temporary folder: the folder the
+    // archive will stand in has room for it, and a killed save leaves a sibling that the
+    // next save of the file clears.
+    if (!out.Open()) return VltFail(error, kVltErrCannotCreate);
+    temp = KwUtf8ToUtf16(out.TempPath());
     m_currentPath = path;
   } else if (!(flags & 1)) {
     if (!out.Open()) return VltFail(error, kVltErrCannotCreate);
@@ -241,7 +235,8 @@ bool VltBase::SaveFileAs(const KwString& path, int32_t* generation, int32_t flag
     } else if (Faulted(VltSaveStep::kReplace)) {
       VltFail(error, kVltErrCannotMoveIntoPlace);
     } else if (zip) {
-      ok = KwZipFile(temp, path) != 0;
+      // The entry is named after the archive, never after the temporary file.
+      ok = KwZipFileAs(temp, path, KwZipEntryName(path, path)) != 0;
       if (!ok) VltFail(error, kVltErrCannotMoveIntoPlace);
     } else {
       ok = out.Commit();

@@ -311,6 +311,9 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   // The fields that style an item's pen (code, width, colour, flag, side distance, opacity;
   // -1 none) from one byte of render-key flags per field.
   void FindPaintFields(const std::vector<uint8_t>& flags, int32_t out[6]);
+  // The chart fields shown in display slot 0 or 1, in field order, each with its value
+  // reference; a field whose reference does not resolve is left out. Returns the count.
+  int32_t FindChartFields(int32_t slot, std::vector<int32_t>& fields, std::vector<_DBFIELD_DATA>& values);
   int32_t GetFieldValueType(int32_t index);
   int32_t GetFieldLinkKind(int32_t index) const;
   int32_t GetLinkWord(int32_t index) const;
@@ -533,6 +536,9 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   void SortFields();
   int SetFieldWord(int32_t index, int32_t value);
   void RemapNoteFieldRefs(VltDbField& field, const std::vector<int32_t>& map);
+  // Resolves links, calculations and ranks and makes the render keys consistent; with
+  // kFixupKeepRenderKeys the render keys stay as stored (a reader changes nothing it read).
+  static constexpr int32_t kFixupKeepRenderKeys = 0x40000000;
   void FixupFields(int32_t flags);
   void RefreshField(int32_t index);
   int32_t BindLink(VltDb* linkedDb, int32_t index);

@@ -309,6 +309,7 @@ void VltDb::FixupFields(int32_t flags) {
   for (int32_t i = 0; i < GetFieldCount(); ++i) {
     if (!(flags & 0x10000000)) RefreshField(i);
     VltDbField& f = *Fields[size_t(i)];
+    if (flags & kFixupKeepRenderKeys) continue;
     const int32_t v = GetFieldValueType(i);
     if (!SubKeyAllowed(ItemKind, v)) f.RenderSubKey = 0;
     if (!f.RenderKey) continue;

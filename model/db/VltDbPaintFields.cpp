@@ -62,3 +62,23 @@ void VltDb::FindPaintFields(const std::vector<uint8_t>& flags, int32_t out[6]) {
     }
   }
 }
+
+int32_t VltDb::FindChartFields(int32_t slot, std::vector<int32_t>& fields, std::vector<_DBFIELD_DATA>& values) {
+  constexpr int32_t kClassChart = 26;
+  fields.clear();
+  values.clear();
+  for (int32_t i = 0; i < GetFieldCount(); ++i) {
+    const VltDbField* f = GetField(i);
+    if (!f || GetFieldType(i, true, 10) != kClassChart) continue;
+    if ((slot == 0 ? f->DispKeyF : slot == 1 ? f->DispKeyB : 0) != 0) fields.push_back(i);
+  }
+  // Walked from the back so that dropping an unresolved field keeps the others in order.
+  for (size_t k = fields.size(); k-- > 0;) {
+    _DBFIELD_DATA ref;
+    if (GetFieldRef(fields[k], ref, 10))
+      values.insert(values.begin(), ref);
+    else
+      fields.erase(fields.begin() + std::ptrdiff_t(k));
+  }
+  return int32_t(fields.size());
+}

@@ -229,10 +229,15 @@ int VltDb::SetValueOne(int32_t field, int32_t row, const void* value, int32_t fl
   const int32_t kind = f->GetValueKind();
   if (kind == 0) {
     const auto* text = static_cast<const char16_t*>(value);
-    if (SameText(f->GetCell(row), text)) return 0;
+    // A column that keeps null flags marks an empty text null and any other text not null,
+    // as it does numbers: a text stored in a cleared record must not stay hidden as null.
+    const bool nullFlags = (f->StoreFlags & 1) != 0;
+    const uint8_t nullFlag = !text || !*text ? 1 : 0;
+    if (SameText(f->GetCell(row), text) && (!nullFlags || f->GetRecordFlag(row) == nullFlag)) return 0;
     if (flags & kFlagUndo) RecordUndo(kUndoCell, field, row, 0, UndoFlags(flags), nullptr);
     const int stored = StoreText(*f, field, row, text);
     if (stored != 1) return stored;
+    if (nullFlags) f->SetRecordFlag(row, nullFlag);
   } else if (IsBlobKind(kind)) {
     // With a length the bytes are taken as they are; without one they must be a blob,
     // whose head says how many bytes it has.

@@ -89,6 +89,95 @@ DbLinkSettings ReadLink(const COXParserElement* e, const std::array<const char16
   return s;
 }
 
+// Settings of a field beyond the form's first four lines of attributes. Each is written
+// only when it differs from the default of the field's type, on a fifth line of the start
+// tag; a file without them (an older one) reads as before: every setting at its default.
+template <class T>
+struct Setting {
+  const char16_t* name;
+  T VltDbField::*member;
+};
+constexpr Setting<uint8_t> kByteSettings[] = {
+    {u"Lock", &VltDbField::Lock},           {u"ZeroNul", &VltDbField::ZeroNul},
+    {u"AutoNumber", &VltDbField::AutoNumber}, {u"ShowEmpty", &VltDbField::ShowEmpty},
+    {u"Html", &VltDbField::Html},           {u"MarkWhite", &VltDbField::MarkWhite},
+    {u"CmykMode", &VltDbField::CmykMode},   {u"ShowLinkKey", &VltDbField::ShowLinkKey},
+    {u"ImeMode", &VltDbField::ImeMode},     {u"Private", &VltDbField::Private},
+    {u"BlankMode", &VltDbField::BlankMode}, {u"ExtraByte", &VltDbField::ExtraByte},
+    {u"StoreFlags", &VltDbField::StoreFlags},
+};
+constexpr Setting<int32_t> kIntSettings[] = {
+    {u"ModeEx", &VltDbField::ModeEx},       {u"CharSize", &VltDbField::CharSize},
+    {u"CalcTrigger", &VltDbField::CalcTrigger}, {u"BlankChar", &VltDbField::BlankChar},
+    {u"ExtraInt1", &VltDbField::ExtraInt1}, {u"ExtraInt2", &VltDbField::ExtraInt2},
+};
+constexpr int32_t kOptionBits = 0x1F;  // the bits the five option attributes carry
+
+// The calculation kind the Flag attributes of FieldCalc and FieldRank give a reader.
+int32_t ImpliedCalcKind(const VltDbField& f) {
+  if (f.Rank && !f.Rank->Entries.empty() && IsRankColumn(f)) return 2;
+  if (!f.GetCalcExpr().empty() && IsCalcColumn(f)) return 1;
+  return 0;
+}
+
+template <size_t N>
+KwString ByteList(const uint8_t* bytes) {
+  KwString out;
+  for (size_t i = 0; i < N; ++i) out += (i ? u"," : u"") + KwFormat(u"%d", bytes[i]);
+  return out;
+}
+
+// The attributes of the fifth line, each with its leading blank; empty when every
+// setting is at its default.
+KwString ExtraFieldAttributes(const VltDbField& f) {
+  const VltDbField defaults(f.Type);
+  KwString out;
+  for (const auto& s : kByteSettings)
+    if (f.*s.member != defaults.*s.member) out += KwFormat(u" %s=\"%d\"", KwString(s.name), f.*s.member);
+  for (const auto& s : kIntSettings)
+    if (f.*s.member != defaults.*s.member) out += KwFormat(u" %s=\"%d\"", KwString(s.name), f.*s.member);
+  // An alignment the keyword of the first line cannot name (it names 0, 1 and 2 only).
+  if (VltAlignFromKeyword(VltAlignKeyword(f.Align)) != f.Align) out += KwFormat(u" AlignCode=\"%d\"", f.Align);
+  if (f.CalcKind != ImpliedCalcKind(f)) out += KwFormat(u" CalcKind=\"%d\"", f.CalcKind);
+  if (f.Flags & ~kOptionBits) out += KwFormat(u" Flags=\"%d\"", f.Flags);
+  // The date-time attributes of the fourth line are there for the date-time type only.
+  if (f.Type != kVltTypeDateTime && (f.DateTimeType != defaults.DateTimeType || f.DateTimeTypeEx != 0))
+    out += KwFormat(u" DateTimeType=\"%02X\" DateTimeTypeEx=\"%02X\"", f.DateTimeType, f.DateTimeTypeEx);
+  if (!std::equal(f.Hide.begin() + 4, f.Hide.end(), defaults.Hide.begin() + 4))
+    out += u" HideEx=\"" + ByteList<4>(f.Hide.data() + 4) + u"\"";
+  if (f.AccessLevels != defaults.AccessLevels) out += u" AccessLevels=\"" + ByteList<4>(f.AccessLevels.data()) + u"\"";
+  if (f.BackColorSet) out += KwFormat(u" BackColorSet=\"%d\" BackColor=\"%06X\"", f.BackColorSet, f.BackColor & 0xFFFFFF);
+  if (f.TrueText != defaults.TrueText) out += u" TrueText=\"" + XmlEscapeAttr(f.TrueText) + u"\"";
+  if (f.FalseText != defaults.FalseText) out += u" FalseText=\"" + XmlEscapeAttr(f.FalseText) + u"\"";
+  return out;
+}
+
+template <size_t N>
+void ReadByteList(const COXAttribute* a, uint8_t* bytes) {
+  if (!a) return;
+  KwIntArray values;
+  KwXmlGetAttrIntList(a, values);
+  for (size_t i = 0; i < N && i < size_t(values.GetSize()); ++i) bytes[i] = static_cast<uint8_t>(values[intptr_t(i)]);
+}
+
+void ReadExtraFieldAttributes(const COXParserElement* e, VltDbField& f) {
+  for (const auto& s : kByteSettings)
+    if (Attr(e, s.name)) f.*s.member = static_cast<uint8_t>(AttrInt(e, s.name));
+  for (const auto& s : kIntSettings)
+    if (Attr(e, s.name)) f.*s.member = AttrInt(e, s.name);
+  if (Attr(e, u"AlignCode")) f.Align = AttrInt(e, u"AlignCode");
+  if (Attr(e, u"CalcKind")) f.CalcKind = static_cast<uint8_t>(AttrInt(e, u"CalcKind"));
+  if (Attr(e, u"Flags")) f.Flags = AttrInt(e, u"Flags");
+  ReadByteList<4>(Attr(e, u"HideEx"), f.Hide.data() + 4);
+  ReadByteList<4>(Attr(e, u"AccessLevels"), f.AccessLevels.data());
+  if (Attr(e, u"BackColorSet")) {
+    f.BackColorSet = static_cast<uint8_t>(AttrInt(e, u"BackColorSet"));
+    if (const COXAttribute* a = Attr(e, u"BackColor")) f.BackColor = KwXmlGetAttrHex(a) & 0xFFFFFF;
+  }
+  if (Attr(e, u"TrueText")) f.TrueText = Cut(AttrText(e, u"TrueText"), 32);
+  if (Attr(e, u"FalseText")) f.FalseText = Cut(AttrText(e, u"FalseText"), 32);
+}
+
 std::unique_ptr<VltDbField> ReadFieldDef(const COXParserElement* e) {
   auto f = std::make_unique<VltDbField>(VltFieldTypeFromKeyword(AttrText(e, u"Type")));
   f->Name = Cut(AttrText(e, u"Name"), 256);
@@ -110,9 +199,6 @@ std::unique_ptr<VltDbField> ReadFieldDef(const COXParserElement* e) {
   f->Qdisp = static_cast<uint8_t>(AttrInt(e, u"Qdisp"));
   if (const COXAttribute* a = Attr(e, u"DateTimeType")) f->DateTimeType = static_cast<uint8_t>(KwXmlGetAttrHex(a));
   if (const COXAttribute* a = Attr(e, u"DateTimeTypeEx")) f->DateTimeTypeEx = static_cast<uint8_t>(KwXmlGetAttrHex(a));
-  if (Attr(e, u"ModeEx")) f->ModeEx = AttrInt(e, u"ModeEx");
-  if (Attr(e, u"CharSize")) f->CharSize = AttrInt(e, u"CharSize");
-  if (Attr(e, u"Lock")) f->Lock = static_cast<uint8_t>(AttrInt(e, u"Lock"));
 
   ForChildren(e, [&](const COXParserElement* c) {
     if (NameIs(c, u"Head")) {
@@ -133,6 +219,7 @@ std::unique_ptr<VltDbField> ReadFieldDef(const COXParserElement* e) {
         if (!NameIs(r, u"RankDef")) return;
         RankDef def;
         def.Rank = AttrInt(r, u"Rank");
+        def.Flags = static_cast<uint32_t>(AttrInt(r, u"Flags"));
         if (const COXAttribute* a = Attr(r, u"Range0")) def.Range0 = KwXmlGetAttrDouble(a);
         if (const COXAttribute* a = Attr(r, u"Range1")) def.Range1 = KwXmlGetAttrDouble(a);
         rank.Entries.push_back(def);
@@ -150,8 +237,22 @@ std::unique_ptr<VltDbField> ReadFieldDef(const COXParserElement* e) {
     } else if (NameIs(c, u"NoteDef")) {
       VltNoteDef note;
       if (VltNoteDef::ReadXml(note, c)) f->SetNoteDef(&note);
+    } else if (NameIs(c, u"FreeText")) {
+      f->FreeText = KwXmlGetText(c);
+    } else if (NameIs(c, u"OptionText")) {
+      f->OptionText = KwXmlGetText(c);
+    } else if (NameIs(c, u"EnumDef")) {
+      f->Enum.push_back({AttrInt(c, u"Value"), Cut(KwXmlGetText(c), 256)});
+    } else if (NameIs(c, u"LinkKey")) {
+      const int32_t slot = AttrInt(c, u"Slot", -1);
+      if (slot < 0 || slot >= VltDbField::kLinkKeyCount) return;
+      VltLinkKeyPair& pair = f->LinkKeys[size_t(slot)];
+      pair.InUse = AttrInt(c, u"InUse");
+      pair.ThisField = Cut(AttrText(c, u"ThisField"), 256);
+      pair.LinkedField = Cut(AttrText(c, u"LinkedField"), 256);
     }
   });
+  ReadExtraFieldAttributes(e, *f);
   return f;
 }
 
@@ -245,8 +346,10 @@ bool VltDb::WriteXmlElement(KwXmlWrite& w, int32_t d, KwProgress* progress) {
     const KwString dateTime = f.Type == kVltTypeDateTime ? KwFormat(u" DateTimeType=\"%02X\" DateTimeTypeEx=\"%02X\"",
                                                                     f.DateTimeType, f.DateTimeTypeEx)
                                                          : KwString();
-    w.PrintLine(d + 2, u"  HideWin=\"%d\" HideInq=\"%d\" HideMenu=\"%d\" HideSrch=\"%d\" Qdisp=\"%d\" %s>", f.Hide[0],
-                f.Hide[1], f.Hide[2], f.Hide[3], f.Qdisp, dateTime);
+    const KwString extra = ExtraFieldAttributes(f);
+    w.PrintLine(d + 2, u"  HideWin=\"%d\" HideInq=\"%d\" HideMenu=\"%d\" HideSrch=\"%d\" Qdisp=\"%d\" %s%s", f.Hide[0],
+                f.Hide[1], f.Hide[2], f.Hide[3], f.Qdisp, dateTime, extra.empty() ? KwString(u">") : KwString());
+    if (!extra.empty()) w.PrintLine(d + 2, u" %s>", extra);
     w.PrintLine(d + 3, u"<Head Hide=\"%d\">%s</Head>", f.HeadHide, XmlEscape(f.Head));
     w.PrintLine(d + 3, u"<Tail Hide=\"%d\">%s</Tail>", f.TailHide, XmlEscape(f.Tail));
     if (f.DbLink.Status != 0) {
@@ -263,11 +366,21 @@ bool VltDb::WriteXmlElement(KwXmlWrite& w, int32_t d, KwProgress* progress) {
     if (f.Rank && !f.Rank->Entries.empty()) {
       w.PrintLine(d + 3, u"<FieldRank  Flag=\"%d\" Ref=\"%s\">", IsRankColumn(f) ? 1 : 0, XmlEscapeAttr(f.Rank->Ref));
       for (const RankDef& r : f.Rank->Entries)
-        w.PrintLine(d + 4, u"<RankDef Rank=\"%d\" Range0=\"%s\" Range1=\"%s\"/>", r.Rank, FormatXmlDouble(r.Range0),
-                    FormatXmlDouble(r.Range1));
+        w.PrintLine(d + 4, u"<RankDef Rank=\"%d\" Range0=\"%s\" Range1=\"%s\"%s/>", r.Rank, FormatXmlDouble(r.Range0),
+                    FormatXmlDouble(r.Range1), r.Flags ? KwFormat(u" Flags=\"%d\"", r.Flags) : KwString());
       w.PrintLine(d + 3, u"</FieldRank>");
     }
     if (f.Note) f.Note->WriteXml(w, d + 3);
+    if (!f.FreeText.empty()) w.PrintLine(d + 3, u"<FreeText>%s</FreeText>", XmlEscape(f.FreeText));
+    if (!f.OptionText.empty()) w.PrintLine(d + 3, u"<OptionText>%s</OptionText>", XmlEscape(f.OptionText));
+    for (const VltEnumEntry& entry : f.Enum)
+      w.PrintLine(d + 3, u"<EnumDef Value=\"%d\">%s</EnumDef>", entry.Value, XmlEscape(entry.Text));
+    for (size_t k = 0; k < f.LinkKeys.size(); ++k) {
+      const VltLinkKeyPair& pair = f.LinkKeys[k];
+      if (pair.InUse || !pair.ThisField.empty() || !pair.LinkedField.empty())
+        w.PrintLine(d + 3, u"<LinkKey Slot=\"%d\" InUse=\"%d\" ThisField=\"%s\" LinkedField=\"%s\"/>", int32_t(k),
+                    pair.InUse, XmlEscapeAttr(pair.ThisField), XmlEscapeAttr(pair.LinkedField));
+    }
     w.PrintLine(d + 2, u"</FieldDef>");
   }
   w.PrintLine(d + 1, u"</FieldDefs>");
@@ -419,7 +532,8 @@ int32_t VltDb::ReadXmlElement(const COXParserElement* c, VltBaseParser* parser) 
 }
 
 void VltDb::XmlEndObject(VltBaseParser*) {
-  FixupFields(0xFFFF);
+  // The render keys stay as the file has them, as the binary reader leaves them.
+  FixupFields(0xFFFF | kFixupKeepRenderKeys);
   // External links stay as configured: they are connected on the user's request only.
   if (OwnerLayer) {
     const int32_t n = ItemKind >= 1 && ItemKind <= 4 ? OwnerLayer->GetItemCount(ItemKind) : RecordCount;

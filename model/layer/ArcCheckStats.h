@@ -9,4 +9,9 @@ struct ArcCheckStats {
   int32_t ArcsDeleted = 0;
   int32_t PointsRemoved = 0;
   int32_t PolsDeleted = 0;
+  // Reported, not repaired: arcs through the same points as an arc with a lower id (in
+  // either direction), and live polygons whose ring crosses itself (these hold points of
+  // their children only in part, and the topology check cannot tell which part is meant).
+  int32_t IdenticalArcs = 0;
+  int32_t CrossingRings = 0;
 };

@@ -157,6 +157,10 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   int32_t CountPnts() const;
   int32_t CountMeshCells() const;
   int32_t CountNrmPnts() const;
+  // The control points to mark (live normal points that are not oblique-grid values, and
+  // one at each crossing of an oblique-grid X line with a Y line) and the grid's line
+  // segments as pairs of world points (X lines first). Returns the number of points.
+  int32_t BuildObliqueGrid(std::vector<VltNrmPnt>& points, std::vector<_FPOINT>& lines);
   int32_t CountUnions(int32_t memberKind) const;
   int32_t CountArcCurves() const { return m_arcCurves->GetCount(); }
   bool HasNodes() const;
@@ -434,8 +438,11 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   int32_t TraceRingInSet(int32_t start, int32_t startNode, const std::vector<uint8_t>& arcSet,
                          std::vector<int32_t>& ring);
   bool TracedRingArea(const int32_t* ring, int32_t n, double& area) const;
-  void InsertPolInTree(int32_t polId, int32_t parentId, const std::vector<_FPOINT>& interior, int32_t& rootCapacity,
-                       const uint8_t* candidates);
+  void InsertPolInTree(int32_t polId, int32_t parentId, const std::vector<_FPOINT>& interior,
+                       struct PolTreeBuild& build);
+  // Inserts every live polygon, in id order, into an empty tree (interior points indexed
+  // by polygon id); false when the progress object cancelled.
+  bool NestPolsByInsertion(const std::vector<_FPOINT>& interior, KwProgress* progress, uint32_t mask);
   void NestPol(int32_t polId, int32_t parentId, std::vector<int32_t>& adopted);
   bool PolInsidePol(int32_t a, int32_t b);
   int RebuildPolTree(std::vector<_FPOINT>* interior, KwProgress* progress);

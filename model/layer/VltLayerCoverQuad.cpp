@@ -37,18 +37,39 @@ std::vector<uint8_t>* VltLayerCoverQuad::GetHitBuffer(int32_t id) {
 int32_t VltLayerCoverQuad::FindPolAt(const _FPOINT& p, std::vector<uint8_t>* buffer, int32_t flags) {
   if (!m_layer || m_layer->Pols().Count <= 0 || !m_layer->Pols().Items) return 0;
   const int32_t count = m_layer->Pols().Count;
-  std::vector<uint8_t>& hits = buffer ? *buffer : m_hits;
-  if (hits.size() < size_t(count) + 1) hits.resize(size_t(count) + 1);
-  std::memset(hits.data(), 0, size_t(count) + 1);
-  HitPoint(p, &hits);
   const VltPol& root = m_layer->Pols().Items[0];
-  const std::vector<int32_t> top(root.PCH, root.PCH + root.PCHCount);
-  for (int32_t child : top) {
-    if (child < 1 || child > count || !hits[size_t(child)]) continue;
-    const int32_t r = m_layer->HitPolTreeMasked(p, child, flags, hits.data());
-    if (r > 0) return r;
+  // The first top-level polygon, in the root's order, whose subtree holds the point.
+  auto firstInRootOrder = [&](const uint8_t* hits) {
+    const std::vector<int32_t> top(root.PCH, root.PCH + root.PCHCount);
+    for (int32_t child : top) {
+      if (child < 1 || child > count || !hits[size_t(child)]) continue;
+      const int32_t r = m_layer->HitPolTreeMasked(p, child, flags, hits);
+      if (r > 0) return r;
+    }
+    return 0;
+  };
+  if (buffer) {
+    std::vector<uint8_t>& hits = *buffer;
+    if (hits.size() < size_t(count) + 1) hits.resize(size_t(count) + 1);
+    std::memset(hits.data(), 0, size_t(count) + 1);
+    HitPoint(p, &hits);
+    return firstInRootOrder(hits.data());
   }
-  return 0;
+  // Without a buffer of the caller's, the search costs what the candidates at the point
+  // cost: only the flags set are cleared again, and the root's list is read only when two
+  // top-level polygons both hold the point (the first in its order answers then).
+  if (m_marks.size() < size_t(count) + 1) m_marks.assign(size_t(count) + 1, 0);
+  m_marked.clear();
+  HitPoint(p, m_marks, m_marked);
+  int32_t found = 0, holders = 0;
+  for (int32_t c : m_marked) {
+    if (c < 1 || c > count || m_layer->Pols().Items[c].PAR != 0 || !m_layer->GetPol(c)) continue;
+    const int32_t r = m_layer->HitPolTreeMasked(p, c, flags, m_marks.data());
+    if (r > 0 && holders++ == 0) found = r;
+  }
+  if (holders > 1) found = firstInRootOrder(m_marks.data());
+  for (int32_t c : m_marked) m_marks[size_t(c)] = 0;
+  return found;
 }
 
 int32_t VltLayerCoverQuad::FindPol(const _FPOINT& p, int32_t flags) {

@@ -46,4 +46,6 @@ class VltLayerCoverQuad : public KwCoverQuad {
   int32_t m_kind = 0;
   double m_margin = 0;
   std::vector<uint8_t> m_hits;
+  std::vector<uint8_t> m_marks;   // FindPolAt's flags, all clear between calls
+  std::vector<int32_t> m_marked;  // the ids it flagged
 };

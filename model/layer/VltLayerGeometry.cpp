@@ -177,6 +177,9 @@ int VltLayer::GetPolPointsEx(int32_t polId, KwPointArray& out, KwIntArray& partE
 }
 
 int VltLayer::GetPolPoints(int32_t polId, KwPointArray& out, bool withHoles, bool reverse) {
+  // The painter reads every outline through here: without holes there are no part ends
+  // to collect.
+  if (!withHoles) return AppendPolOutline(polId, out, reverse) && out.GetSize() > 2 ? 1 : 0;
   KwIntArray ends;
   return GetPolPointsEx(polId, out, ends, withHoles, reverse);
 }

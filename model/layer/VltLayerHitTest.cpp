@@ -102,10 +102,21 @@ int VltLayer::HitPolBox(const _FPOINT& p, int32_t polId, int32_t flags) {
 
 namespace {
 
+// A polygon answers for itself where its ring holds the point (crossing parity); its
+// children are searched wherever its box holds the point. For a sound tree the two agree,
+// but a ring that crosses itself may not hold every part of a child that the tree placed
+// under it, and such a child must still be found at all its points.
 int32_t HitTree(VltLayer& layer, const _FPOINT& p, int32_t polId, int32_t flags, const uint8_t* mask) {
-  if (layer.GetItemCount(kVltKindPol, true) <= 0 || layer.HitPolBox(p, polId, flags) == 0) return 0;
+  if (layer.GetItemCount(kVltKindPol, true) <= 0) return 0;
   const VltPol* pol = layer.GetPol(polId);
   if (!pol) return 0;
+  const bool inside = layer.HitPolBox(p, polId, flags) != 0;
+  if (!inside) {
+    const double c = layer.Data().Tolerance + NudgeDistance(layer.Data().Tolerance);
+    const _FRECT& box = pol->Bounds;
+    if (pol->PCHCount == 0 || p.x < box.minx - c || p.x > box.maxx + c || p.y < box.miny - c || p.y > box.maxy + c)
+      return 0;
+  }
   const std::vector<int32_t> children(pol->PCH, pol->PCH + pol->PCHCount);
   const bool excluded = (pol->Flags & kVltFlagExcluded) != 0;
   int32_t negative = 0;
@@ -115,6 +126,7 @@ int32_t HitTree(VltLayer& layer, const _FPOINT& p, int32_t polId, int32_t flags,
     if (r > 0) return r;
     if (r < 0) negative = r;
   }
+  if (!inside) return negative;
   if (excluded) return (flags & kHitExcludedAsSelf) ? polId : -polId;
   return negative ? negative : polId;
 }

@@ -50,4 +50,19 @@ inline _FPOINT* ArcEnd(const VltArc& arc, int32_t signedId) {
   return signedId > 0 ? &arc.Points[0] : &arc.Points[arc.PointCount - 1];
 }
 
+// Whether two arcs run through the same points (x and y), in the same or the opposite
+// direction: they bound the same faces, so every face between them has no area and the
+// faces beside them come out twice.
+inline bool ArcsIdentical(const VltArc& a, const VltArc& b) {
+  if (a.PointCount != b.PointCount || a.PointCount < 2 || !a.Points || !b.Points) return false;
+  const int32_t n = a.PointCount;
+  auto same = [](const _FPOINT& p, const _FPOINT& q) { return p.x == q.x && p.y == q.y; };
+  bool forward = true, backward = true;
+  for (int32_t i = 0; i < n && (forward || backward); ++i) {
+    forward = forward && same(a.Points[i], b.Points[i]);
+    backward = backward && same(a.Points[i], b.Points[n - 1 - i]);
+  }
+  return forward || backward;
+}
+
 }  // namespace topology

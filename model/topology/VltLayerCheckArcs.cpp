@@ -1,11 +1,16 @@
 // The topology check of a layer: it removes coincident consecutive points, deletes
 // degenerate and over-long arcs, checks that nodes and arc ends name each other, rebuilds
-// every node when they do not, and can check that each polygon's boundary closes.
+// every node when they do not, and can check that each polygon's boundary closes. It also
+// counts what it cannot repair on its own: identical arcs and rings that cross themselves.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "foundation/KwProfile.h"
 #include "foundation/KwProgress.h"
+#include "geometry/core/PointInPolygon.h"
 #include "model/layer/ArcCheckStats.h"
 #include "model/layer/VltLayer.h"
 #include "model/topology/TopologyLists.h"
@@ -52,6 +57,47 @@ int32_t RemoveCoincidentPoints(VltArc& arc, double t) {
   return removed;
 }
 
+// A hash of an arc's points (x and y) that does not depend on the direction of the arc.
+uint64_t DirectionFreeHash(const VltArc& arc) {
+  auto bits = [](double v) {
+    v += 0.0;  // -0 and +0 compare equal, so they must hash alike
+    uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+  };
+  uint64_t h = uint64_t(arc.PointCount) * 0x9E3779B97F4A7C15ull;
+  for (int32_t i = 0; i < arc.PointCount; ++i) {
+    uint64_t k = bits(arc.Points[i].x) * 0xBF58476D1CE4E5B9ull ^ bits(arc.Points[i].y);
+    k ^= k >> 31;
+    k *= 0x94D049BB133111EBull;
+    h += k ^ (k >> 29);
+  }
+  return h;
+}
+
+// The live arcs that run through the same points as a live arc with a lower id.
+int32_t CountIdenticalArcs(const VltItemStore<VltArc>& arcs) {
+  std::vector<std::pair<uint64_t, int32_t>> keys;
+  for (int32_t id = 1; id <= arcs.Count; ++id) {
+    const VltArc& arc = arcs.Items[id];
+    if (arc.IsLive() && arc.Points && arc.PointCount >= 2) keys.emplace_back(DirectionFreeHash(arc), id);
+  }
+  std::sort(keys.begin(), keys.end());
+  int32_t count = 0;
+  for (size_t run = 0; run < keys.size();) {
+    size_t end = run + 1;
+    while (end < keys.size() && keys[end].first == keys[run].first) ++end;
+    for (size_t i = run + 1; i < end; ++i)
+      for (size_t j = run; j < i; ++j)
+        if (topology::ArcsIdentical(arcs.Items[keys[i].second], arcs.Items[keys[j].second])) {
+          ++count;
+          break;
+        }
+    run = end;
+  }
+  return count;
+}
+
 }  // namespace
 
 int VltLayer::CheckArcs(int32_t flags, ArcCheckStats* stats, KwProgress* progress) {
@@ -87,6 +133,8 @@ int VltLayer::CheckArcs(int32_t flags, ArcCheckStats* stats, KwProgress* progres
       }
     }
   }
+
+  if (flags & kCheckArcPoints) s.IdenticalArcs = CountIdenticalArcs(m_arcs);
 
   {
     PassProgress pass(progress, m_nodes.Count);
@@ -176,9 +224,12 @@ int VltLayer::CheckArcs(int32_t flags, ArcCheckStats* stats, KwProgress* progres
         ++s.PolsDeleted;
       }
     }
+    std::vector<_FPOINT> ring;
     for (int32_t id = 1; id <= m_pols.Count; ++id) {
       const VltPol& pol = m_pols.Items[id];
       if (!pol.IsLive()) continue;
+      ring.clear();
+      if (GetPolRing(id, ring, false) && RingCrossesItself(ring.data(), ring.size())) ++s.CrossingRings;
       for (int32_t k = 0; pol.PCH && k < pol.PCHCount; ++k) {
         const int32_t c = pol.PCH[k];
         if (c >= 1 && c <= m_pols.Count) m_pols.Items[c].PAR = id;

@@ -208,26 +208,41 @@ int32_t VltLayer::MergeNodes(int32_t keepNode, int32_t dropNode, int32_t join, i
   SetArcTime(drop, 0);
   SetArcTime(keep, 0);
 
-  // A two-point arc between the merged nodes has shrunk to nothing at the kept node.
+  auto deleteArc = [&](int32_t a) {
+    const VltArc& arc = m_arcs.Items[a];
+    const int32_t n1 = arc.N1, n2 = arc.N2;
+    DetachArcFromNode(n1, a);
+    DetachArcFromNode(n2, -a);
+    UndoSaveArc(a);
+    VltArc& dead = m_arcs.Items[a];
+    dead.State = 0;
+    FreeBlock(dead.Points);
+    dead.Points = nullptr;
+    SetArcTime(dead, 0);
+  };
+  // A two-point arc between the merged nodes has shrunk to nothing at the kept node; an
+  // arc that now runs through the same points as another one at the kept node would bound
+  // a face of no area and give the faces beside it twice: the later of the two goes.
   for (bool again = true; again;) {
     again = false;
     const VltNode& kept = m_nodes.Items[keepNode];
     if (!kept.IsLive()) break;
-    for (int32_t i = 0; i < kept.ArcCount; ++i) {
-      const int32_t e = kept.Arcs[i];
-      const int32_t a = e > 0 ? e : -e;
+    for (int32_t i = 0; i < kept.ArcCount && !again; ++i) {
+      const int32_t a = std::abs(kept.Arcs[i]);
       const VltArc* arc = GetArc(a);
-      if (!arc || a < 1 || arc->PointCount != 2 || arc->N1 != arc->N2) continue;
-      DetachArcFromNode(keepNode, a);
-      DetachArcFromNode(keepNode, -a);
-      UndoSaveArc(a);
-      VltArc& dead = m_arcs.Items[a];
-      dead.State = 0;
-      FreeBlock(dead.Points);
-      dead.Points = nullptr;
-      SetArcTime(dead, 0);
-      again = true;
-      break;
+      if (!arc || a < 1) continue;
+      if (arc->PointCount == 2 && arc->N1 == arc->N2) {
+        deleteArc(a);
+        again = true;
+        continue;
+      }
+      for (int32_t j = 0; j < i && !again; ++j) {
+        const int32_t b = std::abs(kept.Arcs[j]);
+        const VltArc* other = b != a ? GetArc(b) : nullptr;
+        if (!other || !topology::ArcsIdentical(*arc, *other)) continue;
+        deleteArc(std::max(a, b));
+        again = true;
+      }
     }
   }
   SetModified(1);

@@ -279,21 +279,7 @@ int VltLayer::MakePolLabels(bool markedOnly, MakePolStats* statsOut, uint32_t op
   // ---- pass 3: nesting ----
   if (!cancelled) {
     status.Show(3);
-    VltLayerCoverQuad cover;
-    cover.BuildPols(*this);
-    std::vector<uint8_t> candidates(size_t(n) + 256);
-    int32_t rootCapacity = 0;
-    for (int32_t i = 1; i <= n; ++i) {
-      if (Reports(progress, uint32_t(i), 127) && progress->SetRatio(double(i) * i / (double(n) * n))) {
-        cancelled = true;
-        break;
-      }
-      const VltPol* pol = GetPol(i);
-      if (!pol) continue;
-      std::fill(candidates.begin(), candidates.end(), 0);
-      cover.HitRect(pol->Bounds, &candidates);
-      InsertPolInTree(i, 0, interior, rootCapacity, candidates.data());
-    }
+    cancelled = !NestPolsByInsertion(interior, progress, 127);
     for (int32_t i = 0; i <= n; ++i) {
       m_pols.Items[i].Label.z = 0;
       if (m_pols.Items[i].PAR < 0) m_pols.Items[i].PAR = 0;

@@ -6,31 +6,65 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <unordered_set>
 
 #include "foundation/KwProgress.h"
 #include "geometry/core/PolygonMeasure.h"
 #include "graphics/mask/PolyMaskOp.h"
 #include "model/layer/VltLayer.h"
+#include "model/topology/PolTreeBuild.h"
 #include "model/topology/TopologyLists.h"
+
+PolTreeBuild::PolTreeBuild(int32_t polygonCount)
+    : candidates(size_t(std::max(polygonCount, 0)) + 256),
+      position(size_t(std::max(polygonCount, 0)) + 1, -1),
+      removed(size_t(std::max(polygonCount, 0)) + 1, 0) {}
+
+void PolTreeBuild::MarkCandidates(VltLayerCoverQuad& cover, const _FRECT& box) {
+  for (int32_t id : marked) candidates[size_t(id)] = 0;
+  marked.clear();
+  cover.HitRect(box, candidates, marked);
+}
 
 namespace {
 
 // Replaces a polygon's child list by the ids given (an empty list frees the storage).
-void SetChildren(VltLayer& layer, VltPol& pol, const std::vector<int32_t>& ids) {
+void SetChildren(VltLayer& layer, int32_t polId, const std::vector<int32_t>& ids, PolTreeBuild* build = nullptr) {
+  VltPol& pol = layer.Pols().Items[polId];
   layer.FreeBlock(pol.PCH);
   pol.PCH = nullptr;
   pol.PCHCount = 0;
+  if (build) build->removed[size_t(polId)] = 0;
   if (ids.empty()) return;
   auto* list = static_cast<int32_t*>(VltLayer::AllocBlock(ids.size() * sizeof(int32_t)));
   if (!list) return;
   std::memcpy(list, ids.data(), ids.size() * sizeof(int32_t));
   pol.PCH = list;
   pol.PCHCount = int32_t(ids.size());
+  if (build)
+    for (size_t k = 0; k < ids.size(); ++k) build->position[size_t(ids[k])] = int32_t(k);
 }
 
-void RemoveChildren(VltPol& parent, const std::vector<int32_t>& gone) {
+// Takes the ids out of a parent's child list. During a tree build each entry is found by
+// its known place and set to 0 (the lists are compacted when the build ends); otherwise
+// the later entries move up.
+void RemoveChildren(VltItemStore<VltPol>& pols, int32_t parentId, const std::vector<int32_t>& gone,
+                    PolTreeBuild* build = nullptr) {
+  VltPol& parent = pols.Items[parentId];
   if (gone.empty() || !parent.PCH) return;
+  if (build) {
+    for (int32_t id : gone) {
+      int32_t at = build->position[size_t(id)];
+      if (at < 0 || at >= parent.PCHCount || parent.PCH[at] != id)
+        at = topology::FindEntry(parent.PCH, parent.PCHCount, id);
+      if (at < 0) continue;
+      parent.PCH[at] = 0;
+      build->position[size_t(id)] = -1;
+      ++build->removed[size_t(parentId)];
+    }
+    return;
+  }
   if (gone.size() > 10) {
     const std::unordered_set<int32_t> set(gone.begin(), gone.end());
     int32_t kept = 0;
@@ -44,23 +78,44 @@ void RemoveChildren(VltPol& parent, const std::vector<int32_t>& gone) {
       topology::RemoveEntry(parent.PCH, parent.PCHCount, at);
 }
 
-// Appends a child; the root's list grows in large steps tracked by the capacity counter.
-void AppendChild(VltLayer& layer, int32_t parentId, int32_t child, int32_t* rootCapacity) {
+// Appends a child; the root's list grows in large steps during a tree build.
+void AppendChild(VltLayer& layer, int32_t parentId, int32_t child, PolTreeBuild* build = nullptr) {
   VltPol& parent = layer.Pols().Items[parentId];
   int32_t more = 1;
-  if (parentId == 0 && rootCapacity) {
-    if (parent.PCH && parent.PCHCount < *rootCapacity) {
+  if (parentId == 0 && build) {
+    if (parent.PCH && parent.PCHCount < build->rootCapacity) {
+      build->position[size_t(child)] = parent.PCHCount;
       parent.PCH[parent.PCHCount++] = child;
       return;
     }
-    const int32_t capacity = parent.PCHCount + 2 * *rootCapacity + 256;
+    const int32_t capacity = parent.PCHCount + 2 * build->rootCapacity + 256;
     more = capacity - parent.PCHCount;
-    *rootCapacity = capacity;
+    build->rootCapacity = capacity;
   }
   int32_t* grown = topology::GrowList(layer, parent.PCH, parent.PCHCount, more);
   if (!grown) return;
   parent.PCH = grown;
+  if (build) build->position[size_t(child)] = parent.PCHCount;
   parent.PCH[parent.PCHCount++] = child;
+}
+
+// Drops the entries a tree build set to 0, keeping the order of the others.
+void CompactChildLists(VltItemStore<VltPol>& pols, PolTreeBuild& build) {
+  for (int32_t id = 0; id <= pols.Count; ++id) {
+    if (build.removed[size_t(id)] == 0) continue;
+    VltPol& pol = pols.Items[id];
+    int32_t kept = 0;
+    for (int32_t i = 0; i < pol.PCHCount; ++i)
+      if (pol.PCH[i] != 0) pol.PCH[kept++] = pol.PCH[i];
+    pol.PCHCount = kept;
+    build.removed[size_t(id)] = 0;
+  }
+}
+
+// Whether the inner box lies within the outer one widened by the margin.
+bool BoxWithin(const _FRECT& inner, const _FRECT& outer, double margin) {
+  return inner.minx >= outer.minx - margin && inner.maxx <= outer.maxx + margin && inner.miny >= outer.miny - margin &&
+         inner.maxy <= outer.maxy + margin;
 }
 
 // Whether a point of the arc (the midpoint of its first segment, or its middle vertex)
@@ -106,48 +161,46 @@ bool InteriorPoint(VltLayer& layer, PolyMaskOp& mask, int32_t polId, _FPOINT& ou
 }
 
 // The siblings an insertion tests, last first. A long list is not scanned: the few
-// candidates the cover marked that hang under the parent are taken instead, newest id
+// candidates the cover flagged that hang under the parent are taken instead, newest id
 // first (the order in which the rebuilds append them). Polygons not yet placed carry PAR -1.
-void SiblingsToTest(const VltItemStore<VltPol>& pols, int32_t parentId, const uint8_t* candidates,
+void SiblingsToTest(const VltItemStore<VltPol>& pols, int32_t parentId, const PolTreeBuild& build,
                     std::vector<int32_t>& out) {
   const VltPol& parent = pols.Items[parentId];
   out.clear();
-  if (!candidates || parent.PCHCount <= 64) {
-    out.assign(parent.PCH, parent.PCH + parent.PCHCount);
-    std::reverse(out.begin(), out.end());
+  if (parent.PCHCount - build.removed[size_t(parentId)] <= 64) {
+    for (int32_t i = parent.PCHCount - 1; i >= 0; --i)
+      if (parent.PCH[i] != 0) out.push_back(parent.PCH[i]);
     return;
   }
-  for (int32_t q = pols.Count; q >= 1; --q) {
-    // Skip eight unmarked ids at a time.
-    if (q >= 8) {
-      uint64_t word;
-      std::memcpy(&word, candidates + q - 7, sizeof(word));
-      if (word == 0) {
-        q -= 7;
-        continue;
-      }
-    }
-    if (candidates[q] && pols.Items[q].PAR == parentId && pols.Items[q].IsLive()) out.push_back(q);
-  }
+  for (int32_t q : build.marked)
+    if (pols.Items[q].PAR == parentId && pols.Items[q].IsLive()) out.push_back(q);
+  std::sort(out.begin(), out.end(), std::greater<int32_t>());
 }
 
 }  // namespace
 
 void VltLayer::InsertPolInTree(int32_t polId, int32_t parentId, const std::vector<_FPOINT>& interior,
-                               int32_t& rootCapacity, const uint8_t* candidates) {
+                               PolTreeBuild& build) {
+  const uint8_t* candidates = build.candidates.data();
+  const double margin = Data().Tolerance;
+  std::vector<int32_t>& adopted = build.adopted;
+  std::vector<int32_t>& siblings = build.siblings;
   for (;;) {
     VltPol& p = m_pols.Items[polId];
     const double area = std::fabs(p.Label.z);
-    std::vector<int32_t> adopted;
-    std::vector<int32_t> siblings;
-    SiblingsToTest(m_pols, parentId, candidates, siblings);
+    adopted.clear();
+    SiblingsToTest(m_pols, parentId, build, siblings);
     int32_t descendInto = 0;
     for (auto it = siblings.begin(); it != siblings.end() && !descendInto; ++it) {
       const int32_t q = *it;
-      if (q < 1 || q > m_pols.Count || q == polId || (candidates && !candidates[q])) continue;
+      if (q < 1 || q > m_pols.Count || q == polId || !candidates[q]) continue;
       VltPol& other = m_pols.Items[q];
       const double otherArea = std::fabs(other.Label.z);
-      if (otherArea < area && size_t(q) < interior.size() && HitPolBox(interior[size_t(q)], polId, 0) > 0) {
+      // A polygon is taken in, or gone into, only where its box lies within the other's:
+      // the search for the polygon at a point descends by boxes, and a ring that crosses
+      // itself may hold the interior point of a polygon that reaches beyond it.
+      if (otherArea < area && size_t(q) < interior.size() && BoxWithin(other.Bounds, p.Bounds, margin) &&
+          HitPolBox(interior[size_t(q)], polId, 0) > 0) {
         for (int32_t i = 0; i < other.PBACount; ++i)
           if (ArcPointInside(*this, other.PBA[i], polId, false)) {
             p.PAR = parentId;
@@ -157,7 +210,8 @@ void VltLayer::InsertPolInTree(int32_t polId, int32_t parentId, const std::vecto
           }
         continue;
       }
-      if (otherArea > area && size_t(polId) < interior.size() && HitPolBox(interior[size_t(polId)], q, 0) > 0)
+      if (otherArea > area && size_t(polId) < interior.size() && BoxWithin(p.Bounds, other.Bounds, margin) &&
+          HitPolBox(interior[size_t(polId)], q, 0) > 0)
         for (int32_t i = 0; i < p.PBACount; ++i) {
           if (!GetArc(std::abs(p.PBA[i]))) continue;
           if (ArcPointInside(*this, p.PBA[i], q, true)) {
@@ -172,12 +226,32 @@ void VltLayer::InsertPolInTree(int32_t polId, int32_t parentId, const std::vecto
       parentId = descendInto;
       continue;
     }
-    RemoveChildren(m_pols.Items[parentId], adopted);
-    SetChildren(*this, m_pols.Items[polId], adopted);
+    RemoveChildren(m_pols, parentId, adopted, &build);
+    SetChildren(*this, polId, adopted, &build);
     m_pols.Items[polId].PAR = parentId;
-    AppendChild(*this, parentId, polId, &rootCapacity);
+    AppendChild(*this, parentId, polId, &build);
     return;
   }
+}
+
+bool VltLayer::NestPolsByInsertion(const std::vector<_FPOINT>& interior, KwProgress* progress, uint32_t mask) {
+  const int32_t count = m_pols.Count;
+  VltLayerCoverQuad cover;
+  cover.BuildPols(*this);
+  PolTreeBuild build(count);
+  bool cancelled = false;
+  for (int32_t j = 1; j <= count; ++j) {
+    if (progress && (uint32_t(j) & mask) == 1 && progress->SetRatio(double(j) * j / (double(count) * count))) {
+      cancelled = true;
+      break;
+    }
+    const VltPol* pol = GetPol(j);
+    if (!pol) continue;
+    build.MarkCandidates(cover, pol->Bounds);
+    InsertPolInTree(j, 0, interior, build);
+  }
+  CompactChildLists(m_pols, build);
+  return !cancelled;
 }
 
 bool VltLayer::PolInsidePol(int32_t a, int32_t b) {
@@ -212,10 +286,10 @@ void VltLayer::NestPol(int32_t polId, int32_t parentId, std::vector<int32_t>& ad
       parentId = descendInto;
       continue;
     }
-    RemoveChildren(m_pols.Items[parentId], adopted);
-    SetChildren(*this, m_pols.Items[polId], adopted);
+    RemoveChildren(m_pols, parentId, adopted);
+    SetChildren(*this, polId, adopted);
     m_pols.Items[polId].PAR = parentId;
-    AppendChild(*this, parentId, polId, nullptr);
+    AppendChild(*this, parentId, polId);
     return;
   }
 }
@@ -232,10 +306,10 @@ bool VltLayer::UnnestPol(int32_t polId) {
   topology::RemoveEntry(parent.PCH, parent.PCHCount, at);
   const std::vector<int32_t> children(pol->PCH, pol->PCH + pol->PCHCount);
   for (int32_t c : children) {
-    AppendChild(*this, pol->PAR, c, nullptr);
+    AppendChild(*this, pol->PAR, c);
     if (c >= 1 && c <= m_pols.Count) m_pols.Items[c].PAR = pol->PAR;
   }
-  SetChildren(*this, *pol, {});
+  SetChildren(*this, polId, {});
   return true;
 }
 
@@ -252,7 +326,7 @@ int VltLayer::RebuildPolTree(std::vector<_FPOINT>* interiorOut, KwProgress* prog
     std::stable_sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<int32_t> ids;
     for (const auto& t : top) ids.push_back(t.second);
-    SetChildren(*this, m_pols.Items[0], ids);
+    SetChildren(*this, 0, ids);
     return 1;
   }
   const uint32_t mask = progress ? std::min<uint32_t>(progress->GetStepMask(uint64_t(count), 0), 255) : 255;
@@ -277,11 +351,9 @@ int VltLayer::RebuildPolTree(std::vector<_FPOINT>* interiorOut, KwProgress* prog
     oldLists[size_t(i)].assign(pol.PCH, pol.PCH + pol.PCHCount);
     oldParents[size_t(i)] = pol.PAR;
     savedLabels[size_t(i)] = pol.Label;
-    SetChildren(*this, pol, {});
+    SetChildren(*this, i, {});
     if (i > 0) pol.PAR = -1;
   }
-  VltLayerCoverQuad cover;
-  cover.BuildPols(*this);
   for (int32_t i = 1; i <= count; ++i) {
     VltPol& pol = m_pols.Items[i];
     if (!pol.IsLive()) continue;
@@ -289,26 +361,13 @@ int VltLayer::RebuildPolTree(std::vector<_FPOINT>* interiorOut, KwProgress* prog
     TracedRingArea(pol.PBA, pol.PBACount, area);
     pol.Label.z = area;
   }
-  std::vector<uint8_t> candidates(size_t(count) + 256);
-  int32_t rootCapacity = 0;
-  bool cancelled = false;
-  for (int32_t j = 1; j <= count && !cancelled; ++j) {
-    if (progress && (uint32_t(j) & mask) == 1 && progress->SetRatio(double(j) * j / (double(count) * count))) {
-      cancelled = true;
-      break;
-    }
-    const VltPol* pol = GetPol(j);
-    if (!pol) continue;
-    std::fill(candidates.begin(), candidates.end(), 0);
-    cover.HitRect(pol->Bounds, &candidates);
-    InsertPolInTree(j, 0, interior, rootCapacity, candidates.data());
-  }
+  const bool cancelled = !NestPolsByInsertion(interior, progress, mask);
   for (int32_t i = 0; i <= count; ++i) {
     VltPol& pol = m_pols.Items[i];
     pol.Label = savedLabels[size_t(i)];
     if (pol.PAR < 0) pol.PAR = oldParents[size_t(i)];
     if (cancelled) {
-      SetChildren(*this, pol, oldLists[size_t(i)]);
+      SetChildren(*this, i, oldLists[size_t(i)]);
       pol.PAR = oldParents[size_t(i)];
     }
   }

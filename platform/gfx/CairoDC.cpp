@@ -292,6 +292,40 @@ bool CairoDC::LineTo(int x, int y) {
   return Polyline(pts, 2);
 }
 
+bool CairoDC::DirectArea(RECT& box) const {
+  if (!m_bitmap || m_bitmap->Format() == BitmapFormat::Mono || m_bitmap->Surface() != m_surface ||
+      !m_state.transform.IsIdentity())
+    return false;
+  box = RECT{0, 0, m_width, m_height};
+  if (m_state.clip) {
+    auto* clip = const_cast<pixman_region32_t*>(m_state.clip->Native());
+    if (pixman_region32_n_rects(clip) > 1) return false;
+    const pixman_box32_t* e = pixman_region32_extents(clip);
+    box = RECT{std::max(box.left, e->x1), std::max(box.top, e->y1), std::min(box.right, e->x2),
+               std::min(box.bottom, e->y2)};
+  }
+  return true;
+}
+
+bool CairoDC::IsThinSolid(const Pen& pen) {
+  return pen.IsNull() || (!pen.IsGeometric() && (pen.Log().style & PS_STYLE_MASK) == PS_SOLID);
+}
+
+void CairoDC::FillSpans(FillMode mode, COLORREF colour, const RECT& box) {
+  if (m_spans.Empty() || box.left >= box.right || box.top >= box.bottom) return;
+  uint8_t* data = m_bitmap->Data();  // flushes what Cairo has pending
+  const size_t stride = static_cast<size_t>(m_bitmap->Stride());
+  const uint32_t raw = ToRaw(colour);
+  int left = box.right, top = box.bottom, right = box.left, bottom = box.top;
+  m_spans.Sweep(mode, box.left, box.top, box.right, box.bottom, [&](int y, int x0, int x1) {
+    auto* row = reinterpret_cast<uint32_t*>(data + stride * static_cast<size_t>(y));
+    std::fill(row + x0, row + x1, raw);
+    left = std::min(left, x0), right = std::max(right, x1);
+    top = std::min(top, y), bottom = std::max(bottom, y + 1);
+  });
+  if (right > left) cairo_surface_mark_dirty_rectangle(m_surface, left, top, right - left, bottom - top);
+}
+
 bool CairoDC::Polyline(const POINT* pts, int count) {
   if (!pts || count < 2) return false;
   return PolyPolyline(pts, &count, 1);
@@ -299,6 +333,18 @@ bool CairoDC::Polyline(const POINT* pts, int count) {
 
 bool CairoDC::PolyPolyline(const POINT* pts, const int* counts, int polylines) {
   if (!pts || !counts || polylines <= 0) return false;
+  RECT box;
+  if (IsThinSolid(m_state.pen) && DirectArea(box)) {
+    if (m_state.pen.IsNull()) return true;
+    m_spans.Clear();
+    const POINT* p = pts;
+    for (int i = 0; i < polylines; ++i) {
+      if (counts[i] >= 2) m_spans.AddThinPolyline(p, counts[i], false);
+      p += std::max(0, counts[i]);
+    }
+    FillSpans(WINDING, m_state.pen.Log().brush.color, box);
+    return true;
+  }
   Scope s(*this);
   const double off = StrokeOffset(m_state.pen);
   const POINT* p = pts;
@@ -331,6 +377,29 @@ bool CairoDC::Polygon(const POINT* pts, int count) {
 
 bool CairoDC::PolyPolygon(const POINT* pts, const int* counts, int polygons) {
   if (!pts || !counts || polygons <= 0) return false;
+  RECT box;
+  const LogBrush& brush = m_state.brush.Log();
+  if ((brush.style == BS_SOLID || brush.style == BS_NULL) && IsThinSolid(m_state.pen) && DirectArea(box)) {
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 0 ? brush.style == BS_NULL : m_state.pen.IsNull()) continue;
+      m_spans.Clear();
+      const POINT* p = pts;
+      for (int i = 0; i < polygons; ++i) {
+        if (counts[i] >= 2) {
+          if (pass == 0)
+            m_spans.AddPolygon(p, counts[i]);
+          else
+            m_spans.AddThinPolyline(p, counts[i], true);
+        }
+        p += std::max(0, counts[i]);
+      }
+      if (pass == 0)
+        FillSpans(m_state.polyFillMode == WINDING ? WINDING : ALTERNATE, brush.color, box);
+      else
+        FillSpans(WINDING, m_state.pen.Log().brush.color, box);
+    }
+    return true;
+  }
   Scope s(*this);
   auto build = [&](double off) {
     const POINT* p = pts;

@@ -7,8 +7,8 @@
 #include <cairo.h>
 
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/KwRecords.h"
@@ -17,6 +17,7 @@
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/FontResolver.h"
 #include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/PixelSpans.h"
 #include "platform/gfx/Region.h"
 
 namespace gfx {
@@ -221,6 +222,15 @@ class CairoDC : public DC {
   COLORREF SourceColor(const Bitmap& bmp, const DC& src, int sx, int sy) const;
   bool CompositeSurface(int x, int y, int w, int h, cairo_surface_t* s, double sx, double sy, double sw, double sh,
                         double alpha, cairo_operator_t op);
+  // Aliased solid shapes on a colour bitmap are written straight into its pixels: Cairo's
+  // set-up of one fill or stroke costs far more than the few pixels of a small polygon or
+  // line. The box the pixels may go to, or false where the state needs Cairo (a world
+  // transform, a clip of more than one rectangle, a one-bit bitmap, a PDF page).
+  bool DirectArea(RECT& box) const;
+  // Whether the pen is one solid device pixel wide (or null), as direct strokes draw.
+  static bool IsThinSolid(const Pen& pen);
+  // Writes the pixels of m_spans in the colour.
+  void FillSpans(FillMode mode, COLORREF colour, const RECT& box);
 
   std::shared_ptr<Bitmap> m_bitmap;
   cairo_surface_t* m_surface = nullptr;
@@ -231,6 +241,7 @@ class CairoDC : public DC {
   std::optional<Region> m_installedClip;  // the clip in the Cairo context's outer state
   std::vector<RECT> m_area;               // scratch of RasterArea
   std::vector<int> m_columns;             // scratch of StretchDibRows: source column per destination column
+  PixelSpans m_spans;                     // scratch of the direct fills and strokes
 };
 
 // A context that prints to a PDF file: each page is a CairoDC at the given resolution

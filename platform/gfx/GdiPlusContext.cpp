@@ -8,7 +8,9 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/KwSystemQuery.h"
 #include "platform/gfx/RecordingDC.h"
+#include "platform/gfx/ThinStroke.h"
 
 namespace gfx {
 
@@ -404,6 +406,7 @@ GdiPlusContext::GdiPlusContext(std::shared_ptr<Bitmap> bitmap) : m_bitmap(std::m
 }
 
 GdiPlusContext::~GdiPlusContext() {
+  if (m_plainCr) cairo_destroy(m_plainCr);
   if (m_cr) {
     cairo_surface_flush(cairo_get_target(m_cr));
     cairo_destroy(m_cr);
@@ -474,10 +477,10 @@ void GdiPlusContext::SetClipPolygon(const PointF* pts, int count, CombineMode mo
 
 void GdiPlusContext::SetClipRegion(const Region& rgn, CombineMode mode) { CombineClip(rgn, mode); }
 
-bool GdiPlusContext::SetStrokePen(cairo_t* cr, const GpPen& pen) {
-  if ((pen.argb >> 24) == 0 && !pen.brush) return false;
-  cairo_set_line_width(cr, pen.width);
-  SetCapsAndJoins(cr, pen.style);
+namespace {
+
+// The pen's dashes in the units of its width (dash lengths are in pen widths).
+std::vector<double> PenDashes(const GpPen& pen) {
   std::vector<double> d = pen.dashes;
   if (d.empty()) {
     switch (pen.style & PS_STYLE_MASK) {
@@ -488,7 +491,17 @@ bool GdiPlusContext::SetStrokePen(cairo_t* cr, const GpPen& pen) {
       default: break;
     }
   }
-  for (double& v : d) v *= pen.width;  // dash lengths are in pen widths
+  for (double& v : d) v *= pen.width;
+  return d;
+}
+
+}  // namespace
+
+bool GdiPlusContext::SetStrokePen(cairo_t* cr, const GpPen& pen) {
+  if ((pen.argb >> 24) == 0 && !pen.brush) return false;
+  cairo_set_line_width(cr, pen.width);
+  SetCapsAndJoins(cr, pen.style);
+  const std::vector<double> d = PenDashes(pen);
   if (!d.empty()) cairo_set_dash(cr, d.data(), static_cast<int>(d.size()), 0);
   if (pen.brush) {
     cairo_pattern_t* p = pen.brush->CreatePattern();
@@ -524,6 +537,7 @@ bool GdiPlusContext::DrawLines(const GpPen& pen, const PointF* pts, int count) {
   if (!pts || count < 2) return false;
   if (m_recorder && !Note("DrawLines", PointsText(pts, count), "pen=" + GpPenText(pen))) return false;
   if (m_recordOnly) return true;
+  if (DrawThinLines(pen, pts, &count, 1)) return true;
   Scope s(*this);
   PolyPath(m_cr, pts, count, false);
   return Stroke(pen);
@@ -539,6 +553,7 @@ bool GdiPlusContext::DrawLinesBatch(const GpPen& pen, const PointF* pts, const i
       if (counts[i] >= 2) ok = DrawLines(pen, pts, counts[i]) && ok;
     return ok;
   }
+  if (DrawThinLines(pen, pts, counts, n)) return true;
   if (DrawLinesBanded(pen, pts, counts, n, background)) return true;
   Scope s(*this);
   if (!SetStrokePen(m_cr, pen)) return true;
@@ -554,7 +569,7 @@ namespace {
 
 constexpr int kBandMinPoints = 4096;  // smaller batches are not worth the threads
 constexpr int kBandMinRows = 128;
-constexpr unsigned kMaxBands = 8;
+constexpr int kMaxBands = 8;
 
 // The stroke state of a context with a plain colour source, read once and set on each band.
 struct StrokeState {
@@ -593,6 +608,51 @@ struct StrokeState {
 
 }  // namespace
 
+bool GdiPlusContext::DrawThinLines(const GpPen& pen, const PointF* pts, const int* counts, int n) {
+  if (m_smoothing == SmoothingModeNone || m_smoothing == 0 || pen.brush || (pen.argb >> 24) == 0) return false;
+  if ((pen.style & PS_ENDCAP_MASK) != PS_ENDCAP_ROUND || (pen.style & PS_JOIN_MASK) != PS_JOIN_ROUND) return false;
+  cairo_surface_t* target = cairo_get_target(m_cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  const cairo_format_t format = cairo_image_surface_get_format(target);
+  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return false;
+  double ox = 0, oy = 0;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  if (ox != 0 || oy != 0) return false;
+  const cairo_matrix_t& b = m_base;
+  if (b.xx != 1 || b.yx != 0 || b.xy != 0 || b.yy != 1 || b.x0 != 0 || b.y0 != 0) return false;
+  // A transform that turns and scales alike in every direction keeps a round pen round.
+  const Xform& x = m_transform;
+  const double s1 = x.m11 * x.m11 + x.m12 * x.m12, s2 = x.m21 * x.m21 + x.m22 * x.m22;
+  if (std::fabs(s1 - s2) > 1e-9 * std::max(s1, s2) || std::fabs(x.m11 * x.m21 + x.m12 * x.m22) > 1e-9 * s1) return false;
+  const double scale = std::sqrt(s1), width = pen.width * scale;
+  if (!(width >= 1 && width <= ThinStroke::kMaxWidth)) return false;
+
+  std::vector<double> dashes = PenDashes(pen);
+  for (double& d : dashes) d *= scale;
+  std::vector<RECT> clip;
+  if (m_clip) clip = m_clip->Rects();
+  cairo_surface_flush(target);
+  ThinStroke stroke(cairo_image_surface_get_data(target), cairo_image_surface_get_width(target),
+                    cairo_image_surface_get_height(target), cairo_image_surface_get_stride(target),
+                    format == CAIRO_FORMAT_ARGB32, m_clip ? &clip : nullptr);
+  stroke.SetPen(pen.argb, width, std::move(dashes));
+  const bool identity = x.IsIdentity();
+  std::vector<PointF> device;
+  for (int i = 0; i < n; pts += std::max(counts[i], 0), ++i) {
+    if (counts[i] < 2) continue;
+    if (identity) {
+      stroke.Polyline(pts, counts[i]);
+      continue;
+    }
+    device.resize(static_cast<size_t>(counts[i]));
+    for (int k = 0; k < counts[i]; ++k)
+      device[k] = PointF{pts[k].x * x.m11 + pts[k].y * x.m21 + x.dx, pts[k].x * x.m12 + pts[k].y * x.m22 + x.dy};
+    stroke.Polyline(device.data(), counts[i]);
+  }
+  cairo_surface_mark_dirty(target);
+  return true;
+}
+
 // Each band of rows is drawn by its own thread with the polylines that reach it, in their
 // order: every pixel sees the same strokes in the same order as on the whole surface. Only
 // the rows next to a band edge may differ, by a level or two of anti-aliasing rounding,
@@ -608,8 +668,7 @@ bool GdiPlusContext::DrawLinesBanded(const GpPen& pen, const PointF* pts, const 
   const cairo_matrix_t& b = m_base;
   if (b.xx != 1 || b.yx != 0 || b.xy != 0 || b.yy != 1 || b.x0 != 0 || b.y0 != 0) return false;
   const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
-  const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-  const int bands = static_cast<int>(std::min({hw, kMaxBands, static_cast<unsigned>(height / kBandMinRows)}));
+  const int bands = std::min(KwComputeThreadCount(kMaxBands), height / kBandMinRows);
   if (bands < 2) return false;
   int total = 0;
   for (int i = 0; i < n; ++i) total += std::max(counts[i], 0);
@@ -780,9 +839,32 @@ bool GdiPlusContext::FillPolygon(const GpBrush& brush, const PointF* pts, int co
             "brush=" + GpBrushText(brush)))
     return false;
   if (m_recordOnly) return true;
+  if (FillPlain(brush, pts, count, fill)) return true;
   Scope s(*this);
   PolyPath(m_cr, pts, count, true);
   return Fill(brush, fill);
+}
+
+bool GdiPlusContext::FillPlain(const GpBrush& brush, const PointF* pts, int count, FillMode fill) {
+  if (brush.GetKind() != GpBrush::Kind::Solid || m_clip || !m_transform.IsIdentity()) return false;
+  // What the shared context draws on now (a group pushed on it included), with the shared
+  // context's base matrix, as the scope of a fill sets it.
+  cairo_surface_t* target = cairo_get_group_target(m_cr);
+  if (!target || cairo_surface_status(target) != CAIRO_STATUS_SUCCESS) return false;
+  if (target != m_plainTarget) {
+    if (m_plainCr) cairo_destroy(m_plainCr);
+    m_plainCr = cairo_create(target);
+    m_plainTarget = target;
+    cairo_set_matrix(m_plainCr, &m_base);
+  }
+  if (cairo_status(m_plainCr) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_set_antialias(m_plainCr, m_smoothing == SmoothingModeNone || m_smoothing == 0 ? CAIRO_ANTIALIAS_NONE
+                                                                                       : CAIRO_ANTIALIAS_DEFAULT);
+  cairo_set_fill_rule(m_plainCr, fill == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  SetArgbSource(m_plainCr, brush.GetColor1());
+  PolyPath(m_plainCr, pts, count, true);
+  cairo_fill(m_plainCr);
+  return true;
 }
 
 bool GdiPlusContext::FillRectangle(const GpBrush& brush, RectF r) {

@@ -194,6 +194,9 @@ class GdiPlusContext {
   // Sets line width, caps, joins, dashes and source of `pen` on `cr`; false for a pen that
   // draws nothing.
   static bool SetStrokePen(cairo_t* cr, const GpPen& pen);
+  // Thin round-ended anti-aliased lines of one colour straight into an image surface
+  // (ThinStroke); false when the pen, transform or surface is not for it.
+  bool DrawThinLines(const GpPen& pen, const PointF* pts, const int* counts, int n);
   bool DrawLinesBanded(const GpPen& pen, const PointF* pts, const int* counts, int n, std::future<void>* background);
   bool Fill(const GpBrush& brush, FillMode fill);
   // Logs a call on the recording context (true without one); false when it is set to fail.
@@ -202,6 +205,10 @@ class GdiPlusContext {
   std::string StateText() const;
   // Paints an ARGB32 image's part src into dst with the interpolation mode and constant alpha.
   void PaintImage(const Bitmap& argb, RectF dst, RectF src, double alpha);
+  // A solid fill without clip or transform on a Cairo context of our own on the same
+  // target, whose state no one else changes, so that a map of many small polygons does
+  // not save and restore the shared context's state for each; false when not for it.
+  bool FillPlain(const GpBrush& brush, const PointF* pts, int count, FillMode fill);
   // The premultiplied ARGB32 window [x0, x1) x [y0, y1) (rows from the top) of a DIB, with
   // the attributes applied; the last small one is kept and given again for the same bytes.
   const Bitmap* DibWindow(const DibView& dib, int x0, int y0, int x1, int y1, const ImageAttributes& attributes);
@@ -222,6 +229,9 @@ class GdiPlusContext {
   std::vector<uint8_t> m_dibKey, m_dibKeyScratch;
   ImageAttributes m_dibAttributes;
   Bitmap m_dibWindow;
+  // FillPlain's context and the target it draws on.
+  cairo_t* m_plainCr = nullptr;
+  cairo_surface_t* m_plainTarget = nullptr;
 };
 
 // Text forms of pens and brushes used in call logs.

@@ -5,14 +5,11 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/gfx/PixelSpans.h"
+
 namespace gfx {
 
 namespace {
-
-struct Crossing {
-  double x;
-  int dir;
-};
 
 // First pixel whose centre is at or right of x.
 int PixelFrom(double x) {
@@ -71,44 +68,17 @@ Region Region::FromPolygon(const POINT* pts, int count, FillMode mode) {
 }
 
 Region Region::FromPolyPolygon(const POINT* pts, const int* counts, int polygons, FillMode mode) {
-  struct Edge {
-    double x0, y0, x1, y1;
-    int dir;
-  };
-  std::vector<Edge> edges;
-  int ymin = INT_MAX, ymax = INT_MIN;
+  PixelSpans spans;
   const POINT* p = pts;
   for (int k = 0; k < polygons; ++k) {
-    const int n = counts[k];
-    for (int i = 0; i < n && n >= 2; ++i) {
-      const POINT a = p[i], b = p[(i + 1) % n];
-      if (a.y == b.y) continue;
-      if (a.y < b.y) edges.push_back({double(a.x), double(a.y), double(b.x), double(b.y), 1});
-      else edges.push_back({double(b.x), double(b.y), double(a.x), double(a.y), -1});
-      ymin = std::min({ymin, a.y, b.y});
-      ymax = std::max({ymax, a.y, b.y});
-    }
-    p += std::max(n, 0);
+    if (counts[k] >= 2) spans.AddPolygon(p, counts[k]);
+    p += std::max(counts[k], 0);
   }
   std::vector<pixman_box32_t> boxes;
-  if (edges.empty()) return Region();
-  std::vector<Crossing> xs;
-  for (int y = ymin; y < ymax; ++y) {
-    const double yc = y + 0.5;
-    xs.clear();
-    for (const Edge& e : edges)
-      if (yc >= e.y0 && yc < e.y1) xs.push_back({e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir});
-    std::sort(xs.begin(), xs.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
-    if (mode == ALTERNATE) {
-      for (size_t i = 0; i + 1 < xs.size(); i += 2) AddSpan(boxes, xs[i].x, xs[i + 1].x, y);
-    } else {
-      int wind = 0;
-      for (size_t i = 0; i + 1 < xs.size(); ++i) {
-        wind += xs[i].dir;
-        if (wind != 0) AddSpan(boxes, xs[i].x, xs[i + 1].x, y);
-      }
-    }
-  }
+  spans.Sweep(mode, INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2, [&](int y, int x0, int x1) {
+    boxes.push_back(pixman_box32_t{x0, y, x1, y + 1});
+  });
+  if (boxes.empty()) return Region();
   return FromBoxes(boxes);
 }
 

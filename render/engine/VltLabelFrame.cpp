@@ -1,6 +1,7 @@
 #include "render/engine/VltLabelFrame.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -74,6 +75,50 @@ VltLabelFrame::~VltLabelFrame() { DeleteRegion(); }
 
 void VltLabelFrame::SetTextBoxHooks(VltTextBoxFrameHooks hooks) { Hooks() = std::move(hooks); }
 const VltTextBoxFrameHooks& VltLabelFrame::GetTextBoxHooks() { return Hooks(); }
+
+namespace {
+int32_t LeI32(const uint8_t* b) {
+  int32_t v;
+  std::memcpy(&v, b, 4);
+  return v;
+}
+float LeF32(const uint8_t* b) {
+  float v;
+  std::memcpy(&v, b, 4);
+  return v;
+}
+}  // namespace
+
+LabelBoxStyle ReadLabelBoxStyle(const uint8_t* b) {
+  LabelBoxStyle s;
+  s.size = LeI32(b);
+  s.frameKind = LeI32(b + 4);
+  s.framePenStyle = LeI32(b + 8);
+  s.framePenColor = COLORREF(LeI32(b + 12));
+  s.framePenWidth = LeF32(b + 16);
+  s.frameFillColor = LeI32(b + 20);
+  s.outlineGap = LeF32(b + 24);
+  s.pointCount = LeI32(b + 28);
+  for (int i = 0; i < 4; ++i) {
+    s.offsetX[i] = LeF32(b + 32 + 4 * i);
+    s.offsetY[i] = LeF32(b + 48 + 4 * i);
+  }
+  s.leaderPenStyle = LeI32(b + 64);
+  s.leaderColor = COLORREF(LeI32(b + 68));
+  s.leaderWidth = LeF32(b + 72);
+  s.fixedSize = b[76];
+  s.noMove = b[77];
+  s.square = b[78];
+  s.margin = LeF32(b + 80);
+  s.fillAlpha = b[84];
+  s.arrowCode = b[85];
+  s.arrowAtAnchor = b[86];
+  s.arrowSize = LeF32(b + 88);
+  s.gap = LeF32(b + 92);
+  s.extra[0] = LeI32(b + 96);
+  s.extra[1] = LeI32(b + 100);
+  return s;
+}
 
 bool IsBuiltinFrameKind(int32_t kind) { return kind >= 0 && kind <= 10; }
 

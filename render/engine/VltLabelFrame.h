@@ -48,6 +48,9 @@ struct LabelBoxStyle {
   int32_t extra[2] = {0, 0};
 };
 
+// A stored box record (104 bytes, kind 104) field by field.
+LabelBoxStyle ReadLabelBoxStyle(const uint8_t* record);
+
 // What a TextBox frame needs from the rendering-parameter set and from the vector-symbol
 // drawer. The render library installs them at start-up; until then a TextBox frame
 // draws nothing and collects no region.

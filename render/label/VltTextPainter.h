@@ -230,6 +230,9 @@ class VltTextPainter {
 void ScaleQuad(const POINT quad[4], double factor, POINT out[4]);
 // Grown by d on every side in its own frame.
 void ExpandQuad(const POINT quad[4], double d, POINT out[4]);
+// The point of the quad a leader starts from, by the alignment flags (1 centre, 2 right;
+// 4 middle, 8 bottom; corners and side middles, anything else bottom-left).
+POINT AttachPoint(const POINT quad[4], int32_t align);
 // Moves the point d toward the target (truncated) when they are more than 1 apart.
 void MovePointToward(POINT target, POINT& point, double d);
 // A leader's vector symbol at the tip (moved back toward `from`), turned along the leader;

@@ -44,7 +44,8 @@ bool HasLeaderOffset(const LabelBoxStyle& box) {
   return box.pointCount > 0 && (box.offsetX[0] != 0 || box.offsetY[0] != 0);
 }
 
-// The point of the frame a leader starts from, by the label's alignment.
+}  // namespace
+
 POINT AttachPoint(const POINT q[4], int32_t align) {
   // q: bottom-left, top-left, top-right, bottom-right.
   auto mid = [](POINT a, POINT b) { return POINT{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
@@ -71,8 +72,6 @@ POINT AttachPoint(const POINT q[4], int32_t align) {
       return q[0];
   }
 }
-
-}  // namespace
 
 void VltTextPainter::SetArcArrowLookup(ArcArrowLookup lookup) {
   std::lock_guard<std::mutex> lock(LookupMutex());

@@ -183,6 +183,18 @@ struct VltPolygonBuffer {
   bool Reserve(int32_t n);
 };
 
+// What mouse tools hand the painter to highlight before a paint: a polygon or an ellipse
+// (steps 601), the vertices of a range scan (603) and a list of polygons (604), all in
+// world coordinates. Nothing is highlighted while they are empty.
+struct VltPaintHighlights {
+  enum : int32_t { kNone = 0, kPolygon = 1, kEllipse = 2 };
+  int32_t mode = kNone;
+  std::vector<_FPOINT> points;  // the polygon of mode 1
+  _FRECT rect;                  // two corners of the ellipse's box for mode 2
+  std::vector<_FPOINT> rangeScan;
+  std::vector<std::vector<_FPOINT>> polygons;
+};
+
 class VltPaint {
  public:
   VltPaint();
@@ -633,6 +645,7 @@ class VltPaint {
   const RenderParams* GetDefaultRenderParams() const { return m_defaultParams; }
   const RenderParams* GetSystemRenderParams() const { return m_systemParams; }
   const VltPaintSysEnv& GetSysEnv() const { return m_sysEnv; }
+  VltPaintHighlights& Highlights() { return m_highlights; }
   double GetHatchRate() const { return m_hatchRate; }
   int32_t GetTextNonAntialiased() const { return m_textNonAntialiased; }
 
@@ -695,6 +708,7 @@ class VltPaint {
   const RenderParams* m_defaultParams = nullptr;
   const RenderParams* m_systemParams = nullptr;
   VltPaintSysEnv m_sysEnv;
+  VltPaintHighlights m_highlights;
   VltDispMode* m_dispMode = nullptr;
   int32_t m_dispModeGiven = 0;
   double m_hatchRate = 1.0;
@@ -744,6 +758,7 @@ class VltPaint {
   VltPolygonBuilder m_polBuilder;
   VltPolygonBuffer m_polBuffer;
   PolBrush m_polBrushCopy;  // the working copy of a polygon's render-key brush
+  KwArray<_FPOINT> m_polOutline;  // scratch: the outline of the polygon drawn
   std::unique_ptr<PolyMaskOp> m_maskOp;
   std::unique_ptr<PolyMaskBuf> m_maskBuf;
   std::unique_ptr<KwWIC> m_codec;

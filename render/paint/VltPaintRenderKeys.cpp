@@ -68,16 +68,17 @@ int32_t VltPaint::GetRenderKeyValue(VltDb* db, int32_t field, int32_t record, in
     key = VltCellI32(cell, 0);
     return 1;
   }
-  const bool floor = ref.SrcDb && ref.SrcDb->GetKeyInt(u"RenderKeyFloor", 0) == 1;
+  // Only real values are floored or rounded; the table's setting is read for those alone.
+  auto floor = [&] { return ref.SrcDb && ref.SrcDb->GetKeyInt(u"RenderKeyFloor", 0) == 1; };
   switch (f.GetStorageClass()) {
     case 0: {
       const auto* text = static_cast<const char16_t*>(ref.ValuePtr);
-      key = f.Type == kVltTypeNumeric ? RealToKey(TextToReal(text), floor) : TextToInt(text);
+      key = f.Type == kVltTypeNumeric ? RealToKey(TextToReal(text), floor()) : TextToInt(text);
       return 1;
     }
     case 4:
     case 16:
-      key = RealToKey(VltCellF64(cell, 0), floor);
+      key = RealToKey(VltCellF64(cell, 0), floor());
       return 1;
     case 5:
       key = cell[0];

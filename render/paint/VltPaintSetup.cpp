@@ -127,6 +127,13 @@ int32_t VltPaint::WorldToDevice(const _FPOINT& world, _FPOINT& device) {
 }
 
 int32_t VltPaint::WorldToDevicePt(const _FPOINT& world, POINT& device) {
+  if (!m_transform->IsWebMercator() && !m_transform->IsConverting()) {
+    // The plain affine view worked out in place: every vertex drawn comes through here.
+    const double* m = m_transform->ViewMatrix().forward.m;
+    device.x = KwRound(m[0] * world.x + m[3] * world.y + m[6]);
+    device.y = KwRound(m[1] * world.x + m[4] * world.y + m[7]);
+    return 1;
+  }
   _FPOINT d;
   WorldToDevice(world, d);
   device.x = KwRound(d.x);

@@ -193,3 +193,17 @@ TEST(KwTextFile, ConvertsWholeFilesByMarkDeclarationOrBytes) {
   EXPECT_EQ(KwReadTextFile(KwUtf8ToUtf16((dir / "none.txt").string()), text), 0);
   EXPECT_EQ(text, u"");
 }
+
+TEST(KwTextFile, ValueLinesPassOverOneBlankLine) {
+  KwTextFile text(MemoryWith("1.5\r\n\r\n2\r\n\r\n\r\n3\r\n"));
+  KwString line;
+  ASSERT_TRUE(text.ReadValueLine(line, 1000));
+  EXPECT_EQ(line, u"1.5");
+  ASSERT_TRUE(text.ReadValueLine(line, 1000));
+  EXPECT_EQ(line, u"2");
+  ASSERT_TRUE(text.ReadValueLine(line, 1000));  // two blank lines: only one is passed over
+  EXPECT_EQ(line, u"");
+  ASSERT_TRUE(text.ReadValueLine(line, 1000));
+  EXPECT_EQ(line, u"3");
+  EXPECT_FALSE(text.ReadValueLine(line, 1000));
+}

@@ -84,6 +84,17 @@ TEST(KwCoverQuad, BoxAcrossTheCentreIsHeldByFourLeavesAndFlaggedOnce) {
   std::vector<int32_t> ids;
   EXPECT_EQ(q.CollectAtPoint(_FPOINT(50, 50), ids), 4);
   EXPECT_EQ(ids, std::vector<int32_t>(4, 99));
+  // The collecting form lists each id it newly flags once; ids flagged before are not listed.
+  std::vector<int32_t> marked;
+  mine.assign(100, 0);
+  mine[32] = 1;
+  EXPECT_GE(q.HitRect(_FRECT{0, 0, 60, 60}, mine, marked), 4 + 33);  // once per leaf holding it
+  std::sort(marked.begin(), marked.end());
+  std::vector<int32_t> expected;
+  for (int id = 0; id < 32; ++id) expected.push_back(id);
+  expected.push_back(99);
+  EXPECT_EQ(marked, expected);
+  EXPECT_EQ(std::count(mine.begin(), mine.end(), 1), 34);
 }
 
 TEST(KwCoverQuad, OutsideBoxesAreNotStoredAndFlagsAreBoundsChecked) {

@@ -126,6 +126,29 @@ TEST(SegmentIntersection, CrossingsTouchesAndCollinearCases) {
   }
 }
 
+TEST(RingCrossesItself, CrossingsAndOverlapsCountTouchesDoNot) {
+  const struct {
+    const char* name;
+    std::vector<_FPOINT> ring;
+    bool crosses;
+  } cases[] = {
+      {"square", {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}, false},
+      {"open square", {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, false},
+      {"bow-tie", {{0, 0}, {20, 20}, {20, 0}, {0, 10}, {0, 0}}, true},
+      {"closing edge crosses", {{0, 0}, {4, 4}, {4, 0}, {0, 4}}, true},
+      {"figure eight through a vertex", {{0, 0}, {4, 0}, {2, 2}, {4, 4}, {0, 4}, {2, 2}, {0, 0}}, false},
+      {"edge along another", {{0, 0}, {6, 0}, {6, 2}, {4, 2}, {4, 0}, {2, 0}, {2, -2}, {0, -2}, {0, 0}}, true},
+      {"triangle", {{0, 0}, {1, 0}, {0, 1}}, false},
+      {"two points", {{0, 0}, {1, 0}}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RingCrossesItself(c.ring.data(), c.ring.size()), c.crosses) << c.name;
+  // A long ring whose last edges cross its first: found whatever the sweep order.
+  std::vector<_FPOINT> spiral;
+  for (int i = 0; i < 2000; ++i) spiral.push_back({std::cos(i * 0.01) * (10 + i), std::sin(i * 0.01) * (10 + i), 0});
+  EXPECT_FALSE(RingCrossesItself(spiral.data(), spiral.size() - 1500));
+  EXPECT_TRUE(RingCrossesItself(spiral.data(), spiral.size()));
+}
+
 TEST(SegmentIntersection, LinesAndTriangles) {
   _FPOINT f;
   ProjectPointOnLine(f, {0, 0, 1}, {10, 0, 7}, {5, 5});

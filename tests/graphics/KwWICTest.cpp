@@ -142,10 +142,12 @@ TEST(KwWIC, ExtensionChoosesTheDecoderAndUnknownBytesAreTriedInOrder) {
   EXPECT_TRUE(wic.LoadMemory(u"", junk, &status).empty());
   EXPECT_NE(status, kWicOk);
   EXPECT_EQ(KwGetLastError().code, kKwErrBadFormat);
-  // JPEG XR and HEIF are known extensions with no decoder here.
-  EXPECT_TRUE(wic.LoadMemory(u".hdp", png, &status).empty());
+  // HEIF is a known extension with no decoder here; JPEG XR bytes are looked at first.
+  EXPECT_TRUE(wic.LoadMemory(u".heic", png, &status).empty());
   EXPECT_EQ(status, kWicErrCreate);
   EXPECT_EQ(KwGetLastError().code, kKwErrNotAvailable);
+  EXPECT_TRUE(wic.LoadMemory(u".hdp", png, &status).empty());
+  EXPECT_EQ(status, kWicErrInit);
 }
 
 PackedDib Gradient(int width, int height, int bits) {
@@ -160,7 +162,7 @@ PackedDib Gradient(int width, int height, int bits) {
 
 TEST(KwWIC, SavedFilesReadBackWithRowsAndResolution) {
   trh_test::TempDir dir;
-  for (const char* name : {"out.png", "out.bmp", "out.tif", "out.webp", "out.jpg", "out.gif"}) {
+  for (const char* name : {"out.png", "out.bmp", "out.tif", "out.webp", "out.jpg", "out.gif", "out.hdp"}) {
     for (int bits : {24, 32}) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(bits));
       PackedDib dib = Gradient(3, 4, bits);
@@ -332,6 +334,44 @@ TEST(KwWIC, MalformedImagesAreRefusedWithoutACrash) {
       if (!dib.empty()) ToRgba(dib);  // a bitmap handed back is well formed
     }
   }
+}
+
+
+TEST(KwWIC, JpegXrDirectoryKeepsTheDecoderEntriesAndChecksTheOrientation) {
+  const PackedDib dib = Gradient(8, 8, 24);
+  KwWIC wic;
+  KwMemoryStream stream;
+  ASSERT_TRUE(wic.SaveStream(&dib, stream, KwImageCodec::Wmp, 1.0));
+  const std::vector<uint8_t> good = stream.Bytes();
+  auto le16 = [](const std::vector<uint8_t>& v, size_t at) { return uint16_t(v[at] | v[at + 1] << 8); };
+  const size_t ifd = good[4] | good[5] << 8 | good[6] << 16 | size_t(good[7]) << 24;
+  // The entry that carries `tag`, turned into another entry.
+  auto retag = [&](uint16_t tag, uint16_t newTag, uint16_t type, uint32_t value) {
+    std::vector<uint8_t> b = good;
+    for (size_t i = 0, n = le16(b, ifd); i < n; ++i) {
+      uint8_t* e = &b[ifd + 2 + 12 * i];
+      if (le16(b, ifd + 2 + 12 * i) != tag) continue;
+      e[0] = uint8_t(newTag), e[1] = uint8_t(newTag >> 8), e[2] = uint8_t(type), e[3] = 0;
+      e[4] = 1, e[5] = e[6] = e[7] = 0;
+      for (int k = 0; k < 4; ++k) e[8 + k] = uint8_t(value >> (8 * k));
+      return b;
+    }
+    ADD_FAILURE() << "no entry " << tag;
+    return b;
+  };
+  // A description given as a number (which the library would stop on) is left out; the
+  // picture decodes.
+  int32_t status = 1;
+  EXPECT_FALSE(wic.LoadMemory(u".hdp", retag(0xBC83, 0x010E, 4, 7), &status).empty());
+  EXPECT_EQ(status, kWicOk);
+  // An orientation beyond the eight is refused.
+  EXPECT_TRUE(wic.LoadMemory(u".hdp", retag(0xBC83, 0xBC02, 4, 0x800000), &status).empty());
+  EXPECT_EQ(status, kWicErrInit);
+  // Coded rows that send the library's decoder outside its tables: an error, and the
+  // program goes on.
+  EXPECT_TRUE(wic.LoadMemory(u".hdp", Bytes(trh_test::TestDataDir() / "jxr" / "overrun.hdp"), &status).empty());
+  EXPECT_EQ(status, kWicErrCopy);
+  EXPECT_FALSE(wic.LoadMemory(u".hdp", good, &status).empty());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "model/base/ControlPoints.h"
 
 namespace {
@@ -101,4 +103,46 @@ TEST(ControlPoints, CrossingsOfKnownLinesBecomeControlPoints) {
   plain.Add(Point(1, _FPOINT(1, 1), _FPOINT(2, 2)));
   plain.Add(Point(2, _FPOINT(3, 3), _FPOINT(4, 4)));
   EXPECT_EQ(BuildControlPointCrossings(plain, result, nullptr), 2);
+}
+
+TEST(ControlPoints, RecordLayoutsOfFilesAndOlderBodies) {
+  _BPOS p;
+  p.status = 1;
+  p.coordType = 2;
+  p.flags = 0x01020304;
+  p.time = 7;
+  p.pos = _FPOINT(1.5, 2.5, 3.5);
+  p.ref = _FPOINT(139.5, 35.25, 12);
+  p.weight = 0.75;
+  uint8_t record[kBposSize];
+  BposWrite(p, record);
+  EXPECT_EQ(record[0], 1);
+  EXPECT_EQ(record[1], 2);
+  EXPECT_EQ(record[4], 0x04);
+  EXPECT_EQ(record[8], 7);
+  double v = 0;
+  std::memcpy(&v, record + 36, 8);
+  EXPECT_EQ(v, 139.5);
+  std::memcpy(&v, record + 60, 8);
+  EXPECT_EQ(v, 0.75);
+  const _BPOS back = BposRead(record);
+  EXPECT_EQ(back.ref.y, 35.25);
+  EXPECT_EQ(back.pos.z, 3.5);
+  EXPECT_EQ(back.flags, p.flags);
+
+  uint8_t old[LegacyCtrlPoint::kSize] = {};
+  old[0] = 1;
+  old[1] = 1;
+  const int32_t x = -20, y = 40;
+  std::memcpy(old + 12, &x, 4);
+  std::memcpy(old + 16, &y, 4);
+  const double map[4] = {1000, 2000, 0, 2};
+  std::memcpy(old + 24, map, 24);
+  std::memcpy(old + 48, map + 3, 8);
+  const _BPOS converted = LegacyCtrlPoint::ToBpos(old);
+  EXPECT_EQ(converted.status, 1);
+  EXPECT_EQ(converted.pos.x, -20);
+  EXPECT_EQ(converted.pos.y, 40);
+  EXPECT_EQ(converted.ref.y, 2000);
+  EXPECT_EQ(converted.weight, 2);
 }

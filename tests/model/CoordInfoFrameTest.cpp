@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "model/base/CoordConvert.h"
@@ -259,4 +260,64 @@ TEST(CoordFrame, HelpersSquareAndInterpolateQuadrilaterals) {
   _FRECT r;
   EXPECT_EQ(ParseMeshCode(u"2339", r), 0);
   EXPECT_EQ(ParseMeshCode(u"53394611", r), 4);
+}
+
+TEST(CoordFrame, AdoptKindOfWidensToBothExtents) {
+  // Two plane frames of one zone: the union of their extents, turned frames included.
+  CoordInfo a = Plane(9, _FPOINT(0, 0), _FPOINT(10, 10));
+  CoordInfo b = Plane(9, _FPOINT(0, 0), _FPOINT(1, 1));
+  const _FPOINT turned[4] = {{20, -5}, {15, 0}, {20, 5}, {25, 0}};
+  b.SetCorners(turned);
+  ASSERT_EQ(a.AdoptKindOf(b.Data()), 1);
+  _FRECT e;
+  a.GetExtent(e);
+  EXPECT_EQ(e.minx, 0);
+  EXPECT_EQ(e.miny, -5);
+  EXPECT_EQ(e.maxx, 25);
+  EXPECT_EQ(e.maxy, 10);
+  EXPECT_EQ(a.Data().FreeCorners, 0);
+  // A degree frame is first expressed in this frame's plane system.
+  CoordInfo plane = Plane(9, _FPOINT(0, 0), _FPOINT(100, 100));
+  _FPOINT ll;
+  plane.NativeToLonLat(_FPOINT(5000, 5000), ll);
+  const CoordInfo deg = Degrees(_FPOINT(ll.x, ll.y), _FPOINT(ll.x + 0.001, ll.y + 0.001));
+  ASSERT_EQ(plane.AdoptKindOf(deg.Data()), 1);
+  plane.GetExtent(e);
+  EXPECT_NEAR(e.maxx, 5000 + 90.2, 1.0);
+  EXPECT_NEAR(e.maxy, 5000 + 110.9, 1.0);
+  // Degrees cannot be put on paper.
+  CoordInfo paper;
+  paper.SetCoordType(CoordInfoData::kTypePaper);
+  EXPECT_EQ(paper.AdoptKindOf(deg.Data()), 0);
+}
+
+TEST(CoordFrame, SubFrameAndSheetNames) {
+  CoordInfo plane = Plane(9, _FPOINT(0, 0), _FPOINT(100, 50));
+  ASSERT_EQ(plane.SetSubFrame(0.25, 0.5, 1.5, 1), 1);
+  _FRECT e;
+  plane.GetExtent(e);
+  EXPECT_NEAR(e.minx, 25, 1e-9);
+  EXPECT_NEAR(e.miny, 25, 1e-9);
+  EXPECT_NEAR(e.maxx, 150, 1e-9);  // beyond 1: wider than before
+  EXPECT_NEAR(e.maxy, 50, 1e-9);
+  CoordInfo named;
+  ASSERT_EQ(named.SetFromSheetName(u"aerial_533945"), 1);
+  EXPECT_TRUE(named.IsDegree());
+  EXPECT_EQ(named.GetScaleDenominator(), 25000);
+  EXPECT_EQ(named.SetFromSheetName(u"photo"), 0);
+}
+
+TEST(CoordFrame, OlderDescriptorPointsAreZeroed) {
+  std::array<uint8_t, CoordInfoData::kLegacySize> legacy;
+  legacy.fill(0xAB);
+  CoordInfoData::InitLegacy(legacy);
+  EXPECT_EQ(legacy[0], 0xAB);
+  EXPECT_EQ(legacy[8], 0);
+  EXPECT_EQ(legacy[8 + 95], 0);
+  EXPECT_EQ(legacy[8 + 96], 0xAB);
+  EXPECT_EQ(legacy[140 + 95], 0);
+  EXPECT_EQ(legacy[292], 0);
+  EXPECT_EQ(legacy[316 + 23], 0);
+  EXPECT_EQ(legacy[340], 0xAB);
+  EXPECT_EQ(legacy[396 + 23], 0);
 }

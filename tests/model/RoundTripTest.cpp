@@ -3,6 +3,7 @@
 // grids too coarse for the data, and the limits that keep small files from taking all
 // memory.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include "model/db/VltFieldType.h"
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
+#include "platform/KwFormat.h"
 #include "platform/KwLastError.h"
 #include "support/RoundTripContent.h"
 
@@ -398,6 +400,82 @@ TEST_F(RoundTripTest, LinksAreReadOnlyFromWhereTheProjectMayReadAndPlaceholdersA
   EXPECT_EQ(approved.GetDbBy(0, true)->GetRecordCount(), 3);
 }
 
+// One table file linked many times is read once: the further links are copies of it, so
+// the work grows with the links, never with links times file reads. The file system says
+// how often the file was opened.
+TEST_F(RoundTripTest, ATableLinkedManyTimesIsReadOnce) {
+  const std::filesystem::path tablePath = dir.path() / "台帳.raz";
+  const KwString table = KwUtf8ToUtf16(tablePath.string());
+  int32_t error = 0;
+  ASSERT_TRUE(SampleTable()->SaveFile(table, &error, nullptr)) << error;
+  const KwString projectPath = KwUtf8ToUtf16((dir.path() / "p.vlt").string());
+  constexpr int32_t kLinks = 500;
+  {
+    VltMgr project(1);
+    project.AddLayer(SampleLayer(u"本体").release());
+    VltDb first;
+    ASSERT_TRUE(first.LoadFile(table, &error, nullptr)) << error;
+    for (int32_t i = 0; i < kLinks; ++i) {
+      std::unique_ptr<VltDb> link = VltDb::Dup(&first, 1);
+      link->SetPathName(table);
+      link->SetModified(0);
+      project.GetDbFolder()->AddItem(link.release());
+    }
+    ASSERT_TRUE(project.SaveFile(projectPath, &error, nullptr)) << error;
+  }
+  const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watcher, 0);
+  ASSERT_GE(::inotify_add_watch(watcher, tablePath.c_str(), IN_OPEN), 0);
+  VltMgr back(1);
+  ASSERT_TRUE(back.LoadFile(projectPath, &error, nullptr)) << error;
+  int32_t opens = 0;
+  alignas(struct inotify_event) char events[64 * 1024];
+  for (ssize_t n; (n = ::read(watcher, events, sizeof events)) > 0;)
+    for (ssize_t at = 0; at < n; at += ssize_t(sizeof(struct inotify_event)) + reinterpret_cast<inotify_event*>(events + at)->len)
+      ++opens;
+  ::close(watcher);
+  EXPECT_EQ(opens, 1);
+  ASSERT_EQ(back.GetDbCount(), kLinks);
+  const std::string content = trh_roundtrip::TableContent(*SampleTable());
+  for (int32_t i : {0, 1, kLinks - 1}) {
+    VltDb* db = back.GetDbBy(i, true);
+    EXPECT_EQ(db->GetPathName(), table) << i;
+    EXPECT_EQ(trh_roundtrip::TableContent(*db), content) << i;
+  }
+}
+
+// A project keeps its list of moved files across saves: a layer stored under an old path
+// and found through the list is found again after the project is saved and reopened.
+TEST_F(RoundTripTest, ReSavingAProjectKeepsItsReadFileList) {
+  int32_t error = 0;
+  const KwString layerPath = KwUtf8ToUtf16((dir.path() / "道路.nav").string());
+  ASSERT_TRUE(SampleLayer(u"道路")->SaveFile(layerPath, &error, nullptr)) << error;
+  const KwString projectPath = KwUtf8ToUtf16((dir.path() / "p.vlt").string());
+  const std::vector<KwString> list = {u"C:\\地図\\道路.nav", layerPath, u"D:\\old.nav", u"/srv/new.nav"};
+  {
+    VltMgr project(1);
+    project.AddLayer(SampleLayer(u"本体").release());
+    auto* linked = new VltLayer();
+    ASSERT_TRUE(linked->LoadFile(layerPath, &error, nullptr)) << error;
+    project.AddLayer(linked);
+    project.PathAliases() = list;
+    ASSERT_TRUE(project.SaveFile(projectPath, &error, nullptr)) << error;
+  }
+  VltLayer saved;
+  ASSERT_TRUE(saved.LoadFile(layerPath, &error, nullptr)) << error;
+  const std::string layer = LayerContent(saved);
+  for (int round = 0; round < 2; ++round) {
+    VltMgr back(1);
+    ASSERT_TRUE(back.LoadFile(projectPath, &error, nullptr)) << round << " " << error;
+    EXPECT_EQ(back.ReadFileList(), list) << round;
+    ASSERT_EQ(back.GetLayerCount(), 2) << round;
+    EXPECT_EQ(back.GetLayer(1)->GetPathName(), layerPath) << round;
+    EXPECT_EQ(LayerContent(*back.GetLayer(1)), layer) << round;
+    back.SetModified(1);
+    ASSERT_TRUE(back.SaveFile(projectPath, &error, nullptr)) << round << " " << error;
+  }
+}
+
 // The project's XML form keeps its keys, its folder titles as they are, and its links as
 // links.
 TEST_F(RoundTripTest, TheProjectXmlFormKeepsKeysTitlesAndLinks) {
@@ -525,6 +603,121 @@ TEST_F(RoundTripTest, TableFontHeightsSurviveTheXmlForm) {
     ASSERT_TRUE(ReadXmlText(back, XmlText(db)));
     EXPECT_EQ(back.GetFont().lfHeight, -height);
   }
+}
+
+// Texts come back from the XML form as they went: blanks at either end, texts of blanks
+// only, carriage returns and line ends, in the table's name, a field's name and heading,
+// record values and the special rows.
+TEST_F(RoundTripTest, TextsKeepTheirBlanksAndLineEndsThroughTheXmlForm) {
+  const KwString texts[] = {u"  前後  ", u"   ", u" ", u"\t", u"\tb\r\nc\n", u"\r", u"行1\r\n行2", u"\n", u" a\n "};
+  for (const KwString& text : texts) {
+    SCOPED_TRACE(trh_roundtrip::Utf8(text));
+    VltDb db;
+    db.SetName(text.c_str());
+    auto field = std::make_unique<VltDbField>(kVltTypeString);
+    field->Name = text;
+    field->Head = text;
+    db.AddField(std::move(field));
+    db.SetRecordCount(2);
+    db.SetValueText(0, 1, text.c_str(), 0);
+    db.SetValueText(0, -1, text.c_str(), 0);
+    const std::string before = trh_roundtrip::TableContent(db);
+    VltDb back;
+    ASSERT_TRUE(ReadXmlText(back, XmlText(db)));
+    const std::string after = trh_roundtrip::TableContent(back);
+    EXPECT_TRUE(after == before) << trh_roundtrip::FirstDifference(before, after);
+    KwString scratch;
+    back.GetValueText(0, -1, scratch, 1000, false);
+    EXPECT_EQ(scratch, text);
+  }
+}
+
+// Columns that keep null flags: a value read into a record (as the XML reader does, into a
+// cleared record) is a value, shown as it was, and an empty one stays null.
+TEST_F(RoundTripTest, ValuesOfColumnsWithNullFlagsSurviveTheXmlForm) {
+  const std::pair<int32_t, const char16_t*> cases[] = {{kVltTypeString, u"東京 駅"},
+                                                       {kVltTypeInteger, u"-12"},
+                                                       {kVltTypeReal, u"3.5"},
+                                                       {kVltTypeString, u"x"}};
+  VltDb db;
+  for (const auto& [type, value] : cases) {
+    auto field = std::make_unique<VltDbField>(type);
+    field->Name = KwFormat(u"欄%d", db.GetFieldCount());
+    field->StoreFlags = 1;
+    db.AddField(std::move(field));
+  }
+  db.SetRecordCount(2);
+  for (int32_t f = 0; f < db.GetFieldCount(); ++f) {
+    db.ClearRecord(2);
+    db.SetValueText(f, 1, cases[f].second, 0);
+  }
+  db.SetValueText(3, 1, u"", 0);  // emptied again: null
+  const std::string before = trh_roundtrip::TableContent(db);
+  VltDb back;
+  ASSERT_TRUE(ReadXmlText(back, XmlText(db)));
+  const std::string after = trh_roundtrip::TableContent(back);
+  EXPECT_TRUE(after == before) << trh_roundtrip::FirstDifference(before, after);
+  for (int32_t f = 0; f < 4; ++f) {
+    SCOPED_TRACE(f);
+    KwString text;
+    back.GetValueText(f, 1, text, 100, false);
+    EXPECT_EQ(text.empty(), f == 3);
+    EXPECT_EQ(back.GetField(f)->GetRecordFlag(1), f == 3 ? 1 : 0);
+    EXPECT_EQ(back.GetField(f)->GetRecordFlag(2), 1);
+  }
+}
+
+// Every setting a field holds comes back from the XML form, those the form's first lines
+// have no attribute for included; a file without them reads every such setting at its
+// default.
+TEST_F(RoundTripTest, FieldSettingsSurviveTheXmlForm) {
+  VltDb db;
+  for (const int32_t type : {kVltTypeString, kVltTypeInteger, kVltTypeReal, kVltTypeDateTime}) {
+    auto f = std::make_unique<VltDbField>(type);
+    f->Name = KwFormat(u"欄%d", type);
+    f->ZeroNul = f->AutoNumber = f->ShowEmpty = f->Html = f->CmykMode = f->ShowLinkKey = 1;
+    f->Private = f->BlankMode = f->MarkWhite = f->Lock = f->StoreFlags = 1;
+    f->ImeMode = 2;
+    f->ExtraByte = 3;
+    f->ModeEx = 5;
+    f->CharSize = 24;
+    f->CalcTrigger = 2;
+    f->BlankChar = u'－';
+    f->ExtraInt1 = 7;
+    f->ExtraInt2 = -8;
+    f->Flags = 0x41;
+    f->Align = type == kVltTypeReal ? 7 : 2;
+    f->Hide = {1, 0, 1, 0, 1, 1, 0, 1};
+    f->AccessLevels = {1, 2, 3, 4};
+    f->BackColorSet = 1;
+    f->BackColor = 0x123456;
+    f->DateTimeType = 0x2A;
+    f->TrueText = u"はい";
+    f->FalseText = u"";
+    f->FreeText = u"自由 <記述>";
+    f->OptionText = u"選択肢";
+    f->Enum = {{1, u"一"}, {-2, u" 二 "}};
+    f->LinkKeys[1] = {1, u"コード", u"番号", 0, 0};
+    db.AddField(std::move(f));
+  }
+  const std::string before = trh_roundtrip::TableContent(db);
+  const std::string xml = XmlText(db);
+  VltDb back;
+  ASSERT_TRUE(ReadXmlText(back, xml));
+  const std::string after = trh_roundtrip::TableContent(back);
+  EXPECT_TRUE(after == before) << trh_roundtrip::FirstDifference(before, after);
+
+  // Without the fifth line of attributes (an older file) the settings are the defaults.
+  std::string older = xml;
+  for (size_t at; (at = older.find(" Lock=\"")) != std::string::npos;)
+    older.erase(at, older.find('>', at) - at);
+  VltDb old;
+  ASSERT_TRUE(ReadXmlText(old, older));
+  ASSERT_EQ(old.GetFieldCount(), 4);
+  EXPECT_EQ(old.GetField(1)->ZeroNul, 0);
+  EXPECT_EQ(old.GetField(1)->AutoNumber, 0);
+  EXPECT_EQ(old.GetField(1)->TrueText, u"On");
+  EXPECT_EQ(old.GetField(1)->Enum.size(), 2u);
 }
 
 // Layers, tables and projects the program writes reopen whole in every form they have.

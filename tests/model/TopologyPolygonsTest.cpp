@@ -6,9 +6,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "GeosOracle.h"
 #include "TopologyTestUtil.h"
 #include "foundation/KwProgress.h"
 #include "model/layer/VltLayerCoverQuad.h"
+#include "model/layer/ArcCheckStats.h"
 #include "model/topology/MakePolStats.h"
 #include "model/topology/NodeArcOrder.h"
 
@@ -527,6 +529,142 @@ TEST_F(DupSelectedTest, LabelAndExclusionCarryOverFromTheSource) {
   ASSERT_TRUE(flat);
   ASSERT_EQ(flat->Pols().Count, 1);  // only the marked polygon, not rebuilt from the arcs
   EXPECT_EQ(flat->Pols().Items[1].Flags, 0u);
+}
+
+}  // namespace
+
+// ---- faults of real data: self-crossing rings and identical arcs ----
+
+namespace {
+
+using topology_test::TopologyTest;
+
+TEST_F(PolygonsTest, AChildStickingOutOfABowTieParentIsFoundAtAllItsPoints) {
+  // The bow-tie crosses itself at (6.67, 6.67); the child square straddles the parent's
+  // edge from (20, 0) to (0, 10): its interior point and its first edge lie inside the
+  // right lobe, its lower left corner outside every lobe.
+  VltLayer layer;
+  Network(layer, {{{0, 0, 0}, {20, 20, 0}, {20, 0, 0}, {0, 10, 0}, {0, 0, 0}},
+                  {{18, 2, 0}, {18, 6, 0}, {10, 6, 0}, {10, 2, 0}, {18, 2, 0}}});
+  ASSERT_EQ(layer.MakePolLabels(false, nullptr, 1, nullptr), 1);
+  ASSERT_EQ(layer.Pols().Count, 2);
+  const int32_t child = 1, bowTie = 2;  // sorted by area
+  ASSERT_NEAR(layer.GetPolArea(child, false, 0), 32, 1e-9);
+  EXPECT_EQ(layer.Pols().Items[child].PAR, bowTie);
+  for (const _FPOINT& p : {_FPOINT{17, 5, 0}, _FPOINT{10.5, 2.5, 0}, _FPOINT{13, 2.2, 0}}) {
+    SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+    EXPECT_EQ(layer.HitPol(p, 0, 0), child);
+    layer_test::IdSink picked;
+    EXPECT_EQ(layer.FindNearest(p, kVltKindPol, picked, 0, 0), 1);
+    EXPECT_EQ(picked.ids, std::vector<int32_t>{child});
+    VltLayerCoverQuad cover;
+    cover.BuildPols(layer);
+    EXPECT_EQ(cover.FindPolAt(p, nullptr, 0), child);
+  }
+  EXPECT_EQ(layer.HitPol({18, 10, 0}, 0, 0), bowTie);
+  EXPECT_EQ(layer.HitPol({8, 3, 0}, 0, 0), 0);  // below both lobes, outside the child
+  // The check names the ring that crosses itself.
+  ArcCheckStats stats;
+  EXPECT_EQ(layer.CheckArcs(3, &stats, nullptr), 0);
+  EXPECT_EQ(stats.CrossingRings, 1);
+  EXPECT_EQ(stats.IdenticalArcs, 0);
+}
+
+TEST_F(PolygonsTest, ThePolygonTreeTakesInOnlyWhatLiesWithinTheParentsBox) {
+  // A ring that crosses itself around the child's interior point, while the child's box
+  // reaches beyond it: the child stays beside it, where the search finds it.
+  VltLayer layer;
+  Network(layer, {{{0, 0, 0}, {20, 20, 0}, {20, 0, 0}, {0, 10, 0}, {0, 0, 0}},
+                  {{18, 2, 0}, {18, 6, 0}, {25, 6, 0}, {25, 2, 0}, {18, 2, 0}}});
+  ASSERT_EQ(layer.MakePolLabels(false, nullptr, 1, nullptr), 1);
+  ASSERT_EQ(layer.Pols().Count, 2);
+  EXPECT_EQ(layer.Pols().Items[1].PAR, 0);
+  EXPECT_EQ(layer.Pols().Items[0].PCHCount, 2);
+  EXPECT_EQ(layer.HitPol({24, 3, 0}, 0, 0), 1);
+}
+
+// The node nearest to a position.
+int32_t NodeNear(VltLayer& layer, double x, double y) {
+  int32_t best = 0;
+  double bestD = 1e300;
+  for (int32_t n = 1; n <= layer.Nodes().Count; ++n) {
+    const VltNode* node = layer.GetNode(n);
+    if (!node) continue;
+    const double d = std::hypot(node->Pos.x - x, node->Pos.y - y);
+    if (d < bestD) bestD = d, best = n;
+  }
+  return best;
+}
+
+TEST_F(PolygonsTest, MergedNodesLeaveNoIdenticalArcsAndNoTwinPolygons) {
+  // A 4 x 4 grid of cells of 10, where two cell sides were digitized twice to a second node
+  // a hair away (joined to the first by a short arc), and an island ring digitized twice
+  // from two such nodes. Merging each pair of nodes collapses the short arcs and leaves
+  // the doubled arcs on the same points.
+  VltLayer layer;
+  for (int r = 0; r <= 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      Arc(layer, {{c * 10.0, r * 10.0, 0}, {c * 10.0 + 10, r * 10.0, 0}});
+      Arc(layer, {{r * 10.0, c * 10.0, 0}, {r * 10.0, c * 10.0 + 10, 0}});
+    }
+  const struct {
+    _FPOINT node, twin, far;
+  } doubled[] = {{{10, 10, 0}, {10.01, 10.005, 0}, {20, 10, 0}}, {{30, 30, 0}, {30.005, 30.01, 0}, {30, 20, 0}}};
+  for (const auto& d : doubled) {
+    Arc(layer, {d.far, d.twin});
+    Arc(layer, {d.node, d.twin});
+  }
+  Arc(layer, {{3, 3, 0}, {3, 6, 0}, {6, 6, 0}, {6, 3, 0}, {3, 3, 0}});
+  Arc(layer, {{3.01, 3, 0}, {3, 6, 0}, {6, 6, 0}, {6, 3, 0}, {3.01, 3, 0}});
+  Arc(layer, {{3, 3, 0}, {3.01, 3, 0}});
+  ASSERT_EQ(layer.BuildNodes(0, nullptr), 1);
+  for (const auto& d : doubled)
+    ASSERT_EQ(layer.MergeNodes(NodeNear(layer, d.node.x, d.node.y), NodeNear(layer, d.twin.x, d.twin.y), 0, 0), 0);
+  ASSERT_EQ(layer.MergeNodes(NodeNear(layer, 3, 3), NodeNear(layer, 3.01, 3), 0, 0), 0);
+  EXPECT_EQ(topology_test::TopologyFault(layer), "");
+  ArcCheckStats stats;
+  layer.CheckArcs(1, &stats, nullptr);
+  EXPECT_EQ(stats.IdenticalArcs, 0);
+
+  ASSERT_EQ(layer.MakePolLabels(false, nullptr, 1, nullptr), 1);
+  std::vector<double> ours;
+  std::vector<std::vector<_FPOINT>> rings;
+  for (int32_t p = 1; p <= layer.Pols().Count; ++p) {
+    if (!layer.GetPol(p)) continue;
+    ours.push_back(layer.GetPolArea(p, true, 0));
+    std::vector<_FPOINT> ring;
+    ASSERT_TRUE(layer.GetPolRing(p, ring, false));
+    std::sort(ring.begin(), ring.end(),
+              [](const _FPOINT& a, const _FPOINT& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    for (const auto& other : rings)
+      EXPECT_FALSE(std::equal(ring.begin(), ring.end(), other.begin(), other.end(),
+                              [](const _FPOINT& a, const _FPOINT& b) { return a.x == b.x && a.y == b.y; }))
+          << "polygon " << p << " repeats another";
+    rings.push_back(ring);
+  }
+  EXPECT_EQ(ours.size(), 17u);
+  bool available = false;
+  std::vector<double> oracle = geos_oracle::PolygonizeAreas(layer, &available);
+  if (!available) GTEST_SKIP() << "built without GEOS";
+  std::sort(ours.begin(), ours.end());
+  std::sort(oracle.begin(), oracle.end());
+  ASSERT_EQ(ours.size(), oracle.size());
+  for (size_t i = 0; i < ours.size(); ++i) EXPECT_NEAR(ours[i], oracle[i], 1e-9) << i;
+}
+
+TEST_F(TopologyTest, CheckArcsCountsIdenticalArcsInEitherDirection) {
+  VltLayer layer;
+  const std::vector<_FPOINT> bend{{0, 0, 0}, {5, 2, 0}, {10, 0, 0}};
+  topology_test::Arc(layer, bend);
+  topology_test::Arc(layer, {bend.rbegin(), bend.rend()});                      // reversed
+  topology_test::Arc(layer, bend);                                              // forward
+  topology_test::Arc(layer, {{0, 0, 0}, {5, 2.5, 0}, {10, 0, 0}});              // another bend
+  topology_test::Arc(layer, {{20, 0, 0}, {20, 5, 0}, {25, 5, 0}, {20, 0, 0}});  // a loop...
+  topology_test::Arc(layer, {{20, 0, 0}, {25, 5, 0}, {20, 5, 0}, {20, 0, 0}});  // ...and its reverse
+  topology_test::Arc(layer, {{-0.0, 0, 0}, {5, 2, 0}, {10, 0, 0}});             // -0 is 0
+  ArcCheckStats stats;
+  layer.CheckArcs(1, &stats, nullptr);
+  EXPECT_EQ(stats.IdenticalArcs, 4);
 }
 
 }  // namespace

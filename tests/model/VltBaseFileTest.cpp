@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -10,12 +11,15 @@
 #include "ModelXmlTestUtil.h"
 #include "foundation/KwDirectory.h"
 #include "foundation/KwStartup.h"
+#include "foundation/KwTempFile.h"
 #include "foundation/KwUnzip.h"
+#include "foundation/KwWriteFault.h"
 #include "model/base/VltBase.h"
 #include "model/base/VltBaseFile.h"
 #include "model/base/VltFileError.h"
 #include "model/base/VltSection.h"
 #include "model/base/VltXmlWrite.h"
+#include "platform/KwLastError.h"
 #include "platform/Runtime.h"
 #include "support/TestSupport.h"
 
@@ -51,7 +55,11 @@ struct TextObject : VltBase {
 class BaseFile : public ::testing::Test {
  protected:
   void SetUp() override { KwFoundationStartup(runtime); }
-  void TearDown() override { VltSetSaveFaultHook(nullptr); }
+  void TearDown() override {
+    VltSetSaveFaultHook(nullptr);
+    KwSetWriteBudgetForTesting(-1);
+    KwSetTempFolderForTesting(KwString());
+  }
   KwString P(const std::string& name) const { return KwUtf8ToUtf16((dir / name).string()); }
   KwString Load(const std::string& name, int32_t* error = nullptr) {
     TextObject object;
@@ -182,6 +190,63 @@ TEST_F(BaseFile, AFailureAtEveryStepLeavesTheOldFileWhole) {
       EXPECT_EQ(Files(), std::set<std::string>{"town.nav"});  // no temporary or half generation left
     }
   }
+}
+
+// A disk that fills up during a save, in each form and at several points of the body
+// (nothing written, inside the first buffer, after it): the save fails, says the disk is
+// full, and the old file stays whole with nothing left beside it.
+TEST_F(BaseFile, AFullDiskLeavesTheOldFileWholeAndSaysSo) {
+  const std::pair<const char*, bool> forms[] = {{"town.nav", false}, {"town.navzz", false}, {"town.xml", true}};
+  for (const auto& [name, xml] : forms) {
+    for (const int64_t budget : {0, 100, 100000}) {
+      SCOPED_TRACE(testing::Message() << name << " budget " << budget);
+      fs::remove_all(dir.path());
+      fs::create_directories(dir.path());
+      TextObject object;
+      auto save = [&](int32_t* error) {
+        return xml ? object.SaveXmlFile(P(name), error, nullptr, 0) : object.SaveFileAs(P(name), nullptr, 0, error, nullptr);
+      };
+      object.text = u"old";
+      ASSERT_TRUE(save(nullptr));
+      const std::string before = trh_test::ReadFileBytes(dir / name);
+      object.text = KwString(200000, u'地');
+      int32_t error = 0;
+      KwSetWriteBudgetForTesting(budget);
+      const bool saved = save(&error);
+      KwSetWriteBudgetForTesting(-1);
+      EXPECT_FALSE(saved);
+      EXPECT_EQ(error, kVltErrWriteFailed);
+      EXPECT_EQ(KwGetLastError().code, ENOSPC);
+      EXPECT_EQ(trh_test::ReadFileBytes(dir / name), before);
+      EXPECT_EQ(Files(), std::set<std::string>{name});
+    }
+  }
+}
+
+// A zipped file's body is written beside the target, never in the temporary folder: the
+// archive is made on the file system it will stand on.
+TEST_F(BaseFile, AZippedSaveWritesItsBodyBesideTheTarget) {
+  static fs::path s_target, s_temp;
+  static std::set<std::string> s_besideTarget, s_inTemp;
+  trh_test::TempDir temp;
+  s_target = dir.path();
+  s_temp = temp.path();
+  KwSetTempFolderForTesting(KwUtf8ToUtf16(temp.path().string()));
+  ASSERT_TRUE(Save("Town.navzz", u"old"));
+  // Just before the archive is made, the body is complete and lies where it was written.
+  VltSetSaveFaultHook([](VltSaveStep step) {
+    if (step == VltSaveStep::kReplace) {
+      for (const auto& e : fs::directory_iterator(s_target)) s_besideTarget.insert(e.path().filename().string());
+      for (const auto& e : fs::recursive_directory_iterator(s_temp)) s_inTemp.insert(e.path().filename().string());
+    }
+    return false;
+  });
+  ASSERT_TRUE(Save("Town.navzz", u"new"));
+  VltSetSaveFaultHook(nullptr);
+  EXPECT_EQ(s_besideTarget.size(), 2u);  // the old archive and the new body
+  EXPECT_TRUE(s_inTemp.empty());
+  EXPECT_EQ(Load("Town.navzz"), u"new");
+  EXPECT_EQ(Files(), std::set<std::string>{"Town.navzz"});
 }
 
 TEST_F(BaseFile, EndingTheProcessInTheMiddleOfASaveNeverDamagesTheTarget) {

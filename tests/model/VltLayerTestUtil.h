@@ -12,6 +12,7 @@
 #include "foundation/KwProfile.h"
 #include "foundation/KwStartup.h"
 #include "foundation/KwSystemInfo.h"
+#include "model/layer/VltHitSink.h"
 #include "model/layer/VltLayer.h"
 #include "platform/Runtime.h"
 #include "support/TestSupport.h"
@@ -95,6 +96,20 @@ inline int32_t AddPol(VltLayer& layer, std::initializer_list<int32_t> pba, int32
   par.PCH = grown;
   return id;
 }
+
+// Keeps the ids that a nearest-item search offers, in order.
+class IdSink : public VltHitSink {
+ public:
+  double ToleranceX() const override { return 0.5; }
+  double ToleranceY() const override { return 0.5; }
+  int32_t GetCount() const override { return static_cast<int32_t>(ids.size()); }
+  void AddHit(const _ITEMID& id, double, const _FPOINT&, int32_t) override { ids.push_back(id.ItemId); }
+  bool AddNearest(const _ITEMID& id, double, const _FPOINT&, int32_t) override {
+    ids.push_back(id.ItemId);
+    return true;
+  }
+  std::vector<int32_t> ids;
+};
 
 inline int32_t AddPnt(VltLayer& layer, _FPOINT pos) {
   EXPECT_EQ(layer.ReservePnts(1), 1);

@@ -213,6 +213,38 @@ TEST(GfxAa, DeviceClipFollowsSelectionAndStaysOutOfTheAntiAliasedPath) {
   EXPECT_EQ(c.At(30, 19), 0xFFFFFFu);
 }
 
+// A plain solid fill (no clip, no transform) is drawn on a context of its own; it must
+// give the pixels of the general path (forced here by a clip over the whole canvas), ignore
+// the device context's clip as that path does, and leave the device context's state alone.
+TEST(GfxAa, PlainSolidFillsGiveThePixelsOfTheGeneralPath) {
+  const std::vector<PointF> star = {{20, 2}, {31, 37}, {2, 14}, {38, 14}, {9, 37}};
+  for (int mode : {SmoothingModeNone, SmoothingModeAntiAlias})
+    for (FillMode rule : {ALTERNATE, WINDING}) {
+      SCOPED_TRACE(testing::Message() << "smoothing " << mode << " rule " << rule);
+      Canvas plain(40, 40), general(40, 40);
+      for (Canvas* c : {&plain, &general}) {
+        const Region half = Region::FromRect(0, 0, 20, 40);
+        c->dc->SelectClipRgn(&half);
+        auto g = GdiPlusContext::OnDC(*c->dc);
+        ASSERT_TRUE(g);
+        g->SetSmoothingMode(mode);
+        if (c == &general) g->SetClipRegion(Region::FromRect(0, 0, 40, 40), CombineModeReplace);
+        g->FillPolygon(GpBrush::Solid(0xFF0000C0), star.data(), int(star.size()), rule);
+        g->FillPolygon(GpBrush::Solid(0x8000A000), star.data() + 1, 3, rule);  // translucent over it
+        c->dc->SelectObject(Stock::NullPen());
+        c->dc->SelectObject(Brush::Solid(RGB(255, 255, 0)));
+        c->dc->Rectangle(0, 0, 41, 3);  // the device context's clip still holds
+      }
+      int differ = 0;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) differ += plain.At(x, y) != general.At(x, y);
+      EXPECT_EQ(differ, 0);
+      EXPECT_EQ(plain.At(30, 1), 0xFFFFFFu);
+      EXPECT_EQ(plain.At(10, 1), RGB(255, 255, 0));
+      EXPECT_NE(plain.At(30, 20), 0xFFFFFFu);  // right of the device clip, filled
+    }
+}
+
 // A large batch is drawn in bands side by side; every pixel must come out as drawing the
 // polylines one by one gives it, translucent overlaps, dashes, clips and transforms included,
 // but for a level or two of anti-aliasing rounding in a few pixels next to the band edges.
@@ -257,8 +289,9 @@ TEST(GfxAa, LineBatchDrawsTheSamePixelsAsSeparateLines) {
       EXPECT_TRUE(b->DrawLinesBatch(pen, pts.data(), counts.data(), int(counts.size())));
       std::future<void> background;
       EXPECT_TRUE(c->DrawLinesBatch(pen, pts.data(), counts.data(), int(counts.size()), &background));
-      ASSERT_TRUE(background.valid());
-      background.get();
+      // Confined to one processor, or thin round lines drawn straight into the pixels, the
+      // batch is drawn at once, with no background task.
+      if (background.valid()) background.get();
       a->Flush();
       b->Flush();
       c->Flush();

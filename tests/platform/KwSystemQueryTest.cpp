@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <thread>
 #include <vector>
 
 #include "platform/KwSystemQuery.h"
@@ -16,6 +18,30 @@ TEST(KwSystemQuery, MachineFactsAreRead) {
   ASSERT_TRUE(KwQueryCpuTimes(idle, kernel, user));
   EXPECT_GE(kernel, idle) << "kernel time counts the idle time";
   EXPECT_EQ(idle % 100000, 0u) << "whole clock ticks of 10 ms";
+}
+
+// A thread confined to one processor (as taskset or a container confines a process) gets
+// one compute thread, whatever the machine has; unconfined it gets what it asks for, up to
+// its processors.
+TEST(KwSystemQuery, ComputeThreadsFollowTheAffinity) {
+  const int32_t usable = KwQueryUsableProcessorCount();
+  EXPECT_GE(usable, 1);
+  EXPECT_LE(usable, KwQueryProcessorCount());
+  EXPECT_EQ(KwComputeThreadCount(0), 1);
+  EXPECT_EQ(KwComputeThreadCount(1), 1);
+  EXPECT_EQ(KwComputeThreadCount(1000), usable);
+  int32_t confinedUsable = 0, confinedThreads = 0;
+  std::thread confined([&] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(sched_getcpu(), &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0) return;
+    confinedUsable = KwQueryUsableProcessorCount();
+    confinedThreads = KwComputeThreadCount(8);
+  });
+  confined.join();
+  EXPECT_EQ(confinedUsable, 1);
+  EXPECT_EQ(confinedThreads, 1);
 }
 
 TEST(KwSystemQuery, MemoryFiguresFollowThisProcess) {

@@ -39,17 +39,22 @@ class PolygonBufferTest : public PaintTest {
   BufferPaint paint;
 };
 
-TEST_F(PolygonBufferTest, NearDuplicatesFollowFastPolFill) {
-  // 0.3 pixel apart on distinct device pixels (100.4 -> 100, 100.7 -> 101).
+TEST_F(PolygonBufferTest, PointsAreThinnedByTheDevicePixelWhateverFastPolFillSays) {
+  // 0.3 pixel apart on distinct device pixels (100.4 -> 100, 100.7 -> 101): both stay, so
+  // that a border walked the other way keeps the same vertices. A point on the pixel of
+  // the last vertex goes.
   for (int32_t fast : {1, 0}) {
     paint.MutableSettings().fastPolFill = fast;
-    paint.ResetPolygonBuffer();
-    Add(100.4, 500);
-    Add(100.7, 500);
-    EXPECT_EQ(Count(), fast ? 1 : 2) << "FastPolFill " << fast;
-    // Off: 0.3 pixel that rounds onto the same pixel is still not appended.
-    Add(100.8, 500);
-    EXPECT_EQ(Count(), fast ? 1 : 2) << "FastPolFill " << fast;
+    for (const bool backwards : {false, true}) {
+      paint.ResetPolygonBuffer();
+      const double xs[] = {100.4, 100.7, 100.8, 102.2};
+      for (int i = 0; i < 4; ++i) Add(xs[backwards ? 3 - i : i], 500);
+      ASSERT_EQ(Count(), 3) << "FastPolFill " << fast;
+      const int first = backwards ? 2 : 0, last = backwards ? 0 : 2;
+      EXPECT_EQ(At(first).x, Device(100.4, 500).x);
+      EXPECT_EQ(At(1).x, Device(100.7, 500).x);
+      EXPECT_EQ(At(last).x, Device(102.2, 500).x);
+    }
   }
 }
 

@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "graphics/gdiplus/KwGdiContext.h"
+#include "graphics/gdiplus/KwGdiLib.h"
 #include "graphics/style/VltCmyk.h"
 #include "model/db/VltDbField.h"
 #include "model/db/VltFieldType.h"
 #include "model/render/RenderParams.h"
+#include "model/topology/MakePolStats.h"
 #include "platform/gfx/CancelPoller.h"
 #include "platform/gfx/RecordingDC.h"
 #include "render/paint/polygons/PolygonPass.h"
@@ -54,7 +58,7 @@ class PolygonPassTest : public PaintTest {
     defaults.AddPolBrushes(d, 3, 0);
   }
   // One brush per code, each its own colour.
-  void Brushes(std::initializer_list<int32_t> codes) {
+  void Brushes(const std::vector<int32_t>& codes) {
     std::vector<PolBrush> b;
     for (int32_t c : codes) {
       PolBrush p;
@@ -501,6 +505,119 @@ TEST_F(PolygonPassTest, AWholePaintAgreesWithGdalRasterize) {
     }
   EXPECT_GT(painted, W * H / 3);
   EXPECT_GE(agree, W * H * 99 / 100) << "agreeing pixels " << agree << " of " << W * H;
+}
+
+// ---- polygons built from an arc network ----
+
+class BuiltPolygonsTest : public PolygonPassTest {
+ protected:
+  void AddArc(std::vector<_FPOINT> pts) { layer->AddArc(pts.data(), int32_t(pts.size()), 0); }
+  // Gives every polygon the code id % codes + 1 and a brush per code.
+  void CodeThePolygons(int32_t codes) {
+    VltDb* db = layer->GetDb(3);
+    if (db->GetFieldCount() == 0) {
+      db->AddField(std::make_unique<VltDbField>(kVltTypeInteger));
+      db->GetField(0)->RenderKey = 1;
+    }
+    if (db->GetRecordCount() < layer->Pols().Count) db->AddRecords(layer->Pols().Count - db->GetRecordCount(), -1);
+    for (int32_t id = 1; id <= layer->Pols().Count; ++id)
+      db->SetValueText(0, id, KwUtf8ToUtf16(std::to_string(id % codes + 1)).c_str(), 0);
+    std::vector<int32_t> all;
+    for (int32_t c = 1; c <= codes; ++c) all.push_back(c);
+    Brushes(all);
+  }
+  // Paints the layer into a fresh white image of the view, through the device context or
+  // the anti-aliased context.
+  std::unique_ptr<engine_test::Surface> Paint(bool antiAliased, int32_t fastPolFill) {
+    auto surface = std::make_unique<engine_test::Surface>(1000, 1000);
+    std::unique_ptr<KwGdiContext> gdip = antiAliased ? KwGdiLib::CreateContext(*surface->dc) : nullptr;
+    VltPaint local;
+    local.Setup(gdip.get(), surface->dc.get(), &project, _ROTRECT{500, 500, 1000, 1000, 0}, _FRECT{0, 0, 1000, 1000},
+                _FRECT{0, 0, 1000, 1000}, 0, 96, 2500);
+    if (mode.GetLayerDispModeCount() == 0) mode.AddLayerDispMode(entry);
+    local.SetDisplayMode(&mode);
+    local.UpdateViewTransform();
+    local.SetCurrentLayer(layer);
+    SetFastPolFill(local, fastPolFill);
+    const uint8_t flags[4] = {1, 0, 0, 0};
+    std::vector<_FPOINT>* labels = nullptr;
+    local.DrawPolygons(flags, 0, 301, &labels);
+    delete labels;
+    if (gdip) gdip->Flush();
+    return surface;
+  }
+
+ private:
+  struct SettingsPaint : VltPaint {
+    static void Set(VltPaint& p, int32_t v) { static_cast<SettingsPaint&>(p).m_settings.fastPolFill = v; }
+  };
+  static void SetFastPolFill(VltPaint& p, int32_t v) { SettingsPaint::Set(p, v); }
+};
+
+TEST_F(BuiltPolygonsTest, NeighboursSharingDenselyNodedBordersLeaveNoCrackBetweenThem) {
+  // An 8 x 8 grid of cells 100 pixels wide whose inner borders wind with a vertex every
+  // 0.15 pixel, each border one arc shared by the two cells beside it. Each cell thins
+  // the border walking it in its own direction; no background may show inside the grid.
+  std::mt19937 rng(69);
+  std::uniform_real_distribution<double> jitter(-0.4, 0.4);
+  auto border = [&](double x0, double y0, double x1, double y1, bool inner) {
+    std::vector<_FPOINT> pts;
+    const double length = std::hypot(x1 - x0, y1 - y0);
+    const int steps = int(length / 0.15);
+    for (int i = 0; i <= steps; ++i) {
+      const double t = double(i) / steps;
+      // Near a node the border leaves along its axis, so that the borders meeting there
+      // keep their order round it.
+      const double settle = std::min(1.0, std::min(i, steps - i) * 0.15 / 2);
+      const double swing = inner ? settle * (3 * std::sin(3 * 3.14159265358979 * t) + jitter(rng)) : 0;
+      // Sideways to the border: x for a vertical one, y for a horizontal one.
+      pts.push_back({x0 + (x1 - x0) * t + (x0 == x1 ? swing : 0), y0 + (y1 - y0) * t + (y0 == y1 ? swing : 0), 0});
+    }
+    layer->AddArc(pts.data(), int32_t(pts.size()), 0);
+  };
+  for (int r = 0; r <= 8; ++r)
+    for (int c = 0; c < 8; ++c) {
+      const double a = 100 + 100 * c, b = 100 + 100 * r;
+      border(a, b, a + 100, b, r > 0 && r < 8);
+      border(b, a, b, a + 100, r > 0 && r < 8);
+    }
+  ASSERT_EQ(layer->BuildNodes(0, nullptr), 1);
+  MakePolStats stats;
+  ASSERT_EQ(layer->MakePolLabels(false, &stats, 0, nullptr), 1);
+  ASSERT_EQ(layer->Pols().Count, 64) << "walks that met an arc twice: " << stats.Counters[4];
+  CodeThePolygons(7);
+  for (const bool antiAliased : {false, true})
+    for (const int32_t fast : {1, 0}) {
+      const auto surface = Paint(antiAliased, fast);
+      int background = 0, first = -1;
+      for (int y = 102; y < 898; ++y)
+        for (int x = 102; x < 898; ++x)
+          if ((surface->At(x, y) & 0xFFFFFF) == 0xFFFFFF && background++ == 0) first = y * 1000 + x;
+      EXPECT_EQ(background, 0) << (antiAliased ? "anti-aliased" : "device context") << ", FastPolFill " << fast
+                               << ", first at " << first % 1000 << "," << first / 1000;
+    }
+}
+
+TEST_F(BuiltPolygonsTest, AChildReachingBeyondABowTieParentIsPaintedNamedAndPicked) {
+  // The parent's ring crosses itself; the child straddles the parent's edge, and its lower
+  // left corner lies outside every lobe of the parent.
+  AddArc({{100, 100, 0}, {500, 500, 0}, {500, 100, 0}, {100, 300, 0}, {100, 100, 0}});
+  AddArc({{460, 140, 0}, {460, 220, 0}, {300, 220, 0}, {300, 140, 0}, {460, 140, 0}});
+  ASSERT_EQ(layer->BuildNodes(0, nullptr), 1);
+  ASSERT_EQ(layer->MakePolLabels(false, nullptr, 1, nullptr), 1);
+  ASSERT_EQ(layer->Pols().Count, 2);
+  const int32_t child = 1, bowTie = 2;
+  ASSERT_EQ(layer->Pols().Items[child].PAR, bowTie);
+  CodeThePolygons(2);
+  const _FPOINT corner{310, 150, 0};  // in the child, outside the parent's lobes
+  EXPECT_EQ(layer->HitPol(corner, 0, 0), child);
+  layer_test::IdSink picked;
+  EXPECT_EQ(layer->FindNearest(corner, kVltKindPol, picked, 0, 0), 1);
+  EXPECT_EQ(picked.ids, std::vector<int32_t>{child});
+  const auto surface = Paint(false, 1);
+  // World y runs up, device y down.
+  EXPECT_EQ(surface->At(int(corner.x), 1000 - int(corner.y)) & 0xFFFFFF, CodeColour(child % 2 + 1));
+  EXPECT_EQ(surface->At(480, 1000 - 400) & 0xFFFFFF, CodeColour(bowTie % 2 + 1));
 }
 
 }  // namespace

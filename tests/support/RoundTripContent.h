@@ -13,10 +13,12 @@
 #include "foundation/KwFile.h"
 #include "model/base/VltXmlWrite.h"
 #include "model/db/VltDb.h"
+#include "model/db/VltDbField.h"
 #include "model/db/VltDbFile.h"
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
 #include "platform/KwString.h"
+#include "xml/KwXmlWrite.h"
 
 namespace trh_roundtrip {
 
@@ -25,28 +27,23 @@ struct ContentOptions {
   bool grid = false;
   // Time stamps compared (the XML form keeps them to the second, as the binary form).
   bool times = true;
-  // What the XML form carries: texts without their leading and trailing blanks, without
-  // the characters XML cannot hold (controls other than TAB, LF and CR, U+FFFE, U+FFFF,
-  // unpaired surrogates) and with line ends made LF; no values of protected fields (the plain form leaves them out by design).
+  // What the XML form carries, and only that: texts without the characters no XML
+  // document can hold (controls other than TAB, LF and CR, U+FFFE, U+FFFF, unpaired
+  // surrogates); no values of protected fields (the plain form leaves them out by design);
+  // no chart definitions of fields (the form has none); rank bounds to the 15 significant
+  // digits the form writes.
   bool xmlText = false;
 };
 
 inline KwString XmlCarried(KwStringView text) {
-  // Element texts come back without their leading and trailing blanks.
-  while (!text.empty() && (text.front() == u' ' || text.front() == u'\t' || text.front() == u'\n' || text.front() == u'\r'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t' || text.back() == u'\n' || text.back() == u'\r'))
-    text.remove_suffix(1);
   KwString out;
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       out += c;
       out += text[++i];
-    } else if (c == u'\r') {
-      out += u'\n';
-      if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    } else if ((c >= 0x20 || c == u'\t' || c == u'\n') && c != 0xFFFE && c != 0xFFFF && (c < 0xD800 || c > 0xDFFF)) {
+    } else if ((c >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r') && c != 0xFFFE && c != 0xFFFF &&
+               (c < 0xD800 || c > 0xDFFF)) {
       out += c;
     }
   }
@@ -124,14 +121,56 @@ inline void Require(bool ok, const char* what, const std::string& before = {}, c
   std::abort();
 }
 
+// Every stored setting of a field (the run-time indexes its table resolves left out).
+inline std::string FieldContent(const VltDbField& f, const ContentOptions& o = {}) {
+  auto text = [&o](KwStringView t) { return "[" + Utf8(o.xmlText ? XmlCarried(t) : KwString(t)) + "]"; };
+  auto num = [](auto v) { return std::to_string(v); };
+  std::string out = " field " + text(f.Name) + " type " + num(f.Type) + " head " + text(f.Head) + num(f.HeadHide) +
+                    " tail " + text(f.Tail) + num(f.TailHide);
+  for (int32_t v : {f.Align, f.Flags, f.ModeEx, f.CharSize, f.ExtraInt1, f.FieldSize, f.Disp1, f.Disp2, f.CalcKind,
+                    f.CalcTrigger, f.BlankChar, f.ExtraInt2, int32_t(f.BackColorSet ? f.BackColor & 0xFFFFFF : 0)})
+    out += " " + num(v);
+  out += "\n  bytes";
+  for (uint8_t v : {f.DateTimeType, f.DateTimeTypeEx, f.DispKeyF, f.DispKeyB, f.RenderKey, f.RenderSubKey, f.AttachKey,
+                    f.SearchKey, f.Lock, f.Qdisp, f.ZeroNul, f.AutoNumber, f.ShowEmpty, f.Html, f.CmykMode,
+                    f.ShowLinkKey, f.ImeMode, f.Private, f.BlankMode, f.ExtraByte, f.BackColorSet, f.MarkWhite,
+                    f.StoreFlags})
+    out += " " + num(v);
+  for (uint8_t v : f.Hide) out += " h" + num(v);
+  for (uint8_t v : f.AccessLevels) out += " a" + num(v);
+  out += " bool " + text(f.TrueText) + text(f.FalseText) + " free " + text(f.FreeText) + " option " +
+         text(f.OptionText) + "\n";
+  if (f.DbLink.Status != 0)
+    out += "  link " + num(f.DbLink.Status) + " " + num(f.DbLink.Mode) + text(f.DbLink.RefField) +
+           text(f.DbLink.DbName) + text(f.DbLink.KeyField) + text(f.DbLink.MapField) + "\n";
+  for (const VltLinkKeyPair& k : f.LinkKeys)
+    if (const std::string names = text(k.ThisField) + text(k.LinkedField); k.InUse || names != "[][]")
+      out += "  key " + num(k.InUse) + names + "\n";
+  if (!f.GetCalcExpr().empty()) out += "  calc " + text(f.GetCalcExpr()) + "\n";
+  if (f.Rank && !f.Rank->Entries.empty()) {
+    auto bound = [&o](double v) { return o.xmlText ? Utf8(FormatXmlDouble(v)) : Num(v); };
+    out += "  rank " + text(f.Rank->Ref);
+    for (const RankDef& r : f.Rank->Entries)
+      out += " " + num(r.Rank) + "/" + num(r.Flags) + "/" + bound(r.Range0) + "/" + bound(r.Range1);
+    out += "\n";
+  }
+  for (const VltEnumEntry& e : f.Enum) out += "  enum " + num(e.Value) + text(e.Text) + "\n";
+  if (!o.xmlText && !f.GetChartBlock().empty()) out += "  chart " + num(f.GetChartBlock().size()) + "\n";
+  if (const VltNoteDef* note = f.GetNoteDef()) {
+    KwMemFile bytes;
+    note->Write(bytes);
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a of the record
+    for (uint64_t i = 0; i < bytes.GetLength(); ++i) hash = (hash ^ bytes.GetBuffer()[i]) * 1099511628211ull;
+    out += "  note " + num(hash) + "\n";
+  }
+  return out;
+}
+
 inline std::string TableContent(VltDb& db, const std::vector<int32_t>* liveRows = nullptr,
                                 const ContentOptions& o = {}) {
   auto text = [&o](KwStringView t) { return Utf8(o.xmlText ? XmlCarried(t) : KwString(t)); };
   std::string out = "table " + text(db.GetName()) + " fields " + std::to_string(db.GetFieldCount()) + "\n";
-  for (int32_t f = 0; f < db.GetFieldCount(); ++f) {
-    const VltDbField* field = db.GetField(f);
-    out += " field " + text(field->Name) + " type " + std::to_string(field->Type) + "\n";
-  }
+  for (int32_t f = 0; f < db.GetFieldCount(); ++f) out += FieldContent(*db.GetField(f), o);
   std::vector<int32_t> rows;
   if (liveRows) {
     rows = *liveRows;

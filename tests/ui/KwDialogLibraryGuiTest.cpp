@@ -14,6 +14,9 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/tooltip.h>
+#include <wx/uiaction.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -28,6 +31,7 @@
 #include "ui/colour/wx/KwColorButtonWnd.h"
 #include "ui/colour/wx/KwColorDialogWnd.h"
 #include "ui/controls/wx/KwEditControlsWnd.h"
+#include "ui/controls/wx/KwShadeButtonWnd.h"
 #include "ui/controls/wx/KwStaticControlsWnd.h"
 #include "ui/dialogs/wx/KwDialogBase.h"
 #include "ui/dialogs/wx/KwFontDialog.h"
@@ -54,9 +58,13 @@ KwDialogTable ReplacementsTable() {
       {IDC_STATIC, K::Static, u"縮尺(&S):", {}, 0, 4},
       {2606, K::Edit, u"12.75", {}, 0, 4, {60, 0}},
       {2607, K::Button, u"開く(&O)", {}, 0, 4},
-      {IDOK, K::Button, u"OK", {}, kKwDefault, 5},
-      {IDCANCEL, K::Button, u"キャンセル", {}, 0, 5},
-      {ID_HELP, K::Button, u"ヘルプ(&H)", {}, 0, 5},
+      {2608, K::Button, u"陰影(&A)", {}, 0, 5},
+      {2609, K::Button, u"縮尺", {}, 0, 5},
+      {2610, K::Button, u"選択(&S)...", {}, 0, 5},
+      {2611, K::Edit, u"名前", {}, 0, 5, {80, 0}},
+      {IDOK, K::Button, u"OK", {}, kKwDefault, 6},
+      {IDCANCEL, K::Button, u"キャンセル", {}, 0, 6},
+      {ID_HELP, K::Button, u"ヘルプ(&H)", {}, 0, 6},
   }};
 }
 
@@ -66,11 +74,15 @@ class ReplacementsDlg : public KwDialogBase {
     SetPositionMode(2, u"ReplacementsDlg");
     SubclassColorButton(2601, 1, RGB(0, 0, 0));
     SubclassStaticText(2602, 1.5, RGB(192, 0, 0));
-    SubclassImageStatic(2603);
+    SubclassImageStatic(2603, (1u << 24) | 8003);
     SubclassBrowseFileEdit(2604, u"シェープファイル (*.shp)|*.shp||", u"開く", 1, u"shp", u"ReplacementsDlg");
     SubclassBrowseDirEdit(2605, u"フォルダーの選択", 0, u"ReplacementsDlg");
     SubclassCalcEdit(2606, 1);
     SubclassButton(2607, 8003);
+    SubclassShadeButton(2608, 0, kKwShadeHorizontalBump);
+    SubclassMenuButton(2609, 0, {{30100, u" 1 / 25000 "}, {30101, u" 1 / 50000 "}});
+    SubclassKitButton(2610, u"画面の色", u"画面の点の色を取ります", 0x201);
+    SubclassEdit(2611, 0);
   }
 };
 
@@ -110,7 +122,10 @@ TEST(KwDialogBaseGui, EveryReplacementTakesTheIdTextAndPlaceAndHelpReachesTheHoo
   EXPECT_EQ(text->Ctrl().Text(), u"大きな見出し");
   EXPECT_EQ(text->Ctrl().TextColor(), RGB(192, 0, 0));
   EXPECT_EQ(text->Ctrl().GetLogFont().lfHeight, static_cast<int32_t>(std::lround(tableFont.lfHeight * 1.5)));
-  EXPECT_NE(dynamic_cast<KwImageStaticWnd*>(dialog->Control(2603)), nullptr);
+  auto* picture = dynamic_cast<KwImageStaticWnd*>(dialog->Control(2603));
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture->Ctrl().ImageList(), nullptr);  // picture 1 of the 16-pixel strip
+  EXPECT_EQ(picture->Ctrl().ImageList()->ImageWidth(), 16);
   auto* file = dynamic_cast<KwEditFieldWnd*>(dialog->Control(2604));
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->Text(), u"/tmp/行政区域.shp");
@@ -122,13 +137,40 @@ TEST(KwDialogBaseGui, EveryReplacementTakesTheIdTextAndPlaceAndHelpReachesTheHoo
   auto* calc = dynamic_cast<KwEditFieldWnd*>(dialog->Control(2606));
   ASSERT_NE(calc, nullptr);
   EXPECT_EQ(calc->Text(), u"12");  // integer-only: cut at the dot
-  auto* image = dynamic_cast<wxButton*>(dialog->Control(2607));
+  auto* image = dynamic_cast<KwShadeButtonWnd*>(dialog->Control(2607));
   ASSERT_NE(image, nullptr);
   EXPECT_TRUE(image->GetBitmapLabel().IsOk());
   EXPECT_EQ(KwFromWx(image->GetLabel()), u"開く(&O)");
+  EXPECT_EQ(image->Shade().kind, kKwShadeNoise);
+  auto* shaded = dynamic_cast<KwShadeButtonWnd*>(dialog->Control(2608));
+  ASSERT_NE(shaded, nullptr);
+  EXPECT_EQ(shaded->Shade().kind, kKwShadeHorizontalBump);
+  EXPECT_FALSE(shaded->GetBitmapLabel().IsOk());
+  auto* menu = dynamic_cast<KwShadeButtonWnd*>(dialog->Control(2609));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->MenuEntries().size(), 2u);
+  EXPECT_EQ(menu->GetBitmapLabel().GetSize(), wxSize(16, 16));  // the drawn arrow
+  auto* kit = dynamic_cast<KwKitButtonWnd*>(dialog->Control(2610));
+  ASSERT_NE(kit, nullptr);
+  EXPECT_EQ(kit->Style().frame, KwKitButtonStyle::k3D);
+  EXPECT_EQ(kit->Style().place, KwKitButtonStyle::kPlaceRight);
+  ASSERT_NE(kit->GetToolTip(), nullptr);
+  EXPECT_EQ(KwFromWx(kit->GetToolTip()->GetTip()), u"画面の色\n画面の点の色を取ります");
+  EXPECT_EQ(kit->SupportText(), u"Dialog:置き換えコントロールの一覧   Button:選択(&S)...  \r\n2980 , 2610 ");
+  auto* edit = dynamic_cast<wxTextCtrl*>(dialog->Control(2611));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(KwFromWx(edit->GetValue()), u"名前");
+  // The OK button stays the default after it is replaced.
+  EXPECT_EQ(dialog->SubclassButton(IDOK, 0) != nullptr, true);
+  EXPECT_TRUE(static_cast<KwShadeButtonWnd*>(dialog->Control(IDOK))->IsDefault());
+  // Replacing an id the dialog does not have changes nothing.
+  EXPECT_EQ(dialog->SubclassShadeButton(4242, 0, 1), nullptr);
+  EXPECT_EQ(dialog->SubclassMenuButton(4242, 0, {}), nullptr);
+  EXPECT_EQ(dialog->SubclassKitButton(4242, u"", u"", 0), nullptr);
+  EXPECT_EQ(dialog->SubclassEdit(4242), nullptr);
   // Each replacement carries the table id, shows, and sits inside the dialog.
   const RECT inside = RectOf(dialog);
-  for (int32_t id : {2601, 2602, 2603, 2604, 2605, 2606, 2607}) {
+  for (int32_t id : {2601, 2602, 2603, 2604, 2605, 2606, 2607, 2608, 2609, 2610, 2611}) {
     wxWindow* w = dialog->Control(id);
     EXPECT_EQ(KwTableIdOf(w->GetId()), id);
     EXPECT_TRUE(w->IsShownOnScreen()) << id;
@@ -232,9 +274,10 @@ TEST(KwColorDialogGui, TheOwnDialogOpensOnThePageAskedAndOkGivesItsColour) {
       shownPage = dialog->Pages()->Page();
       imagesOk = true;
       for (int32_t id : {IDOK, IDCANCEL, ID_HELP}) {
-        auto* b = dynamic_cast<wxButton*>(dialog->Control(id));
+        auto* b = dynamic_cast<KwShadeButtonWnd*>(dialog->Control(id));
         imagesOk = imagesOk && b && b->GetBitmapLabel().IsOk();
       }
+      imagesOk = imagesOk && dynamic_cast<KwKitButtonWnd*>(dialog->Control(kKwColorDialogSelectId));
       dialog->Pages()->Field(0)->SetValue(10);
       dialog->Pages()->Field(1)->SetValue(200);
       dialog->Pages()->Field(2)->SetValue(30);
@@ -371,6 +414,24 @@ TEST(KwPropertySheetGui, ZeroSizeOrEmptyFaceKeepThePagesFonts) {
     EXPECT_LT(sheet.label->GetSize().y, 100);
     sheet.Hide();
   }
+}
+
+TEST(KwPropertySheetGui, TheSheetsButtonsTakePicturesAndOkStaysTheDefault) {
+  UI_REQUIRE_DISPLAY();
+  TestSheet sheet(false, 200);
+  for (int32_t id : {IDOK, IDCANCEL, ID_HELP}) {
+    KwShadeButtonWnd* button = sheet.SubclassButton(id, static_cast<uint32_t>(3002 + (id == ID_HELP ? 3 : id)));
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_EQ(sheet.FindWindow(KwWxIdOf(id)), button);
+    EXPECT_TRUE(button->GetBitmapLabel().IsOk()) << id;
+  }
+  EXPECT_TRUE(static_cast<KwShadeButtonWnd*>(sheet.FindWindow(wxID_OK))->IsDefault());
+  EXPECT_EQ(sheet.SubclassButton(4242, 3003), nullptr);
+  sheet.Show();
+  ui_test::Settle(20);
+  HoldForInspection();
+  for (int32_t id : {IDOK, IDCANCEL, ID_HELP}) EXPECT_TRUE(sheet.FindWindow(KwWxIdOf(id))->IsShownOnScreen()) << id;
+  sheet.Hide();
 }
 
 TEST(KwPropertySheetGui, ATallSheetWithASizingFrameScrollsUnlessItLaysItselfOut) {
@@ -533,6 +594,97 @@ class ExchangeDlg : public ReplacementsDlg {
 };
 
 }  // namespace
+
+TEST(KwDialogBaseGui, PictureButtonsClickAndTheMenuButtonSendsTheChosenCommand) {
+  UI_REQUIRE_DISPLAY();
+  ScopedSections sections{u"ReplacementsDlg"};
+  RegisterReplacements();
+  KwOpenedDialog opened = OpenDialogForTest(kReplacementsId);
+  auto* dialog = dynamic_cast<ReplacementsDlg*>(opened.dialog);
+  ASSERT_NE(dialog, nullptr);
+  HoldForInspection();
+  std::vector<KwMessage> got;
+  dialog->onMessage = [&](const KwMessage& m) {
+    got.push_back(m);
+    return intptr_t{0};
+  };
+  ui_test::Click(dialog->Control(2608));
+  ASSERT_TRUE(ui_test::WaitFor([&] { return !got.empty(); }));
+  EXPECT_EQ(got.front(), KwCommandMessage(2608, BN_CLICKED));
+  got.clear();
+  // A click drops the menu; picking its second entry sends that entry's command.
+  auto* menu = static_cast<KwShadeButtonWnd*>(dialog->Control(2609));
+  wxTimer pick;
+  pick.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+    HoldForInspection();
+    wxUIActionSimulator sim;
+    sim.Char(WXK_DOWN);
+    sim.Char(WXK_DOWN);
+    sim.Char(WXK_RETURN);
+  });
+  pick.StartOnce(300);
+  ui_test::Click(menu);
+  ASSERT_TRUE(ui_test::WaitFor([&] { return !got.empty(); }));
+  EXPECT_EQ(got.back(), KwCommandMessage(30101, 0));
+  got.clear();
+  // The same choice made directly; an id of no entry goes nowhere.
+  EXPECT_FALSE(menu->Choose(30999));
+  EXPECT_TRUE(menu->Choose(30101));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got.front(), KwCommandMessage(30101, 0));
+  got.clear();
+  // Shift+Ctrl+click on a kit button shows the support text instead of pressing it.
+  ui_test::ScopedFake<KwFakeMessageBoxes, KwMessageBoxService> boxes(KwGetUiServices().messageBoxes);
+  wxUIActionSimulator sim;
+  const wxRect kit = dialog->Control(2610)->GetScreenRect();
+  sim.MouseMove(kit.x + kit.width / 2, kit.y + kit.height / 2);
+  ui_test::Settle(30);
+  sim.MouseClick(wxMOUSE_BTN_LEFT);
+  ASSERT_TRUE(ui_test::WaitFor([&] { return !got.empty(); }));
+  EXPECT_EQ(got.back(), KwCommandMessage(2610, BN_CLICKED));
+  got.clear();
+  sim.KeyDown(WXK_SHIFT);
+  sim.KeyDown(WXK_CONTROL, wxMOD_SHIFT);
+  sim.MouseClick(wxMOUSE_BTN_LEFT);
+  sim.KeyUp(WXK_CONTROL, wxMOD_SHIFT);
+  sim.KeyUp(WXK_SHIFT);
+  ASSERT_TRUE(ui_test::WaitFor([&] { return !boxes->shown.empty(); }));
+  EXPECT_EQ(boxes->shown.front().text, static_cast<KwKitButtonWnd*>(dialog->Control(2610))->SupportText());
+  ui_test::Settle(50);
+  EXPECT_TRUE(got.empty());
+  // Enter in a field presses the default button, which the replacement keeps being.
+  dialog->SubclassButton(IDOK, 8003);
+  dialog->Control(2611)->SetFocus();
+  ui_test::Settle(30);
+  ui_test::PressKey(WXK_RETURN);
+  EXPECT_TRUE(ui_test::WaitFor([&] { return opened.Result() != 0; }));
+  EXPECT_EQ(opened.Result(), IDOK);
+}
+
+TEST(KwDialogBaseGui, AnchoredControlsFollowTheEdgesOfAResizedDialog) {
+  UI_REQUIRE_DISPLAY();
+  ScopedSections sections{u"ReplacementsDlg"};
+  ReplacementsDlg dialog(nullptr);
+  // Not before resizing is on, never for a missing control.
+  EXPECT_EQ(dialog.AddLayoutItem(2611, 1, 0, {100, 0}, {}), 0);
+  ASSERT_EQ(dialog.EnableResize(u"ReplacementsDlg"), 1);
+  EXPECT_EQ(dialog.AddLayoutItem(4242, 1, 0, {100, 0}, {}), 0);
+  EXPECT_EQ(dialog.AddLayoutItem(2611, 4, 0, {100, 0}, {}), 0);
+  // Added before the first show, as a dialog's initialisation does.
+  EXPECT_EQ(dialog.AddLayoutItem(2611, 3, 0, {100, 100}, {}), 1);  // keeps its distance from the corner
+  EXPECT_EQ(dialog.AddLayoutItem(2604, 0, 1, {}, {100, 0}), 1);     // grows with the width
+  dialog.Show();
+  ui_test::Settle(30);
+  const wxRect edit = dialog.Control(2611)->GetRect(), file = dialog.Control(2604)->GetRect();
+  const wxSize before = dialog.GetSize();
+  dialog.SetSize(before.x + 120, before.y + 60);
+  ASSERT_TRUE(ui_test::WaitFor([&] { return dialog.GetSize().x == before.x + 120; }));
+  ui_test::Settle(30);
+  EXPECT_EQ(dialog.Control(2611)->GetRect(), wxRect(edit.x + 120, edit.y + 60, edit.width, edit.height));
+  EXPECT_EQ(dialog.Control(2604)->GetRect(), wxRect(file.x, file.y, file.width + 120, file.height));
+  EXPECT_EQ(dialog.AllowDropFiles(0), 1);
+  HoldForInspection();
+}
 
 TEST(KwDialogBaseGui, DataExchangeFillsTheControlsOnShowAndReadsThemOnOk) {
   UI_REQUIRE_DISPLAY();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 
 #include "foundation/KwCodePage.h"
 #include "foundation/KwProgress.h"
@@ -314,6 +315,20 @@ TEST(KwXmlParser, StreamTurnsCrLfIntoLf) {
   KwXmlParserEx p;
   ASSERT_TRUE(p.ParseFileStream(KwUtf8ToUtf16((dir / "crlf.xml").string())));
   EXPECT_EQ(KwXmlGetText(DocElement(p)), u"one\ntwo\nthree");
+}
+
+// Blanks between tags are layout and dropped; blanks or a CR written as references are
+// content and kept, so that a value of blanks or with CR LF line ends reads back whole.
+TEST(KwXmlParser, BlanksAndCarriageReturnsFromReferencesAreKept) {
+  KwXmlParser p;
+  ASSERT_TRUE(ParseBytes(p, "<r>\n  <a>  </a>\n  <b>&#32;&#9;</b><c>x&#13;\ny</c><d>&#10;</d></r>"));
+  const COXParserElement* r = DocElement(p);
+  std::vector<KwString> texts;
+  for (size_t i = 0; i < r->NumObjects(); ++i)
+    if (r->GetObject(i)->GetType() == kOxElement)
+      texts.push_back(KwXmlGetText(static_cast<const COXParserElement*>(r->GetObject(i))));
+  EXPECT_EQ(texts, (std::vector<KwString>{u"", u" \t", u"x\r\ny", u"\n"}));
+  EXPECT_EQ(r->NumObjects(), 4u);  // the layout blanks between the elements left no text
 }
 
 TEST(KwXmlParser, DeepNestingFailsCleanly) {

@@ -129,7 +129,10 @@ TEST(XmlEscape, EscapesMarkupAndDropsWhatXmlCannotCarry) {
   } cases[] = {
       {u"a&b<c>'\"", u"a&amp;b&lt;c&gt;&apos;&quot;", u"a&amp;b&lt;c&gt;&apos;&quot;"},
       {u"\x01x\xFFFF\xFFFEy\\", u"xy\\", u"xy\\"},
-      {u"t\tl\nr\r", u"t\tl\nr\r", u"t&#9;l&#10;r&#13;"},
+      {u"t\tl\nr\r", u"t\tl\nr&#13;", u"t&#9;l&#10;r&#13;"},
+      // Blanks only: references, which readers keep (raw blanks between tags are layout).
+      {u" \t\r\n", u"&#32;&#9;&#13;&#10;", u" &#9;&#13;&#10;"},
+      {u" \x01 ", u"&#32;&#32;", u"  "},
       {u"\U0001F600", u"\U0001F600", u"\U0001F600"},
       // A lone surrogate is dropped and never swallows the character after it.
       {KwString(1, char16_t(0xD800)) + u"<", u"&lt;", u"&lt;"},
@@ -216,10 +219,10 @@ TEST(KwXmlWrite, WrittenValuesPassXmllintAndReadBack) {
     ASSERT_TRUE(p.ParseFile(KwUtf8ToUtf16(path.string()))) << encoding;
     const COXParserElement* values = p.Root()->FindElement(u"Values");
     ASSERT_NE(values, nullptr);
-    // Attribute values keep CR, LF and TAB exactly; text reads back with its line ends as
-    // LF, followed by the line break and indentation before the first child.
+    // Attribute values and texts keep CR, LF and TAB exactly; the text is followed by the
+    // line break and indentation before the first child.
     EXPECT_EQ(KwXmlGetAttr(values->FindAttribute(u"tricky")), tricky) << encoding;
-    EXPECT_EQ(KwXmlGetText(values), u"a<b>&\"c'\td\ne\nf ①\U0001F600 丸\n\t") << encoding;
+    EXPECT_EQ(KwXmlGetText(values), u"a<b>&\"c'\td\ne\r\nf ①\U0001F600 丸\n\t") << encoding;
     size_t ci = 0, ni = 0;
     for (size_t i = 0; i < values->NumObjects(); ++i) {
       if (values->GetObject(i)->GetType() != kOxElement) continue;

@@ -518,6 +518,12 @@ int32_t VltProjectFileIo::ReadDbs(VltMgr& p, CFile& f, int64_t start, const VltP
   const KwString password = p.GetPassword();
   const int32_t n = int32_t(items.size());
   std::deque<VltDb*> pending;
+  // The body of each linked file read, kept to copy for further links to the same file.
+  struct ReadTable {
+    KwString pathName;
+    KwMemFile body;
+  };
+  std::map<KwString, ReadTable> readFiles;
   for (int32_t i = 0; i < n; ++i) {
     ItemProgress itemProgress(parent, child, i, n);
     int32_t block[16];
@@ -560,8 +566,22 @@ int32_t VltProjectFileIo::ReadDbs(VltMgr& p, CFile& f, int64_t start, const VltP
           code = kVltErrCannotOpen;
         else
           loaded = db->ReadBodyInfo(*in, &code) != 0;
+      } else if (auto first = readFiles.find(path.resolved); first != readFiles.end()) {
+        // The same file linked again: read once, and copied for every further link.
+        first->second.body.SeekToBegin();
+        loaded = db->ReadBody(first->second.body, &code, nullptr);
+        if (loaded) {
+          db->StampRead(VltNowDate());
+          db->SetPathName(first->second.pathName);
+          db->SetSourceFile(path.resolved.c_str());
+        }
       } else {
         loaded = db->LoadFile(path.resolved, &code, child);
+        if (loaded) {
+          ReadTable& read = readFiles[path.resolved];
+          read.pathName = db->GetPathName();
+          if (!db->WriteBody(read.body, nullptr, nullptr)) readFiles.erase(path.resolved);
+        }
       }
       if (loaded || code == kVltErrDbLinkUnconnected) {
         loaded = true;

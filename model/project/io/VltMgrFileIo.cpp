@@ -67,7 +67,12 @@ bool VltMgr::LoadFile(const KwString& path, int32_t* error, KwProgress* progress
   }
   if (form == VltMgrFileForm::kXml) return ReadXmlFilePath(path, error, progress, nullptr);
   const bool ok = VltBase::LoadFile(path, error, progress);
-  if (ok) ApplyReadFileList();
+  if (ok) {
+    ApplyReadFileList();
+    // The list is the project's: a save writes it back, and the links it moved are stored
+    // under their old paths again, so the file reads as it did.
+    m_pathAliases = m_readFiles;
+  }
   return ok;
 }
 

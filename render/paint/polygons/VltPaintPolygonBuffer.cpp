@@ -1,6 +1,6 @@
-// The polygon vertex buffer: world points become device vertices, near duplicates are
-// dropped and runs of vertices beyond one side of the view are folded, so that the fill
-// works on a sequence about as long as the outline's visible pixels.
+// The polygon vertex buffer: world points become device vertices, points on the pixel of
+// the last vertex are dropped and runs of vertices beyond one side of the view are folded,
+// so that the fill works on a sequence about as long as the outline's visible pixels.
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -25,26 +25,17 @@ void VltPaint::ResetPolygonBuffer() {
   m_polBuilder.pendingTag = 2;
 }
 
+// Thinning goes by the device grid alone: a point is not appended when it falls on the
+// device pixel of the last vertex. That gives a border shared by two polygons the same
+// vertices from both sides, whichever way each walks it, so that neighbouring fills meet
+// without a crack. Dropping points by their distance from the last point kept (half a
+// pixel, or a fifth with "FastPolFill" off) kept different vertices of one border on its
+// two sides; the snapped points are as few and cost one conversion each.
 void VltPaint::AddPolygonPoint(const _FPOINT& p, int32_t forced) {
   VltPolygonBuffer& b = m_polBuffer;
   VltPolygonBuilder& pb = m_polBuilder;
   const int32_t tag = pb.pendingTag;
-  if (tag != 0) {
-    pb.pendingTag = 0;
-  } else if (!forced) {
-    const double pixel = m_pixelWorldSize;
-    const double tolX = m_settings.fastPolFill ? pixel / 2 : pixel / 5;
-    const double tolY = tolX;  // pixels of the drawing layer are square
-    const _FPOINT& last = pb.lastPoint;
-    if (std::fabs(last.x - p.x) < tolX && std::fabs(last.y - p.y) < tolY) {
-      if (b.count >= 2) {
-        const POINT& a = b.vertices[size_t(b.count - 2)];
-        POINT& z = b.vertices[size_t(b.count - 1)];
-        if (std::abs(z.x - a.x) + std::abs(z.y - a.y) < 5) WorldToDevicePt(p, z);
-      }
-      return;
-    }
-  }
+  if (tag != 0) pb.pendingTag = 0;
   if (b.count >= b.capacity && !b.Reserve(b.capacity + VltPolygonBuffer::kGrowth)) return;
   const unsigned savedBefore = b.outcodeBeforeLast, savedLast = b.lastOutcode;
   if (!(m_printing && (pb.labelFlag || pb.labelPassFlag))) {

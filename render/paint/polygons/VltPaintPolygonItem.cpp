@@ -111,6 +111,7 @@ void VltPaint::DrawPolygonItem(int32_t id, int32_t depth, int32_t allDepths) {
 
   // ---- the brush ----
   const PolBrush* brush = nullptr;
+  const PolBrush* keyedBrush = nullptr;  // the render-key brush as drawn with
   bool fromKey = false;
   if (fill || centre) {
     if (pol->Flags & kFlagBlank) {
@@ -121,25 +122,33 @@ void VltPaint::DrawPolygonItem(int32_t id, int32_t depth, int32_t allDepths) {
       const PolBrush* keyed =
           pb.renderKeyField >= 0 ? FindItemPolBrush(pb.db, pb.renderKeyField, id, pb.params) : nullptr;
       if (keyed) {
-        PolBrush::Copy(&m_polBrushCopy, keyed);
+        // The brush is copied (pattern images and all) only when the colour or opacity
+        // fields or the display filter may change it for this polygon; otherwise the
+        // parameters' own is drawn with.
+        const bool changed = pb.colourField >= 0 || pb.opacityField >= 0 || m_displayFilter;
+        if (changed) {
+          PolBrush::Copy(&m_polBrushCopy, keyed);
+          PolBrush& copy = m_polBrushCopy;
+          _DBFIELD_DATA ref;
+          if (pb.colourField >= 0 && pb.db->GetValueRef(pb.colourField, id, ref, 10) && !ref.IsNull) {
+            const uint32_t v = uint32_t(pb.db->GetInt(pb.colourField, id));
+            copy.Color = ref.SrcField && ref.SrcField->CmykMode ? VltCmykToRgb(v) : (v & 0xFFFFFF);
+          }
+          if (pb.opacityField >= 0 && pb.db->GetValueRef(pb.opacityField, id, ref, 10) && !ref.IsNull) {
+            copy.Alpha = OpacityToAlpha(pb.db->GetInt(pb.opacityField, id));
+            if (copy.Alpha == 0) copy.Pattern = PolBrush::kHollow;
+          }
+          if (FilterColor(copy.Color)) {
+            if (!centre) return;
+            fill = false;
+          } else if (FilterFillStyle(copy.Pattern)) {
+            if (!centre) return;
+            fill = false;
+          }
+        }
         fromKey = true;
-        PolBrush& b = m_polBrushCopy;
-        _DBFIELD_DATA ref;
-        if (pb.colourField >= 0 && pb.db->GetValueRef(pb.colourField, id, ref, 10) && !ref.IsNull) {
-          const uint32_t v = uint32_t(pb.db->GetInt(pb.colourField, id));
-          b.Color = ref.SrcField && ref.SrcField->CmykMode ? VltCmykToRgb(v) : (v & 0xFFFFFF);
-        }
-        if (pb.opacityField >= 0 && pb.db->GetValueRef(pb.opacityField, id, ref, 10) && !ref.IsNull) {
-          b.Alpha = OpacityToAlpha(pb.db->GetInt(pb.opacityField, id));
-          if (b.Alpha == 0) b.Pattern = PolBrush::kHollow;
-        }
-        if (FilterColor(b.Color)) {
-          if (!centre) return;
-          fill = false;
-        } else if (FilterFillStyle(b.Pattern)) {
-          if (!centre) return;
-          fill = false;
-        }
+        keyedBrush = changed ? &m_polBrushCopy : keyed;
+        const PolBrush& b = *keyedBrush;
         if (fill && pb.symbolBrushes && b.ExBrush > 0 && (b.ExBrush & 0x70000000) &&
             LineSymbolIsCode(m_neighbours->LineSymbols(), b.ExBrush)) {
           if (!BoundaryArcsSound(*layer, *pol)) return;
@@ -173,7 +182,7 @@ void VltPaint::DrawPolygonItem(int32_t id, int32_t depth, int32_t allDepths) {
 
   // ---- the buffer ----
   const _FPOINT* p0 = nullptr;
-  KwPointArray outline;
+  KwPointArray& outline = m_polOutline;  // its storage stays from polygon to polygon
   bool holes = pb.holesFlag != 0;
   const int32_t children = pol->PCHCount;
   const bool holesFit = children >= 1 && children < m_settings.maxPolChildFill;
@@ -247,10 +256,10 @@ void VltPaint::DrawPolygonItem(int32_t id, int32_t depth, int32_t allDepths) {
     pb.fillFlag = savedFill;
     pb.holesFlag = savedHoles;
     pb.labelFlag = savedLabel;
-    if (drawn && fill && fromKey && brush == &m_polBrushCopy && pb.params) {
+    if (drawn && fill && fromKey && brush == keyedBrush && pb.params) {
       const uint32_t paramsId = const_cast<RenderParams*>(pb.params)->GetId();
       if (std::find(m_renderCountIds.begin(), m_renderCountIds.end(), paramsId) != m_renderCountIds.end())
-        AddRenderCount(kKindPolygon, id, paramsId, m_polBrushCopy.Range0, 1, layer->GetPolArea(id, true, 0));
+        AddRenderCount(kKindPolygon, id, paramsId, keyedBrush->Range0, 1, layer->GetPolArea(id, true, 0));
     }
   }
 

@@ -233,7 +233,9 @@ void VltPaint::DrawPolygonTree(int32_t id, int32_t d) {
   if (!pol) return;
   VltPolygonBuilder& pb = m_polBuilder;
   if (d == pb.depth) DrawPolygonItem(id, d, pb.allDepths);
-  if (m_cancelled || d >= pb.depth || CheckCancel()) return;
+  // A polygon without children ends the walk here; the poll is kept for the walks that go
+  // on (a pass visits every polygon above its level, and a poll reads the clock).
+  if (m_cancelled || d >= pb.depth || pol->PCHCount == 0 || CheckCancel()) return;
   const int32_t n = layer->MaxPolId();
   // The list is copied: drawing never edits the tree, but the walk must not depend on it.
   const std::vector<int32_t> children(pol->PCH, pol->PCH + pol->PCHCount);

@@ -94,38 +94,6 @@ FontParts ReadFontRecord(const FontRecordBytes& r) {
   return p;
 }
 
-// A text box reference (kind 104) field by field.
-LabelBoxStyle ReadBoxRecord(const uint8_t* b) {
-  LabelBoxStyle s;
-  s.size = I32(b);
-  s.frameKind = I32(b + 4);
-  s.framePenStyle = I32(b + 8);
-  s.framePenColor = COLORREF(I32(b + 12));
-  s.framePenWidth = F32(b + 16);
-  s.frameFillColor = I32(b + 20);
-  s.outlineGap = F32(b + 24);
-  s.pointCount = I32(b + 28);
-  for (int i = 0; i < 4; ++i) {
-    s.offsetX[i] = F32(b + 32 + 4 * i);
-    s.offsetY[i] = F32(b + 48 + 4 * i);
-  }
-  s.leaderPenStyle = I32(b + 64);
-  s.leaderColor = COLORREF(I32(b + 68));
-  s.leaderWidth = F32(b + 72);
-  s.fixedSize = b[76];
-  s.noMove = b[77];
-  s.square = b[78];
-  s.margin = F32(b + 80);
-  s.fillAlpha = b[84];
-  s.arrowCode = b[85];
-  s.arrowAtAnchor = b[86];
-  s.arrowSize = F32(b + 88);
-  s.gap = F32(b + 92);
-  s.extra[0] = I32(b + 96);
-  s.extra[1] = I32(b + 100);
-  return s;
-}
-
 // Edge width of a font record's 0.05 mm units in pixels (0 when unset).
 int32_t EdgeWidthPixels(uint8_t units, double dpi) { return units ? int32_t(units * 0.05 * dpi / 25.4) : 0; }
 
@@ -288,7 +256,7 @@ int32_t VltPaint::DrawItemAttrText(const ItemLabelArgs& a) {
   std::array<uint8_t, kVltTextBoxCellSize> boxRecord{};
   LabelBoxStyle box;
   if (FieldRecord(db, t.v[AttrFieldSlots::kTextBox], id, kBoxKind, boxRecord)) {
-    box = ReadBoxRecord(boxRecord.data());
+    box = ReadLabelBoxStyle(boxRecord.data());
     if (a.params) {
       const TextBox* tb = const_cast<RenderParams*>(a.params)->GetTextBox(box.frameKind, 1, nullptr);
       if (tb && !IsInScaleRange(tb->Scale)) return 0;
@@ -405,7 +373,7 @@ int32_t VltPaint::DrawItemLabels(const ItemLabelArgs& a) {
     d.color = COLORREF(I32(v + 124));
     LabelBoxStyle box;
     if (I32(v + 168) == kBoxKind) {
-      box = ReadBoxRecord(v + 168);
+      box = ReadLabelBoxStyle(v + 168);
       d.box = &box;
     }
     d.lineSpacing = F32(v + 300);
@@ -515,7 +483,7 @@ int32_t VltPaint::DrawItemLabels(const ItemLabelArgs& a) {
     const int32_t boxSlot = slot(VltNoteDef::kSlotTextBox);
     if ((boxSlot >= 0 && FieldRecord(db, boxSlot, id, kBoxKind, boxRecord)) ||
         (boxSlot == kFixed && CopyRecord(def->TextBox.data(), def->TextBox.size(), kBoxKind, boxRecord))) {
-      box = ReadBoxRecord(boxRecord.data());
+      box = ReadLabelBoxStyle(boxRecord.data());
       d.box = &box;
     }
     const int32_t spacing = slot(VltNoteDef::kSlotFactor);

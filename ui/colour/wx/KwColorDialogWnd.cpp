@@ -171,6 +171,7 @@ KwOwnColorDialog::KwOwnColorDialog(wxWindow* parent, COLORREF initial, int page)
   SubclassButton(IDOK, static_cast<uint32_t>(KwGetProfileInt(u"SystemEnvMgr", u"IDBOK", 8003)));
   SubclassButton(IDCANCEL, static_cast<uint32_t>(KwGetProfileInt(u"SystemEnvMgr", u"IDBCANCEL", 8004)));
   SubclassButton(ID_HELP, static_cast<uint32_t>(KwGetProfileInt(u"SystemEnvMgr", u"IDBHELP", 8005)));
+  SubclassKitButton(kKwColorDialogSelectId, KwString(), KwString(), 0);
   Fit();
   // The select button's pick: the next left click anywhere takes that pixel's colour.
   Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {

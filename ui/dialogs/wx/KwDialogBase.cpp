@@ -10,6 +10,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
+#include <wx/textctrl.h>
 #include <wx/textentry.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "ui/base/wx/KwWxText.h"
 #include "ui/colour/wx/KwColorButtonWnd.h"
 #include "ui/controls/wx/KwEditControlsWnd.h"
+#include "ui/controls/wx/KwShadeButtonWnd.h"
 #include "ui/controls/wx/KwStaticControlsWnd.h"
 #include "ui/dialogs/KwDialogFonts.h"
 #include "ui/dialogs/KwScrollHelper.h"
@@ -209,35 +211,105 @@ KwStaticTextWnd* KwDialogBase::SubclassStaticText(int32_t id, double fontScale, 
   return text;
 }
 
-KwImageStaticWnd* KwDialogBase::SubclassImageStatic(int32_t id) {
+KwImageStaticWnd* KwDialogBase::SubclassImageStatic(int32_t id, uint32_t image, COLORREF transparent) {
   wxWindow* parent = Parent(id);
   if (!parent) return nullptr;
   wxWindow* old = Control(id);
-  auto* image = new KwImageStaticWnd(parent, old->GetId(), wxDefaultPosition, old->GetSize());
-  return Replace(id, image) ? image : nullptr;
+  auto* shown = new KwImageStaticWnd(parent, old->GetId(), wxDefaultPosition, old->GetSize());
+  if (!Replace(id, shown)) return nullptr;
+  if (image > 0xFFFFFF) {
+    const gfx::Bitmap strip = KwLoadBitmap(image & 0xFFFFFF);
+    shown->Ctrl().SetImageList(&strip, 16, static_cast<int>(image >> 24) - 1, RGB(255, 0, 255));
+  } else if (image != 0) {
+    const gfx::Bitmap bitmap = KwLoadBitmap(image);
+    shown->Ctrl().SetImageList(&bitmap, 0, 0, transparent);
+  }
+  shown->Changed();
+  return shown;
 }
 
-wxButton* KwDialogBase::SubclassButton(int32_t id, uint32_t image) {
+KwShadeButtonWnd* KwMakeShadeButton(wxWindow* old, uint32_t image, int shadeKind) {
+  wxBitmap hot, normal;
+  if (image > 0xFFFFFF) {
+    // The picture of the strip under the mouse (scaled to the screen), the same picture of the
+    // next strip otherwise (as drawn).
+    const int index = static_cast<int>(image >> 24) - 1;
+    KwImageList list;
+    if (KwLoadImageList(image & 0xFFFFFF, list, 16, RGB(255, 0, 255), 1) && index < list.Count())
+      hot = KwToWxBitmap(list.Image(index));
+    KwImageList next;
+    if (KwLoadImageList((image + 1) & 0xFFFFFF, next, 16, RGB(255, 0, 255), 0) && index < next.Count())
+      normal = KwToWxBitmap(next.Image(index));
+  } else if (image != 0) {
+    // A single picture: its light grey is transparent.
+    hot = KwToWxBitmap(KwLoadBitmap(image));
+    if (hot.IsOk()) hot.SetMask(new wxMask(hot, wxColour(192, 192, 192)));
+  }
+  auto* button = new KwShadeButtonWnd(old->GetParent(), old->GetId(), old->GetLabel());
+  button->SetPictures(hot, normal);
+  KwShade shade;
+  shade.kind = shadeKind;
+  button->SetShade(shade);
+  return button;
+}
+
+bool KwTakeDefaultButton(wxWindow* old, KwShadeButtonWnd* button) {
+  auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(old));
+  if (!top || !dynamic_cast<wxButton*>(old) || top->GetDefaultItem() != old) return false;
+  top->SetDefaultItem(nullptr);
+  button->SetDefault();
+  return true;
+}
+
+KwShadeButtonWnd* KwDialogBase::SubclassShadeButton(int32_t id, uint32_t image, int shadeKind) {
+  wxWindow* old = Control(id);
+  if (!old) return nullptr;
+  KwShadeButtonWnd* button = KwMakeShadeButton(old, image, shadeKind);
+  // The default role moves over before the old button goes.
+  KwTakeDefaultButton(old, button);
+  if (!Replace(id, button)) return nullptr;
+  button->SetMinSize(button->GetBestSize());
+  Layout();
+  return button;
+}
+
+KwShadeButtonWnd* KwDialogBase::SubclassMenuButton(int32_t id, uint32_t image, std::vector<KwMenuButtonEntry> entries) {
+  KwShadeButtonWnd* button = SubclassShadeButton(id, image, 0);
+  if (!button) return nullptr;
+  button->SetMenuEntries(std::move(entries));
+  if (image == 0) {
+    wxBitmap arrow = KwToWxBitmap(KwMenuArrowBitmap());
+    arrow.SetMask(new wxMask(arrow, KwToWxColour(kKwMenuArrowTransparent)));
+    button->SetPictures(arrow);
+    button->SetMinSize(button->GetBestSize());
+    Layout();
+  }
+  button->Refresh();
+  return button;
+}
+
+KwKitButtonWnd* KwDialogBase::SubclassKitButton(int32_t id, const KwString& tooltip, const KwString& description,
+                                                uint32_t options) {
   wxWindow* parent = Parent(id);
   if (!parent) return nullptr;
   wxWindow* old = Control(id);
-  wxBitmap bitmap;
-  KwImageList list;
-  if (image > 0xFFFFFF) {
-    const int index = static_cast<int>(image >> 24) - 1;
-    if (KwLoadImageList(image & 0xFFFFFF, list, 16, RGB(255, 0, 255), 0) && index < list.Count())
-      bitmap = KwToWxBitmap(list.Image(index));
-  } else if (image != 0) {
-    // A single picture: its light grey is transparent.
-    bitmap = KwToWxBitmap(KwLoadBitmap(image));
-    if (bitmap.IsOk()) bitmap.SetMask(new wxMask(bitmap, wxColour(192, 192, 192)));
-  }
-  auto* button = new wxButton(parent, old->GetId(), old->GetLabel());
-  if (bitmap.IsOk()) {
-    button->SetBitmap(bitmap, wxLEFT);
-    button->SetBitmapMargins(4, 0);
-  }
-  return Replace(id, button) ? button : nullptr;
+  auto* button = new KwKitButtonWnd(parent, old->GetId(), old->GetLabel(), options);
+  if (!Replace(id, button)) return nullptr;
+  button->SetTooltip(tooltip, description);
+  return button;
+}
+
+wxTextCtrl* KwDialogBase::SubclassEdit(int32_t id, int unused) {
+  (void)unused;
+  wxWindow* parent = Parent(id);
+  if (!parent) return nullptr;
+  wxWindow* old = Control(id);
+  // An edit keeps its own style (lines, read-only, alignment, password); other items become
+  // a single-line edit.
+  long style = 0;
+  if (dynamic_cast<const wxTextCtrl*>(old)) style = old->GetWindowStyleFlag();
+  auto* edit = new wxTextCtrl(parent, old->GetId(), TextOf(old), wxDefaultPosition, old->GetSize(), style);
+  return Replace(id, edit) ? edit : nullptr;
 }
 
 KwEditFieldWnd* KwDialogBase::SubclassBrowseFileEdit(int32_t id, const char16_t* filter, const char16_t* title, int open,
@@ -314,7 +386,42 @@ int KwDialogBase::EnableResize(const char16_t* section) {
   if (KwGetProfileInt(section ? section : u"", u"EnableResize", 1) == 0) return 0;
   SetWindowStyleFlag(GetWindowStyleFlag() | wxRESIZE_BORDER);
   SetMinSize(GetSize());
+  if (!m_dynamicLayout) {
+    m_dynamicLayout = true;
+    // The sizers lay the dialog out first; anchored controls then take their share of the
+    // change from the size they were added at.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+      if (m_anchors.Empty()) {
+        e.Skip();
+        return;
+      }
+      Layout();
+      ApplyAnchors();
+    });
+  }
   return 1;
+}
+
+int KwDialogBase::AddLayoutItem(int32_t id, int moveType, int sizeType, POINT moveRatio, POINT sizeRatio) {
+  wxWindow* control = Control(id);
+  if (!control || !m_dynamicLayout) return 0;
+  const wxRect r = control->GetRect();
+  const wxSize client = GetClientSize();
+  if (!m_anchors.Add(id, RECT{r.x, r.y, r.GetRight() + 1, r.GetBottom() + 1}, SIZE{client.x, client.y}, moveType,
+                     sizeType, moveRatio, sizeRatio))
+    return 0;
+  return 1;
+}
+
+void KwDialogBase::ApplyAnchors() {
+  const wxSize client = GetClientSize();
+  for (const auto& [id, r] : m_anchors.Arrange(SIZE{client.x, client.y}))
+    if (wxWindow* control = Control(id)) control->SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+int KwDialogBase::AllowDropFiles(int unused) {
+  (void)unused;
+  return GetHandle() ? 1 : 0;
 }
 
 int KwDialogBase::SetFirstFocus(const char16_t* section) {

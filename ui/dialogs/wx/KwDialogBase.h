@@ -20,6 +20,8 @@
 #include <memory>
 
 #include "ui/base/wx/KwTableDialog.h"
+#include "ui/controls/KwShadeButton.h"
+#include "ui/dialogs/KwAnchorLayout.h"
 #include "ui/dialogs/KwDataExchange.h"
 #include "ui/dialogs/KwDialogPlacement.h"
 #include "ui/dialogs/KwTransparency.h"
@@ -28,7 +30,9 @@ class wxScrolledWindow;
 class KwColorButtonWnd;
 class KwStaticTextWnd;
 class KwImageStaticWnd;
-class wxButton;
+class KwShadeButtonWnd;
+class KwKitButtonWnd;
+class wxTextCtrl;
 class KwEditFieldWnd;
 class wxTopLevelWindow;
 class wxObject;
@@ -46,11 +50,25 @@ class KwDialogBase : public KwTableDialog {
   // Replacements: the new control, or null when the id names no control.
   KwColorButtonWnd* SubclassColorButton(int32_t id, int otherEntry, COLORREF automatic);
   KwStaticTextWnd* SubclassStaticText(int32_t id, double fontScale, COLORREF textColor);
-  KwImageStaticWnd* SubclassImageStatic(int32_t id);
-  // A push button showing a picture beside its text: `image` above 0xFFFFFF is picture
-  // (image >> 24), counted from 1, of the 16-pixel strip (image & 0xFFFFFF) masked with
-  // magenta; otherwise the bitmap `image` with light grey transparent.
-  wxButton* SubclassButton(int32_t id, uint32_t image);
+  // An image static showing `image`: above 0xFFFFFF picture (image >> 24), counted from 1, of
+  // the 16-pixel strip (image & 0xFFFFFF) masked with magenta; 1..0xFFFFFF that bitmap with
+  // `transparent` (-1: none) see-through; 0 nothing yet.
+  KwImageStaticWnd* SubclassImageStatic(int32_t id, uint32_t image = 0, COLORREF transparent = 0xFFFFFFFF);
+  // The program's shaded picture button (ui/controls/wx/KwShadeButtonWnd.h): `image` above
+  // 0xFFFFFF is picture (image >> 24), counted from 1, of the 16-pixel strip (image & 0xFFFFFF)
+  // masked with magenta, shown under the mouse, and the same picture of the strip after it
+  // otherwise; 1..0xFFFFFF the bitmap `image` with light grey transparent; 0 no picture.
+  // SubclassButton is shade kind 0.
+  KwShadeButtonWnd* SubclassButton(int32_t id, uint32_t image) { return SubclassShadeButton(id, image, 0); }
+  KwShadeButtonWnd* SubclassShadeButton(int32_t id, uint32_t image, int shadeKind);
+  // A shaded button that drops a menu of `entries`; the chosen entry's id reaches the dialog
+  // as WM_COMMAND. Without an image it shows a drawn down arrow.
+  KwShadeButtonWnd* SubclassMenuButton(int32_t id, uint32_t image, std::vector<KwMenuButtonEntry> entries);
+  // The toolkit's button with a tooltip (text and description) and the kit options
+  // (KwDecodeKitButtonOptions).
+  KwKitButtonWnd* SubclassKitButton(int32_t id, const KwString& tooltip, const KwString& description, uint32_t options);
+  // A plain edit of the toolkit holding the item's text; the integer is not used.
+  wxTextCtrl* SubclassEdit(int32_t id, int unused = 0);
 
   // Edits with a browse button or the calculator (ui/controls/wx/KwEditControlsWnd.h); null
   // texts keep the edit's defaults. The file edit's settings key is "@FilePath".
@@ -63,6 +81,13 @@ class KwDialogBase : public KwTableDialog {
   // "EnableResize" (default 1) of `section`: 0 answers 0 and changes nothing; otherwise the
   // dialog gets a sizing frame, its current size as the minimum, and 1 is answered.
   int EnableResize(const char16_t* section);
+  // Anchors control `id` (KwAnchorLayout: move and size types 0..3, percentage ratios) for
+  // the resizes that follow. 0 when the dialog has no such control or EnableResize has not
+  // turned resizing on; 1 when the control was added.
+  int AddLayoutItem(int32_t id, int moveType, int sizeType, POINT moveRatio, POINT sizeRatio);
+  // Files dropped from other programs already reach the window system's dialogs: there is no
+  // integrity level to lower here, so this answers 1 when the dialog has a window.
+  int AllowDropFiles(int unused = 0);
   // "FirstFocus" of `section` (default 0): the control of that id gets the focus and 0 is
   // answered; 1 when there is no section or no such control.
   int SetFirstFocus(const char16_t* section);
@@ -107,10 +132,13 @@ class KwDialogBase : public KwTableDialog {
   void FitToScreen();
   void RestorePlacement();
   void SavePlacement();
+  void ApplyAnchors();
 
   KwDialogPlacement m_placement;
   std::unique_ptr<KwTransparency> m_transparency;
   wxScrolledWindow* m_scrolled = nullptr;
+  KwAnchorLayout m_anchors;
+  bool m_dynamicLayout = false;
   bool m_initialised = false;
   bool m_lightBox = false;
   bool m_shown = false;  // shown at least once and not yet saved
@@ -124,6 +152,12 @@ wxScrolledWindow* KwScrollTallWindow(wxTopLevelWindow* window);
 // must live as long as the window.
 void KwAttachTransparencyMenu(wxTopLevelWindow* window, KwTransparency& transparency,
                               std::function<bool(wxObject*)> isBackground);
+
+// A shaded picture button (KwDialogBase::SubclassShadeButton) made to take the place of `old`:
+// same parent, id and text; not yet placed.
+KwShadeButtonWnd* KwMakeShadeButton(wxWindow* old, uint32_t image, int shadeKind);
+// When `old` is its window's default button, `button` takes over that role; answers whether it did.
+bool KwTakeDefaultButton(wxWindow* old, KwShadeButtonWnd* button);
 
 // Sets the icon of resource `iconId` (KwLoadIcon) as a window's icon; nothing when absent.
 void KwSetWindowIcon(wxTopLevelWindow* window, uint32_t iconId);

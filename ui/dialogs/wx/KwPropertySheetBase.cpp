@@ -1,6 +1,7 @@
 #include "ui/dialogs/wx/KwPropertySheetBase.h"
 
 #include <wx/bookctrl.h>
+#include <wx/button.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 
@@ -10,6 +11,7 @@
 #include "foundation/KwWinApi.h"
 #include "ui/base/wx/KwWxFonts.h"
 #include "ui/base/wx/KwWxText.h"
+#include "ui/controls/wx/KwShadeButtonWnd.h"
 #include "ui/dialogs/wx/KwDialogBase.h"
 
 namespace {
@@ -90,4 +92,22 @@ int KwPropertySheetBase::EnableTransparencyMenu(int on, const char16_t* section)
   m_transparency = std::make_unique<KwTransparency>(section);
   KwAttachTransparencyMenu(this, *m_transparency, [this](wxObject* o) { return o == this || o == m_scrolled; });
   return 1;
+}
+
+KwShadeButtonWnd* KwPropertySheetBase::SubclassButton(int32_t id, uint32_t image) {
+  wxWindow* old = FindWindow(KwWxIdOf(id));
+  wxSizer* sizer = old ? old->GetContainingSizer() : nullptr;
+  if (!sizer || !dynamic_cast<wxButton*>(old)) return nullptr;
+  KwShadeButtonWnd* button = KwMakeShadeButton(old, image, 0);
+  KwTakeDefaultButton(old, button);
+  if (!sizer->Replace(old, button)) {
+    button->Destroy();
+    return nullptr;
+  }
+  button->SetFont(old->GetFont());
+  button->MoveAfterInTabOrder(old);
+  button->SetMinSize(button->GetBestSize());
+  old->Destroy();
+  Layout();
+  return button;
 }

@@ -22,6 +22,7 @@
 #include "ui/dialogs/KwTransparency.h"
 
 class wxScrolledWindow;
+class KwShadeButtonWnd;
 
 // The sheet font of the calling thread: the face and size in points the next sheet built on
 // this thread uses.
@@ -46,6 +47,9 @@ class KwPropertySheetBase : public wxPropertySheetDialog {
   // With the pages laid out by the sheet on resizing, a tall sheet does not scroll.
   void SetDynamicLayout(bool on) { m_dynamicLayout = on; }
   int EnableTransparencyMenu(int on, const char16_t* section = nullptr);
+  // Replaces a button of the sheet (OK 1, Cancel 2, Help 57670 after Finish, or a page's) by
+  // the program's picture button (KwDialogBase::SubclassButton); null when there is none.
+  KwShadeButtonWnd* SubclassButton(int32_t id, uint32_t image);
 
   wxScrolledWindow* ScrolledView() const { return m_scrolled; }
   bool WasShown() const { return m_shown; }

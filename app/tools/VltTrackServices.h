@@ -1,0 +1,86 @@
+#pragma once
+// The application as the mouse tools see it: the active document (its project and its map
+// views), status pane 1, message boxes, the self-closing popup, the beep, the screen's dpi
+// and the clock. The shell and the document implement it and install it with
+// VltSetTrackServices; tests install a double with a fake clock. Without one installed every
+// tool runs detached: no project, no views, a silent beep, 96 dpi and a clock that stands
+// still at 0.
+//
+// Sources of snapping that later subsystems own are reached through here too, as typed
+// ports that answer "not available" (null or false) until those subsystems land: the raster
+// image of a layer (one-bit line work), the wide-area vector set and the wide-area raster
+// set of a project.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/tools/VltSnapSources.h"
+#include "foundation/KwTypes.h"
+#include "platform/KwRecords.h"
+#include "platform/KwString.h"
+
+class Runtime;
+class VltMgr;
+class VltLayer;
+class VltTrack;
+class VltTrackView;
+
+class VltTrackServices {
+ public:
+  virtual ~VltTrackServices() = default;
+
+  // ---- the active document ----
+  // The active document's project manager, null when there is no document.
+  virtual VltMgr* GetActiveProject() = 0;
+  // The active map view: the active frame's view, else the first view of the active
+  // document; null when none.
+  virtual VltTrackView* GetActiveMapView() = 0;
+  // The document's own idea of its active view (the main frame's active map view, else the
+  // document's first view).
+  virtual VltTrackView* GetDocActiveView() { return GetActiveMapView(); }
+  // Every map view of the active document, in the document's order.
+  virtual std::vector<VltTrackView*> GetDocumentViews() = 0;
+  // Asks every view of the document to repaint (flags as the views take them).
+  virtual void RedrawViews(int32_t flags) = 0;
+
+  // ---- the user ----
+  virtual void SetStatusPaneText(int32_t pane, const KwString& text) = 0;
+  // The default beep (MB_OK).
+  virtual void Beep() = 0;
+  // A message box with the application's title (MB_ flags; timeout seconds, 0 none); the
+  // button pressed.
+  virtual int32_t MessageBox(const KwString& text, uint32_t flags, int32_t timeoutSeconds) = 0;
+  // A popup near the main frame that closes itself after that many seconds.
+  virtual void ShowPopupMessage(const KwString& text, uint32_t iconFlags, int32_t seconds) = 0;
+  // The coordinate-entry step of the Enter key (screen position, the tool's point, the
+  // current layer): answers 0 when nothing was entered. The base enters nothing.
+  virtual int32_t RunCoordinateEntry(const POINT& /*screen*/, _FPOINT& /*point*/, VltLayer& /*layer*/,
+                                     const char16_t* /*text*/, int32_t /*a*/, int32_t /*b*/) {
+    return 0;
+  }
+
+  // ---- the machine ----
+  virtual int32_t GetScreenDpi() = 0;
+  // Milliseconds of a steady clock (GetTickCount: wraps at 2^32).
+  virtual uint32_t GetTickCount() = 0;
+
+  // ---- sources of snapping owned by later subsystems ----
+  // The one-bit line work of a layer's raster image (null when it has none, or until raster
+  // images are available to tools).
+  virtual std::unique_ptr<VltSnapRaster> LayerSnapRaster(VltLayer& /*layer*/) { return nullptr; }
+  // The project's wide-area vector set (null while there is none, or until the set exists).
+  virtual VltSnapWideAreaLines* GetWideAreaLines(VltMgr& /*project*/) { return nullptr; }
+  // The one-bit images of the project's wide-area raster set around p: each record whose
+  // extent holds p goes through tool.SnapImageLines until one succeeds; true then. Not yet
+  // available: answers false.
+  virtual bool SnapWideAreaRasters(VltTrack& /*tool*/, VltMgr& /*project*/, _FPOINT& /*p*/,
+                                   const _FPOINT& /*size*/, bool /*ellipse*/) {
+    return false;
+  }
+};
+
+// The installed services of a Runtime (null when none); installing replaces the previous
+// ones, which the caller gets back.
+std::unique_ptr<VltTrackServices> VltSetTrackServices(Runtime& runtime, std::unique_ptr<VltTrackServices> services);
+// The current Runtime's services, or the detached stand-in described above.
+VltTrackServices& VltGetTrackServices();

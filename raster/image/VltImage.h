@@ -1,0 +1,302 @@
+#pragma once
+// The raster image of the map model: one packed DIB (PackedDib: 40-byte header, colour
+// table, bottom-up rows) with its georeference, control points, transparency key,
+// resolution and the options that decide how it is stored and saved.
+//
+// How the rest of the program uses it:
+// - The CoordInfo base is the georeference: the frame's four corners (bottom-left,
+//   top-left, top-right, bottom-right) in map coordinates. Whoever changes the frame calls
+//   ResetGeoCache (or Normalize with resetGeo set). PixelToWorld and WorldToPixel convert
+//   between pixels (x right, y down from the top-left corner) and map positions.
+// - Pixels have one owner. SetDib takes a DIB and hands the previous one back, DetachDib
+//   hands the DIB over, CreateEx makes a fresh one. Code that makes a new picture from an
+//   image starts from Dup(0) (everything but the pixels) and sets its own DIB.
+// - The image's binary body (WriteBody / ReadBody) is its form in ".nai" files, project
+//   and layer files, the clipboard and copies; ReadBody also reads the older body forms.
+// - Image file loading, saving and the XML element are added by the image-file code; the
+//   pixel operations (conversions, crops, warps, rectification) are free functions and
+//   members built on the accessors here.
+// - Every image is in the process-wide image registry under its id (FromId, IsLive).
+// Images are used on the thread that owns them; only the registry is shared.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/KwTypes.h"
+#include "geometry/fit/KwTransform2D.h"
+#include "geometry/fit/QuadWarp.h"
+#include "graphics/KwDib.h"
+#include "graphics/KwDibDraw.h"
+#include "graphics/KwDibFile.h"
+#include "graphics/style/VSymbol.h"
+#include "model/base/CoordInfo.h"
+#include "model/base/VltBase.h"
+#include "platform/gfx/Bitmap.h"
+
+class CFile;
+class KwProgress;
+class VltKeptObject;
+
+class VltImage : public VltBase, public CoordInfo {
+ public:
+  static constexpr uint32_t kSchema = 0xFFFF;
+
+  // How the pixels are stored in the body (Compress); the names are those of the XML form.
+  enum : int32_t {
+    kCompressLz77 = 0,    // "LZ77": chosen by size and depth (zlib, or group 4 for 1 bit)
+    kCompressJpeg = 1,    // "JPEG"
+    kCompressNone = 2,    // "NONE"
+    kCompressG4 = 5,      // "CCITTG4"
+    kCompressZlib = 6,    // "ZLIB"
+    kCompressJpegXr = 7,  // JPEG XR (no name)
+    kCompressZppk = 9,    // "ZPPK": group 4 for 1 bit, zlib otherwise, whatever the size
+  };
+  // Flags of CreateEx.
+  enum : uint32_t { kCreateFill = 1, kCreateKeepTable = 2 };
+  // Bit 0 of the cache flags: the extent cache holds the frame's extent.
+  static constexpr uint32_t kExtentCached = 1;
+  static constexpr size_t kExtraBlockSize = 160;
+
+  VltImage();
+  ~VltImage() override;
+
+  static const KwRuntimeClass& ClassVltImage();
+  static std::unique_ptr<KwObject> CreateObject();
+  // A new image; null only when memory is short.
+  static VltImage* New();
+  // True when the pointer is a live image of the registry.
+  static bool IsLive(const VltImage* image);
+  // The image under the id, or null.
+  static VltImage* FromId(uint32_t id);
+  // The descriptor new images copy when its type is 1, 2 or 3 (start-up: "ImageCoordInit").
+  static void SetDefaultCoordInfo(const CoordInfoData& data);
+
+  // ---- VltBase overrides ----
+  const KwRuntimeClass& GetRuntimeClass() const override;
+  void SetId(uint32_t id) override;
+  uint32_t GetId() const override { return VltBase::GetId(); }
+  // The body (".nai" and embedded): written in the current form; read in every form.
+  bool WriteBody(CFile& file, int32_t* error, KwProgress* progress) override;
+  bool ReadBody(CFile& file, int32_t* error, KwProgress* progress) override;
+  // The <VltImage> element: until the image's own XML form is read and written here, an
+  // element read (as this image's own, or as the child of a wrapper it was given) is kept
+  // whole and written back unchanged, so documents pass through without loss.
+  void XmlBeginChild(const COXParserElement* element, VltBaseParser* parser) override;
+  int32_t ReadXmlElement(const COXParserElement* element, VltBaseParser* parser) override;
+  void XmlEndObject(VltBaseParser* parser) override;
+  bool WriteXmlElement(KwXmlWrite& writer, int32_t depth, KwProgress* progress) override;
+  bool HasKeptXml() const;
+
+  // ---- older body forms (read only; ReadBody hands bodies on to them) ----
+  // A body of the second-newest form at the file's position: index 0 or 1 the image, 2 + n
+  // its further image n. 1 when pixels were read, else 0 with the error code.
+  static int32_t ReadBodyV6(VltImage& image, CFile& file, int32_t index, int32_t* error, KwProgress* progress);
+  // Bodies in the 496-byte container (version byte above 4), then the oldest form.
+  static int32_t ReadBodyV2(VltImage& image, CFile& file, int32_t* error, KwProgress* progress);
+  static int32_t ReadBodyV2At(VltImage& image, CFile& file, int32_t index, int32_t* error, KwProgress* progress);
+  static int32_t ReadBodyV1(VltImage& image, CFile& file, int32_t* error, KwProgress* progress);
+  // The members and header of an older body without its pixels; 1 or 0.
+  static int32_t ReadV6HeaderInfo(VltImage& image, CFile& file, BITMAPINFOHEADER& header);
+  static int32_t ReadV2V1HeaderInfo(VltImage& image, CFile& file, BITMAPINFOHEADER& header);
+
+  // ---- pixels ----
+  // The DIB, or null when the image has no pixels.
+  const PackedDib* GetDib() const { return m_dib.empty() ? nullptr : &m_dib; }
+  PackedDib* GetDib() { return m_dib.empty() ? nullptr : &m_dib; }
+  bool HasDib() const { return !m_dib.empty(); }
+  // Installs the DIB (a malformed one counts as none) and returns the previous one; takes
+  // the resolution from its pixels per metre when they are set, then normalises (1, 1).
+  PackedDib SetDib(PackedDib dib);
+  PackedDib DetachDib() { return SetDib({}); }
+  // Exchanges the DIB without normalising (a temporary image given a borrowed DIB).
+  PackedDib SwapDibPointer(PackedDib dib);
+  // CreateEx with the same size, depth and table, flags kCreateFill when `fill`, colour -1.
+  bool Create(int32_t width, int32_t height, int32_t bits, int32_t colors, const RGBQUAD* palette, bool fill);
+  // A new DIB of the size and depth with a table of 1 << bits entries (bits <= 8) or
+  // `colors` entries (at most 256), eight rows of slack behind the last row; `palette`
+  // gives the first min(colors, table) entries. Without kCreateFill every pixel byte is
+  // 0xFF; with it `colour` (0x00BBGGRR, -1 white) decides. False (old DIB kept) when the
+  // size cannot be had.
+  bool CreateEx(uint32_t width, uint32_t height, uint32_t bits, int32_t colors, const RGBQUAD* palette,
+                uint32_t flags, int32_t colour);
+  // Full colour tables for palette depths; with mode 2 or more 32-bit pixels become
+  // 24-bit; with any mode above 0 16-bit and bit-field DIBs become 24-bit. Then the
+  // derived state is brought up to date (resetGeo: ResetGeoCache too).
+  void Normalize(int32_t resetGeo, uint32_t mode);
+  bool ResetGeoCache();
+  // The DIB's header, else the header-only InfoHeader; false (zeros) when neither.
+  bool GetInfoHeader(BITMAPINFOHEADER& out) const;
+  const BITMAPINFOHEADER& InfoHeader() const { return m_infoHeader; }
+  void SetInfoHeader(const BITMAPINFOHEADER& header) { m_infoHeader = header; }
+
+  int32_t GetWidth() const;
+  int32_t GetHeight() const;
+  int32_t GetBitCount() const;
+  uint32_t GetColorsUsed() const;
+  const uint8_t* GetPalette() const;
+  uint8_t* GetBits();
+  const uint8_t* GetBits() const;
+  uint32_t GetStride() const;
+  uint64_t GetDibSize() const;
+
+  // ---- options ----
+  void SetResolution(int32_t dpi);
+  int32_t GetResolution() const { return m_resolution; }
+  bool IsTransparent() const { return m_transparent != 0; }
+  uint32_t GetTransparentColor() const { return m_transparentColor; }
+  void SetTransparentColor(uint32_t colour) {
+    m_transparentColor = colour;
+    m_transparent = 1;
+  }
+  void SetTransparent(int32_t flag) { m_transparent = flag; }
+  bool IsCmyk() const { return m_cmyk != 0; }
+  void SetCmyk(int32_t flag) { m_cmyk = flag; }
+  void SetSampleFormat(int32_t format) { m_sampleFormat = format; }
+  // 0 below 32 bits (and kept 0 from then on).
+  int32_t GetSampleFormat();
+  const KwString& GetNoDataText() const { return m_noDataText; }
+  void SetNoDataText(const char16_t* text) { m_noDataText = text ? text : u""; }
+  double GetRotation() const { return m_rotation; }
+  void SetRotation(double radians) { m_rotation = radians; }
+  int32_t GetGeoRefKind() const { return m_geoRefKind; }
+  void SetGeoRefKind(int32_t kind) { m_geoRefKind = kind; }
+  int32_t GetBigTiffFlag() const { return m_bigTiff; }
+  void SetBigTiffFlag(int32_t flag) { m_bigTiff = flag; }
+  int32_t GetTiffCompress() const { return m_tiffCompress; }
+  void SetTiffCompress(int32_t code) { m_tiffCompress = code; }
+  int32_t GetCompress() const { return m_compress; }
+  void SetCompress(int32_t code) { m_compress = code; }
+  int32_t GetJpegQ() const { return m_jpegQ; }
+  void SetJpegQ(int32_t quality) { m_jpegQ = quality; }
+  int32_t GetJpegMode() const { return m_jpegMode; }
+  void SetJpegMode(int32_t mode) { m_jpegMode = mode; }
+  int32_t GetCompressRatio() const { return m_compressRatio; }
+  void SetCompressRatio(int32_t ratio) { m_compressRatio = ratio; }
+  uint8_t GetHeaderFlag() const { return m_headerFlag; }
+  void SetHeaderFlag(uint8_t flag) { m_headerFlag = flag; }
+  const std::array<uint8_t, kExtraBlockSize>& GetExtraBlock() const { return m_extraBlock; }
+  std::array<uint8_t, kExtraBlockSize>& ExtraBlock() { return m_extraBlock; }
+
+  // ---- mask and second DIB ----
+  // One bit per pixel (1 = used), rows top first of ((width + 15) >> 4) * 2 bytes, most
+  // significant bit first; empty when the image has none.
+  const std::vector<uint8_t>& GetMask() const { return m_mask; }
+  void SetMask(std::vector<uint8_t> mask) { m_mask = std::move(mask); }
+  static uint32_t MaskStride(int32_t width) { return uint32_t((width + 15) >> 4) * 2; }
+  const PackedDib& GetSubDib() const { return m_subDib; }
+  void SetSubDib(PackedDib dib) { m_subDib = std::move(dib); }
+
+  // ---- pixel and map positions ----
+  // x and y of `map` from the pixel position; false without a size.
+  bool PixelToWorld(const _FPOINT& pixel, _FPOINT& map);
+  bool PixelToWorldInt(const _LPOINT& pixel, _FPOINT& map) { return PixelToWorld(_FPOINT::FromLPoint(pixel), map); }
+  bool WorldToPixel(const _FPOINT& map, _FPOINT& pixel);
+  // The pixel holding the map position (floor after a 1e-12 nudge); true inside the image.
+  bool WorldToPixelIndexZ(const _FPOINT& map, _LPOINT& pixel);
+  bool WorldToPixelIndex(const _FPOINT& map, int32_t& x, int32_t& y);
+
+  // ---- control points (entries 0 to 3 are the corners: bottom-left, top-left,
+  // top-right, bottom-right) ----
+  int32_t GetCtrlPointCount() const { return m_ctrlCount; }
+  int32_t GetCtrlPointCapacity() const { return int32_t(m_ctrlPoints.size()); }
+  bool GrowCtrlPoints(int32_t n);
+  // Entry i; a negative index appends a zeroed point of weight 1. Null past the end (and
+  // when the list cannot grow).
+  _BPOS* GetCtrlPoint(int32_t i);
+  bool SetCtrlPoint(int32_t i, const _BPOS& point);
+  // Appends an enabled copy; false when the list cannot grow.
+  bool AddCtrlPoint(const _BPOS& point);
+  bool RemoveCtrlPoint(int32_t i);
+  int32_t CountEnabledCtrlPoints() const;
+  void ClearCornerPoints();
+  // Replaces the list by `points` (at least 4 entries are kept); false when memory is short.
+  bool SetCtrlPoints(const std::vector<_BPOS>& points);
+  const std::vector<_BPOS>& CtrlPoints() const { return m_ctrlPoints; }
+
+  // ---- georeference files beside the image (GeoRefSidecar.h) ----
+  // ReadWorldFile with the path, or with the image's own path when it is null.
+  static bool ApplyWorldFile(VltImage* image, const char16_t* path, int32_t epsg);
+  // The world file of the image's frame and size.
+  static bool WriteWorldFile(VltImage* image, const KwString& path);
+
+  // ---- copies, device bitmaps and the clipboard ----
+  // A deep copy through the body; withPixels 0 leaves pixels and mask out. The source is
+  // not changed. Null when no copy could be made (each failed attempt is logged).
+  std::unique_ptr<VltImage> Dup(int32_t withPixels) const;
+  // The copy step of Dup through one file (positioned where the body may be written).
+  std::unique_ptr<VltImage> DupThrough(int32_t withPixels, CFile& file) const;
+  // The bitmap's pixels at `bits` per pixel (0: 24); palette depths take the given table,
+  // else the system table of the depth. False (DIB kept) when the bitmap is null.
+  bool SetFromBitmap(const gfx::Bitmap& bitmap, const KwPalette* palette, int32_t bits);
+  // A device bitmap of the pixels; null bitmap without DIB.
+  gfx::Bitmap CreateBitmap() const;
+  // A logical palette of the colour table; null without DIB or table.
+  std::unique_ptr<KwPalette> CreatePalette() const;
+  // Puts the chosen forms on the clipboard (flags 1 the image without pixels, 2 the DIB,
+  // 4 a device bitmap and palette, 8 the whole image) through the installed clipboard sink.
+  bool CopyToClipboard(int32_t flags);
+  bool IsAllWhite() const;
+  // A 24-bit copy (palette expansion, alpha over white, or a copy); null for other depths.
+  static std::unique_ptr<VltImage> ToRgbImage(const VltImage* image);
+
+ private:
+  friend class VltImageBodyIo;
+
+  void InitMembers();
+  // The body writer behind WriteBody and Dup: `withPixels` false writes no pixels and no
+  // mask, `storage` >= 0 stores the pixels in that code whatever Compress says. The image
+  // is not changed (its modified flag included).
+  bool WriteBodyAs(CFile& file, int32_t* error, KwProgress* progress, bool withPixels, int32_t storage) const;
+  // The DIB converted by Normalize's steps 1 to 4.
+  void NormalizePixels(uint32_t mode);
+
+  BITMAPINFOHEADER m_infoHeader{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  PackedDib m_dib;
+  PackedDib m_subDib;
+  double m_rotation = 0;
+  uint32_t m_transparentColor = 0xC0C0C0;
+  int32_t m_transparent = 0;
+  int32_t m_bigTiff = 0;
+  int32_t m_resolution = 72;
+  int32_t m_tiffCompress = 0;
+  int32_t m_geoRefKind = 1;
+  int32_t m_sampleFormat = 0;
+  KwString m_noDataText;
+  uint8_t m_headerFlag = 0;
+  int32_t m_compressRatio = 20;
+  int32_t m_cmyk = 0;
+  int32_t m_ctrlCount = 4;
+  std::vector<_BPOS> m_ctrlPoints;
+  std::array<uint8_t, kExtraBlockSize> m_extraBlock{};
+  int32_t m_jpegQ = 92;
+  int32_t m_jpegMode = 0;
+  int32_t m_compress = kCompressLz77;
+  std::vector<uint8_t> m_mask;
+  std::unique_ptr<QuadWarp> m_quadMap;
+  std::unique_ptr<VltKeptObject> m_keptXml;
+  _FRECT m_extentCache;
+  uint32_t m_cacheFlags = 0;
+};
+
+// ---- packed DIBs ----------------------------------------------------------------------
+
+// True when the block is a DIB the image code can hold: biSize 40, a known depth (1, 2,
+// 4, 8, 16, 24, 32, 48, 64), no compression but bit fields for 16 and 32 bits, positive
+// size, and every byte the header announces present (a table of 1 << bits entries when
+// biClrUsed is 0 at palette depths counts as present only when the block holds it).
+bool DibIsValid(const PackedDib& dib);
+// Writes the 40 header bytes of a DIB (which holds at least 40 bytes).
+void DibSetHeader(PackedDib& dib, const BITMAPINFOHEADER& header);
+// Writes the bytes the DIB's header announces (PackedDibSize); nothing for an empty DIB.
+// Returns the bytes written. (DibRead, DibGetSize and DibDuplicate: graphics/KwDibFile.h.)
+uint64_t DibWrite(CFile& file, const PackedDib& dib);
+// True when every pixel is white (the bits of `bits`, or the DIB's own when empty).
+bool DibIsAllWhite(const PackedDib& dib, std::span<const uint8_t> bits = {});
+// The kind of image file by its first bytes (1 packed body "BMR", 2 PNG, 3 TIFF or JPEG,
+// 9 an image body, 0 other); the file's position is left as it was.
+int32_t DetectImageFileType(CFile& file);
+// A 24-bit DIB of any DIB (the argument is consumed): unchanged when empty or 24-bit.
+PackedDib DibTo24BitViaImage(PackedDib dib);
+// Draws the bitmap with the key colour left out: a COLORREF key (below 0x1000000) is
+// passed as a colour key, a larger value with its low 24 bits only.
+int DrawDibKeyed(gfx::DC& dc, const BitmapPtr& bitmap, int x, int y, int width, int height, uint32_t key);

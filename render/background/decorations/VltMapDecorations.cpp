@@ -1,0 +1,27 @@
+#include "render/background/decorations/VltMapDecorations.h"
+
+#include "render/background/decorations/ControlPoints.h"
+#include "render/background/decorations/EllipseSymbol.h"
+#include "render/background/decorations/LayerFrameAndHighlights.h"
+#include "render/background/decorations/VltItemChartPainter.h"
+
+std::unique_ptr<VltPaintChart> VltMapDecorations::MakeChartPainter() { return std::make_unique<VltItemChartPainter>(); }
+
+void VltMapDecorations::DrawRangePolygon(VltPaint& paint) { DrawHighlightShape(paint); }
+void VltMapDecorations::DrawRangeLine(VltPaint& paint) { DrawRangeScanVertices(paint); }
+void VltMapDecorations::DrawRangePolygons(VltPaint& paint) { DrawHighlightPolygons(paint); }
+
+void VltMapDecorations::DrawLayerFrame(VltPaint& paint, const uint8_t* frameGroup, int32_t set) {
+  if (frameGroup) ::DrawLayerFrame(paint, frameGroup[0], set);
+}
+
+void VltMapDecorations::DrawControlPoints(VltPaint& paint, int32_t code) { ::DrawControlPoints(paint, code); }
+
+int32_t VltMapDecorations::DrawCircleField(VltPaint& paint, int32_t item, const _FPOINT& world, VltDb* db,
+                                           int32_t field) {
+  return ::DrawCircleField(paint, item, world, db, field);
+}
+
+void InstallMapDecorations(Runtime& runtime) {
+  VltPaintNeighbours::Of(runtime).Install(std::make_shared<VltMapDecorations>());
+}

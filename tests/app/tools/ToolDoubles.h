@@ -1,0 +1,152 @@
+#pragma once
+// Doubles for the mouse tools, usable without a test framework (the tests and the snapping
+// benchmark): a map view port on a real view transform (y up), placed on a fake desktop that
+// holds the system mouse capture, the pointer and the pointer moves; application services
+// with a clock the caller moves; and the coordinate systems the tests use.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/tools/TrackFeedback.h"
+#include "app/tools/VltTrack.h"
+#include "app/tools/VltTrackServices.h"
+#include "app/tools/VltTrackView.h"
+#include "model/project/VltMgr.h"
+#include "platform/gfx/Bitmap.h"
+#include "render/view/VltViewTransform.h"
+
+namespace tool_test {
+
+// What the window system shares between views.
+struct FakeDesktop {
+  VltTrackView* capture = nullptr;
+  POINT cursor{};
+  bool canWarp = true;  // false: as under Wayland
+  std::vector<POINT> warps;
+};
+
+class FakeView : public VltTrackView {
+ public:
+  // A client area of width x height at `screen`, showing `world` (centre and size) unrotated.
+  FakeView(FakeDesktop& desktop, POINT screen, int32_t width, int32_t height, _FPOINT centre, double unitsPerPixel)
+      : desktop(desktop), screen(screen), width(width), height(height) {
+    Show(centre, unitsPerPixel);
+  }
+  void Show(_FPOINT centre, double unitsPerPixel) {
+    rot = _ROTRECT{centre.x, centre.y, width * unitsPerPixel, height * unitsPerPixel, 0};
+    transform.SetView(rot, _FRECT{0, 0, double(width), double(height)}, 0, 1);
+  }
+
+  bool WorldToDevice(const _FPOINT& w, _FPOINT& d) override { return transform.WorldToDevice(w, d), true; }
+  bool DeviceToWorld(const _FPOINT& d, _FPOINT& w) override { return transform.DeviceToWorld(d, w), true; }
+  bool GetScale(double& denominator) override { return denominator = scale, true; }
+  RECT GetClientRect() override { return RECT{0, 0, width, height}; }
+  bool GetViewRotRect(_ROTRECT& out) override { return out = rot, true; }
+  void Redraw(int32_t) override { log.push_back("redraw"); }
+  void DrawMap() override { log.push_back("draw"); }
+  void MoveTo(const _FPOINT& w, bool) override {
+    log.push_back("move");
+    Show(w, rot.width / width);
+  }
+  void ZoomToRect(const _FRECT&) override { log.push_back("zoom rect"); }
+  void ZoomInAtCursor() override { log.push_back("zoom in"); }
+  void ZoomOutAtCursor() override { log.push_back("zoom out"); }
+  void ScrollHorz(int32_t step) override { log.push_back("scroll x" + std::to_string(step)); }
+  void ScrollVert(int32_t step) override { log.push_back("scroll y" + std::to_string(step)); }
+  int32_t GetZoomBarState() override { return zoomBar; }
+  void RefreshZoomBar(int32_t state) override {
+    zoomBar = state;
+    ++zoomBarCalls;
+  }
+  bool HasWindow() override { return true; }
+  void SetFocus() override { log.push_back("focus"); }
+  POINT ClientToScreen(const POINT& c) override { return POINT{c.x + screen.x, c.y + screen.y}; }
+  POINT ScreenToClient(const POINT& s) override { return POINT{s.x - screen.x, s.y - screen.y}; }
+  POINT GetCursorPos() override { return desktop.cursor; }
+  bool WarpPointer(const POINT& s) override {
+    if (!desktop.canWarp) return false;
+    desktop.warps.push_back(s);
+    desktop.cursor = s;
+    return true;
+  }
+  bool HoldsCapture() override { return desktop.capture == this; }
+  void TakeCapture() override { desktop.capture = this; }
+  void ReleaseCapture() override { desktop.capture = nullptr; }
+  void SetTimer(uint32_t id, uint32_t ms) override { timers[id] = ms; }
+  void KillTimer(uint32_t id) override { timers.erase(id); }
+  TrackFeedback& Feedback() override { return feedback; }
+  void UpdateFeedback() override { ++feedbackUpdates; }
+  std::shared_ptr<const gfx::Bitmap> GetBackBuffer() override { return backBuffer; }
+  void SetOverlayImage(std::shared_ptr<const gfx::Bitmap> image) override { overlay = std::move(image); }
+
+  // The pixels a user sees now: the overlay image or the back buffer, with the feedback.
+  gfx::Bitmap Shown() const { return TrackComposePicture(overlay ? *overlay : *backBuffer, feedback); }
+
+  FakeDesktop& desktop;
+  POINT screen;
+  int32_t width, height;
+  _ROTRECT rot;
+  VltViewTransform transform;
+  double scale = 2500;
+  int32_t zoomBar = 1;
+  int32_t zoomBarCalls = 0;
+  std::vector<std::string> log;
+  std::map<uint32_t, uint32_t> timers;
+  TrackFeedback feedback;
+  int32_t feedbackUpdates = 0;
+  std::shared_ptr<const gfx::Bitmap> backBuffer;
+  std::shared_ptr<const gfx::Bitmap> overlay;
+};
+
+class FakeServices : public VltTrackServices {
+ public:
+  VltMgr* GetActiveProject() override { return project; }
+  VltTrackView* GetActiveMapView() override { return views.empty() ? nullptr : views.front(); }
+  std::vector<VltTrackView*> GetDocumentViews() override { return views; }
+  void RedrawViews(int32_t) override {}
+  void SetStatusPaneText(int32_t pane, const KwString& text) override {
+    if (pane == 1) status.push_back(text);
+  }
+  void Beep() override { ++beeps; }
+  int32_t MessageBox(const KwString&, uint32_t, int32_t) override { return 0; }
+  void ShowPopupMessage(const KwString&, uint32_t, int32_t) override {}
+  int32_t GetScreenDpi() override { return dpi; }
+  uint32_t GetTickCount() override { return tick; }
+
+  VltMgr* project = nullptr;
+  std::vector<VltTrackView*> views;
+  std::vector<KwString> status;
+  int32_t beeps = 0;
+  int32_t dpi = 96;
+  uint32_t tick = 1000;
+};
+
+// A plane rectangular system of zone 9 (JGD2011).
+inline CoordInfoData PlaneSystem() {
+  CoordInfoData d;
+  d.Type = CoordInfoData::kTypePlane;
+  d.JGD = CoordInfoData::kDatumJgd2011;
+  d.RectKei = 9;
+  d.RectCorners[0] = _FPOINT(-10000, -10000);
+  d.RectCorners[1] = _FPOINT(-10000, 10000);
+  d.RectCorners[2] = _FPOINT(10000, 10000);
+  d.RectCorners[3] = _FPOINT(10000, -10000);
+  return d;
+}
+
+// Longitude/latitude (JGD2011) around the given centre.
+inline CoordInfoData DegreeSystem(_FPOINT centre) {
+  CoordInfoData d;
+  d.Type = CoordInfoData::kTypeDegrees;
+  d.JGD = CoordInfoData::kDatumJgd2011;
+  const double h = 0.05;
+  d.DegCorners[0] = _FPOINT(centre.x - h, centre.y - h);
+  d.DegCorners[1] = _FPOINT(centre.x - h, centre.y + h);
+  d.DegCorners[2] = _FPOINT(centre.x + h, centre.y + h);
+  d.DegCorners[3] = _FPOINT(centre.x + h, centre.y - h);
+  d.DegCenter = centre;
+  return d;
+}
+
+}  // namespace tool_test
