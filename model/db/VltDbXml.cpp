@@ -3,9 +3,11 @@
 // content of a ".ndvex" document and sits inside the XML forms of layers and projects.
 // Names compare without regard to case; what the reader does not know it ignores.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "foundation/KwInputLimits.h"
+#include "foundation/KwNumFormat.h"
 #include "foundation/KwProgress.h"
 #include "model/base/VltBaseParser.h"
 #include "model/base/VltXmlWrite.h"
@@ -16,6 +18,12 @@
 #include "xml/KwXmlWrite.h"
 
 namespace {
+// The shortest text that reads back as exactly this value.
+KwString ExactDoubleText(double value) {
+  char buffer[40];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  return KwAsciiToString(std::string_view(buffer, size_t(end - buffer)));
+}
 
 constexpr int32_t kValueTextLength = 16384;
 
@@ -415,7 +423,18 @@ bool VltDb::WriteXmlElement(KwXmlWrite& w, int32_t d, KwProgress* progress) {
           if (VltDbIsProtected(*Fields[size_t(i)]) && (kVltDbProtectSwitches & 2)) continue;
           text.clear();
           GetValueText(i, r, text, kValueTextLength, false);
-          if (!text.empty()) w.PrintLine(d + 3, u"<Fd ID=\"%d\">%s</Fd>", i + 1, XmlEscape(text));
+          if (text.empty()) continue;
+          // A real value is written as the field shows it; when that text does not read back
+          // as the stored value (fewer decimals shown, a heading or tail, the shown digits of
+          // large magnitudes), the exact value goes beside it so that nothing drifts.
+          if (Fields[size_t(i)]->Type == kVltTypeReal) {
+            const double value = GetDouble(i, r);
+            if (std::isfinite(value) && KwWtof(text) != value) {
+              w.PrintLine(d + 3, u"<Fd ID=\"%d\" V=\"%s\">%s</Fd>", i + 1, ExactDoubleText(value), XmlEscape(text));
+              continue;
+            }
+          }
+          w.PrintLine(d + 3, u"<Fd ID=\"%d\">%s</Fd>", i + 1, XmlEscape(text));
         }
         w.PrintLine(d + 2, u"</Rec>");
       }
@@ -505,8 +524,12 @@ int32_t VltDb::ReadXmlElement(const COXParserElement* c, VltBaseParser* parser) 
     TouchHold = 1;
     ForChildren(c, [&](const COXParserElement* fd) {
       const int32_t id = AttrInt(fd, u"ID");
-      if (NameIs(fd, u"Fd") && id >= 1 && id <= GetFieldCount())
-        SetValueText(id - 1, record, KwXmlGetText(fd).c_str(), 0);
+      if (!NameIs(fd, u"Fd") || id < 1 || id > GetFieldCount()) return;
+      SetValueText(id - 1, record, KwXmlGetText(fd).c_str(), 0);
+      if (const COXAttribute* exact = Attr(fd, u"V"); exact && GetField(id - 1)->Type == kVltTypeReal) {
+        const double value = KwWtof(KwXmlGetAttr(exact));
+        if (std::isfinite(value)) SetDouble(id - 1, record, value);
+      }
     });
     TouchHold = hold;
     return 1;  // nothing of a record is kept: large tables read in flat memory

@@ -634,6 +634,28 @@ TEST_F(RoundTripTest, TextsKeepTheirBlanksAndLineEndsThroughTheXmlForm) {
 
 // Columns that keep null flags: a value read into a record (as the XML reader does, into a
 // cleared record) is a value, shown as it was, and an empty one stays null.
+// The XML form writes values as the field shows them; a real the shown text does not give
+// back exactly (cleaned digits, large magnitudes) keeps its value and does not drift.
+TEST_F(RoundTripTest, RealValuesComeBackExactlyThroughTheXmlForm) {
+  const double values[] = {7.2299201489530997e+156, 1.5066550202530902e+21, 123456.78901234567, 0.1, -2.5e-300, 3};
+  VltDb db;
+  auto field = std::make_unique<VltDbField>(kVltTypeReal);
+  field->Name = u"面積";
+  db.AddField(std::move(field));
+  db.SetRecordCount(int32_t(std::size(values)));
+  for (size_t i = 0; i < std::size(values); ++i) db.SetDouble(0, int32_t(i + 1), values[i]);
+  VltDb once;
+  ASSERT_TRUE(ReadXmlText(once, XmlText(db)));
+  VltDb twice;
+  ASSERT_TRUE(ReadXmlText(twice, XmlText(once)));
+  for (size_t i = 0; i < std::size(values); ++i) {
+    SCOPED_TRACE(values[i]);
+    EXPECT_EQ(once.GetDouble(0, int32_t(i + 1)), values[i]);
+    EXPECT_EQ(twice.GetDouble(0, int32_t(i + 1)), values[i]);
+  }
+  EXPECT_EQ(trh_roundtrip::TableContent(twice), trh_roundtrip::TableContent(db));
+}
+
 TEST_F(RoundTripTest, ValuesOfColumnsWithNullFlagsSurviveTheXmlForm) {
   const std::pair<int32_t, const char16_t*> cases[] = {{kVltTypeString, u"東京 駅"},
                                                        {kVltTypeInteger, u"-12"},
