@@ -8,6 +8,8 @@
 #include "model/db/VltCellText.h"
 #include "model/db/VltDbField.h"
 #include "model/db/VltFieldType.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/DC.h"
 #include "platform/gfx/RecordingDC.h"
 #include "render/background/decorations/ArcLabelAlongLine.h"
 #include "render/background/decorations/VltMapDecorations.h"
@@ -158,6 +160,25 @@ TEST_F(ArcLabelAlongLineTest, TheArcLabelHookDrawsThroughTheDecorations) {
   label.arcId = 1;
   VltMapDecorations().DrawCurvedAnnotation(paint, label);
   EXPECT_EQ(dc->Calls("TextOut").size(), 2u);
+}
+
+// Real glyphs: in either direction of the line the turned characters stay on it.
+TEST_F(ArcLabelAlongLineTest, GlyphsInkTheLineInEitherDirection) {
+  font.lfFaceName[0] = u'S', font.lfFaceName[1] = u'a', font.lfFaceName[2] = u'n', font.lfFaceName[3] = u's';
+  for (const bool reversed : {false, true}) {
+    auto bitmap = std::make_shared<gfx::Bitmap>(1000, 1000, gfx::BitmapFormat::Rgb24);
+    bitmap->Fill(RGB(255, 255, 255));
+    gfx::CairoDC cairo(bitmap);
+    SetUpView(paint, &cairo);
+    const _FPOINT line[] = {{reversed ? 500.0 : 100.0, 500, 0}, {reversed ? 100.0 : 500, 500, 0}};
+    ASSERT_EQ(paint.DrawTextAlongLine(line, 2, u"漢字漢字", styleFields.data(), 0, 0, u"", &db, 1, font), 1);
+    int near = 0, far = 0;
+    for (int y = 470; y < 530; ++y)
+      for (int x = 250; x < 350; ++x)
+        if (bitmap->GetPixel(x, y) != RGB(255, 255, 255)) ++(std::abs(y - 500) <= 12 ? near : far);
+    EXPECT_GT(near, 50) << reversed;
+    EXPECT_EQ(far, 0) << reversed;
+  }
 }
 
 TEST(PointAlongPolyline, ForwardsBackwardsAndPastTheEnds) {
