@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "model/db/VltCellText.h"
 #include "model/db/VltDbField.h"
@@ -131,6 +132,31 @@ TEST_F(ArcLabelAlongLineTest, AHiddenFontCellOrNoTextDrawsNothing) {
   styleFields[0] = -1;
   EXPECT_EQ(Draw({{100, 500}, {500, 500}}, u""), 0);
   EXPECT_EQ(Draw({{100, 500}}, u"あ"), 0);
+}
+
+TEST_F(ArcLabelAlongLineTest, SizeAngleAndColourCellsStyleTheText) {
+  db.AddField(std::make_unique<VltDbField>(kVltTypeTextSize));
+  db.AddField(std::make_unique<VltDbField>(kVltTypeReal));
+  db.AddField(std::make_unique<VltDbField>(kVltTypeColor));
+  std::array<uint8_t, 40> size{};
+  VltPutI32(size.data(), 0, 40);
+  const double heightMm = 5, widthMm = 4, angle = 30;
+  std::memcpy(size.data() + 16, &heightMm, 8);
+  std::memcpy(size.data() + 24, &widthMm, 8);
+  ASSERT_TRUE(db.SetValue(1, 1, size.data(), 0, uint32_t(size.size())));
+  ASSERT_TRUE(db.SetValue(2, 1, &angle, 0, 8));
+  const int32_t colour = 0x0000FF;
+  ASSERT_TRUE(db.SetValue(3, 1, &colour, 0, 4));
+  styleFields[1] = 1, styleFields[2] = 2, styleFields[5] = 3;
+  ASSERT_EQ(Draw({{100, 500}, {500, 500}}, u"あいうえ"), 1);
+  const auto calls = dc->Calls("TextOut");
+  ASSERT_EQ(calls.size(), 4u);
+  const LOGFONTW& drawn = calls[0].snapshot.font.Log();
+  EXPECT_EQ(drawn.lfHeight, -19) << "5 mm at 96 dpi, rounded";
+  EXPECT_EQ(drawn.lfWidth, 8) << "half the 4 mm width";
+  EXPECT_EQ(drawn.lfEscapement, 300) << "the cell's angle on top of the line's";
+  EXPECT_EQ(calls[0].snapshot.textColor, COLORREF(0x0000FF));
+  EXPECT_NE(dc->GetTextColor(), COLORREF(0x0000FF)) << "the text colour is given back";
 }
 
 TEST_F(ArcLabelAlongLineTest, DebugSwitchMarksTheCentreAndEachCharacter) {
