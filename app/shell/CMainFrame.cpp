@@ -5,9 +5,11 @@
 #include <wx/ribbon/page.h>
 #include <wx/sizer.h>
 
+#include "app/shell/SysEnv.h"
 #include "ui/base/wx/KwWxCommands.h"
 
 CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("TrHound2"), wxDefaultPosition, wxSize(1024, 720)) {
+  ApplySysEnvUiSettings();
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   m_ribbon = new wxRibbonBar(this, wxID_ANY);
   new wxRibbonPage(m_ribbon, wxID_ANY, wxString::FromUTF8("ホーム"));

@@ -1,6 +1,10 @@
 #include "app/shell/CTrHoundApp.h"
 
+#include <wx/stdpaths.h>
+
+#include "app/shell/AppDialogs.h"
 #include "app/shell/CMainFrame.h"
+#include "app/shell/CTrHound2App.h"
 #include "app/tools/VltTrack.h"
 #include "foundation/KwStartup.h"
 #include "foundation/KwThreadPool.h"
@@ -43,13 +47,25 @@ CTrHoundApp::~CTrHoundApp() = default;
 
 bool CTrHoundApp::OnInit() {
   KwWxUiStartup(*m_runtime);
-  auto* frame = new CMainFrame();
-  frame->Show();
-  SetTopWindow(frame);
-  return true;
+  AppRegisterDialogs();
+  m_app = std::make_unique<CTrHound2App>(KwUtf8ToUtf16(wxStandardPaths::Get().GetExecutablePath().utf8_string()));
+  CMainFrame* frame = nullptr;
+  m_app->Slots().newDocument = [this, &frame] {
+    frame = new CMainFrame();
+    SetTopWindow(frame);
+    return true;
+  };
+  m_app->Slots().showMainWindow = [&frame] {
+    if (frame) frame->Show();
+    return frame != nullptr;
+  };
+  std::vector<KwString> args;
+  for (int i = 1; i < argc; ++i) args.push_back(KwUtf8ToUtf16(argv[i].utf8_string()));
+  return m_app->InitInstance(args);
 }
 
 int CTrHoundApp::OnExit() {
+  if (m_app) m_app->ExitInstance();
   // Workers are asked to stop and joined before the runtime's services go away.
   KwThreadPool::Shutdown();
   KwWxUiShutdown(*m_runtime);

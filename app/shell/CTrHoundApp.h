@@ -6,6 +6,7 @@
 #include <memory>
 
 class Runtime;
+class CTrHound2App;
 
 class CTrHoundApp : public wxApp {
  public:
@@ -16,4 +17,5 @@ class CTrHoundApp : public wxApp {
 
  private:
   std::unique_ptr<Runtime> m_runtime;
+  std::unique_ptr<CTrHound2App> m_app;
 };

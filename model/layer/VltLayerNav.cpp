@@ -1123,6 +1123,15 @@ int VltLayerNavReader::Read() {
   }
   L.Recalc();
   if (L.GetPackOnLoad() && L.LinkWordA == 0 && L.LinkWordB == 0 && L.LinkWordC == 0) L.PackItems();
+  // Reading drops trailing arcs without points; packing can leave such arcs last again, and
+  // the next read would drop them, so what was read would not be what a save brings back.
+  if (auto& arcs = L.m_arcs; arcs.Count > 0 && arcs.Items[arcs.Count].PointCount <= 0) {
+    while (arcs.Count > 0 && arcs.Items[arcs.Count].PointCount <= 0) {
+      L.FreeBlock(arcs.Items[arcs.Count].Points);
+      arcs.Items[arcs.Count--] = VltArc();
+    }
+    L.m_droppedRefs += L.DropDanglingRefs();
+  }
   L.SetModified(0);
   L.StampRead(VltNowDate());
   if (m_dbFailed >= 0) {

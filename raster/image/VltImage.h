@@ -98,6 +98,8 @@ class VltImage : public VltBase, public CoordInfo {
   // The members and header of an older body without its pixels; 1 or 0.
   static int32_t ReadV6HeaderInfo(VltImage& image, CFile& file, BITMAPINFOHEADER& header);
   static int32_t ReadV2V1HeaderInfo(VltImage& image, CFile& file, BITMAPINFOHEADER& header);
+  // Takes the members an older header holds (form 6, 2 or 1) from its bytes.
+  static void TakeOlderHeader(VltImage& image, const uint8_t* h, int32_t form);
 
   // ---- pixels ----
   // The DIB, or null when the image has no pixels.

@@ -130,6 +130,31 @@ bool ReadOlderPixels(VltImageBodyIo& io, int32_t kind, bool v6, uint64_t dibSize
 
 // ---- the V6 form -------------------------------------------------------------------------------
 
+void VltImage::TakeOlderHeader(VltImage& image, const uint8_t* h, int32_t form) {
+  // Every older form keeps these at the same places.
+  image.m_infoHeader = HeaderAt(h + 4);
+  image.m_transparentColor = uint32_t(I32(h + 52));
+  image.m_transparent = I32(h + 56);
+  image.m_resolution = I32(h + 60);
+  image.m_tiffCompress = I32(h + 64);
+  if (form == 1) {
+    image.m_headerFlag = h[68];
+    image.Data() = LegacyDescriptor(h + 72);
+    return;
+  }
+  image.m_compress = I32(h + 68);
+  image.m_jpegMode = I32(h + 72);
+  image.m_jpegQ = I32(h + 76);
+  image.m_headerFlag = h[80];
+  if (form == 6) {
+    CoordInfoData descriptor = image.Data();
+    descriptor.FromBytes(std::span<const uint8_t>(h + 84, CoordInfoData::kSize));
+    image.Data() = descriptor;
+  } else {
+    image.Data() = LegacyDescriptor(h + 84);
+  }
+}
+
 int32_t VltImage::ReadBodyV6(VltImage& image, CFile& file, int32_t index, int32_t* error, KwProgress* progress) {
   VltImageBodyIo io(image, file, error, progress);
   const int64_t base = int64_t(file.GetPosition());
@@ -160,18 +185,7 @@ int32_t VltImage::ReadBodyV6(VltImage& image, CFile& file, int32_t index, int32_
     return result;
   }
 
-  image.m_infoHeader = HeaderAt(h + 4);
-  image.m_transparentColor = uint32_t(I32(h + 52));
-  image.m_transparent = I32(h + 56);
-  image.m_resolution = I32(h + 60);
-  image.m_tiffCompress = I32(h + 64);
-  image.m_headerFlag = h[80];
-  image.m_jpegMode = I32(h + 72);
-  image.m_jpegQ = I32(h + 76);
-  CoordInfoData descriptor = image.Data();
-  descriptor.FromBytes(std::span<const uint8_t>(h + 84, CoordInfoData::kSize));
-  image.Data() = descriptor;
-  image.m_compress = I32(h + 68);
+  TakeOlderHeader(image, h, 6);
   image.m_rotation = F64(h + 1288);
   image.m_compressRatio = I32(h + 1296);
   const uint64_t computed = VltImageBodyIo::ComputedSize(image.m_infoHeader);
@@ -251,15 +265,7 @@ int32_t VltImage::ReadBodyV2At(VltImage& image, CFile& file, int32_t index, int3
     return read ? 1 : 0;
   }
 
-  image.m_infoHeader = HeaderAt(h + 4);
-  image.m_transparentColor = uint32_t(I32(h + 52));
-  image.m_transparent = I32(h + 56);
-  image.m_resolution = I32(h + 60);
-  image.m_tiffCompress = I32(h + 64);
-  image.m_headerFlag = h[80];
-  image.m_jpegQ = I32(h + 76);
-  image.Data() = LegacyDescriptor(h + 84);
-  image.m_compress = I32(h + 68);
+  TakeOlderHeader(image, h, 2);
   image.m_jpegMode = 0;
   const int32_t dibSize = I32(h + 44);
   const uint64_t stored = uint32_t(I32(h + 48));
@@ -310,13 +316,7 @@ int32_t VltImage::ReadBodyV1(VltImage& image, CFile& file, int32_t* error, KwPro
   uint8_t h[kV1HeaderSize];
   if (!VltReadExact(file, h, sizeof h)) return io.Fail(kVltErrReadFailed, u"image body: the oldest image header is cut short");
   if (I32(h) != kV1HeaderSize) return io.Fail(kVltErrBroken, u"image body: the oldest image header has another size");
-  image.m_infoHeader = HeaderAt(h + 4);
-  image.m_transparentColor = uint32_t(I32(h + 52));
-  image.m_transparent = I32(h + 56);
-  image.m_resolution = I32(h + 60);
-  image.m_tiffCompress = I32(h + 64);
-  image.m_headerFlag = h[68];
-  image.Data() = LegacyDescriptor(h + 72);
+  TakeOlderHeader(image, h, 1);
   image.SetName(ReadMultiByteAt(io, I32(h + 496), I32(h + 492)).c_str());
   if (const int32_t bytes = I32(h + 500); bytes > 0) {
     const uint64_t back = file.GetPosition();
@@ -354,18 +354,7 @@ int32_t VltImage::ReadV6HeaderInfo(VltImage& image, CFile& file, BITMAPINFOHEADE
   }
   uint8_t h[kV6HeaderSize];
   if (!VltReadExact(file, h, sizeof h) || I32(h) != kV6HeaderSize) return 0;
-  image.m_infoHeader = HeaderAt(h + 4);
-  image.m_transparentColor = uint32_t(I32(h + 52));
-  image.m_transparent = I32(h + 56);
-  image.m_resolution = I32(h + 60);
-  image.m_tiffCompress = I32(h + 64);
-  image.m_headerFlag = h[80];
-  image.m_jpegMode = I32(h + 72);
-  image.m_jpegQ = I32(h + 76);
-  CoordInfoData descriptor = image.Data();
-  descriptor.FromBytes(std::span<const uint8_t>(h + 84, CoordInfoData::kSize));
-  image.Data() = descriptor;
-  image.m_compress = I32(h + 68);
+  TakeOlderHeader(image, h, 6);
   image.m_rotation = F64(h + 1288);
   image.m_compressRatio = I32(h + 1296);
   header = image.m_infoHeader;
@@ -382,16 +371,7 @@ int32_t VltImage::ReadV2V1HeaderInfo(VltImage& image, CFile& file, BITMAPINFOHEA
   const int64_t base = int64_t(file.GetPosition());
   uint8_t h[kV2HeaderSize];
   if (ContainerHeader(file, false, nullptr) && VltReadExact(file, h, sizeof h) && I32(h) == kV2HeaderSize) {
-    image.m_infoHeader = HeaderAt(h + 4);
-    image.m_transparentColor = uint32_t(I32(h + 52));
-    image.m_transparent = I32(h + 56);
-    image.m_resolution = I32(h + 60);
-    image.m_tiffCompress = I32(h + 64);
-    image.m_headerFlag = h[80];
-    image.m_jpegMode = I32(h + 72);
-    image.m_jpegQ = I32(h + 76);
-    image.m_compress = I32(h + 68);
-    image.Data() = LegacyDescriptor(h + 84);
+    TakeOlderHeader(image, h, 2);
     header = image.m_infoHeader;
     // The name's offset is taken from the start of the file here.
     const V2Entry name = V2EntryAt(h, NaiHeader::kEntryName, 0);
@@ -403,13 +383,7 @@ int32_t VltImage::ReadV2V1HeaderInfo(VltImage& image, CFile& file, BITMAPINFOHEA
   if (!io.SeekTo(base + int64_t(VltFileHeader::kSize)) || !VltReadExact(file, h, kV1HeaderSize) ||
       I32(h) != kV1HeaderSize)
     return 0;
-  image.m_infoHeader = HeaderAt(h + 4);
-  image.m_transparentColor = uint32_t(I32(h + 52));
-  image.m_transparent = I32(h + 56);
-  image.m_resolution = I32(h + 60);
-  image.m_tiffCompress = I32(h + 64);
-  image.m_headerFlag = h[68];
-  image.Data() = LegacyDescriptor(h + 72);
+  TakeOlderHeader(image, h, 1);
   header = image.m_infoHeader;
   image.SetName(ReadMultiByteAt(io, I32(h + 496), I32(h + 492)).c_str());
   image.Recalc();

@@ -314,6 +314,26 @@ TEST_F(LayerNavTest, ArcsWithoutPointsAndPolygonsWithoutArcs) {
   layer_test::FreeLists(a, a.Arcs().Items[7]);
 }
 
+// Packing on load removes deleted arcs; a live arc without points that it leaves last is
+// one the next read drops as trailing, so it must already be gone from what was read.
+TEST_F(LayerNavTest, WhatAPackedReadKeepsTheNextReadKeepsToo) {
+  VltLayer a;
+  for (int i = 0; i < 3; ++i) AddArc(a, {{double(i), 0, 0}, {double(i), 1, 0}});
+  VltArc& empty = a.Arcs().Items[2];
+  std::free(empty.Points);
+  empty.Points = nullptr;
+  empty.PointCount = 0;
+  a.Arcs().Items[3].State = 0;
+  VltLayer b;
+  int32_t error = 0;
+  ASSERT_EQ(ReadInto(b, Body(a), &error), 1) << error;
+  VltLayer c;
+  ASSERT_EQ(ReadInto(c, Body(b), &error), 1) << error;
+  EXPECT_EQ(b.Arcs().Count, 1);
+  EXPECT_EQ(c.Arcs().Count, b.Arcs().Count);
+  layer_test::FreeLists(a, a.Arcs().Items[3]);
+}
+
 TEST_F(LayerNavTest, InformationOnlyReadKeepsNoItems) {
   VltLayer a;
   Fill(a);

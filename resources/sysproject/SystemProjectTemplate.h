@@ -1,0 +1,57 @@
+#pragma once
+// The built-in system project: the packed display modes and the system palette as its
+// render parameters, the standard status-bar settings, all three kinds of drawn shapes on,
+// and its name. BuildSystemProjectBody gives the stored body; resources/data/VltMgr-CPZ/
+// TRHOUND_VLT is made from it by trh_gen_sysproject (an application test checks they agree).
+// Needs a Runtime with the model started and the program's resources.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/KwResourceModules.h"
+#include "model/base/DispModeBlock.h"
+#include "model/layer/VltLayer.h"
+#include "model/project/VltMgr.h"
+#include "model/project/VltSysEnv.h"
+#include "model/render/RenderParams.h"
+#include "model/render/VltDispMode.h"
+#include "platform/CFile.h"
+#include "platform/Runtime.h"
+
+inline constexpr char16_t kSystemProjectName[] = u"システムプロジェクト";
+
+// The empty system project's own settings. It holds one empty layer: a stored project
+// without any layer is refused by the reader.
+inline void SetSystemProjectDefaults(VltMgr& project) {
+  project.AddLayer(new VltLayer());
+  VltSysEnv* env = project.GetSysEnv();
+  env->StatusBar1 = 2;
+  env->StatusBar2 = 4;
+  env->StatusBar3 = 0;
+  project.SetName(kSystemProjectName);
+}
+
+inline std::vector<uint8_t> BuildSystemProjectBody() {
+  Runtime* runtime = Runtime::Current();
+  KwResourceModules* modules = runtime ? runtime->Find<KwResourceModules>() : nullptr;
+  if (!modules) return {};
+  auto project = std::make_unique<VltMgr>();
+  SetSystemProjectDefaults(*project);
+  for (const char16_t* name : {u"DM_DISPMODE", u"DM_DISPMODE2", u"DXF_DISPMODE", u"SXF_DISPMODE"}) {
+    std::unique_ptr<CFile> file = modules->OpenResource(name, u"VLTDISPMODE");
+    auto mode = std::make_unique<VltDispMode>();
+    int32_t error = 0;
+    if (!file || !mode->ReadBody(*file, &error, nullptr)) return {};
+    project->AddDispMode(mode.release(), true);
+  }
+  if (RenderParams* palette = RenderParams::LoadSystemPalette()) project->SetDefaultRenderParams(palette);
+  project->GetDispMode()->Block()[DispModeBlockAt::ShapeFlags] = 7;
+  CMemFile memory;
+  int32_t error = 0;
+  if (!project->WriteBody(memory, &error, nullptr)) return {};
+  const size_t size = static_cast<size_t>(memory.GetLength());
+  memory.SeekToBegin();
+  std::vector<uint8_t> body(size);
+  if (size && memory.Read(body.data(), static_cast<uint32_t>(size)) != size) return {};
+  return body;
+}

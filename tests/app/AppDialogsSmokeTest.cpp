@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+
+#include "app/shell/AppDialogs.h"
+#include "app/shell/AppMessages.h"
+#include "tests/ui/UiTestSession.h"
+
+// Each shell dialog opens by its id with its controls and texts.
+TEST(AppDialogsGui, OpenWithTheirIdsAndTexts) {
+  UI_REQUIRE_DISPLAY();
+  AppRegisterDialogs();
+  const struct {
+    int id;
+    const char16_t* title;
+    std::vector<std::pair<int, const char16_t*>> controls;
+  } cases[] = {{1018, u"TrHound2", {{2101, u""}, {1, u"OK"}}},
+               {1026, u"タイトル設定", {{-1, u"新しいタイトル"}, {2101, u""}, {1, u"OK"}, {2, u"キャンセル"}}},
+               {2051, u"タイトル名", {{2101, u""}, {1, u"OK"}, {2, u"ｷｬﾝｾﾙ"}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    KwOpenedDialog opened = OpenDialogForTest(c.id);
+    ASSERT_NE(opened.dialog, nullptr);
+    EXPECT_EQ(opened.probe.title, c.title);
+    for (const auto& [id, text] : c.controls) {
+      const KwControlProbe* control = opened.probe.Find(id);
+      ASSERT_NE(control, nullptr) << id;
+      EXPECT_TRUE(control->shown) << id;
+      if (id != 1 && id != 2) {
+        EXPECT_EQ(control->text, text) << id;
+      }
+    }
+  }
+  AppMessageWindowsOf() = {};
+}
+
+// The popup notice appears centred over the bottom of the main frame and goes by itself.
+TEST(AppDialogsGui, PopupNoticeSitsOverTheFrameBottomAndCloses) {
+  UI_REQUIRE_DISPLAY();
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(40, 40), wxSize(800, 600));
+  frame->Show();
+  ui_test::Settle(50);
+  auto* popup = new KwPopupNotice(frame, u"保存しました", 0x40, 1);
+  popup->Show();
+  ui_test::Settle(50);
+  const wxRect f = frame->GetScreenRect();
+  const wxRect p = popup->GetScreenRect();
+  EXPECT_NEAR(p.GetLeft() + p.GetWidth() / 2, f.GetLeft() + f.GetWidth() / 2, 2);
+  EXPECT_LE(p.GetBottom(), f.GetBottom());
+  EXPECT_GT(p.GetTop(), f.GetTop());
+  wxWindowID id = popup->GetId();
+  ui_test::WaitFor([&] { return wxWindow::FindWindowById(id) == nullptr; }, 3000);
+  EXPECT_EQ(wxWindow::FindWindowById(id), nullptr);
+  frame->Destroy();
+  ui_test::Settle(20);
+}
