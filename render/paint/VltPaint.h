@@ -279,6 +279,14 @@ class VltPaint {
   void UpdateViewTransform();
   void ComputeWorldBounds(const _FRECT& clipDevice, _FRECT& world, _FPOINT* polygon);
   int32_t WorldToDevice(const _FPOINT& world, _FPOINT& device);
+  // One arc label set along the arc's line (world points): style cells of `record` by the
+  // field indices font, size, angle (entries 0-2) and colour (entry 5) of `styleFields`;
+  // `spacing` the extra gap as a fraction of the character step, `sideOffset` millimetres;
+  // `options` may hold "L"/"R" (offset side) and "S"/"E" (start or end alignment). 1 when
+  // drawn, 0 when not.
+  int32_t DrawTextAlongLine(const _FPOINT* points, int32_t count, KwStringView text, const int32_t* styleFields,
+                            double spacing, double sideOffset, KwStringView options, VltDb* db, int32_t record,
+                            const LOGFONTW& defaultFont);
   int32_t WorldToDevicePt(const _FPOINT& world, POINT& device);
   int32_t DeviceToWorld(const _FPOINT& device, _FPOINT& world);
   double WorldLengthToDevice(double length, int32_t alongX);
@@ -596,6 +604,8 @@ class VltPaint {
   int32_t m_minTextFix = 0, m_maxTextFix = 0;
   LOGFONTW m_labelFontLog{};
   std::optional<gfx::Font> m_labelFont;
+  // The cached label font, made again only when `lf` differs from it in any byte.
+  const gfx::Font& CachedLabelFont(const LOGFONTW& lf);
   int32_t m_labelFontsMade = 0;
   const LayerElmDispFlags* m_elmDispFlags = nullptr;
   const std::vector<LayerElmDispSet>* m_elmDispSets = nullptr;

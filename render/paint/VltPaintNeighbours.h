@@ -45,6 +45,9 @@ struct VltCurvedAnnotation {
   KwStringView position;
   int32_t arcId = 0;
   const LOGFONTW* font = nullptr;
+  // The arc table and the layer's style field indices (font, size, angle, ..., colour).
+  VltDb* db = nullptr;
+  const int32_t* styleFields = nullptr;
 };
 
 // Web tiles and web maps (the tile drawers of the background library). `frameGroup` is

@@ -2,6 +2,8 @@
 // circle-display values, checked by the pixels they leave and the ellipses they ask for.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "graphics/gdiplus/KwGdiContext.h"
 #include "graphics/gdiplus/KwGdiLib.h"
 #include "model/db/VltDbField.h"
@@ -121,6 +123,46 @@ TEST_F(EllipseSymbolTest, PathGradientWithACentreIsCentredOnTheBox) {
   const COLORREF l = At(75, 100), r = At(125, 100);
   EXPECT_NEAR(int(GetRValue(l)), int(GetRValue(r)), 8);
   EXPECT_NEAR(int(GetBValue(l)), int(GetBValue(r)), 8);
+}
+
+// Linear gradients 10 to 17 run from the fill colour to the background colour in steps of
+// 45 degrees, turning clockwise on the screen from left-to-right.
+TEST_F(EllipseSymbolTest, LinearGradientsRunInTheirDirection) {
+  constexpr double kPi = 3.14159265358979323846;
+  for (uint8_t mode = 10; mode <= 17; ++mode) {
+    PolBrush grad = Fill(RGB(255, 0, 0), mode);
+    grad.ColorTP = RGB(0, 0, 255);
+    DrawOnImage(&grad, nullptr, true);
+    const double a = (mode - 10) * kPi / 4, c = std::cos(a), s = std::sin(a);
+    auto at = [&](double along, double across) {
+      return At(int(std::lround(100 + along * c - across * s)), int(std::lround(100 + along * s + across * c)));
+    };
+    const COLORREF first = at(-30, 0), last = at(30, 0);
+    EXPECT_GT(int(GetRValue(first)), int(GetRValue(last)) + 60) << int(mode) << ": red where the run starts";
+    EXPECT_LT(int(GetBValue(first)), int(GetBValue(last)) - 60) << int(mode) << ": blue where it ends";
+    // Across the run the colour does not change.
+    EXPECT_NEAR(int(GetRValue(at(10, -30))), int(GetRValue(at(10, 30))), 8) << int(mode);
+    EXPECT_EQ(At(52, 52), kWhite) << int(mode) << ": the box's corner stays clear";
+  }
+}
+
+// Gradients along the outline: the fill colour in the middle (the box's centre for mode 5,
+// the outline's for mode 4, the same here) fading to the background colour at the outline,
+// alike in every direction.
+TEST_F(EllipseSymbolTest, OutlineGradientsFadeFromTheMiddleToTheOutline) {
+  for (uint8_t mode : {uint8_t(4), uint8_t(5)}) {
+    PolBrush grad = Fill(RGB(255, 0, 0), mode);
+    grad.ColorTP = RGB(0, 0, 255);
+    DrawOnImage(&grad, nullptr, true);
+    const COLORREF centre = At(100, 100), edge = At(54, 100);
+    EXPECT_GT(int(GetRValue(centre)), 200) << int(mode);
+    EXPECT_GT(int(GetBValue(edge)), int(GetBValue(centre)) + 100) << int(mode);
+    // The outline's points are whole pixels about (99, 99), the box's middle truncated.
+    const int r = GetRValue(At(69, 99));
+    for (const POINT p : {POINT{129, 99}, POINT{99, 69}, POINT{99, 129}})
+      EXPECT_NEAR(int(GetRValue(At(p.x, p.y))), r, 10) << int(mode) << " at " << p.x << "," << p.y;
+    EXPECT_EQ(At(52, 52), kWhite) << int(mode);
+  }
 }
 
 TEST_F(EllipseSymbolTest, AuroraBandAndOutlineOnTheDevicePath) {

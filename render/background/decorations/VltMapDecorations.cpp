@@ -4,6 +4,7 @@
 #include "render/background/decorations/EllipseSymbol.h"
 #include "render/background/decorations/LayerFrameAndHighlights.h"
 #include "render/background/decorations/VltItemChartPainter.h"
+#include "render/paint/VltPaint.h"
 
 std::unique_ptr<VltPaintChart> VltMapDecorations::MakeChartPainter() { return std::make_unique<VltItemChartPainter>(); }
 
@@ -20,6 +21,12 @@ void VltMapDecorations::DrawControlPoints(VltPaint& paint, int32_t code) { ::Dra
 int32_t VltMapDecorations::DrawCircleField(VltPaint& paint, int32_t item, const _FPOINT& world, VltDb* db,
                                            int32_t field) {
   return ::DrawCircleField(paint, item, world, db, field);
+}
+
+void VltMapDecorations::DrawCurvedAnnotation(VltPaint& paint, const VltCurvedAnnotation& label) {
+  if (!label.font) return;
+  paint.DrawTextAlongLine(label.points, label.count, label.text, label.styleFields, label.spacing, label.offset,
+                          label.position, label.db, label.arcId, *label.font);
 }
 
 void InstallMapDecorations(Runtime& runtime) {

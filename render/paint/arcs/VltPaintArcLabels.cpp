@@ -293,6 +293,8 @@ void VltPaint::DrawArcLabels(ArcPass& p) {
       c.position = position;
       c.arcId = j;
       c.font = &d.Font;
+      c.db = db;
+      c.styleFields = slots.v;
       m_neighbours->Decorations().DrawCurvedAnnotation(*this, c);
       continue;
     }

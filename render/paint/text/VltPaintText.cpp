@@ -41,6 +41,16 @@ void VltPaint::SetTextSizeLimits(double minMm, double maxMm, int32_t minFix, int
   m_maxTextFix = maxFix;
 }
 
+const gfx::Font& VltPaint::CachedLabelFont(const LOGFONTW& lf) {
+  // One device font per change of the font's bytes.
+  if (!m_labelFont || std::memcmp(&m_labelFontLog, &lf, sizeof(LOGFONTW)) != 0) {
+    m_labelFontLog = lf;
+    m_labelFont = gfx::Font(lf);
+    ++m_labelFontsMade;
+  }
+  return *m_labelFont;
+}
+
 int32_t VltPaint::DrawLabelText(const LabelDrawArgs& a) {
   if (!m_dc) return 0;
   gfx::DC& dc = *m_dc;
@@ -98,13 +108,7 @@ int32_t VltPaint::DrawLabelText(const LabelDrawArgs& a) {
   lf.lfPitchAndFamily = std::min<uint8_t>(lf.lfPitchAndFamily, 2);
   if (m_textNonAntialiased) lf.lfQuality = gfx::NONANTIALIASED_QUALITY;
 
-  // One device font per change of the font's bytes.
-  if (!m_labelFont || std::memcmp(&m_labelFontLog, &lf, sizeof(LOGFONTW)) != 0) {
-    m_labelFontLog = lf;
-    m_labelFont = gfx::Font(lf);
-    ++m_labelFontsMade;
-  }
-  const gfx::Font previousFont = dc.SelectObject(*m_labelFont);
+  const gfx::Font previousFont = dc.SelectObject(CachedLabelFont(lf));
   const COLORREF previousColor = dc.SetTextColor(color);
 
   // A text box whose style refuses the view's scale hides the label.
