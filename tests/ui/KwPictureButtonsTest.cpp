@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "ui/controls/KwShadeButton.h"
-#include "ui/dialogs/KwAnchorLayout.h"
+#include "ui/dialogs/KwDialogAnchors.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ TEST(AnchorLayout, MoveAndSizeTypesTakeTheirShareOfTheChange) {
       {3, 3, {150, -20}, {100, 100}, {110, 20, 310, 90}}, // ratios held to 0..100
   };
   for (const Case& c : cases) {
-    KwAnchorLayout layout;
+    KwDialogAnchors layout;
     ASSERT_TRUE(layout.Add(7, at, base, c.move, c.size, c.moveRatio, c.sizeRatio));
     const RECT r = layout.Arrange(SIZE{400, 250}).at(7);
     EXPECT_EQ(r.left, c.expected.left) << c.move << c.size;
@@ -143,7 +143,7 @@ TEST(AnchorLayout, MoveAndSizeTypesTakeTheirShareOfTheChange) {
 }
 
 TEST(AnchorLayout, RefusesUnknownTypesAndNeverTurnsAControlInsideOut) {
-  KwAnchorLayout layout;
+  KwDialogAnchors layout;
   for (int bad : {-1, 4})
     EXPECT_FALSE(layout.Add(1, RECT{0, 0, 10, 10}, SIZE{100, 100}, bad, 0, {}, {})) << bad;
   EXPECT_FALSE(layout.Add(1, RECT{0, 0, 10, 10}, SIZE{100, 100}, 0, 7, {}, {}));

@@ -15,8 +15,8 @@ bool KwAnchorLayout::Add(const KwAnchorItem& item) {
   return true;
 }
 
-RECT KwAnchorLayout::Place(const KwAnchorItem& item, SIZE clientSize) const {
-  const int dx = clientSize.cx - m_start.cx, dy = clientSize.cy - m_start.cy;
+RECT KwAnchorPlace(const KwAnchorItem& item, SIZE startSize, SIZE clientSize) {
+  const int dx = clientSize.cx - startSize.cx, dy = clientSize.cy - startSize.cy;
   RECT r = item.initial;
   const int mx = item.moveType & kKwAnchorHorizontal ? Share(dx, item.moveRatio.x) : 0;
   const int my = item.moveType & kKwAnchorVertical ? Share(dy, item.moveRatio.y) : 0;

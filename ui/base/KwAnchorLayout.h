@@ -25,6 +25,10 @@ struct KwAnchorItem {
   POINT sizeRatio{};     // percent of the width and height change the control grows by
 };
 
+// Where an item goes when the window's client area went from `startSize` to `clientSize`:
+// each share is truncated toward zero; a shrinking window never turns a control inside out.
+RECT KwAnchorPlace(const KwAnchorItem& item, SIZE startSize, SIZE clientSize);
+
 class KwAnchorLayout {
  public:
   // The client size at which the items' rectangles are measured.
@@ -34,7 +38,7 @@ class KwAnchorLayout {
   bool Add(const KwAnchorItem& item);
   const std::vector<KwAnchorItem>& Items() const { return m_items; }
   // Where an item goes at a client size: each share is truncated toward zero.
-  RECT Place(const KwAnchorItem& item, SIZE clientSize) const;
+  RECT Place(const KwAnchorItem& item, SIZE clientSize) const { return KwAnchorPlace(item, m_start, clientSize); }
 
  private:
   SIZE m_start{};

@@ -21,7 +21,7 @@
 
 #include "ui/base/wx/KwTableDialog.h"
 #include "ui/controls/KwShadeButton.h"
-#include "ui/dialogs/KwAnchorLayout.h"
+#include "ui/dialogs/KwDialogAnchors.h"
 #include "ui/dialogs/KwDataExchange.h"
 #include "ui/dialogs/KwDialogPlacement.h"
 #include "ui/dialogs/KwTransparency.h"
@@ -81,7 +81,7 @@ class KwDialogBase : public KwTableDialog {
   // "EnableResize" (default 1) of `section`: 0 answers 0 and changes nothing; otherwise the
   // dialog gets a sizing frame, its current size as the minimum, and 1 is answered.
   int EnableResize(const char16_t* section);
-  // Anchors control `id` (KwAnchorLayout: move and size types 0..3, percentage ratios) for
+  // Anchors control `id` (KwDialogAnchors: move and size types 0..3, percentage ratios) for
   // the resizes that follow. 0 when the dialog has no such control or EnableResize has not
   // turned resizing on; 1 when the control was added.
   int AddLayoutItem(int32_t id, int moveType, int sizeType, POINT moveRatio, POINT sizeRatio);
@@ -137,7 +137,7 @@ class KwDialogBase : public KwTableDialog {
   KwDialogPlacement m_placement;
   std::unique_ptr<KwTransparency> m_transparency;
   wxScrolledWindow* m_scrolled = nullptr;
-  KwAnchorLayout m_anchors;
+  KwDialogAnchors m_anchors;
   bool m_dynamicLayout = false;
   bool m_initialised = false;
   bool m_lightBox = false;
