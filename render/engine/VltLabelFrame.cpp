@@ -1,7 +1,6 @@
 #include "render/engine/VltLabelFrame.h"
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "foundation/KwArray.h"
 #include "foundation/KwTypes.h"
 #include "geometry/core/VectorAngle.h"
+#include "platform/KwBinary.h"
 #include "geometry/curve/CurvePoints.h"
 #include "geometry/fit/PolylineOffset.h"
 #include "graphics/gdiplus/GdipStyle.h"
@@ -76,47 +76,35 @@ VltLabelFrame::~VltLabelFrame() { DeleteRegion(); }
 void VltLabelFrame::SetTextBoxHooks(VltTextBoxFrameHooks hooks) { Hooks() = std::move(hooks); }
 const VltTextBoxFrameHooks& VltLabelFrame::GetTextBoxHooks() { return Hooks(); }
 
-namespace {
-int32_t LeI32(const uint8_t* b) {
-  int32_t v;
-  std::memcpy(&v, b, 4);
-  return v;
-}
-float LeF32(const uint8_t* b) {
-  float v;
-  std::memcpy(&v, b, 4);
-  return v;
-}
-}  // namespace
-
 LabelBoxStyle ReadLabelBoxStyle(const uint8_t* b) {
+  KwBinaryReader r(std::span<const uint8_t>(b, 104));
   LabelBoxStyle s;
-  s.size = LeI32(b);
-  s.frameKind = LeI32(b + 4);
-  s.framePenStyle = LeI32(b + 8);
-  s.framePenColor = COLORREF(LeI32(b + 12));
-  s.framePenWidth = LeF32(b + 16);
-  s.frameFillColor = LeI32(b + 20);
-  s.outlineGap = LeF32(b + 24);
-  s.pointCount = LeI32(b + 28);
-  for (int i = 0; i < 4; ++i) {
-    s.offsetX[i] = LeF32(b + 32 + 4 * i);
-    s.offsetY[i] = LeF32(b + 48 + 4 * i);
-  }
-  s.leaderPenStyle = LeI32(b + 64);
-  s.leaderColor = COLORREF(LeI32(b + 68));
-  s.leaderWidth = LeF32(b + 72);
-  s.fixedSize = b[76];
-  s.noMove = b[77];
-  s.square = b[78];
-  s.margin = LeF32(b + 80);
-  s.fillAlpha = b[84];
-  s.arrowCode = b[85];
-  s.arrowAtAnchor = b[86];
-  s.arrowSize = LeF32(b + 88);
-  s.gap = LeF32(b + 92);
-  s.extra[0] = LeI32(b + 96);
-  s.extra[1] = LeI32(b + 100);
+  s.size = r.I32();
+  s.frameKind = r.I32();
+  s.framePenStyle = r.I32();
+  s.framePenColor = COLORREF(r.I32());
+  s.framePenWidth = r.F32();
+  s.frameFillColor = r.I32();
+  s.outlineGap = r.F32();
+  s.pointCount = r.I32();
+  for (float& x : s.offsetX) x = r.F32();
+  for (float& y : s.offsetY) y = r.F32();
+  s.leaderPenStyle = r.I32();
+  s.leaderColor = COLORREF(r.I32());
+  s.leaderWidth = r.F32();
+  s.fixedSize = r.U8();
+  s.noMove = r.U8();
+  s.square = r.U8();
+  r.Skip(1);
+  s.margin = r.F32();
+  s.fillAlpha = r.U8();
+  s.arrowCode = r.U8();
+  s.arrowAtAnchor = r.U8();
+  r.Skip(1);
+  s.arrowSize = r.F32();
+  s.gap = r.F32();
+  s.extra[0] = r.I32();
+  s.extra[1] = r.I32();
   return s;
 }
 
