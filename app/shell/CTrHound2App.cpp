@@ -1,11 +1,8 @@
 #include "app/shell/CTrHound2App.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -199,17 +196,12 @@ bool CTrHound2App::SetUpTempFolder() {
 }
 
 bool CTrHound2App::TestTempFolder(const KwString& folder) {
-  KwString full = KwGetFullPath(folder);
+  const KwString full = WithSlash(KwGetFullPath(folder));
   KwCreateDirectories(full);
-  full = WithSlash(full);
-  static std::atomic<uint32_t> counter{0};
-  const auto tick = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  const std::string name = KwUtf16ToUtf8(KwFormat(u"%strc2-%u.tmp", full, tick + counter++));
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  ::close(fd);
-  ::unlink(name.c_str());
-  return true;
+  // A file made under a free name and removed again when closed.
+  KwString name;
+  KwMakeTempName(name, full.c_str(), u"trc2-", u".tmp");
+  return !name.empty() && KwCreateTempFileAt(name) != nullptr;
 }
 
 // ---- system project
@@ -426,7 +418,7 @@ void CTrHound2App::AddTempFiles(const std::vector<KwString>& paths) {
 }
 
 void CTrHound2App::DeleteTempFiles() {
-  for (const KwString& path : m_tempFiles) ::unlink(KwUtf16ToUtf8(path).c_str());
+  for (const KwString& path : m_tempFiles) KwDeleteFile(path, kKwDeleteOutright);
 }
 
 // ---- shell registration
