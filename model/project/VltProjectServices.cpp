@@ -7,6 +7,7 @@
 #include "model/layer/VltLayerServices.h"
 #include "model/project/VltMgr.h"
 #include "model/render/VltDispMode.h"
+#include "model/shapes/TRShape.h"
 #include "platform/Runtime.h"
 
 namespace {
@@ -160,6 +161,8 @@ void VltProjectStartup(Runtime& runtime) {
   // Projects make and read their free-drawing layer from here on.
   VltEShapeSetProjectHook(services);
   VltEShapeStartup(runtime);
+  // Projects keep their drawing-shape sets as real sets.
+  TRShapeStartup(runtime);
   // New projects are copies of the system project made by the template duplication.
   VltMgr::SetDupTemplateHook([](VltMgr* source, int32_t mask) { return source->DupTemplate(mask); });
 }
