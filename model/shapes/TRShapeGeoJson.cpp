@@ -394,13 +394,42 @@ int32_t TRShape::ReadJson(CFile& file, int64_t size, int32_t, KwProgress* progre
 
 int32_t TRShape::ReadJsonText(std::string_view raw, KwProgress* progress) {
   if (raw.size() >= 3 && raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
-  // The lines are joined without their line ends (LF or CR LF).
+  // Line ends inside a string are taken out, so that a text broken over lines is joined
+  // again; elsewhere they stay, where they end line comments and are white space.
   std::string text;
   text.reserve(raw.size());
+  enum { kCode, kString, kLineComment, kBlockComment } state = kCode;
   for (size_t i = 0; i < raw.size(); ++i) {
     const char c = raw[i];
-    if (c == '\n') continue;
-    if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    const char next = i + 1 < raw.size() ? raw[i + 1] : '\0';
+    switch (state) {
+      case kCode:
+        if (c == '"') state = kString;
+        else if (c == '/' && next == '/') state = kLineComment;
+        else if (c == '/' && next == '*') state = kBlockComment;
+        break;
+      case kString:
+        if (c == '\n' || (c == '\r' && next == '\n')) continue;
+        if (c == '\\' && next != '\n' && next != '\r') {
+          text += c;
+          text += next;
+          ++i;
+          continue;
+        }
+        if (c == '"') state = kCode;
+        break;
+      case kLineComment:
+        if (c == '\n') state = kCode;
+        break;
+      case kBlockComment:
+        if (c == '*' && next == '/') {
+          text += "*/";
+          ++i;
+          state = kCode;
+          continue;
+        }
+        break;
+    }
     text += c;
   }
   KwJsonValue root;
