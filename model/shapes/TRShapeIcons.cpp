@@ -6,11 +6,13 @@
 
 #include "foundation/KwFile.h"
 #include "foundation/KwInputLimits.h"
+#include "foundation/KwJson.h"
 #include "foundation/KwPath.h"
 #include "foundation/KwUrlFile.h"
 #include "graphics/KwDibFile.h"
 #include "graphics/style/StyleRecords.h"
 #include "model/shapes/TRShape.h"
+#include "model/db/VltDb.h"
 #include "model/project/VltMgr.h"
 #include "model/project/VltNetConsent.h"
 #include "model/render/RenderParams.h"
@@ -71,8 +73,51 @@ void TRShapeSetOfflineHook(TRShapeOfflineHook hook) {
   if (IconHooks* hooks = Hooks()) hooks->offline = hook;
 }
 
+namespace {
+
+KwString FieldText(VltDb& db, int32_t field, int32_t row) {
+  KwString text;
+  db.GetValueText(field, row, text, 256, true);
+  return text;
+}
+
+bool SameNoCase(const KwString& a, const KwString& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const char16_t x = a[i] >= u'A' && a[i] <= u'Z' ? char16_t(a[i] + 32) : a[i];
+    const char16_t y = b[i] >= u'A' && b[i] <= u'Z' ? char16_t(b[i] + 32) : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int32_t FindUserIcon(const KwString& url) {
-  (void)url;
+  VltMgr* system = VltMgr::GetSystemProject();
+  VltDb* list = system ? system->FindDb(u"アイコン一覧") : nullptr;
+  if (!list) return 0;
+  VltDb* user = system->FindDb(u"ユーザーアイコン");
+  // One pass: the first record, from the last to the first, whose field matches; a match
+  // in the icon list is its record number, in the user icons its field 3.
+  auto pass = [&](VltDb* db, int32_t field, bool contained, bool isList) -> int32_t {
+    if (!db) return 0;
+    for (int32_t row = db->GetRecordCount(); row >= 1; --row) {
+      const KwString text = FieldText(*db, field, row);
+      const bool hit = contained ? !text.empty() && url.find(text) != KwString::npos : SameNoCase(text, url);
+      if (hit) return isList ? row : KwLeadingInt(FieldText(*db, 3, row));
+    }
+    return 0;
+  };
+  struct Step {
+    bool list;
+    int32_t field;
+    bool contained;
+  };
+  const Step steps[] = {{true, 0, false}, {false, 1, false}, {false, 0, false}, {true, 2, false},
+                        {false, 2, false}, {true, 0, true},   {false, 0, true}};
+  for (const Step& step : steps)
+    if (const int32_t code = pass(step.list ? list : user, step.field, step.contained, step.list)) return code;
   return 0;
 }
 
