@@ -396,8 +396,8 @@ int32_t TRShape::ReadJsonText(std::string_view raw, KwProgress* progress) {
   if (raw.size() >= 3 && raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
   // Line ends inside a string are taken out, so that a text broken over lines is joined
   // again; elsewhere they stay, where they end line comments and are white space.
-  std::string text;
-  text.reserve(raw.size());
+  std::string text(raw.size(), '\0');
+  char* out = text.data();
   enum { kCode, kString, kLineComment, kBlockComment } state = kCode;
   for (size_t i = 0; i < raw.size(); ++i) {
     const char c = raw[i];
@@ -410,9 +410,9 @@ int32_t TRShape::ReadJsonText(std::string_view raw, KwProgress* progress) {
         break;
       case kString:
         if (c == '\n' || (c == '\r' && next == '\n')) continue;
-        if (c == '\\' && next != '\n' && next != '\r') {
-          text += c;
-          text += next;
+        if (c == '\\' && i + 1 < raw.size() && next != '\n' && next != '\r') {
+          *out++ = c;
+          *out++ = next;
           ++i;
           continue;
         }
@@ -423,15 +423,17 @@ int32_t TRShape::ReadJsonText(std::string_view raw, KwProgress* progress) {
         break;
       case kBlockComment:
         if (c == '*' && next == '/') {
-          text += "*/";
+          *out++ = '*';
+          *out++ = '/';
           ++i;
           state = kCode;
           continue;
         }
         break;
     }
-    text += c;
+    *out++ = c;
   }
+  text.resize(size_t(out - text.data()));
   KwJsonValue root;
   if (!KwJsonParse(text, root)) return 0;
   text.clear();
