@@ -11,11 +11,9 @@
 #include "foundation/KwUrlFile.h"
 #include "graphics/KwDibFile.h"
 #include "graphics/style/StyleRecords.h"
-#include "model/shapes/TRShape.h"
 #include "model/db/VltDb.h"
-#include "model/project/VltMgr.h"
-#include "model/project/VltNetConsent.h"
 #include "model/render/RenderParams.h"
+#include "model/shapes/TRShape.h"
 #include "platform/Runtime.h"
 
 namespace {
@@ -23,6 +21,7 @@ namespace {
 struct IconHooks {
   TRShapeIconDecoder decoder = nullptr;
   TRShapeOfflineHook offline = nullptr;
+  TRShapeProjectLink* project = nullptr;
 };
 
 IconHooks* Hooks() {
@@ -46,10 +45,15 @@ void SplitUrl(const KwString& url, KwString& server, KwString& path) {
   path = slash == KwString::npos ? KwString(u"/") : url.substr(slash);
 }
 
+TRShapeProjectLink* Project() {
+  IconHooks* hooks = Hooks();
+  return hooks ? hooks->project : nullptr;
+}
+
 RenderParams* SymbolSource(const TRShape& set) {
   if (RenderParams* own = set.GetSymbolSource()) return own;
-  VltMgr* system = VltMgr::GetSystemProject();
-  return system ? system->FindRenderParams(u"TrHound2") : nullptr;
+  TRShapeProjectLink* project = Project();
+  return project ? project->SystemSymbols() : nullptr;
 }
 
 // Takes the pattern's picture when it holds a DIB.
@@ -73,6 +77,10 @@ void TRShapeSetOfflineHook(TRShapeOfflineHook hook) {
   if (IconHooks* hooks = Hooks()) hooks->offline = hook;
 }
 
+void TRShapeSetProjectLink(TRShapeProjectLink* link) {
+  if (IconHooks* hooks = Hooks()) hooks->project = link;
+}
+
 namespace {
 
 KwString FieldText(VltDb& db, int32_t field, int32_t row) {
@@ -94,10 +102,10 @@ bool SameNoCase(const KwString& a, const KwString& b) {
 }  // namespace
 
 int32_t FindUserIcon(const KwString& url) {
-  VltMgr* system = VltMgr::GetSystemProject();
-  VltDb* list = system ? system->FindDb(u"アイコン一覧") : nullptr;
+  TRShapeProjectLink* project = Project();
+  VltDb* list = project ? project->SystemTable(u"アイコン一覧") : nullptr;
   if (!list) return 0;
-  VltDb* user = system->FindDb(u"ユーザーアイコン");
+  VltDb* user = project->SystemTable(u"ユーザーアイコン");
   // One pass: the first record, from the last to the first, whose field matches; a match
   // in the icon list is its record number, in the user icons its field 3.
   auto pass = [&](VltDb* db, int32_t field, bool contained, bool isList) -> int32_t {
@@ -131,7 +139,8 @@ PackedDib LoadIconDib(const KwString& path) {
     // The address comes from a drawing file: only the user lets it be reached.
     KwString server, where;
     SplitUrl(path, server, where);
-    if (!VltAskNetConsent(server, where)) return {};
+    TRShapeProjectLink* project = Project();
+    if (!project || !project->AskNetConsent(server, where)) return {};
     file = KwOpenFile(path, kKwOpenAllowUrl);
   } else {
     // Only a regular file within the cap is read (a FIFO or device would never end).
