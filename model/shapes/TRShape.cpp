@@ -16,7 +16,12 @@ namespace {
 
 constexpr char16_t kSection[] = u"TRShape";
 
-KwIdRegistry* Registry() { return Runtime::Current() ? &KwIdRegistryOf(KwIdFamily::TRShape) : nullptr; }
+// Null without a Runtime or once its registries are gone (a set destroyed late in shut-down).
+KwIdRegistry* Registry() {
+  Runtime* runtime = Runtime::Current();
+  KwIdRegistries* registries = runtime ? runtime->Find<KwIdRegistries>() : nullptr;
+  return registries ? &registries->Of(KwIdFamily::TRShape) : nullptr;
+}
 
 const TRShapeDefaults* LoadedDefaults() {
   TRShapeState* state = TRShapeStateFind();
@@ -438,8 +443,9 @@ TRShape::~TRShape() {
   if (registry) registry->Unregister(this);
   m_icons.clear();
   m_elements.clear();
-  if (registry && registry->GetCount() == 0)
-    if (TRShapeState* state = TRShapeStateFind()) {
+  Runtime* runtime = Runtime::Current();
+  if (registry && registry->GetCount() == 0 && runtime)
+    if (TRShapeState* state = runtime->Find<TRShapeState>()) {
       state->undo.reset();
       state->redo.reset();
     }
