@@ -4,6 +4,7 @@
 #include "online/tiles/CJMemCache.h"
 #include "online/tiles/CJTileDiskCache.h"
 #include "online/tiles/VltCJBK.h"
+#include "raster/image/VltImage.h"
 
 using trh_test::LoopbackTileServer;
 namespace fs = std::filesystem;
@@ -265,4 +266,20 @@ TEST_F(CJTileDiskCacheTest, DriveRootsAreNeverPurged) {
   Fill(folder / "a/b", 10);
   CJPurgeCacheFolder(U(folder.string()), 0);
   EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(CJTileDiskCacheTest, ALocalImageFileKeepsItsTransparentColour) {
+  VltImage image;
+  image.SetDib(LoopbackTileServer::TileDib(2, 3, 4, 24));
+  image.SetTransparentColor(LoopbackTileServer::kKeyColour);
+  const fs::path file = m_dir / "tile.nai";
+  int32_t error = 0;
+  ASSERT_TRUE(image.SaveFile(U(file.string()), &error, nullptr));
+  VltCJBK layer;
+  layer.SetLocalMode(U(m_dir.path().string()), 1);
+  uint32_t word = 0;
+  const PackedDib* tile = layer.LoadCachedTile(U(file.string()), 1, 0, &word);
+  ASSERT_TRUE(tile);
+  EXPECT_EQ(word, 0x80000000u | LoopbackTileServer::kKeyColour);
+  EXPECT_EQ(*tile, LoopbackTileServer::TileDib(2, 3, 4, 24));
 }
