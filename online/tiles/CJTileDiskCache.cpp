@@ -119,8 +119,7 @@ KwString CJGetCacheRoot(const KwString* folder) {
     configured = WithSlash(configured);
     if (CJIsFolderWritable(configured)) return configured;
   }
-  std::error_code ec;
-  fs::create_directories(Native(fallback), ec);
+  // Made by the first tile written into it, not by asking for it.
   return fallback;
 }
 

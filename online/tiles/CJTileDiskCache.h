@@ -41,7 +41,7 @@ struct CJCacheFileEntry {
 // when the probe could be created. The folder stays created either way.
 bool CJIsFolderWritable(const KwString& folder);
 // `folder` when given and not empty (a layer's local folder, used as it is); otherwise the
-// cache root described above.
+// cache root described above (made by the first tile written, not by asking).
 KwString CJGetCacheRoot(const KwString* folder);
 KwString CJCacheFolder3(const KwString* folder);  // CJGetCacheRoot + "CJ3/"
 KwString CJCacheFolder4(const KwString* folder);  // CJGetCacheRoot + "CJ4/"

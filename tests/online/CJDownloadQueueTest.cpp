@@ -111,28 +111,31 @@ TEST_F(CJDownloadQueueTest, AMissingTileIsRememberedAcrossBatches) {
 
 TEST_F(CJDownloadQueueTest, SurplusRequestsWaitAndStartInQueueingOrder) {
   CJDownloadQueue queue(0, m_time.Clock());
-  ASSERT_TRUE(queue.Begin(2));
-  // The pool is the Runtime's: two threads, so three of the five must wait.
-  ASSERT_EQ(KwThreadPool::Get(2)->GetCount(), 2);
-  for (int i = 0; i < 5; ++i) {
-    const std::string path = "/xyz/dem/1/1/" + std::to_string(i) + ".txt";
-    m_server.Script(path, {Fault::Slow});
-    ASSERT_TRUE(queue.Queue(U(m_server.Url(path)), std::make_unique<CMemFile>(), i, 0, 0, 0));
+  // The pool is the Runtime's and has one thread: every request but the first must wait,
+  // and each starts only when the one before was handed out.
+  ASSERT_TRUE(queue.Begin(1));
+  ASSERT_EQ(KwThreadPool::Get(1)->GetCount(), 1);
+  std::vector<std::string> targets;
+  for (int i = 0; i < 4; ++i) {
+    targets.push_back("/xyz/dem/1/1/" + std::to_string(i) + ".txt");
+    m_server.Script(targets.back(), {Fault::Slow});
+    ASSERT_TRUE(queue.Queue(U(m_server.Url(targets.back())), std::make_unique<CMemFile>(), i, 0, 0, 0));
   }
-  EXPECT_EQ(queue.PendingCount(), 5);
-  ASSERT_TRUE(m_server.WaitForRequests(2));
+  EXPECT_EQ(queue.PendingCount(), 4);
+  ASSERT_TRUE(m_server.WaitForRequests(1));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(m_server.Log().size(), 2u);
+  EXPECT_EQ(m_server.Log().size(), 1u);
   CJTileRequest none;
   int32_t pending = 0;
   EXPECT_FALSE(queue.GetFinished(none, pending));
-  EXPECT_EQ(pending, 2);  // the waiting three are not the pool's yet
+  EXPECT_EQ(pending, 1);  // the waiting three are not the pool's yet
   m_server.ReleaseSlow();
   std::vector<CJTileRequest> done = Drain(queue);
-  ASSERT_EQ(done.size(), 5u);
-  for (int i = 0; i < 5; ++i) {
+  ASSERT_EQ(done.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(done[i].tag1, i);
     EXPECT_EQ(done[i].result, 200);
+    EXPECT_EQ(m_server.Log().at(i).target, targets[i]);
   }
   EXPECT_EQ(queue.PendingCount(), 0);
 }

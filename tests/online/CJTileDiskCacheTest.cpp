@@ -35,7 +35,7 @@ class CJTileDiskCacheTest : public TileWebTest {
 
 TEST_F(CJTileDiskCacheTest, TheRootIsTheUsersCacheFolderUnlessAWritableOneIsSet) {
   EXPECT_EQ(CacheRoot(), m_dir / "cache/TrHound2/tiles/");
-  EXPECT_TRUE(fs::is_directory(CacheRoot()));
+  EXPECT_FALSE(fs::exists(CacheRoot()));  // nothing was written yet
   KwWriteProfileString(u"CJBK", u"CacheFolder", U((m_dir / "mine").string()).c_str());
   EXPECT_EQ(CacheRoot(), m_dir / "mine/");
   EXPECT_EQ(CJCacheFolder4(nullptr), U((m_dir / "mine/CJ4/").string()));
