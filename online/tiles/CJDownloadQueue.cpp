@@ -36,9 +36,10 @@ CJQueueClock CJSystemQueueClock() {
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
   };
   clock.sleep = [](uint32_t ms, const std::atomic<bool>& stop) {
-    // Short steps, so that End does not wait out a long back-off.
+    // Short steps, so that End and the pool's shut-down do not wait out a long back-off.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!stop.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+    while (!stop.load(std::memory_order_acquire) && !KwThreadPool::StopRequested() &&
+           std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
           std::chrono::milliseconds(20), until - std::chrono::steady_clock::now()));
   };

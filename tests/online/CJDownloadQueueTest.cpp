@@ -184,3 +184,13 @@ TEST_F(CJDownloadQueueTest, EndWaitsForRunningDownloadsAndDropsEverything) {
   ASSERT_TRUE(queue.Queue(U(m_server.Url("/xyz/dem/1/1/1.txt")), std::make_unique<CMemFile>(), 0, 0, 0, 0));
   EXPECT_EQ(Drain(queue).at(0).result, 200);
 }
+
+TEST_F(CJDownloadQueueTest, EndCutsABackOffShortWithoutAnotherAttempt) {
+  CJDownloadQueue queue(kCJWmtsRetries);  // the real clock: a 503 waits over three seconds
+  m_server.Script("/xyz/std/3/3/3.png", {Fault::Busy});
+  ASSERT_TRUE(queue.Begin(1));
+  ASSERT_TRUE(queue.Queue(U(m_server.Url("/xyz/std/3/3/3.png")), std::make_unique<CMemFile>(), 0, 0, 0, 0));
+  ASSERT_TRUE(m_server.WaitForRequests(1));
+  queue.End();
+  EXPECT_EQ(m_server.Count("/xyz/std/3/3/3.png"), 1u);
+}
