@@ -135,3 +135,14 @@ TEST_F(CJHttpGetTest, DownloadFileLeavesNoFileForAFailure) {
   EXPECT_EQ(ReadText(path), "1,1,1\n");
   EXPECT_EQ(CJHttpDownloadFile(u"ftp://127.0.0.1/x", U(path.string())), 0);
 }
+
+TEST_F(CJHttpGetTest, TheServerHandsOutFixtureFiles) {
+  WriteText(m_dir / "fixtures/links/a.kml", "<kml/>");
+  LoopbackTileServer::Options options;
+  options.fixtures = m_dir / "fixtures";
+  LoopbackTileServer server(options);
+  CMemFile target;
+  EXPECT_EQ(CJHttpGet(U(server.Url("/files/links/a.kml")), &target), 200);
+  EXPECT_EQ(Bytes(target), "<kml/>");
+  EXPECT_EQ(CJHttpGet(U(server.Url("/files/links/b.kml")), &target), 404);
+}
