@@ -158,6 +158,28 @@ TEST_F(ArcEditTest, SplitArcRefusalsChangeNothing) {
   EXPECT_EQ(layer.SplitArc(7, 1, nullptr, nullptr, 0), 0);
 }
 
+TEST_F(ArcEditTest, SplitArcThatCannotMakeItsArcLeavesNoOrphanNode) {
+  VltLayer layer;
+  Own(layer);
+  const int32_t a = Arc(layer, {{0, 0}, {1, 0}, {2, 0}});
+  // The arc array claims to be as large as arc ids can number, so it cannot grow; it
+  // is put back before anything reads it whole.
+  VltItemStore<VltArc>& store = layer.Arcs();
+  const int32_t count = store.Count, capacity = store.Capacity;
+  store.Count = INT32_MAX - 300;
+  store.Capacity = store.Count + 2;
+  projects.undo.clear();
+  const int32_t node = layer.SplitArc(a, 1, nullptr, nullptr, 0);
+  store.Count = count;
+  store.Capacity = capacity;
+  EXPECT_EQ(node, 0);
+  EXPECT_EQ(layer.Nodes().Count, 2);
+  EXPECT_EQ(layer.Arcs().Count, 1);
+  EXPECT_EQ(PointsOf(layer, a).size(), 3u);
+  EXPECT_TRUE(projects.undo.empty());
+  EXPECT_EQ(TopologyFault(layer), "");
+}
+
 TEST_F(ArcEditTest, SplitArcAtANeighbouringVertexWithFlag8) {
   VltLayer layer;
   Own(layer);
