@@ -51,9 +51,10 @@ std::vector<int32_t> Oriented(const int32_t* ids, int32_t n, double area) {
 int VltLayer::MakeAllPolLabelPoints(std::vector<_FPOINT>& out, KwProgress* progress) {
   const int32_t n = m_pols.Count;
   out.assign(size_t(std::max(n, 0)) + 1, _FPOINT());
+  // The cover's own marks cost only the candidates at each point: a buffer of the
+  // caller's would be cleared whole at every search.
   VltLayerCoverQuad cover;
   cover.BuildPols(*this);
-  std::vector<uint8_t> hits(size_t(std::max(n, 0)) + 256, 0);
   const double* scale = GetGridScale();
   PolyMaskToPnt toPnt;
   toPnt.SetPrecision(0);
@@ -75,13 +76,13 @@ int VltLayer::MakeAllPolLabelPoints(std::vector<_FPOINT>& out, KwProgress* progr
                      ? FindPolygonLabelPoint(toPnt, outline.GetData(), nullptr, count, 0, p, nullptr, scale[0],
                                              scale[1]) > 0
                      : maskOp.FindInteriorPoint(outline.GetData(), nullptr, count, p, nullptr, 0) != 0;
-    if (!found || cover.FindPolAt(p, &hits, kHitHoleAsSelf) != i) {
+    if (!found || cover.FindPolAt(p, nullptr, kHitHoleAsSelf) != i) {
       int32_t& maskSearch = PolLabelMaskSearch();
       const int32_t saved = maskSearch;
       maskSearch = 0;
       found = PolLabelPoint(i, p, 5, 0);
       maskSearch = saved;
-      if (!found || cover.FindPolAt(p, &hits, kHitHoleAsSelf) != i) found = PolLabelPoint(i, p, 11, 0);
+      if (!found || cover.FindPolAt(p, nullptr, kHitHoleAsSelf) != i) found = PolLabelPoint(i, p, 11, 0);
     }
     out[size_t(i)] = found ? _FPOINT(p.x, p.y, 1) : _FPOINT();
   }
