@@ -195,16 +195,15 @@ TEST_F(ClosedArcPolsTest, RingTracers) {
 
   // Two holes side by side: their shared arc counts twice, the outline is the rest.
   VltLayer holes;
-  const int32_t bottom = Arc(holes, {{0, 0}, {4, 0}});
-  const int32_t right = Arc(holes, {{4, 0}, {4, 2}});
-  const int32_t top = Arc(holes, {{4, 2}, {0, 2}});
-  const int32_t left = Arc(holes, {{0, 2}, {0, 0}});
+  Arc(holes, {{0, 0}, {4, 0}});
+  Arc(holes, {{4, 0}, {4, 2}});
+  Arc(holes, {{4, 2}, {0, 2}});
+  Arc(holes, {{0, 2}, {0, 0}});
   const int32_t shared = Arc(holes, {{2, 0}, {2, 2}});
   ASSERT_EQ(holes.BuildNodes(0, nullptr), 1);
   std::map<int32_t, int32_t> counts;
   for (int32_t id = 1; id <= holes.Arcs().Count; ++id)
     if (holes.GetArc(id)) counts[id] = 1;
-  (void)bottom, (void)right, (void)top, (void)left;
   counts[shared] = 2;
   std::vector<int32_t> outline;
   ASSERT_EQ(holes.TraceRingFromArcCounts(counts, outline), 1);
