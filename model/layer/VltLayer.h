@@ -486,7 +486,9 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   // Parent -1: in no child list; 0: top level. 0 when nothing was added.
   int32_t AddPol(const int32_t* arcs, int32_t count, int32_t templateRecord, int32_t parentId);
   int32_t AddTracedPol(const std::vector<int32_t>& ring, int32_t templateRecord);
-  int TraceRingFromArcs(const KwIntArray& arcs, KwIntArray& ring) { return ChainArcRing(arcs, ring); }
+  // One closed ring through an unordered list of signed arc ids (only the first arc may run
+  // against its sign), oriented positive; 1 and the ring, or 0.
+  int TraceRingFromArcs(const KwIntArray& arcs, KwIntArray& ring);
   int TraceRingFromArcCounts(const std::map<int32_t, int32_t>& counts, std::vector<int32_t>& ring);
   int MakeAllPolLabelPoints(std::vector<_FPOINT>& out, KwProgress* progress);
 

@@ -417,3 +417,59 @@ int VltLayer::TraceRingFromArcCounts(const std::map<int32_t, int32_t>& counts, s
   }
   return 1;
 }
+
+int VltLayer::TraceRingFromArcs(const KwIntArray& arcs, KwIntArray& out) {
+  const std::vector<int32_t>& list = arcs.Vector();
+  const size_t n = list.size();
+  auto endNode = [this](int32_t e) {
+    const VltArc& a = m_arcs.Items[std::abs(e)];
+    return e > 0 ? a.N2 : a.N1;
+  };
+  auto lists = [this](int32_t nodeId, int32_t e) {
+    const VltNode& node = m_nodes.Items[nodeId];
+    return node.Arcs && std::find(node.Arcs, node.Arcs + node.ArcCount, e) != node.Arcs + node.ArcCount;
+  };
+  auto liveNode = [this](int32_t id) { return id >= 1 && id <= m_nodes.Count && GetNode(id); };
+  for (size_t s = 0; s < 2 * n; ++s) {
+    std::vector<int32_t> ring{(s % 2) ? -list[s / 2] : list[s / 2]};
+    std::vector<int32_t> rest;
+    for (size_t i = 0; i < n; ++i)
+      if (i != s / 2) rest.push_back(list[i]);
+    for (;;) {
+      const int32_t current = ring.back();
+      const int32_t a = std::abs(current);
+      if (a < 1 || a > m_arcs.Count || !GetArc(a)) return 0;
+      if (ring.size() == 1 && m_arcs.Items[a].N1 == m_arcs.Items[a].N2) {
+        out.Vector() = ring;
+        return 1;
+      }
+      if (rest.empty()) {
+        break;
+      }
+      const int32_t node = endNode(current);
+      if (!liveNode(node)) return 0;
+      auto next = std::find_if(rest.begin(), rest.end(), [&](int32_t e) { return lists(node, e); });
+      if (next == rest.end()) {
+        break;
+      }
+      const int32_t e = *next;
+      rest.erase(next);
+      ring.push_back(e);
+      const int32_t b = std::abs(e);
+      if (b > m_arcs.Count || !GetArc(b) || !liveNode(endNode(e))) {
+        break;
+      }
+      if (lists(endNode(e), ring.front())) {
+        double area = 0;
+        TracedRingArea(ring.data(), int32_t(ring.size()), area);
+        if (area < 0) {
+          std::reverse(ring.begin(), ring.end());
+          for (int32_t& r : ring) r = -r;
+        }
+        out.Vector() = ring;
+        return 1;
+      }
+    }
+  }
+  return 0;
+}

@@ -193,6 +193,19 @@ TEST_F(ClosedArcPolsTest, RingTracers) {
   set.Add(open);
   EXPECT_EQ(layer.TraceRingFromArcs(set, ring), 0);
 
+  // Two arcs of one ring, listed out of order or both against their direction.
+  const int32_t up = Arc(layer, {{20, 0}, {20, 4}, {24, 4}});
+  const int32_t down = Arc(layer, {{24, 4}, {24, 0}, {20, 0}});
+  ASSERT_EQ(layer.BuildNodes(0, nullptr), 1);
+  for (const std::vector<int32_t>& given : {std::vector<int32_t>{down, up}, std::vector<int32_t>{-up, -down}}) {
+    set.Vector() = given;
+    ASSERT_EQ(layer.TraceRingFromArcs(set, ring), 1);
+    double area = 0;
+    ASSERT_EQ(layer.ArcRingArea(ring.GetData(), int32_t(ring.GetSize()), area), 1);
+    EXPECT_NEAR(area, 16, 1e-12);
+    EXPECT_EQ(ring.GetSize(), 2);
+  }
+
   // Two holes side by side: their shared arc counts twice, the outline is the rest.
   VltLayer holes;
   Arc(holes, {{0, 0}, {4, 0}});
