@@ -5,7 +5,8 @@
 // million vertices) in a grid of rings; ours is BuildPolygons with label points, the peer
 // GEOSPolygonize of the same rings (built as lines before the clock starts, as our arcs
 // are). The check compares the polygon counts, the sorted areas (1e-9 relative) and, for
-// ours, that every label point lies in its polygon.
+// ours, that every label point lies in its polygon. Ours without label points is timed
+// and printed beside it.
 //
 // TransformByControlPoints: the same arcs moved by an affine fit to four control points;
 // the peer applies the same affine with GEOSGeom_transformXY to a collection of the same
@@ -94,7 +95,14 @@ void BM_BuildPolygonsClosedArcs(benchmark::State& state) {
   KwFoundationStartup(runtime);
   std::vector<double> oursAreas, peerAreas;
   size_t outside = 0;
+  std::vector<double> unlabelled;
   auto ours = [&] {
+    {
+      // Without label points, timed on its own: the part of the work the peer also does.
+      VltLayer layer;
+      BuildLayer(layer);
+      unlabelled.push_back(bench_peer::SecondsOf([&] { layer.BuildPolygons(false, 0, nullptr); }));
+    }
     VltLayer layer;
     BuildLayer(layer);
     const double s = bench_peer::SecondsOf([&] { layer.BuildPolygons(false, 1, nullptr); });
@@ -137,6 +145,8 @@ void BM_BuildPolygonsClosedArcs(benchmark::State& state) {
     }
   bench_peer::Report(state, "BuildPolygons (labels) on 100k closed arcs vs GEOSPolygonize", oursTimes, peerTimes,
                      CompareAreas(oursAreas, peerAreas, outside));
+  std::printf("BuildPolygons without label points: min %.1f med %.1f ms\n",
+              *std::min_element(unlabelled.begin(), unlabelled.end()) * 1e3, bench_peer::Median(unlabelled) * 1e3);
 #else
   for (auto _ : state) std::printf("ours %.1f ms; peer unavailable (built without libgeos-dev)\n", ours() * 1e3);
 #endif
