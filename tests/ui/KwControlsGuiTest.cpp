@@ -5,6 +5,8 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
@@ -14,9 +16,11 @@
 
 #include "tests/ui/UiTestSession.h"
 #include "ui/base/wx/KwWxCommands.h"
+#include "ui/controls/wx/KwBackstageView.h"
 #include "ui/controls/wx/KwDockingBarWnd.h"
 #include "ui/controls/wx/KwPopupMenuDialog.h"
 #include "ui/controls/wx/KwPopupMenuWnd.h"
+#include "ui/controls/wx/KwQuickAccessBar.h"
 
 namespace {
 
@@ -179,4 +183,64 @@ TEST(KwPopupMenuDialogGui, AClickOutsideEndsWithThreeAndARightReleaseWithTwo) {
     EXPECT_EQ(dialog.DoModal(), c.result) << c.what;
     EXPECT_EQ(shownAt, wxPoint(300, 300)) << c.what;
   }
+}
+
+TEST(KwBackstageGui, AnEntryAndAQuickAccessButtonReachTheRouter) {
+  UI_REQUIRE_DISPLAY();
+  KwCommandTable table;
+  std::vector<uint32_t> ran;
+  table.OnRange(57600, 57610, [&](uint32_t id) { ran.push_back(id); });
+  KwCommandRouter router;
+  router.Set(KwCommandRouter::kFrame, &table);
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "backstage", wxPoint(40, 40), wxSize(800, 500));
+  auto* top = new wxPanel(frame);
+  auto* bar = new KwQuickAccessBar(top, router);
+  bar->SetItems({{57603, u"上書き保存", wxBitmap()}, {40999, u"未実装", wxBitmap()}});
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(bar, 0);
+  top->SetSizer(sizer);
+  // The view lies over the frame's client area outside its layout.
+  auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+  frameSizer->Add(top, 1, wxEXPAND);
+  frame->SetSizer(frameSizer);
+  auto* backstage = new KwBackstageView(frame, router);
+  const int info = backstage->AddPage(u"情報(&I)");
+  backstage->AddCommand(u"開く(&O)", 57601);
+  backstage->AddCommand(u"未実装の項目", 40999);
+  auto* page = new wxPanel(backstage->PageParent());
+  page->SetBackgroundColour(wxColour(240, 240, 240));
+  backstage->SetPage(info, page);
+  frame->Show();
+  ui_test::Settle(150);
+
+  // The quick-access button of a handled command routes it; an unhandled one is disabled.
+  EXPECT_TRUE(bar->GetToolEnabled(bar->ToolIdAt(0)));
+  EXPECT_FALSE(bar->GetToolEnabled(bar->ToolIdAt(1)));
+  const wxPoint tool = bar->ClientToScreen(wxPoint(bar->GetToolSize().x / 2 + 2, bar->GetSize().y / 2));
+  ui_test::ClickAt(tool);
+  EXPECT_TRUE(ui_test::WaitFor([&] { return ran == std::vector<uint32_t>{57603}; }));
+
+  backstage->Open();
+  ui_test::Settle(150);
+  EXPECT_EQ(backstage->GetSize(), frame->GetClientSize());
+  EXPECT_TRUE(page->IsShown());
+  if (const char* shot = std::getenv("TRH_UI_SHOT")) wxExecute(wxString::Format("sh -c 'xwd -root -display %s | convert xwd:- %s'", std::getenv("DISPLAY"), shot), wxEXEC_SYNC);
+  HoldForInspection();
+  // A disabled entry does nothing; a command entry closes the view and routes its command.
+  const wxRect disabled = backstage->EntryRect(2);
+  ui_test::ClickAt(backstage->ClientToScreen(disabled.GetPosition() + wxPoint(30, 10)));
+  EXPECT_TRUE(backstage->IsOpen());
+  const wxRect open = backstage->EntryRect(1);
+  ui_test::ClickAt(backstage->ClientToScreen(open.GetPosition() + wxPoint(30, 10)));
+  EXPECT_TRUE(ui_test::WaitFor([&] { return ran.size() == 2; }));
+  EXPECT_EQ(ran.back(), 57601u);
+  EXPECT_FALSE(backstage->IsOpen());
+  // Escape closes an open view without running anything.
+  backstage->Open();
+  ui_test::Settle(50);
+  ui_test::PressKey(WXK_ESCAPE);
+  EXPECT_TRUE(ui_test::WaitFor([&] { return !backstage->IsOpen(); }));
+  EXPECT_EQ(ran.size(), 2u);
+  frame->Destroy();
+  ui_test::Settle(20);
 }
