@@ -56,11 +56,15 @@ class LayersDropTarget : public wxDropTarget {
     // node lies under the pointer.
     int flags = 0;
     const wxTreeItemId item = m_tree->HitTest(wxPoint(x, y), flags);
+    Highlight(item);
     if (!item.IsOk()) return wxDragNone;
     return wxGetKeyState(WXK_CONTROL) ? wxDragCopy : wxDragMove;
   }
 
+  void OnLeave() override { Highlight(wxTreeItemId()); }
+
   wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult) override {
+    Highlight(wxTreeItemId());
     if (!GetData()) return wxDragNone;
     int flags = 0;
     LtNode* target = m_tree->NodeOf(m_tree->HitTest(wxPoint(x, y), flags));
@@ -70,6 +74,14 @@ class LayersDropTarget : public wxDropTarget {
   }
 
  private:
+  // The node under the pointer is drawn as the drop place while a drag passes over it.
+  void Highlight(const wxTreeItemId& item) {
+    if (m_highlighted == item) return;
+    if (m_highlighted.IsOk()) m_tree->SetItemDropHighlight(m_highlighted, false);
+    m_highlighted = item;
+    if (item.IsOk()) m_tree->SetItemDropHighlight(item, true);
+  }
+
   void Scroll(int y) {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     const uint32_t ms = uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
@@ -82,6 +94,7 @@ class LayersDropTarget : public wxDropTarget {
 
   LayersTreeCtrl2* m_tree;
   wxCustomDataObject* m_data;
+  wxTreeItemId m_highlighted;
 };
 
 }  // namespace

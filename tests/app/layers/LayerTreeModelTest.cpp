@@ -8,8 +8,10 @@
 #include "model/base/DispModeBlock.h"
 #include "model/db/VltDb.h"
 #include "model/db/VltFieldType.h"
+#include "model/layer/VltLayerServices.h"
 #include "model/project/VltMgr.h"
 #include "online/tiles/VltCJBK.h"
+#include "render/view/VltScreenOverlay.h"
 #include "platform/KwFormat.h"
 
 namespace {
@@ -66,6 +68,18 @@ class FakeWmts : public LtWmtsAccess {
   std::vector<KwString> titles;
   int32_t Count(VltMgr&) override { return int32_t(titles.size()); }
   KwString Title(VltMgr&, int32_t i) override { return titles[size_t(i)]; }
+};
+
+class FakeImage : public VltLayerImage {
+ public:
+  bool HasDib() const override { return true; }
+  bool LoadFile(const KwString&) override { return true; }
+  void SetCoordParam(const CoordInfoData&) override {}
+  bool IsTransparent() const override { return false; }
+  uint32_t GetTransparentColor() const override { return 0; }
+  void SetTransparentColor(uint32_t) override {}
+  bool IsModified() const override { return false; }
+  void SetModified(bool) override {}
 };
 
 class LayerTreeTest : public AppRuntimeTest {
@@ -507,18 +521,31 @@ TEST_F(LayerTreeTest, ExpansionLimitsOfLargeShapes) {
   EXPECT_TRUE(model->ConfirmExpansion(2000, true));  // quiet never asks below the limit
 }
 
-TEST_F(LayerTreeTest, ChildrenLayerListsPointsAndLinesWithoutButtons) {
+TEST_F(LayerTreeTest, ChildrenLayerListsItsKindsAndTheImageWithoutButtons) {
   VltLayer* plain = Layer(Group(u"A"), u"plain", 1);
   VltLayer* layer = Layer(Group(u"B"), u"kids", 2, 1);
   layer->SetKeyInt(u"@Children", 1);
+  layer->SetImage(std::make_unique<FakeImage>(), u"back.png", 0);
+  VltLayer* imageOnly = Layer(Group(u"C"), u"image only");
+  imageOnly->SetKeyInt(u"@Children", 1);
+  imageOnly->SetImage(std::make_unique<FakeImage>(), u"back.png", 0);
   model->BuildTree(project.get());
   EXPECT_FALSE(model->HasChildrenIndicator(Node(LayerTag(plain))));
+  EXPECT_FALSE(model->HasChildrenIndicator(Node(LayerTag(imageOnly))));
   LtNode* node = Node(LayerTag(layer));
   EXPECT_TRUE(model->HasChildrenIndicator(node));
   model->OnItemExpanding(node);
-  EXPECT_EQ(ChildTexts(node), (std::vector<KwString>{u"ポイント", u"ライン"}));
+  EXPECT_EQ(ChildTexts(node), (std::vector<KwString>{u"ポイント", u"ライン", u"画像"}));
   EXPECT_EQ(Image(node->children[0].get()), LtImage::kPoint);
   EXPECT_EQ(Image(node->children[1].get()), LtImage::kLine);
+  EXPECT_EQ(Image(node->children[2].get()), LtImage::kPicture);
+  EXPECT_TRUE(model->HasChildrenIndicator(node->children[0].get()));  // points list their items
+  EXPECT_FALSE(model->HasChildrenIndicator(node->children[2].get()));
+  // The image's opacity is the layer's when its alpha flag is set.
+  EXPECT_EQ(GetLayerAlpha(*project, layer, services), -1);
+  layer->GetLayerBkImage().AlphaFlag = 1;
+  layer->GetLayerBkImage().Alpha = 153;
+  EXPECT_EQ(GetLayerAlpha(*project, layer, services), 153);
 }
 
 TEST_F(LayerTreeTest, DoubleClickCommandsAndUnregisterTexts) {
@@ -657,6 +684,50 @@ TEST_F(LayerTreeTest, TransparencySteps) {
   }
   EXPECT_EQ(Flat(BuildTransparencyMenu(-1)),
             "透過 なし#10100|透過 20 %#10102|透過 40 %#10104|透過 60 %#10106|透過 80 %#10108");
+}
+
+TEST_F(LayerTreeTest, OpacitySources) {
+  auto* a = Group(u"A");
+  VltLayer* net = Layer(a, u"net");
+  net->SetKey(u"NetworkLink", u"link");
+  CJNetworkLink first, last;
+  first.title = last.title = u"link";
+  first.opacity = 10;
+  last.opacity = 20;  // searched from the last entry
+  Tiles().networkLinks.push_back(std::move(first));
+  Tiles().networkLinks.push_back(std::move(last));
+  VltLayer* overlay = Layer(a, u"logo");
+  overlay->SetKeyInt(u"ScreenOverlay", 1);
+  auto* item = new VltScreenOverlay();
+  item->SetName(u"logo");
+  item->Alpha = 77;
+  project->SetPanelItems({item});
+  VltLayer* styled = Layer(a, u"styled", 0, 1);
+  auto* paramsFolder = new VltFolder<RenderParams>();
+  paramsFolder->SetTitle(u"A");
+  project->GetRenderParamsFolder()->AddFolder(paramsFolder);
+  auto* params = new RenderParams();
+  params->SetName(u"roads");
+  ArcPen pen;
+  pen.Alpha = 51;
+  params->AddArcPens(&pen, 1, 0);
+  paramsFolder->AddItem(params);
+  styled->SetRenderName(1, u"roads");
+  VltLayer* plain = Layer(a, u"plain");
+  struct Case {
+    VltLayer* layer;
+    int32_t alpha;
+  };
+  for (Case c : {Case{net, 20}, Case{overlay, 77}, Case{styled, 51}, Case{plain, -1}})
+    EXPECT_EQ(GetLayerAlpha(*project, c.layer, services), c.alpha) << KwUtf16ToUtf8(c.layer->GetName());
+  // A group answers with its last layer that has an opacity.
+  EXPECT_EQ(GetGroupAlpha(*project, a, services), 51);
+  // Tile links: one value for all, or -1 when they differ.
+  TileLink(u"x", 1, 204);
+  TileLink(u"y", 1, 204);
+  EXPECT_EQ(GetTileLinkAlpha(*project, services), 204);
+  TileLink(u"z", 1, 255);
+  EXPECT_EQ(GetTileLinkAlpha(*project, services), -1);
 }
 
 TEST_F(LayerTreeTest, MenusOfProjectGroupAndLayerNodes) {
