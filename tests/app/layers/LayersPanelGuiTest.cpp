@@ -50,7 +50,7 @@ struct PanelFrame {
     services.document = document;
     services.commands = commands;
     bar = CreateLayersBar(frame, services);
-    aui.AddPane(bar, bar->PaneInfo("layers", KwToWx(u"レイヤーツリー")).Left().BestSize(380, 480));
+    aui.AddPane(bar, bar->PaneInfo("layers", KwToWx(u"レイヤーツリー")).Left().BestSize(300, 480).MinSize(300, 300));
     aui.AddPane(new wxPanel(frame), wxAuiPaneInfo().CenterPane());
     aui.Update();
     frame->Show();
@@ -142,8 +142,16 @@ TEST(LayersPanelGui, ShowsTheProjectTogglesOnTheImageAndSendsMenuCommands) {
     ui_test::Settle(100);
     EXPECT_EQ(tree->GetItemImage(item), LtImage::kUnchecked);
     national->SetStatus(1);
-    tree->Refresh();
+    // Expanding the layer lists its points; expanding those lists the items.
+    tree->Expand(item);
+    ui_test::Settle(50);
+    ASSERT_EQ(tree->GetChildrenCount(item, false), 1u);
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId points = tree->GetFirstChild(item, cookie);
+    EXPECT_EQ(tree->GetItemText(points), KwToWx(u"ポイント"));
+    tree->Expand(points);
     ui_test::Settle(100);
+    EXPECT_EQ(tree->GetChildrenCount(points, false), 3u);
 
     if (const char* shot = std::getenv("TRH_LAYERS_SHOT")) SaveShot(panel.frame, shot);
 
