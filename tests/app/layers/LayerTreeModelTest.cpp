@@ -807,6 +807,26 @@ TEST_F(LayerTreeTest, MenusOfDrawingTileAndBackgroundNodes) {
   EXPECT_TRUE(model->BuildMenu(Node(LtTag::kElevation)).empty());
 }
 
+TEST_F(LayerTreeTest, MenusOfAShapeWithElementsAndOfAnElement) {
+  Shape(u"S", 1201, {{3, 1, u"l", u""}})->SetStatus(0);
+  model->BuildTree(project.get());
+  LtNode* node = Node(LtTag::kDrawing + 1201);
+  const std::string tr = "透過率[透過 なし#10100|透過 20 %#10102|透過 40 %#10104|透過 60 %#10106|透過 80 %#10108]";
+  EXPECT_EQ(Flat(model->BuildMenu(node)),
+            "表示#10001|非表示#10002+|-|編集(修正・削除・コピー)#10067|追加[マーカー(アイコン)追加#10061|"
+            "ライン追加#10062|長方形追加#10068|ポリゴン追加#10063|サークル追加#10064|"
+            "半径を指定してサークル追加#10065|テキスト追加#10071|-|クリップボードから貼り付け#10066~]|-|"
+            "このデータの領域表示#10005|-|" + tr +
+                "|-|-|KML/KMZ への出力...#10020|GeoJSON への出力...#10021|-|ファイルからの取り込み...#10023|-|"
+                "登録解除#10009");
+  model->OnItemExpanding(node);
+  ASSERT_EQ(node->children.size(), 1u);
+  EXPECT_EQ(Flat(model->BuildMenu(node->children[0].get())),
+            "このデータの領域表示#10005|-|このデータを編集（削除・コピー）#10067");
+  shapes->elements[1201][0].visible = 0;  // a hidden element has no menu
+  EXPECT_TRUE(model->BuildMenu(node->children[0].get()).empty());
+}
+
 TEST_F(LayerTreeTest, ElevationNodeWithAManager) {
   services.meshes = std::make_shared<FakeMeshes>();
   model = std::make_unique<LayerTreeModel>(services);
