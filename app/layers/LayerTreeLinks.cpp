@@ -52,7 +52,7 @@ void LtSetLayerShown(VltMgr& project, VltLayer* layer, int32_t& shown, LtService
   if (layer->GetKeyInt(u"ScreenOverlay", 0) > 0) LtSetScreenOverlayShown(project, layer->GetName(), shown);
   if (layer->GetKeyInt(u"VltPicuture", 0) > 0) SetPicturesShown(project, layer->GetName(), shown);
   const auto* folder = project.GetLayerRoot()->FindFolderOfItem(layer->GetId());
-  if (folder && folder->GetParent() && folder->GetItemCount(kVltFolderWholeTree) == 1)
+  if (folder && folder->GetItemCount(kVltFolderWholeTree) == 1)
     SetTitledShown(project, folder->GetTitle(), shown);
 }
 

@@ -465,6 +465,32 @@ TEST_F(LayerTreeTest, IconClickTogglesAndRedraws) {
   EXPECT_EQ(document->redraws, 1);
 }
 
+TEST_F(LayerTreeTest, LayerClickCarriesToWhatIsTiedByTitle) {
+  auto* g = Group(u"G");
+  VltLayer* layer = Layer(g, u"L");
+  layer->SetKey(u"NetworkLink", u"net");
+  for (const char16_t* title : {u"net", u"G", u"other"}) {
+    CJNetworkLink link;
+    link.title = title;
+    link.shown = 1;
+    Tiles().networkLinks.push_back(std::move(link));
+  }
+  auto* overlay = new VltScreenOverlay();
+  overlay->SetName(u"G");
+  overlay->enabled = 1;
+  project->SetPanelItems({overlay});
+  model->BuildTree(project.get());
+  model->ClickCheckImage(Node(LayerTag(layer)));
+  EXPECT_EQ(layer->GetStatus(), 0);
+  EXPECT_EQ(Tiles().networkLinks[0].shown, 0);  // the layer's link
+  EXPECT_EQ(Tiles().networkLinks[1].shown, 0);  // the group's, as the group holds one layer
+  EXPECT_EQ(Tiles().networkLinks[2].shown, 1);
+  EXPECT_EQ(overlay->enabled, 0);  // no layer of the group is shown
+  model->ClickCheckImage(Node(LayerTag(layer)));
+  EXPECT_EQ(Tiles().networkLinks[0].shown, 1);
+  EXPECT_EQ(overlay->enabled, 1);
+}
+
 TEST_F(LayerTreeTest, ProjectClickShowsEverythingWhenAllIsHidden) {
   auto* a = Group(u"A");
   VltLayer* l1 = Layer(a, u"L1");
