@@ -2,12 +2,13 @@
 
 #include <wx/aui/framemanager.h>
 #include <wx/menu.h>
-#include <wx/settings.h>
 
 #include <chrono>
 
 #include "model/project/VltMgr.h"
 #include "ui/base/KwResourceImages.h"
+#include "ui/base/KwUiSystem.h"
+#include "ui/base/wx/KwWxFonts.h"
 #include "ui/base/wx/KwWxImages.h"
 #include "ui/base/wx/KwWxText.h"
 #include "ui/controls/wx/KwPopupMenuWnd.h"
@@ -106,9 +107,11 @@ LayersTreeCtrl2::LayersTreeCtrl2(wxWindow* parent, LtServices services)
       m_model(std::move(services)) {
   KwImageList strip;
   if (KwLoadImageList(9215, strip, 16, 0xFF00FF, 0)) AssignImageList(KwToWxImageList(strip).release());
-  wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-  font.SetPointSize(std::max(1, font.GetPointSize() * 5 / 4));
-  SetFont(font);
+  // The system's message font, a quarter larger.
+  LOGFONTW message{};
+  KwGetMessageFont(message);
+  message.lfHeight = message.lfHeight * 5 / 4;
+  SetFont(KwFontFromLogFont(message));
   SetBackgroundColour(*wxWHITE);
   SetForegroundColour(*wxBLACK);
   SetDropTarget(new LayersDropTarget(this));
