@@ -15,6 +15,7 @@
 #include "ui/base/KwMessage.h"
 #include "ui/colour/CGradient.h"
 #include "ui/colour/KwColorBar.h"
+#include "ui/controls/KwPopupMenu.h"
 
 namespace {
 
@@ -39,12 +40,13 @@ void KwUiRegisterClasses(Runtime& runtime) {
   runtime.Get<KwUiServices>();
   runtime.Get<KwDialogTables>();
   if (!KwFindClipboardAccess()) KwRegisterClipboardAccess(runtime, std::make_unique<UiClipboardAccess>());
-  // Serialisable classes of the library join the class registry here as their issues land:
-  // KwPopupMenuBar (schema 1) and KwPopupMenu (schema 1, versionable) are to come.
+  // Serialisable classes of the library join the class registry here.
   if (KwClassRegistry* classes = runtime.Find<KwClassRegistry>()) {
     classes->Register(CGradient::ClassCGradient());
     classes->Register(CPeg::ClassCPeg());
     classes->Register(KwColorBar::ClassKwColorBar());
+    classes->Register(KwPopupMenuBar::ClassKwPopupMenuBar());
+    classes->Register(KwPopupMenu::ClassKwPopupMenu());
   }
 }
 
