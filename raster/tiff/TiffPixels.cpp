@@ -95,7 +95,7 @@ bool ReadLayout(TIFF* tif, Layout& l) {
   if (l.bits > 8 && l.photometric == PHOTOMETRIC_YCBCR && l.compression == COMPRESSION_JPEG)
     TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
   if (!l.rgba && l.planar == PLANARCONFIG_SEPARATE && l.spp > 1) return false;
-  l.srcRowBytes = l.tiled ? uint64_t(TIFFTileRowSize64(tif)) : uint64_t(TIFFScanlineSize64(tif));
+  l.srcRowBytes = uint64_t(TIFFScanlineSize64(tif));
   return l.rgba || l.srcRowBytes > 0;
 }
 

@@ -124,6 +124,10 @@ class VltWTiff : public VltBase, public CoordInfo {
   bool IsTransparentIndex(int i) const { return m_transparentIndex[uint8_t(i)] != 0; }
   // Level count of the automatic pyramid of a w x h export.
   static int AutomaticLevelCount(int w, int h);
+  // Whether an export of w x h pixels of b bits with the flags is written as BigTIFF.
+  static bool NeedsBigTiff(int w, int h, int b, int flags) {
+    return (flags & 4) || uint64_t(w) * uint64_t(h) * uint64_t(b) / 8 > 0x80000000ull;
+  }
 
  private:
   struct PageLayout;

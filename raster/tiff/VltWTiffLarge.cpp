@@ -140,7 +140,7 @@ int VltWTiff::CreateLarge(const KwString& path, const CoordInfoData& descriptor,
                           const RGBQUAD* table, int compression, int flags) {
   if (m_tif || w < 1 || h < 1 || !(b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32)) return 0;
   m_transparent = (flags & 2) ? 0 : 1;
-  m_bigTiff = (flags & 4) || uint64_t(w) * uint64_t(h) * uint64_t(b) / 8 > 0x80000000ull ? 1 : 0;
+  m_bigTiff = NeedsBigTiff(w, h, b, flags) ? 1 : 0;
   TiffInstallMessageHandlers();
   auto large = std::make_unique<LargeExport>();
   large->target = std::make_unique<KwReplaceFile>(KwStringView(path));
