@@ -1,5 +1,7 @@
 #include "raster/tiff/TiffGeoTags.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -64,6 +66,11 @@ int TiffScaleInSoftware(const char* text) {
   return value > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(value);
 }
 
+int TiffScaleForSoftware(const CoordInfo& c) {
+  const double d = c.GetScaleDenominator();
+  return std::isfinite(d) && std::fabs(d) < 2e9 ? static_cast<int>(d) : 0;
+}
+
 int TiffProjectedCode(const CoordInfo& c) {
   const CoordInfoData& cd = c.Data();
   if (c.IsDegree()) return c.IsJgd2011() ? 6668 : c.IsJgd() ? 4612 : 4301;
@@ -76,55 +83,68 @@ int TiffProjectedCode(const CoordInfo& c) {
   return c.IsJgd2011() ? k + 6668 : c.IsJgd() ? k + 2442 : k + 30160;
 }
 
+void TiffBuildGeoArrays(const GeoTiffKeys& keys, int W, int H, int code2048, int code3072, TiffGeoArrays& out) {
+  out = TiffGeoArrays();
+  const CoordInfo& c = *keys.descriptor;
+  _FRECT e;
+  c.GetExtent(e);
+  if (keys.hasTransformation) {
+    out.transformation = true;
+    std::copy_n(keys.transformation, 16, out.matrix);
+  } else {
+    out.pixelScale[0] = (e.maxx - e.minx) / W, out.pixelScale[1] = (e.maxy - e.miny) / H;
+    out.tiePoint[3] = e.minx, out.tiePoint[4] = e.maxy;
+  }
+  KeyBuilder k;
+  k.Short(1024, c.IsDegree() ? 2 : 1);
+  k.Short(1025, 1);
+  if (!keys.userDefined) k.Short(2048, code2048);
+  k.Short(2050, keys.geodeticDatum);
+  k.Short(2056, c.IsJgd() ? 7019 : 7004);
+  if (keys.userDefined) {
+    k.Short(3072, 32767);
+    k.Citation(3073, keys.citation);
+    k.Short(3074, keys.projection);
+    k.Short(3075, keys.coordTransform);
+    k.Short(3076, keys.linearUnits);
+    k.Double(3080, keys.natOriginLong);
+    k.Double(3081, keys.natOriginLat);
+    k.Double(3082, keys.falseEasting);
+    k.Double(3083, keys.falseNorthing);
+    k.Double(3092, keys.scale);
+  } else {
+    k.Short(3072, code3072);
+    k.Citation(3073, keys.citation);
+  }
+  out.directory = {1, 1, 0, static_cast<uint16_t>(k.entries.size() / 4)};
+  out.directory.insert(out.directory.end(), k.entries.begin(), k.entries.end());
+  out.doubles = std::move(k.doubles);
+  out.citation = keys.citation;
+}
+
 int TiffWriteGeoKeys(TIFF* tif, const GeoTiffKeys* keys, int W, int H, int options) {
   if (!tif || !keys || !keys->HasCoordInfo()) return 0;
   TiffRegisterGeoTags(tif);
   const CoordInfo& c = *keys->descriptor;
   char text[1024];
   if (!(options & kTiffGeoNoSoftware)) {
-    std::snprintf(text, sizeof text, "VLT(%d)", static_cast<int>(c.GetScaleDenominator()));
+    std::snprintf(text, sizeof text, "VLT(%d)", TiffScaleForSoftware(c));
     TIFFSetField(tif, TIFFTAG_SOFTWARE, text);
   }
   std::snprintf(text, sizeof text, "%s", KwWideToStdString(keys->pageName, kCpOem).c_str());
   TIFFSetField(tif, TIFFTAG_PAGENAME, text);
 
-  _FRECT e;
-  c.GetExtent(e);
-  if (keys->hasTransformation) {
-    TIFFSetField(tif, kTransformation, 16u, keys->transformation);
+  TiffGeoArrays a;
+  TiffBuildGeoArrays(*keys, W, H, keys->crsCode, TiffProjectedCode(c), a);
+  if (a.transformation) {
+    TIFFSetField(tif, kTransformation, 16u, a.matrix);
   } else {
-    const double scale[3] = {(e.maxx - e.minx) / W, (e.maxy - e.miny) / H, 0};
-    const double tie[6] = {0, 0, 0, e.minx, e.maxy, 0};
-    TIFFSetField(tif, kPixelScale, 3u, scale);
-    TIFFSetField(tif, kTiepoint, 6u, tie);
+    TIFFSetField(tif, kPixelScale, 3u, a.pixelScale);
+    TIFFSetField(tif, kTiepoint, 6u, a.tiePoint);
   }
-
-  KeyBuilder k;
-  k.Short(1024, c.IsDegree() ? 2 : 1);
-  k.Short(1025, 1);
-  if (!keys->userDefined) k.Short(2048, keys->crsCode);
-  k.Short(2050, keys->geodeticDatum);
-  k.Short(2056, c.IsJgd() ? 7019 : 7004);
-  if (keys->userDefined) {
-    k.Short(3072, 32767);
-    k.Citation(3073, keys->citation);
-    k.Short(3074, keys->projection);
-    k.Short(3075, keys->coordTransform);
-    k.Short(3076, keys->linearUnits);
-    k.Double(3080, keys->natOriginLong);
-    k.Double(3081, keys->natOriginLat);
-    k.Double(3082, keys->falseEasting);
-    k.Double(3083, keys->falseNorthing);
-    k.Double(3092, keys->scale);
-  } else {
-    k.Short(3072, TiffProjectedCode(c));
-    k.Citation(3073, keys->citation);
-  }
-  std::vector<uint16_t> directory = {1, 1, 0, static_cast<uint16_t>(k.entries.size() / 4)};
-  directory.insert(directory.end(), k.entries.begin(), k.entries.end());
-  TIFFSetField(tif, kKeyDirectory, static_cast<uint32_t>(directory.size()), directory.data());
-  if (!k.doubles.empty()) TIFFSetField(tif, kDoubleParams, static_cast<uint32_t>(k.doubles.size()), k.doubles.data());
-  if (!keys->citation.empty()) TIFFSetField(tif, kAsciiParams, keys->citation.c_str());
+  TIFFSetField(tif, kKeyDirectory, static_cast<uint32_t>(a.directory.size()), a.directory.data());
+  if (!a.doubles.empty()) TIFFSetField(tif, kDoubleParams, static_cast<uint32_t>(a.doubles.size()), a.doubles.data());
+  if (!a.citation.empty()) TIFFSetField(tif, kAsciiParams, a.citation.c_str());
   return 1;
 }
 

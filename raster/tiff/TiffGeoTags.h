@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/KwString.h"
 
@@ -29,9 +30,28 @@ int TiffWriteGeoKeys(TIFF* tif, const GeoTiffKeys* keys, int width, int height, 
 // tag; 0 only for a null handle or record.
 int TiffReadGeoKeys(TIFF* tif, GeoTiffInfo* info);
 
+// The GeoTIFF values of a key set for an image of width x height pixels, as both TIFF
+// roads write them: the frame (transformation, or pixel scale and tie point), the key
+// directory in ascending key order, its doubles and the citation. `code2048` goes to
+// GeographicTypeGeoKey (left out for user-defined keys), `code3072` to
+// ProjectedCSTypeGeoKey unless the keys are user-defined.
+struct TiffGeoArrays {
+  bool transformation = false;
+  double matrix[16] = {};
+  double pixelScale[3] = {};
+  double tiePoint[6] = {};
+  std::vector<uint16_t> directory;
+  std::vector<double> doubles;
+  std::string citation;
+};
+void TiffBuildGeoArrays(const GeoTiffKeys& keys, int width, int height, int code2048, int code3072,
+                        TiffGeoArrays& out);
+
 // The map scale denominator in a Software text: the decimal number right after the first
 // "(" (leading blanks skipped), 0 without "(" or digits.
 int TiffScaleInSoftware(const char* text);
 // The ProjectedCSTypeGeoKey the writer derives from a descriptor that is not user-defined.
 class CoordInfo;
 int TiffProjectedCode(const CoordInfo& descriptor);
+// The map scale denominator written as "VLT(%d)", truncated (0 when out of range).
+int TiffScaleForSoftware(const CoordInfo& descriptor);
