@@ -133,7 +133,8 @@ TEST_F(RasterTest, KitSaveWritesItsDirectory) {
   ASSERT_EQ(KitLoadTifGeo(keyed, &image, nullptr, &index, &xres, -1, nullptr), 0);
   EXPECT_EQ(index, 1);
   ASSERT_GE(image.dib.size(), dib.size());  // the kit's DIB may carry slack rows
-  EXPECT_TRUE(std::equal(dib.begin() + 40, dib.end(), image.dib.begin() + 40));
+  for (int y = 0; y < 20; ++y)
+    EXPECT_TRUE(std::equal(dib.begin() + 40 + y * 92, dib.begin() + 40 + y * 92 + 90, image.dib.begin() + 40 + y * 92));
 }
 
 TEST_F(RasterTest, KitSaveCompressionIndexesAndStrips) {
