@@ -94,8 +94,14 @@ bool ReadLayout(TIFF* tif, Layout& l) {
   // JPEG-compressed YCbCr is decoded to RGB by the codec.
   if (l.bits > 8 && l.photometric == PHOTOMETRIC_YCBCR && l.compression == COMPRESSION_JPEG)
     TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+  // Subsampled YCbCr that no codec turns into RGB goes through the RGBA reader too.
+  if (l.photometric == PHOTOMETRIC_YCBCR && l.compression != COMPRESSION_JPEG && l.bits > 8) l.rgba = true;
   if (!l.rgba && l.planar == PLANARCONFIG_SEPARATE && l.spp > 1) return false;
+  if (!l.rgba && l.photometric == PHOTOMETRIC_CIELAB && l.bps != 8) return false;
   l.srcRowBytes = uint64_t(TIFFScanlineSize64(tif));
+  // Every decoded row must hold the bits the conversion reads.
+  const uint64_t rawBits = l.packed12 ? 36 : uint64_t(l.bps) * l.spp;
+  if (!l.rgba && l.srcRowBytes < (uint64_t(l.width) * rawBits + 7) / 8) return false;
   return l.rgba || l.srcRowBytes > 0;
 }
 

@@ -69,67 +69,87 @@ KwString NoDataText(TIFF* tif) {
   return KwUtf8ToUtf16(text);
 }
 
-// A white DIB row buffer and the band decode of the strip/tile path.
+// The band decode of the strip and tile paths: one strip or one row of tiles at a time,
+// limited to a window of columns, converted a row at a time into DIB rows.
 struct BandReader {
   TIFF* tif;
   const tiffpx::Layout& l;
+  uint32_t x0 = 0, width = 0;        // the window: first column and columns
+  uint64_t stride = 0, offset = 0;   // band row size and the window's start in it (bytes or RGBA values)
+  uint32_t tileFrom = 0, tileTo = 0;  // tile columns of the window
+  tiffpx::Layout window;
   std::vector<uint8_t> band, tile;
-  std::vector<uint32_t> rgba;
-  // Decodes the band starting at page row `first` into `band` (rows of l.srcRowBytes, or
-  // of width 32-bit RGBA values for RGBA pages); tiles from column x0 to x1 (exclusive).
-  bool Load(uint32_t first, uint32_t x0, uint32_t x1) {
+  std::vector<uint32_t> rgba, rgbaTile;
+
+  BandReader(TIFF* t, const tiffpx::Layout& layout) : tif(t), l(layout) { SetWindow(0, layout.width); }
+
+  // Columns [from, to) of the page; the window starts on a tile or on a byte boundary.
+  void SetWindow(uint32_t from, uint32_t to) {
+    from = std::min(from, l.width);
+    to = std::clamp(to, from, l.width);
+    const uint32_t rawBits = l.packed12 ? 36 : uint32_t(l.bps) * l.spp;
+    if (l.tiled) {
+      tileFrom = from / l.tileWidth, tileTo = (to + l.tileWidth - 1) / l.tileWidth;
+      x0 = tileFrom * l.tileWidth;
+      width = std::min<uint64_t>(uint64_t(tileTo) * l.tileWidth, l.width) - x0;
+      stride = l.rgba ? uint64_t(tileTo - tileFrom) * l.tileWidth : uint64_t(tileTo - tileFrom) * TIFFTileRowSize64(tif);
+      offset = 0;
+    } else {
+      x0 = from / 8 * 8;
+      width = to - x0;
+      stride = l.rgba ? l.width : l.srcRowBytes;
+      offset = l.rgba ? x0 : uint64_t(x0) * rawBits / 8;
+    }
+    window = l;
+    window.width = width;
+  }
+
+  // Decodes the band starting at page row `first`; what libtiff cannot decode stays 255.
+  void Load(uint32_t first) {
     const uint32_t rows = std::min(l.bandRows, l.height - first);
     if (l.rgba) {
-      rgba.assign(uint64_t(l.width) * l.bandRows, 0xFFFFFFFFu);
+      rgba.assign(stride * l.bandRows, 0xFFFFFFFFu);
       if (!l.tiled) {
-        std::vector<uint32_t> strip(uint64_t(l.width) * l.bandRows, 0xFFFFFFFFu);
-        if (TIFFReadRGBAStrip(tif, first, strip.data()) == 1)
+        rgbaTile.assign(uint64_t(l.width) * l.bandRows, 0xFFFFFFFFu);
+        if (TIFFReadRGBAStrip(tif, first, rgbaTile.data()) == 1)
           for (uint32_t r = 0; r < rows; ++r)  // bottom-up in the strip
-            std::memcpy(&rgba[uint64_t(r) * l.width], &strip[uint64_t(rows - 1 - r) * l.width], 4ull * l.width);
-        return true;
+            std::memcpy(&rgba[uint64_t(r) * stride], &rgbaTile[uint64_t(rows - 1 - r) * l.width], 4ull * l.width);
+        return;
       }
-      std::vector<uint32_t> t(uint64_t(l.tileWidth) * l.tileLength);
-      for (uint32_t tx = x0 / l.tileWidth * l.tileWidth; tx < x1 && tx < l.width; tx += l.tileWidth) {
-        std::fill(t.begin(), t.end(), 0xFFFFFFFFu);
-        if (TIFFReadRGBATile(tif, tx, first, t.data()) != 1) continue;
-        const uint32_t cols = std::min(l.tileWidth, l.width - tx);
+      rgbaTile.resize(uint64_t(l.tileWidth) * l.tileLength);
+      for (uint32_t t = tileFrom; t < tileTo; ++t) {
+        const uint32_t tx = t * l.tileWidth;
+        std::fill(rgbaTile.begin(), rgbaTile.end(), 0xFFFFFFFFu);
+        if (TIFFReadRGBATile(tif, tx, first, rgbaTile.data()) != 1) continue;
         for (uint32_t r = 0; r < rows; ++r)
-          std::memcpy(&rgba[uint64_t(r) * l.width + tx], &t[uint64_t(l.tileLength - 1 - r) * l.tileWidth], 4ull * cols);
+          std::memcpy(&rgba[uint64_t(r) * stride + uint64_t(t - tileFrom) * l.tileWidth],
+                      &rgbaTile[uint64_t(l.tileLength - 1 - r) * l.tileWidth], 4ull * l.tileWidth);
       }
-      return true;
+      return;
     }
-    const uint64_t need = l.srcRowBytes * l.bandRows;
     if (!l.tiled) {
-      const uint64_t stripSize = std::max<uint64_t>(uint64_t(TIFFStripSize64(tif)), need);
-      if (band.size() < stripSize) band.resize(stripSize);
-      const tstrile_t s = TIFFComputeStrip(tif, first, 0);
-      if (TIFFReadEncodedStrip(tif, s, band.data(), tmsize_t(band.size())) < 0)
+      const uint64_t size = std::max<uint64_t>(uint64_t(TIFFStripSize64(tif)), stride * l.bandRows);
+      if (band.size() < size) band.resize(size);
+      if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, first, 0), band.data(), tmsize_t(band.size())) < 0)
         std::fill(band.begin(), band.end(), 0xFF);
-      return true;
+      return;
     }
-    if (band.size() < need) band.resize(need);
-    const uint64_t tileSize = uint64_t(TIFFTileSize64(tif));
+    if (band.size() < stride * l.bandRows) band.resize(stride * l.bandRows);
+    const uint64_t tileSize = uint64_t(TIFFTileSize64(tif)), tileRow = uint64_t(TIFFTileRowSize64(tif));
     if (tile.size() < tileSize) tile.resize(tileSize);
-    std::fill(band.begin(), band.end(), 0xFF);
-    const uint64_t tileRow = uint64_t(TIFFTileRowSize64(tif));
-    for (uint32_t tx = x0 / l.tileWidth * l.tileWidth; tx < x1 && tx < l.width; tx += l.tileWidth) {
-      const tstrile_t t = TIFFComputeTile(tif, tx, first, 0, 0);
-      const bool ok = TIFFReadEncodedTile(tif, t, tile.data(), tmsize_t(tile.size())) >= 0;
-      // The tile's byte column in the band row.
-      const uint64_t col = uint64_t(tx / l.tileWidth) * tileRow;
-      if (col >= l.srcRowBytes) break;
-      const uint64_t bytes = std::min(tileRow, l.srcRowBytes - col);
-      for (uint32_t r = 0; r < rows; ++r) {
-        uint8_t* dst = &band[uint64_t(r) * l.srcRowBytes + col];
-        if (ok) std::memcpy(dst, &tile[uint64_t(r) * tileRow], bytes);
-      }
+    for (uint32_t t = tileFrom; t < tileTo; ++t) {
+      const bool ok =
+          TIFFReadEncodedTile(tif, TIFFComputeTile(tif, t * l.tileWidth, first, 0, 0), tile.data(), tmsize_t(tile.size())) >= 0;
+      if (!ok) std::fill(tile.begin(), tile.end(), 0xFF);
+      const uint64_t col = uint64_t(t - tileFrom) * tileRow;
+      for (uint32_t r = 0; r < rows; ++r) std::memcpy(&band[uint64_t(r) * stride + col], &tile[uint64_t(r) * tileRow], tileRow);
     }
-    return true;
   }
-  // Row r of the loaded band converted into a DIB row.
+
+  // Row r of the loaded band, the window's columns, as a DIB row.
   void Convert(uint32_t r, uint8_t* dst) {
-    if (l.rgba) tiffpx::ConvertRgbaRow(&rgba[uint64_t(r) * l.width], dst, l.width, l.bits);
-    else tiffpx::ConvertRow(&band[uint64_t(r) * l.srcRowBytes], dst, l);
+    if (l.rgba) tiffpx::ConvertRgbaRow(&rgba[uint64_t(r) * stride + offset], dst, width, l.bits);
+    else tiffpx::ConvertRow(&band[uint64_t(r) * stride + offset], dst, window);
   }
 };
 
@@ -332,11 +352,11 @@ int VltWTiff::ReadPage(VltImage* image, int page, GeoTiffInfo* georef, KwProgres
     if (!Affordable(l.srcRowBytes * l.bandRows) ||
         (l.tiled ? !Affordable(uint64_t(TIFFTileSize64(tif))) : !Affordable(uint64_t(TIFFStripSize64(tif)))))
       return 0;
-    BandReader reader{tif, l, {}, {}, {}};
+    BandReader reader(tif, l);
     const uint32_t mask = progress ? progress->GetStepMask(l.height, 0) : 0;
     uint64_t counter = 0;
     for (uint32_t first = 0; first < l.height && !cancelled; first += l.bandRows) {
-      reader.Load(first, 0, l.width);
+      reader.Load(first);
       const uint32_t rows = std::min(l.bandRows, l.height - first);
       for (uint32_t r = 0; r < rows; ++r, ++counter) {
         if (progress && (counter & mask) == 1 && progress->SetPos(int64_t(counter), l.height) != 0) {
@@ -447,10 +467,17 @@ PackedDib VltWTiff::ReadRegionDib(TIFF* tif, const RECT& rect, int W, int H) {
   const uint32_t stride = out.GetStride();
   uint8_t* bits = out.GetBits();
   const int pixelBytes = l.bits / 8;
-  std::vector<uint8_t> scratch(RowBytesOf(l.width, l.bits) + 8);
-  BandReader reader{tif, l, {}, {}, {}};
-  const uint32_t x0 = uint32_t(std::clamp<int64_t>(rect.left, 0, l.width));
-  const uint32_t x1 = uint32_t(std::clamp<int64_t>(rect.right, 0, l.width));
+  BandReader reader(tif, l);
+  reader.SetWindow(uint32_t(std::clamp<int64_t>(rect.left, 0, l.width)), uint32_t(std::clamp<int64_t>(rect.right, 0, l.width)));
+  std::vector<uint8_t> scratch(RowBytesOf(reader.width, l.bits) + 8);
+  const int64_t x0 = reader.x0;
+  // The column map as positions in a converted window row: byte offsets for whole-byte
+  // pixels, pixel indices below 8 bits, -1 outside the window.
+  std::vector<int64_t> colAt(static_cast<size_t>(W));
+  for (int c = 0; c < W; ++c) {
+    const int64_t sx = col[size_t(c)] - x0;
+    colAt[size_t(c)] = sx < 0 || sx >= int64_t(reader.width) ? -1 : l.bits >= 8 ? sx * (l.bits / 8) : sx;
+  }
   for (uint64_t first = 0; first < uint64_t(bottom); first += l.bandRows) {
     const uint64_t last = std::min<uint64_t>(first + l.bandRows, l.height);
     if (last <= uint64_t(top)) continue;
@@ -458,25 +485,39 @@ PackedDib VltWTiff::ReadRegionDib(TIFF* tif, const RECT& rect, int W, int H) {
     for (uint64_t k = std::max<uint64_t>(first, top); k < last && k < uint64_t(bottom) && !mapped; ++k)
       mapped = rowOut[size_t(k - top)] >= 0;
     if (!mapped) continue;
-    reader.Load(uint32_t(first), x0, x1);
+    reader.Load(uint32_t(first));
     for (uint64_t k = std::max<uint64_t>(first, top); k < last && k < uint64_t(bottom); ++k) {
       const int o = rowOut[size_t(k - top)];
       if (o < 0) continue;
       reader.Convert(uint32_t(k - first), scratch.data());
       uint8_t* dst = bits + uint64_t(H - 1 - o) * stride;
+      if (l.bits >= 8) {
+        // Whole pixels through the column map (offsets into the window, -1 outside it).
+        if (pixelBytes == 3) {
+          for (int c = 0; c < W; ++c)
+            if (const int64_t at = colAt[size_t(c)]; at >= 0) {
+              const uint8_t* sp = &scratch[size_t(at)];
+              uint8_t* dp = dst + 3 * int64_t(c);
+              dp[0] = sp[0], dp[1] = sp[1], dp[2] = sp[2];
+            }
+        } else {
+          for (int c = 0; c < W; ++c)
+            if (const int64_t at = colAt[size_t(c)]; at >= 0)
+              std::memcpy(dst + int64_t(c) * pixelBytes, &scratch[size_t(at)], size_t(pixelBytes));
+        }
+        continue;
+      }
       for (int c = 0; c < W; ++c) {
-        const int64_t sx = col[size_t(c)];
-        if (sx < 0 || sx >= int64_t(l.width)) continue;
+        const int64_t sx = colAt[size_t(c)];
+        if (sx < 0) continue;
         if (l.bits == 1) {
           const int v = (scratch[size_t(sx >> 3)] >> (7 - (sx & 7))) & 1;
           if (v) dst[c >> 3] |= uint8_t(0x80 >> (c & 7));
           else dst[c >> 3] &= uint8_t(~(0x80 >> (c & 7)));
-        } else if (l.bits == 4) {
+        } else {
           const int v = (scratch[size_t(sx >> 1)] >> ((sx & 1) ? 0 : 4)) & 15;
           uint8_t& b = dst[c >> 1];
           b = (c & 1) ? uint8_t((b & 0xF0) | v) : uint8_t((b & 0x0F) | (v << 4));
-        } else {
-          std::memcpy(dst + int64_t(c) * pixelBytes, &scratch[size_t(sx * pixelBytes)], size_t(pixelBytes));
         }
       }
     }

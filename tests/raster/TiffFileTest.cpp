@@ -594,3 +594,92 @@ TEST_F(RasterTest, LargeExportBigTiffThreshold) {
   ASSERT_EQ(small.CreateLarge(Path("b2.tif"), PlaneDescriptor(4, 4), 4, 4, 24, 0, nullptr, 0, 4), 1);
   EXPECT_EQ(small.IsBigTiff(), 1);
 }
+
+namespace {
+
+// Our decoded sample values at (x, y) (y from the top), in the band order of the file.
+std::vector<double> OurSamples(VltImage& im, int x, int y, bool cmyk) {
+  const uint8_t* row = im.GetBits() + size_t(im.GetHeight() - 1 - y) * im.GetStride();
+  switch (im.GetBitCount()) {
+    case 1: return {double((row[x >> 3] >> (7 - (x & 7))) & 1)};
+    case 4: return {double((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15)};
+    case 8: return {double(row[x])};
+    case 16: return {double(row[2 * x] | row[2 * x + 1] << 8)};
+    case 24: return {double(row[3 * x + 2]), double(row[3 * x + 1]), double(row[3 * x])};
+    case 32: {
+      if (im.GetSampleFormat() == SAMPLEFORMAT_IEEEFP) {
+        float f;
+        std::memcpy(&f, row + 4 * x, 4);
+        return {double(f)};
+      }
+      const uint8_t* p = row + 4 * x;
+      return {double(p[2]), double(p[1]), double(p[0]), double(p[3])};
+    }
+    case 48: {
+      uint16_t s[3];
+      std::memcpy(s, row + 6 * x, 6);
+      return {double(s[2]), double(s[1]), double(s[0])};
+    }
+    default: return {};
+  }
+  (void)cmyk;
+}
+
+}  // namespace
+
+// Files of many sample layouts made by GDAL and tiffcp: our pixels agree with
+// gdallocationinfo at probe points.
+TEST_F(RasterTest, ProbesAgreeWithGdalLocationInfo) {
+  if (!Have("gdal_translate") || !Have("gdallocationinfo") || !Have("tiffcp")) GTEST_SKIP() << "GDAL tools missing";
+  VltImage image;
+  image.SetDib(raster_test::Gradient24(97, 61));
+  const std::string src = U8(Path("probe_src.tif"));
+  ASSERT_TRUE(Write(image, Path("probe_src.tif")));
+  const struct {
+    const char* name;
+    std::string command;
+    int bits;
+  } cases[] = {
+      {"rgb tiled lzw", "gdal_translate -q -co TILED=YES -co BLOCKXSIZE=16 -co BLOCKYSIZE=16 -co COMPRESS=LZW", 24},
+      {"rgb jpeg", "gdal_translate -q -co COMPRESS=JPEG", 24},
+      {"rgb bigtiff band deflate", "gdal_translate -q -co BIGTIFF=YES -co INTERLEAVE=BAND -co COMPRESS=DEFLATE", 24},
+      {"grey 16", "gdal_translate -q -b 1 -ot UInt16 -scale 0 255 0 65535", 16},
+      {"float32", "gdal_translate -q -b 1 -ot Float32 -scale 0 255 0 1 -co COMPRESS=LZW", 32},
+      {"rgb 48", "gdal_translate -q -ot UInt16 -scale 0 255 0 65535", 48},
+      {"1 bit g4", "gdal_translate -q -b 1 -scale 0 255 0 1 -co NBITS=1 -co COMPRESS=CCITTFAX4", 1},
+      {"4 bit packbits", "gdal_translate -q -b 1 -scale 0 255 0 15 -co NBITS=4 -co COMPRESS=PACKBITS", 4},
+      {"grey 8", "gdal_translate -q -b 2", 8},
+      {"cmyk", "gdal_translate -q -b 1 -b 2 -b 3 -b 1 -co PHOTOMETRIC=CMYK", 32},
+      {"packbits tiffcp", "tiffcp -c packbits", 24},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = U8(Path("probe" + std::to_string(i++) + ".tif"));
+    Shell(c.command + " " + src + " " + out);
+    VltImage back;
+    ASSERT_EQ(ReadTiffFile(KwUtf8ToUtf16(out), &back, nullptr, 1, nullptr), 1);
+    ASSERT_EQ(back.GetBitCount(), c.bits);
+    // GDAL shows CMYK files as RGBA unless asked for the raw samples.
+    const std::string probed = std::string(c.name) == "cmyk" ? "GTIFF_RAW:" + out : out;
+    const std::pair<int, int> points[] = {{0, 0}, {96, 60}, {50, 17}, {13, 44}};
+    std::string input;
+    for (const auto& [x, y] : points) input += std::to_string(x) + " " + std::to_string(y) + "\n";
+    const std::string text = Shell("printf '" + input + "' | gdallocationinfo -valonly " + probed);
+    std::vector<double> values;
+    for (const char* p = text.c_str(); *p;) {
+      char* end = nullptr;
+      const double v = std::strtod(p, &end);
+      if (end == p) break;
+      values.push_back(v);
+      p = end;
+    }
+    size_t at = 0;
+    for (const auto& [x, y] : points) {
+      const std::vector<double> got = OurSamples(back, x, y, false);
+      ASSERT_LE(at + got.size(), values.size()) << text;
+      for (size_t k = 0; k < got.size(); ++k, ++at) EXPECT_NEAR(got[k], values[at], 1e-6) << x << "," << y << " band " << k;
+    }
+    EXPECT_EQ(at, values.size());
+  }
+}
