@@ -394,16 +394,8 @@ int VltWTiff::WriteFixupLevels(const std::map<int, int>* compressionByLevel, con
     }
 
     const uint32_t across = (Wj + kTile - 1) / kTile, down = (Hj + kTile - 1) / kTile;
-    const uint32_t tileRow = RowBytes(kTile, bits) ;
-    const uint32_t tileRowExact = (kTile * uint32_t(bits) + 7) / 8;
-    (void)tileRow;
-    const uint64_t tileBytes = uint64_t(tileRowExact) * kTile;
-    std::vector<uint8_t> tileBuf(tileBytes);
-    // The source block of a reduced tile: 512 x 512 pixels of the previous level.
-    const uint32_t blockRow = (2 * kTile * uint32_t(prevBits) + 7) / 8;
-    const uint32_t prevTileRow = (kTile * uint32_t(prevBits) + 7) / 8;
-    std::vector<uint8_t> block;
-    if (automatic && j > 0) block.resize(uint64_t(blockRow) * 2 * kTile);
+    const uint32_t tileRowBytes = (kTile * uint32_t(bits) + 7) / 8;
+    const uint64_t tileBytes = uint64_t(tileRowBytes) * kTile;
     const uint64_t readStore = storeStart + uint64_t((j - 1) % 2) * storeSpan;
     const uint64_t writeStore = storeStart + uint64_t(j % 2) * storeSpan;
     const uint32_t srcW = j > 0 ? Ceil2(e.w, j - 1) : 0, srcH = j > 0 ? Ceil2(e.h, j - 1) : 0;
@@ -411,62 +403,95 @@ int VltWTiff::WriteFixupLevels(const std::map<int, int>* compressionByLevel, con
     const uint32_t planeRowBytes = e.PlaneRowBytes(int(planeLevel));
     const uint32_t planeRows = Floor2(e.h, int(planeLevel));
     const uint64_t planeAt = e.levelOffset[int(planeLevel)];
-    for (uint32_t ty = 0; ty < down && !cancelled; ++ty) {
+    // One row of tiles at a time; plane rows are read a band at a time (they lie one
+    // after the other in the plane), so memory follows the width, never the area.
+    std::vector<uint8_t> tiles(uint64_t(across) * tileBytes);
+    std::vector<uint8_t> band;
+    const auto tileAt = [&](uint32_t tx) { return &tiles[uint64_t(tx) * tileBytes]; };
+    // Reads plane rows [from, from + n) (cut at the plane's end) into `band`; the rows read.
+    const auto readPlane = [&](uint32_t from, uint32_t n) -> uint32_t {
+      if (from >= planeRows) return 0;
+      n = std::min(n, planeRows - from);
+      band.resize(uint64_t(n) * planeRowBytes);
+      if (!PRead(e.fd, band.data(), band.size(), planeAt + uint64_t(from) * planeRowBytes)) e.failed = true;
+      return n;
+    };
+    for (uint32_t ty = 0; ty < down && !cancelled && !e.failed; ++ty) {
       if (progress) {
-        const int stop = automatic && j >= 2 ? progress->SetPos(ty, down) : progress->SetPos(int64_t(ty) * across, int64_t(across) * down);
+        const int stop = automatic && j >= 2 ? progress->SetPos(ty, down)
+                                             : progress->SetPos(int64_t(ty) * across, int64_t(across) * down);
         if (stop != 0) {
           cancelled = true;
           break;
         }
       }
-      for (uint32_t tx = 0; tx < across; ++tx) {
-        std::fill(tileBuf.begin(), tileBuf.end(), m_fill);
-        if (!automatic || j == 0) {
+      std::fill(tiles.begin(), tiles.end(), m_fill);
+      if (!automatic || j == 0) {
+        const uint32_t rows = readPlane(ty * kTile, kTile);
+        for (uint32_t tx = 0; tx < across; ++tx) {
           const uint64_t off = uint64_t(tx) * kTile * uint32_t(bits) / 8;
-          for (uint32_t r = 0; r < kTile && off < planeRowBytes; ++r) {
-            const uint32_t py = ty * kTile + r;
-            if (py >= planeRows) break;
-            const size_t n = size_t(std::min<uint64_t>(tileRowExact, planeRowBytes - off));
-            if (!PRead(e.fd, &tileBuf[uint64_t(r) * tileRowExact], n, planeAt + uint64_t(py) * planeRowBytes + off))
-              e.failed = true;
-          }
-        } else {
-          // The source block: rows 2*256*ty.., columns 2*256*tx.. of the previous level.
-          std::fill(block.begin(), block.end(), m_fill);
-          const uint32_t bx = 2 * kTile * tx, by = 2 * kTile * ty;
-          if (j == 1) {
-            const uint64_t off = uint64_t(bx) * uint32_t(prevBits) / 8;
-            for (uint32_t r = 0; r < 2 * kTile && off < planeRowBytes; ++r) {
-              if (by + r >= planeRows) break;
-              const size_t n = size_t(std::min<uint64_t>(blockRow, planeRowBytes - off));
-              if (!PRead(e.fd, &block[uint64_t(r) * blockRow], n, planeAt + uint64_t(by + r) * planeRowBytes + off))
-                e.failed = true;
-            }
-          } else {
-            const uint64_t prevTileBytes = uint64_t(prevTileRow) * kTile;
-            const uint32_t prevDown = (srcH + kTile - 1) / kTile;
-            for (uint32_t q = 0; q < 4; ++q) {
-              const uint32_t sy = 2 * ty + q / 2, sx = 2 * tx + q % 2;
-              if (sx >= prevAcross || sy >= prevDown) continue;
-              std::vector<uint8_t> src(prevTileBytes);
-              if (!PRead(e.fd, src.data(), src.size(), readStore + (uint64_t(sy) * prevAcross + sx) * prevTileBytes)) {
-                e.failed = true;
-                continue;
+          if (off >= planeRowBytes) break;
+          const size_t n = size_t(std::min<uint64_t>(tileRowBytes, planeRowBytes - off));
+          for (uint32_t r = 0; r < rows; ++r)
+            std::memcpy(tileAt(tx) + uint64_t(r) * tileRowBytes, &band[uint64_t(r) * planeRowBytes + off], n);
+        }
+      } else if (j == 1) {
+        // Output rows in chunks of 32 from 64 level-0 rows; the missing pixel of an edge
+        // pair is the edge pixel itself.
+        const uint32_t lastX = srcW - 1, lastY = srcH - 1;
+        for (uint32_t r0 = 0; r0 < kTile; r0 += 32) {
+          const uint32_t first = 2 * (ty * kTile + r0);
+          if (first >= srcH) break;
+          const uint32_t rows = readPlane(first, 64);
+          for (uint32_t r = r0; r < r0 + 32; ++r) {
+            const uint32_t y0 = 2 * (ty * kTile + r);
+            if (y0 >= srcH || y0 - first >= rows) break;
+            const uint32_t y1 = std::min(std::min(y0 + 1, lastY), first + rows - 1);
+            const uint8_t* row0 = &band[uint64_t(y0 - first) * planeRowBytes];
+            const uint8_t* row1 = &band[uint64_t(y1 - first) * planeRowBytes];
+            for (uint32_t tx = 0; tx < across; ++tx) {
+              uint8_t* out = tileAt(tx) + uint64_t(r) * tileRowBytes;
+              for (uint32_t c = 0; c < kTile; ++c) {
+                const uint32_t x0 = 2 * (tx * kTile + c);
+                if (x0 >= srcW) break;
+                const uint32_t x1 = std::min(x0 + 1, lastX);
+                const uint32_t p[4] = {GetPx(row0, x0, prevBits), GetPx(row0, x1, prevBits), GetPx(row1, x0, prevBits),
+                                       GetPx(row1, x1, prevBits)};
+                uint32_t v;
+                if (Reduce(p, prevBits, bits, prevTable.data(), v)) SetPx(out, c, bits, v);
               }
-              for (uint32_t r = 0; r < kTile; ++r)
-                std::memcpy(&block[uint64_t((q / 2) * kTile + r) * blockRow + (q % 2) * prevTileRow],
-                            &src[uint64_t(r) * prevTileRow], prevTileRow);
             }
           }
-          // Odd sizes: the missing pixel of an edge pair is the edge pixel itself.
-          const uint32_t lastX = srcW - 1, lastY = srcH - 1;
+        }
+      } else {
+        // Four tiles of the previous level from the tile store make one tile.
+        const uint32_t prevTileRow = (kTile * uint32_t(prevBits) + 7) / 8;
+        const uint64_t prevTileBytes = uint64_t(prevTileRow) * kTile;
+        const uint32_t blockRow = 2 * prevTileRow;
+        const uint32_t prevDown = (srcH + kTile - 1) / kTile;
+        const uint32_t lastX = srcW - 1, lastY = srcH - 1;
+        std::vector<uint8_t> block(uint64_t(blockRow) * 2 * kTile), src(prevTileBytes);
+        for (uint32_t tx = 0; tx < across && !e.failed; ++tx) {
+          std::fill(block.begin(), block.end(), m_fill);
+          for (uint32_t q = 0; q < 4; ++q) {
+            const uint32_t sy = 2 * ty + q / 2, sx = 2 * tx + q % 2;
+            if (sx >= prevAcross || sy >= prevDown) continue;
+            if (!PRead(e.fd, src.data(), src.size(), readStore + (uint64_t(sy) * prevAcross + sx) * prevTileBytes)) {
+              e.failed = true;
+              break;
+            }
+            for (uint32_t r = 0; r < kTile; ++r)
+              std::memcpy(&block[uint64_t((q / 2) * kTile + r) * blockRow + (q % 2) * prevTileRow],
+                          &src[uint64_t(r) * prevTileRow], prevTileRow);
+          }
+          const uint32_t bx = 2 * kTile * tx, by = 2 * kTile * ty;
           for (uint32_t r = 0; r < kTile; ++r) {
             const uint32_t y0 = by + 2 * r;
             if (y0 >= srcH) break;
             const uint32_t y1 = std::min(y0 + 1, lastY);
             const uint8_t* row0 = &block[uint64_t(y0 - by) * blockRow];
             const uint8_t* row1 = &block[uint64_t(y1 - by) * blockRow];
-            uint8_t* out = &tileBuf[uint64_t(r) * tileRowExact];
+            uint8_t* out = tileAt(tx) + uint64_t(r) * tileRowBytes;
             for (uint32_t c = 0; c < kTile; ++c) {
               const uint32_t x0 = bx + 2 * c;
               if (x0 >= srcW) break;
@@ -478,14 +503,15 @@ int VltWTiff::WriteFixupLevels(const std::map<int, int>* compressionByLevel, con
             }
           }
         }
-        const uint32_t index = ty * across + tx;
-        if (TIFFWriteEncodedTile(tif, index, tileBuf.data(), tmsize_t(tileBytes)) < 0) e.failed = true;
-        if (automatic && j > 0 && j + 1 < N &&
-            !PWrite(e.fd, tileBuf.data(), tileBuf.size(), writeStore + uint64_t(index) * tileBytes))
-          e.failed = true;
-        if (e.failed) break;
       }
-      if (e.failed) break;
+      for (uint32_t tx = 0; tx < across && !e.failed; ++tx) {
+        const uint32_t index = ty * across + tx;
+        if (TIFFWriteEncodedTile(tif, index, tileAt(tx), tmsize_t(tileBytes)) < 0) e.failed = true;
+      }
+      // The next level reads this one's tiles from the store.
+      if (automatic && j > 0 && j + 1 < N &&
+          !PWrite(e.fd, tiles.data(), tiles.size(), writeStore + uint64_t(ty) * across * tileBytes))
+        e.failed = true;
       if (progress && progress->GetCancelFlag() && (!automatic || j < 2)) cancelled = true;
     }
     if (e.failed || TIFFWriteDirectory(tif) != 1) {

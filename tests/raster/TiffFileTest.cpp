@@ -683,3 +683,38 @@ TEST_F(RasterTest, ProbesAgreeWithGdalLocationInfo) {
     EXPECT_EQ(at, values.size());
   }
 }
+
+namespace {
+
+long PeakRssKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+}  // namespace
+
+// A national-size export (40,000 x 40,000) is merged band by band and written level by
+// level with memory bounded by a band and a few tiles, not by the image.
+TEST_F(RasterTest, LargeExportRunsInBoundedMemory) {
+  const int side = 40000;
+  const KwString path = Path("national.tif");
+  const long before = PeakRssKb();
+  {
+    VltWTiff t;
+    const std::vector<RGBQUAD> table = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    ASSERT_EQ(t.CreateLarge(path, PlaneDescriptor(side, side), side, side, 1, 2, table.data(), 0, 0), 1);
+    // A band of 512 rows with a diagonal line, merged at a few heights.
+    PackedDib band = MakeDib(side, 512, 1, table, [](int x, int y, int) { return uint8_t(x / 8 == y ? 0x7F : 0xFF); });
+    for (int y : {0, 10000, 25000, 39488}) ASSERT_EQ(t.WriteRows(band, 0, y, 0), 1);
+    ASSERT_EQ(t.WriteFixupLevels(nullptr, nullptr, nullptr), 1);
+  }
+  const long grown = PeakRssKb() - before;
+  EXPECT_LT(grown, 64 * 1024) << "peak grew by " << grown << " KB";
+  TIFF* tif = TIFFOpen(U8(path).c_str(), "r");
+  ASSERT_NE(tif, nullptr);
+  EXPECT_EQ(TIFFNumberOfDirectories(tif), 8);
+  TIFFClose(tif);
+}
