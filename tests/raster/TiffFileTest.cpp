@@ -718,3 +718,71 @@ TEST_F(RasterTest, LargeExportRunsInBoundedMemory) {
   EXPECT_EQ(TIFFNumberOfDirectories(tif), 8);
   TIFFClose(tif);
 }
+
+// The key sets as outside readers see them, with our corners.
+TEST_F(RasterTest, ListgeoAndGdalinfoShowOurKeys) {
+  if (!Have("listgeo") || !Have("gdalinfo") || !Have("tiffinfo")) GTEST_SKIP() << "listgeo, gdalinfo or tiffinfo missing";
+  const auto plane = [](CoordInfo& c) { SetPlane(c, 9, 2); };
+  const auto degrees = [](CoordInfo& c) {
+    c.Data().Type = CoordInfoData::kTypeDegrees;
+    c.Data().JGD = 0;
+    c.Data().DegCorners[0] = {139.0, 35.0, 0};
+    c.Data().DegCorners[2] = {139.5, 35.5, 0};
+    c.Recalc();
+  };
+  const auto utm = [](int jgd) {
+    return [jgd](CoordInfo& c) {
+      SetPlane(c, 0, jgd);
+      c.Data().UtmZone = 54;
+      c.Data().RectCorners[0] = {400000, 3900000, 0};
+      c.Data().RectCorners[2] = {400020, 3900020, 0};
+      c.Recalc();
+    };
+  };
+  const auto rotated = [](CoordInfo& c) {
+    SetPlane(c, 9, 1);
+    const double s = 0.5, k = std::sqrt(0.75);
+    const _FPOINT corners[4] = {{0, 0, 0}, {-10 * s, 10 * k, 0}, {20 * k - 10 * s, 20 * s + 10 * k, 0}, {20 * k, 20 * s, 0}};
+    c.SetCorners(corners);
+    c.Data().RectFrameMode = 1;
+    c.Data().FreeCorners = 1;
+    c.Recalc();
+  };
+  const struct {
+    const char* name;
+    std::function<void(CoordInfo&)> set;
+    int options;
+    std::vector<std::string> listgeo, gdalinfo;
+  } cases[] = {
+      {"zone IX", plane, 0, {"ProjectedCSTypeGeoKey (Short,1): Code-6677"}, {"(   -8000.000,  -30000.000)"}},
+      {"zone IX user-defined", plane, 1,
+       {"ProjectedCSTypeGeoKey (Short,1): User-Defined", "ProjNatOriginLatGeoKey (Double,1): 36 ", "ProjNatOriginLongGeoKey (Double,1): 139.833333333333",
+        "ProjScaleAtNatOriginGeoKey (Double,1): 0.9999 "},
+       {"(   -7980.000,  -30020.000)"}},
+      {"Tokyo degrees", degrees, 0, {"ProjectedCSTypeGeoKey (Short,1): Code-4301", "GeogEllipsoidGeoKey (Short,1): Ellipse_Bessel_1841"}, {}},
+      {"UTM 54 JGD2000", utm(1), 0, {"Code-3100"}, {"(  400000.000, 3900020.000)"}},
+      {"UTM 54 Tokyo", utm(0), 0, {"Code-3095"}, {}},
+      {"rotated", rotated, 0, {"ModelTransformationTag"}, {}},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VltImage image;
+    image.SetDib(raster_test::Gradient24(20, 20));
+    c.set(image);
+    image.Data().RectScaleDenomi = 25000;
+    image.SetTiffCompress(-1);
+    const KwString path = Path("tools" + std::to_string(i++) + ".tif");
+    ASSERT_TRUE(Write(image, path, c.options));
+    const std::string listgeo = Shell("listgeo " + U8(path));
+    for (const std::string& want : c.listgeo) EXPECT_NE(listgeo.find(want), std::string::npos) << want << "\n" << listgeo;
+    const std::string gdalinfo = Shell("gdalinfo " + U8(path));
+    for (const std::string& want : c.gdalinfo) EXPECT_NE(gdalinfo.find(want), std::string::npos) << want << "\n" << gdalinfo;
+    const std::string tiffinfo = Shell("tiffinfo " + U8(path));
+    EXPECT_NE(tiffinfo.find("Compression Scheme: LZW"), std::string::npos) << tiffinfo;
+    EXPECT_NE(tiffinfo.find("Predictor: horizontal differencing 2"), std::string::npos) << tiffinfo;
+    if (!image.IsDegree()) {
+      EXPECT_NE(tiffinfo.find("Software: VLT(25000)"), std::string::npos) << tiffinfo;
+    }
+  }
+}
