@@ -91,7 +91,7 @@ struct Reader {
     const size_t n = std::min<size_t>(e.count, limit);
     out.assign(n * size, 0);
     if (uint64_t(e.count) * size <= 4) {
-      std::memcpy(out.data(), e.raw, out.size());
+      if (!out.empty()) std::memcpy(out.data(), e.raw, out.size());
       return true;
     }
     return out.empty() || in.Read(U32(e.raw), out.data(), out.size());

@@ -56,7 +56,8 @@ bool ReadLayout(TIFF* tif, Layout& l) {
   if (l.width == 0 || l.height == 0) return false;
   TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l.bps);
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l.spp);
-  if (l.bps == 0 || l.spp == 0) return false;
+  // Sample layouts beyond what a raster of this program can hold are not read.
+  if (l.bps == 0 || l.spp == 0 || l.bps > 64 || l.spp > 16) return false;
   l.bits = BitCount(l.bps, l.spp);
   l.packed12 = l.bps == 12 && l.spp == 3;
   if (l.packed12) l.bits = 24;

@@ -131,7 +131,7 @@ struct BandReader {
       const uint64_t size = std::max<uint64_t>(uint64_t(TIFFStripSize64(tif)), stride * l.bandRows);
       if (band.size() < size) band.resize(size);
       if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, first, 0), band.data(), tmsize_t(band.size())) < 0)
-        std::fill(band.begin(), band.end(), 0xFF);
+        std::fill_n(band.begin(), stride * rows, 0xFF);
       return;
     }
     if (band.size() < stride * l.bandRows) band.resize(stride * l.bandRows);
@@ -349,7 +349,8 @@ int VltWTiff::ReadPage(VltImage* image, int page, GeoTiffInfo* georef, KwProgres
     for (uint32_t r = 0; r < l.height; ++r)
       tiffpx::ConvertRgbaRow(&raster[uint64_t(r) * l.width], bits + uint64_t(r) * stride, l.width, l.bits);
   } else {
-    if (!Affordable(l.srcRowBytes * l.bandRows) ||
+    // The decoded page, a band at a time, is never more than the pixel limit allows.
+    if (!Affordable(l.srcRowBytes * l.height) || !Affordable(l.srcRowBytes * l.bandRows) ||
         (l.tiled ? !Affordable(uint64_t(TIFFTileSize64(tif))) : !Affordable(uint64_t(TIFFStripSize64(tif)))))
       return 0;
     BandReader reader(tif, l);
