@@ -786,3 +786,76 @@ TEST_F(RasterTest, ListgeoAndGdalinfoShowOurKeys) {
     }
   }
 }
+
+TEST_F(RasterTest, WriterExtraSamplesAndJpegStrips) {
+  struct Case {
+    bool cmyk;
+    int options;
+    uint16_t photometric;
+    int extra;  // ExtraSamples value, -1 none
+  } cases[] = {{false, 0, PHOTOMETRIC_RGB, EXTRASAMPLE_ASSOCALPHA},
+               {false, VltWTiff::kWriteNoExtraSamples, PHOTOMETRIC_RGB, -1},
+               {true, 0, PHOTOMETRIC_SEPARATED, -1}};
+  int i = 0;
+  for (const Case& c : cases) {
+    VltImage image;
+    image.SetDib(MakeDib(9, 9, 32, {}, [](int x, int, int b) { return uint8_t(x + b); }));
+    image.SetCmyk(c.cmyk);
+    const KwString path = Path("extra" + std::to_string(i++) + ".tif");
+    ASSERT_TRUE(Write(image, path, c.options));
+    TIFF* tif = TIFFOpen(U8(path).c_str(), "r");
+    uint16_t photometric = 0, n = 0;
+    uint16_t* extra = nullptr;
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    const int value = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &n, &extra) == 1 && n > 0 ? extra[0] : -1;
+    TIFFClose(tif);
+    EXPECT_EQ(photometric, c.photometric);
+    EXPECT_EQ(value, c.extra);
+  }
+  // JPEG: the image's quality and strips of a multiple of 8 rows.
+  VltImage image;
+  image.SetDib(raster_test::Gradient24(50, 37));
+  image.SetTiffCompress(6);
+  image.SetJpegQ(60);
+  const KwString path = Path("jpeg_out.tif");
+  ASSERT_TRUE(Write(image, path));
+  EXPECT_EQ(Tag<uint16_t>(path, TIFFTAG_COMPRESSION), COMPRESSION_JPEG);
+  EXPECT_EQ(Tag<uint32_t>(path, TIFFTAG_ROWSPERSTRIP) % 8, 0u);
+  VltImage back;
+  EXPECT_EQ(ReadTiffFile(path, &back, nullptr, 1, nullptr), 1);
+}
+
+// A 12-bit JPEG page is read when libtiff's JPEG codec takes it, and refused with a
+// message otherwise.
+TEST_F(RasterTest, TwelveBitJpegIsReadOrRefusedWithMessage) {
+  if (!Have("gdal_translate")) GTEST_SKIP() << "gdal_translate missing";
+  VltImage image;
+  image.SetDib(raster_test::Gradient24(32, 16));
+  ASSERT_TRUE(Write(image, Path("j12src.tif")));
+  const KwString path = Path("j12.tif");
+  Shell("gdal_translate -q -ot UInt16 -scale 0 255 0 4095 -co NBITS=12 -co COMPRESS=JPEG " + U8(Path("j12src.tif")) + " " +
+        U8(path));
+  if (Tag<uint16_t>(path, TIFFTAG_BITSPERSAMPLE) != 12) GTEST_SKIP() << "no 12-bit JPEG fixture";
+  TiffMessageLogClear();
+  VltImage back;
+  if (ReadTiffFile(path, &back, nullptr, 1, nullptr) == 1) {
+    EXPECT_EQ(back.GetBitCount(), 24);
+  } else {
+    EXPECT_NE(TiffMessageLog().find(u"12 ビット JPEG の TIFF は読み込めません"), KwString::npos) << U8(TiffMessageLog());
+  }
+}
+
+// A level libtiff cannot encode (JPEG of 4-bit palette indices) fails the export and
+// leaves no file.
+TEST_F(RasterTest, LargeExportFailsWhenLibtiffRefusesTiles) {
+  const KwString path = Path("refused.tif");
+  {
+    VltWTiff t;
+    const std::vector<RGBQUAD> table(16, RGBQUAD{10, 20, 30, 0});
+    ASSERT_EQ(t.CreateLarge(path, PlaneDescriptor(300, 300), 300, 300, 4, 16, table.data(), 0, 1 << 4), 1);
+    const std::map<int, int> jpeg = {{0, COMPRESSION_JPEG}};
+    EXPECT_EQ(t.WriteFixupLevels(&jpeg, nullptr, nullptr), 0);
+  }
+  struct stat st;
+  EXPECT_NE(stat(U8(path).c_str(), &st), 0);
+}
