@@ -361,7 +361,7 @@ int KitReadTiffDirGeo(KitTiffSource& in, bool big, uint64_t offset, KitTiffDir& 
         break;
     }
   }
-  dir.bits = dir.bitsPerSample * dir.samples;
+  dir.bits = int(std::min<uint32_t>(uint32_t(dir.bitsPerSample) * dir.samples, 0xFFFF));
   const auto at = [&](const Held& h) { return h.location == 34736 && h.index < doubles.size() ? doubles[h.index] : 0.0; };
   info.natOriginLong = originLong.present && originLong.location == 34736 ? at(originLong) : doubles.empty() ? 0 : doubles[0];
   info.natOriginLat = originLat.present && originLat.location == 34736 ? at(originLat) : doubles.size() < 2 ? 0 : doubles[1];
