@@ -238,7 +238,9 @@ int VltWTiff::Open(const KwString& path) {
   if (VltMgr* owner = GetOwner(); owner && owner->IsNetProject()) return 0;
   m_pages.clear();
   TiffInstallMessageHandlers();
-  TIFF* tif = TiffOpenGeo(path, "r");
+  // Tile and strip offsets are read as they are needed: a large pyramid's arrays are
+  // not loaded whole for every directory looked at.
+  TIFF* tif = TiffOpenGeo(path, "rO");
   if (!tif) return 0;
   m_bigTiff = TIFFIsBigTIFF(tif) ? 1 : 0;
   m_path = path;
@@ -428,7 +430,7 @@ PackedDib VltWTiff::ReadRegion(RECT& rect, double scale) {
   }
   const int W = std::min<int>(KwRound((rect.right - rect.left) * scale), r.right - r.left);
   const int H = std::min<int>(KwRound((rect.bottom - rect.top) * scale), r.bottom - r.top);
-  if (TIFFSetDirectory(m_tif, tdir_t(page)) != 1) return {};
+  if (TIFFCurrentDirectory(m_tif) != tdir_t(page) && TIFFSetDirectory(m_tif, tdir_t(page)) != 1) return {};
   PackedDib dib = ReadRegionDib(m_tif, r, W, H);
   rect.right -= 1, rect.bottom -= 1;
   return dib;
@@ -630,7 +632,8 @@ int VltWTiff::WritePage(VltImage* image, int page, int pageCount, int options) {
   std::snprintf(text, sizeof text, "%s", KwWideToStdString(image->GetName(), kCpOem).c_str());
   TIFFSetField(tif, TIFFTAG_PAGENAME, text);
   if (!m_noData.empty() && m_sampleFormat) {
-    std::snprintf(text, sizeof text, "%s", KwWideToStdString(m_noData, kCpOem).c_str());
+    // Written as UTF-8, as it is read.
+    std::snprintf(text, sizeof text, "%s", KwUtf16ToUtf8(m_noData).c_str());
     TIFFSetField(tif, 42113, text);
   }
   if (photometric == PHOTOMETRIC_PALETTE) {

@@ -429,6 +429,37 @@ TEST_F(RasterTest, CollectorKeepsTextsUntilCleared) {
   EXPECT_EQ(TiffMessageLog(), log);
   TiffMessageLogClear();
   EXPECT_TRUE(TiffMessageLog().empty());
+  // A file's own message replaces its texts; an empty one removes them.
+  VltImage image;
+  image.SetDib(raster_test::Gradient24(4, 4));
+  ASSERT_TRUE(Write(image, Path("ok.tif")));
+  VltWTiff ok;
+  ASSERT_EQ(ok.Open(Path("ok.tif")), 1);
+  ok.SetMessage(u"first");
+  ok.SetMessage(u"second");
+  EXPECT_EQ(U8(TiffMessageLog()), "second");
+  ok.SetMessage(u"");
+  EXPECT_TRUE(TiffMessageLog().empty());
+}
+
+// A float raster keeps its sample format and no-data text through a write and a read.
+TEST_F(RasterTest, NoDataTextRoundTrips) {
+  VltImage image;
+  image.SetDib(MakeDib(5, 5, 32, {}, [](int, int, int b) { return uint8_t(b == 3 ? 0x3F : 0); }));
+  const KwString path = Path("nodata.tif");
+  VltWTiff out;
+  out.SetSampleFormat(SAMPLEFORMAT_IEEEFP);
+  out.SetNoDataText(u"-9999");
+  ASSERT_EQ(out.Create(path, 0), 1);
+  ASSERT_EQ(out.WritePage(&image, 0, 0, 0), 1);
+  ASSERT_EQ(out.Close(), 1);
+  VltWTiff in;
+  ASSERT_EQ(in.Open(path), 1);
+  EXPECT_EQ(U8(in.GetNoDataText()), "-9999");
+  VltImage back;
+  ASSERT_EQ(in.ReadPage(&back, 1, nullptr, nullptr), 1);
+  EXPECT_EQ(U8(back.GetNoDataText()), "-9999");
+  EXPECT_EQ(back.GetSampleFormat(), SAMPLEFORMAT_IEEEFP);
 }
 
 // ---- large export ----
