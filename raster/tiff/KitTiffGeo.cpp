@@ -20,7 +20,9 @@
 #include "platform/KwReplaceFile.h"
 #include "raster/image/VltImage.h"
 #include "raster/tiff/TiffGeoTags.h"
+#include "raster/tiff/TiffPixels.h"
 #include "raster/tiff/VltWTiff.h"
+#include "raster/tiff/VltWTiffLarge.h"
 
 namespace {
 
@@ -48,15 +50,7 @@ class FileSource : public KitTiffSource {
     if (m_fd >= 0) close(m_fd);
   }
   bool IsOpen() const { return m_fd >= 0; }
-  bool Read(uint64_t offset, void* buffer, size_t size) override {
-    auto* p = static_cast<uint8_t*>(buffer);
-    while (size > 0) {
-      const ssize_t n = pread(m_fd, p, size, off_t(offset));
-      if (n <= 0) return false;
-      p += n, size -= size_t(n), offset += uint64_t(n);
-    }
-    return true;
-  }
+  bool Read(uint64_t offset, void* buffer, size_t size) override { return tiffexport::PRead(m_fd, buffer, size, offset); }
 
  private:
   int m_fd;
@@ -135,15 +129,6 @@ int OpenPage(KitTiffSource& in, int page, KitTiffDir& dir, GeoTiffInfo& info) {
     if (dir.nextDirectory == 0 || i > 65535) return kKitTiffErrFormat;
     offset = dir.nextDirectory;
   }
-}
-
-int KitBitCount(int product) {
-  if (product <= 1) return 1;
-  if (product <= 4) return 4;
-  if (product <= 8) return 8;
-  if (product <= 16) return 16;
-  if (product < 32) return 24;
-  return product;
 }
 
 int Luma(const RGBQUAD& c) { return 11 * c.rgbBlue + 59 * c.rgbGreen + 30 * c.rgbRed; }
@@ -386,7 +371,7 @@ int KitTiffInfoGeo(const KwString& path, BITMAPINFOHEADER* header, int* xres, in
   if (header) {
     *header = BITMAPINFOHEADER{};
     header->biSize = 40, header->biWidth = int32_t(dir.width), header->biHeight = int32_t(dir.height);
-    header->biPlanes = 1, header->biBitCount = uint16_t(KitBitCount(dir.bits));
+    header->biPlanes = 1, header->biBitCount = uint16_t(tiffpx::RoundBitCount(dir.bits));
   }
   if (xres) *xres = int(std::clamp(dir.xres, 0.0, 1e9));
   if (georef) georef->Copy(info);

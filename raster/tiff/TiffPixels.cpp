@@ -38,8 +38,9 @@ uint8_t LabChannel(double v) {
 
 }  // namespace
 
-int BitCount(int b, int s) {
-  const int raw = b < 24 ? b * s : b;
+int BitCount(int b, int s) { return RoundBitCount(b < 24 ? b * s : b); }
+
+int RoundBitCount(int raw) {
   if (raw <= 1) return 1;
   if (raw <= 4) return 4;
   if (raw <= 8) return 8;

@@ -26,6 +26,8 @@ struct Layout {
 
 // The image bit count of BitsPerSample b and SamplesPerPixel s (steps 1 and 2).
 int BitCount(int b, int s);
+// A bits-per-pixel product raised to 1, 4, 8, 16, 24 (up to 31) or 32; above 32 as it is.
+int RoundBitCount(int raw);
 // Reads the page's tags into `l`. False when width or height is missing or the page is
 // not one this reader can lay out.
 bool ReadLayout(TIFF* tif, Layout& l);

@@ -22,6 +22,7 @@
 #include "raster/tiff/VltWTiffLarge.h"
 
 using tiffexport::Floor2;
+using tiffexport::PRead;
 using tiffexport::RowBytes;
 
 namespace {
@@ -105,16 +106,6 @@ bool Reduce(const uint32_t p[4], int s, int t, const RGBQUAD* table, uint32_t& o
     return true;
   }
   return false;
-}
-
-bool PRead(int fd, void* buffer, size_t size, uint64_t offset) {
-  auto* p = static_cast<uint8_t*>(buffer);
-  while (size > 0) {
-    const ssize_t n = pread(fd, p, size, off_t(offset));
-    if (n <= 0) return false;
-    p += n, size -= size_t(n), offset += uint64_t(n);
-  }
-  return true;
 }
 
 bool PWrite(int fd, const void* buffer, size_t size, uint64_t offset) {

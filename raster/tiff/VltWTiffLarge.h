@@ -12,6 +12,16 @@
 namespace tiffexport {
 inline uint32_t RowBytes(uint64_t width, int bits) { return uint32_t((width * uint64_t(bits) + 31) / 32 * 4); }
 inline uint32_t Floor2(uint32_t v, int l) { return v >> l; }
+// Reads all `size` bytes at `offset`; false when the file ends first or fails.
+inline bool PRead(int fd, void* buffer, size_t size, uint64_t offset) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  while (size > 0) {
+    const ssize_t n = pread(fd, p, size, off_t(offset));
+    if (n <= 0) return false;
+    p += n, size -= size_t(n), offset += uint64_t(n);
+  }
+  return true;
+}
 }  // namespace tiffexport
 
 struct VltWTiff::LargeExport {
