@@ -33,7 +33,7 @@ uint32_t Ceil2(uint32_t v, int l) { return uint32_t((uint64_t(v) + (1ull << l) -
 int Luma(const RGBQUAD& c) { return 11 * c.rgbBlue + 59 * c.rgbGreen + 30 * c.rgbRed; }
 
 // Pixel access on rows of packed pixels (most significant first below 8 bits).
-uint32_t GetPx(const uint8_t* row, uint32_t x, int bits) {
+[[gnu::always_inline]] inline uint32_t GetPx(const uint8_t* row, uint32_t x, int bits) {
   switch (bits) {
     case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
     case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
@@ -48,7 +48,7 @@ uint32_t GetPx(const uint8_t* row, uint32_t x, int bits) {
   }
 }
 
-void SetPx(uint8_t* row, uint32_t x, int bits, uint32_t v) {
+[[gnu::always_inline]] inline void SetPx(uint8_t* row, uint32_t x, int bits, uint32_t v) {
   switch (bits) {
     case 1:
       if (v & 1) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
@@ -70,7 +70,7 @@ uint32_t Grey24(uint32_t g) { return g | g << 8 | g << 16; }
 
 // The 2 x 2 reduction of four source pixels (upper-left first) from s to t bits; table is
 // the source level's colour table (for 8-bit indices to colour). False: no rule.
-bool Reduce(const uint32_t p[4], int s, int t, const RGBQUAD* table, uint32_t& out) {
+[[gnu::always_inline]] inline bool Reduce(const uint32_t p[4], int s, int t, const RGBQUAD* table, uint32_t& out) {
   if (s == 1) {
     const uint32_t d = p[0] + p[1] + p[2] + p[3];
     if (t == 1) out = d >= 2;
@@ -106,6 +106,48 @@ bool Reduce(const uint32_t p[4], int s, int t, const RGBQUAD* table, uint32_t& o
     return true;
   }
   return false;
+}
+
+// One output row of a reduced tile: output pixel c from source columns xBase + 2c and the
+// one right of it (the edge pixel again past lastX) of two source rows whose first byte is
+// source column `rowStart`. Compiled per depth pair, so the pixel access is unrolled.
+struct SpanArgs {
+  const uint8_t* row0;
+  const uint8_t* row1;
+  uint32_t rowStart, xBase, srcW, lastX;
+  uint8_t* out;
+  const RGBQUAD* table;
+};
+template <int S, int T>
+void ReduceSpan(const SpanArgs& a) {
+  for (uint32_t c = 0; c < 256; ++c) {
+    const uint32_t x0 = a.xBase + 2 * c;
+    if (x0 >= a.srcW) break;
+    const uint32_t x1 = std::min(x0 + 1, a.lastX);
+    const uint32_t p[4] = {GetPx(a.row0, x0 - a.rowStart, S), GetPx(a.row0, x1 - a.rowStart, S),
+                           GetPx(a.row1, x0 - a.rowStart, S), GetPx(a.row1, x1 - a.rowStart, S)};
+    uint32_t v;
+    if (Reduce(p, S, T, a.table, v)) SetPx(a.out, c, T, v);
+  }
+}
+using SpanFn = void (*)(const SpanArgs&);
+// The reduction of a depth pair, or null when there is none (the tile keeps its fill).
+SpanFn PickSpan(int s, int t) {
+  switch (s * 100 + t) {
+    case 101: return ReduceSpan<1, 1>;
+    case 104: return ReduceSpan<1, 4>;
+    case 108: return ReduceSpan<1, 8>;
+    case 124: return ReduceSpan<1, 24>;
+    case 404: return ReduceSpan<4, 4>;
+    case 408: return ReduceSpan<4, 8>;
+    case 424: return ReduceSpan<4, 24>;
+    case 808: return ReduceSpan<8, 8>;
+    case 824: return ReduceSpan<8, 24>;
+    case 1616: return ReduceSpan<16, 16>;
+    case 2424: return ReduceSpan<24, 24>;
+    case 3232: return ReduceSpan<32, 32>;
+    default: return nullptr;
+  }
 }
 
 bool PWrite(int fd, const void* buffer, size_t size, uint64_t offset) {
@@ -407,6 +449,7 @@ int VltWTiff::WriteFixupLevels(const std::map<int, int>* compressionByLevel, con
       if (!PRead(e.fd, band.data(), band.size(), planeAt + uint64_t(from) * planeRowBytes)) e.failed = true;
       return n;
     };
+    const SpanFn span = j > 0 ? PickSpan(prevBits, bits) : nullptr;
     for (uint32_t ty = 0; ty < down && !cancelled && !e.failed; ++ty) {
       if (progress) {
         const int stop = automatic && j >= 2 ? progress->SetPos(ty, down)
@@ -440,18 +483,9 @@ int VltWTiff::WriteFixupLevels(const std::map<int, int>* compressionByLevel, con
             const uint32_t y1 = std::min(std::min(y0 + 1, lastY), first + rows - 1);
             const uint8_t* row0 = &band[uint64_t(y0 - first) * planeRowBytes];
             const uint8_t* row1 = &band[uint64_t(y1 - first) * planeRowBytes];
-            for (uint32_t tx = 0; tx < across; ++tx) {
-              uint8_t* out = tileAt(tx) + uint64_t(r) * tileRowBytes;
-              for (uint32_t c = 0; c < kTile; ++c) {
-                const uint32_t x0 = 2 * (tx * kTile + c);
-                if (x0 >= srcW) break;
-                const uint32_t x1 = std::min(x0 + 1, lastX);
-                const uint32_t p[4] = {GetPx(row0, x0, prevBits), GetPx(row0, x1, prevBits), GetPx(row1, x0, prevBits),
-                                       GetPx(row1, x1, prevBits)};
-                uint32_t v;
-                if (Reduce(p, prevBits, bits, prevTable.data(), v)) SetPx(out, c, bits, v);
-              }
-            }
+            if (span)
+              for (uint32_t tx = 0; tx < across; ++tx)
+                span({row0, row1, 0, 2 * tx * kTile, srcW, lastX, tileAt(tx) + uint64_t(r) * tileRowBytes, prevTable.data()});
           }
         }
       } else {
@@ -482,16 +516,7 @@ int VltWTiff::WriteFixupLevels(const std::map<int, int>* compressionByLevel, con
             const uint32_t y1 = std::min(y0 + 1, lastY);
             const uint8_t* row0 = &block[uint64_t(y0 - by) * blockRow];
             const uint8_t* row1 = &block[uint64_t(y1 - by) * blockRow];
-            uint8_t* out = tileAt(tx) + uint64_t(r) * tileRowBytes;
-            for (uint32_t c = 0; c < kTile; ++c) {
-              const uint32_t x0 = bx + 2 * c;
-              if (x0 >= srcW) break;
-              const uint32_t x1 = std::min(x0 + 1, lastX);
-              const uint32_t p[4] = {GetPx(row0, x0 - bx, prevBits), GetPx(row0, x1 - bx, prevBits),
-                                     GetPx(row1, x0 - bx, prevBits), GetPx(row1, x1 - bx, prevBits)};
-              uint32_t v;
-              if (Reduce(p, prevBits, bits, prevTable.data(), v)) SetPx(out, c, bits, v);
-            }
+            if (span) span({row0, row1, bx, bx, srcW, lastX, tileAt(tx) + uint64_t(r) * tileRowBytes, prevTable.data()});
           }
         }
       }

@@ -890,3 +890,43 @@ TEST_F(RasterTest, LargeExportFailsWhenLibtiffRefusesTiles) {
   struct stat st;
   EXPECT_NE(stat(U8(path).c_str(), &st), 0);
 }
+
+// An 8-bit palette export: level 1 averages the table's colours into 24 bits, level 2 is
+// reduced from level 1's stored tiles, edge pixels included.
+TEST_F(RasterTest, LargeExportReducesPaletteLevelsThroughTheTileStore) {
+  const KwString path = Path("palette.tif");
+  const int side = 1100;
+  {
+    VltWTiff t;
+    const std::vector<RGBQUAD> table = {{255, 255, 255, 0}, {0, 0, 200, 0}, {0, 100, 0, 0}};
+    ASSERT_EQ(t.CreateLarge(path, PlaneDescriptor(side, side), side, side, 8, 3, table.data(), 0, 0), 1);
+    // Left half red (1), right half green (2), as four bands.
+    PackedDib band = MakeDib(side, side / 4, 8, table, [](int x, int, int) { return uint8_t(x < side / 2 ? 1 : 2); });
+    for (int k = 0; k < 4; ++k) ASSERT_EQ(t.WriteRows(band, 0, k * side / 4, 0), 1);
+    ASSERT_EQ(t.WriteFixupLevels(nullptr, nullptr, nullptr), 1);
+    ASSERT_EQ(t.Close(), 1);
+  }
+  TIFF* tif = TIFFOpen(U8(path).c_str(), "r");
+  ASSERT_EQ(TIFFNumberOfDirectories(tif), 3);
+  const uint16_t depth[] = {8, 8, 8};
+  const uint16_t spp[] = {1, 3, 3};
+  for (int d = 0; d < 3; ++d) {
+    TIFFSetDirectory(tif, tdir_t(d));
+    uint16_t b = 0, s = 0;
+    TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &b);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &s);
+    EXPECT_EQ(b, depth[d]);
+    EXPECT_EQ(s, spp[d]);
+  }
+  // Level 2 (275 x 275): a red pixel on the left, a green one on the right edge.
+  TIFFSetDirectory(tif, 2);
+  std::vector<uint8_t> tile(size_t(TIFFTileSize(tif)));
+  const auto pixel = [&](uint32_t x, uint32_t y) {
+    TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x, y, 0, 0), tile.data(), tmsize_t(tile.size()));
+    const uint8_t* p = &tile[((y % 256) * 256 + x % 256) * 3];
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(pixel(10, 10), (std::vector<int>{200, 0, 0}));
+  EXPECT_EQ(pixel(274, 274), (std::vector<int>{0, 100, 0}));
+  TIFFClose(tif);
+}
