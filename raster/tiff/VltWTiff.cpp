@@ -149,7 +149,16 @@ struct BandReader {
   // Row r of the loaded band, the window's columns, as a DIB row.
   void Convert(uint32_t r, uint8_t* dst) {
     if (l.rgba) tiffpx::ConvertRgbaRow(&rgba[uint64_t(r) * stride + offset], dst, width, l.bits);
-    else tiffpx::ConvertRow(&band[uint64_t(r) * stride + offset], dst, window);
+    else tiffpx::ConvertRow(Raw(r), dst, window);
+  }
+  // The decoded window row r as the file holds it.
+  const uint8_t* Raw(uint32_t r) const { return &band[uint64_t(r) * stride + offset]; }
+  // Whether a decoded pixel has the image's size and needs at most a red-blue swap, so
+  // that sampled pixels can be taken from the decoded row without converting it whole.
+  bool Direct() const {
+    if (l.rgba || l.photometric == PHOTOMETRIC_CIELAB || l.packed12) return false;
+    if (l.spp == 1) return l.bps == l.bits && l.bits >= 8;
+    return l.bps == 8 && ((l.spp == 3 && l.bits == 24) || (l.spp == 4 && l.bits == 32));
   }
 };
 
@@ -474,6 +483,7 @@ PackedDib VltWTiff::ReadRegionDib(TIFF* tif, const RECT& rect, int W, int H) {
   reader.SetWindow(uint32_t(std::clamp<int64_t>(rect.left, 0, l.width)), uint32_t(std::clamp<int64_t>(rect.right, 0, l.width)));
   std::vector<uint8_t> scratch(RowBytesOf(reader.width, l.bits) + 8);
   const int64_t x0 = reader.x0;
+  const bool direct = reader.Direct();
   // The column map as positions in a converted window row: byte offsets for whole-byte
   // pixels, pixel indices below 8 bits, -1 outside the window.
   std::vector<int64_t> colAt(static_cast<size_t>(W));
@@ -492,8 +502,25 @@ PackedDib VltWTiff::ReadRegionDib(TIFF* tif, const RECT& rect, int W, int H) {
     for (uint64_t k = std::max<uint64_t>(first, top); k < last && k < uint64_t(bottom); ++k) {
       const int o = rowOut[size_t(k - top)];
       if (o < 0) continue;
-      reader.Convert(uint32_t(k - first), scratch.data());
       uint8_t* dst = bits + uint64_t(H - 1 - o) * stride;
+      if (direct) {
+        const uint8_t* src = reader.Raw(uint32_t(k - first));
+        if (l.spp == 1) {
+          for (int c = 0; c < W; ++c)
+            if (const int64_t at = colAt[size_t(c)]; at >= 0)
+              std::memcpy(dst + int64_t(c) * pixelBytes, src + at, size_t(pixelBytes));
+        } else {
+          // Red-green-blue(-alpha) to blue-green-red(-alpha).
+          for (int c = 0; c < W; ++c)
+            if (const int64_t at = colAt[size_t(c)]; at >= 0) {
+              uint8_t* dp = dst + int64_t(c) * pixelBytes;
+              dp[0] = src[at + 2], dp[1] = src[at + 1], dp[2] = src[at];
+              if (pixelBytes == 4) dp[3] = src[at + 3];
+            }
+        }
+        continue;
+      }
+      reader.Convert(uint32_t(k - first), scratch.data());
       if (l.bits >= 8) {
         // Whole pixels through the column map (offsets into the window, -1 outside it).
         if (pixelBytes == 3) {
