@@ -930,3 +930,26 @@ TEST_F(RasterTest, LargeExportReducesPaletteLevelsThroughTheTileStore) {
   EXPECT_EQ(pixel(274, 274), (std::vector<int>{0, 100, 0}));
   TIFFClose(tif);
 }
+
+// CIELab pages become colours: white and black at the ends of L*, red for positive a*.
+TEST_F(RasterTest, CieLabPagesBecomeColours) {
+  const KwString path = Path("lab.tif");
+  TIFF* tif = TIFFOpen(U8(path).c_str(), "w");
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 3u);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1u);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_CIELAB));
+  uint8_t row[9] = {255, 0, 0, 0, 0, 0, 140, 100, 0};  // white, black, a* = +100
+  TIFFWriteScanline(tif, row, 0, 0);
+  TIFFClose(tif);
+  VltImage image;
+  ASSERT_EQ(ReadTiffFile(path, &image, nullptr, 1, nullptr), 1);
+  ASSERT_EQ(image.GetBitCount(), 24);
+  const uint8_t* p = image.GetBits();
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_GE(p[c], 250) << c;
+    EXPECT_LE(p[3 + c], 12) << c;
+  }
+  EXPECT_GT(p[6 + 2], p[6 + 0] + 60);  // red well above blue
+}
