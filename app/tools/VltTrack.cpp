@@ -5,6 +5,7 @@
 
 #include "app/tools/VltTrackServices.h"
 #include "app/tools/VltTrackView.h"
+#include "app/tools/VltTrackZoom.h"
 #include "foundation/KwClassRegistry.h"
 #include "foundation/KwLog.h"
 #include "foundation/KwProfile.h"
@@ -58,6 +59,7 @@ void VltTrackRegisterClasses(Runtime& runtime) {
   KwClassRegistry& classes = runtime.Get<KwClassRegistry>();
   classes.Register(KwTrack::ClassKwTrack());
   classes.Register(VltTrack::ClassVltTrack());
+  classes.Register(VltTrackZoom::ClassVltTrackZoom());
 }
 
 VltTrackServices& VltTrack::Services() const { return VltGetTrackServices(); }

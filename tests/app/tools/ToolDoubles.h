@@ -43,6 +43,26 @@ class FakeView : public VltTrackView {
   bool GetScale(double& denominator) override { return denominator = scale, true; }
   RECT GetClientRect() override { return RECT{0, 0, width, height}; }
   bool GetViewRotRect(_ROTRECT& out) override { return out = rot, true; }
+  bool SetViewRotRect(const _ROTRECT& r, int32_t fit, int32_t) override {
+    if (refuseRect) return false;
+    rot = r;
+    if (fit) {
+      // Widened to the client's aspect, as a view shows a rectangle whole.
+      const double aspect = double(width) / height;
+      if (rot.width / rot.height < aspect) rot.width = rot.height * aspect;
+      else rot.height = rot.width / aspect;
+    }
+    transform.SetView(rot, _FRECT{0, 0, double(width), double(height)}, 0, 1);
+    log.push_back("set rect");
+    return true;
+  }
+  bool SetScale(double denominator) override {
+    scale = denominator;
+    log.push_back("set scale");
+    return true;
+  }
+  int32_t GetWebZoomLevel() override { return webZoom; }
+  VltDispMode* GetDispMode() override { return dispMode; }
   void Redraw(int32_t) override { log.push_back("redraw"); }
   void DrawMap() override { log.push_back("draw"); }
   void MoveTo(const _FPOINT& w, bool) override {
@@ -89,6 +109,9 @@ class FakeView : public VltTrackView {
   _ROTRECT rot;
   VltViewTransform transform;
   double scale = 2500;
+  bool refuseRect = false;
+  int32_t webZoom = 16;
+  VltDispMode* dispMode = nullptr;
   int32_t zoomBar = 1;
   int32_t zoomBarCalls = 0;
   std::vector<std::string> log;
