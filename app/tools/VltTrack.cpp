@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/tools/VltTrackAttr.h"
 #include "app/tools/VltTrackServices.h"
 #include "app/tools/VltTrackView.h"
 #include "app/tools/VltTrackZoom.h"
@@ -60,6 +61,7 @@ void VltTrackRegisterClasses(Runtime& runtime) {
   classes.Register(KwTrack::ClassKwTrack());
   classes.Register(VltTrack::ClassVltTrack());
   classes.Register(VltTrackZoom::ClassVltTrackZoom());
+  classes.Register(VltTrackAttr::ClassVltTrackAttr());
 }
 
 VltTrackServices& VltTrack::Services() const { return VltGetTrackServices(); }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/tools/VltInquiryWindow.h"
 #include "app/tools/VltSnapSources.h"
 #include "foundation/KwTypes.h"
 #include "platform/KwRecords.h"
@@ -24,6 +25,9 @@ class VltMgr;
 class VltLayer;
 class VltTrack;
 class VltTrackView;
+
+class VltInquiryWindow;
+struct VltAddressRecord;
 
 class VltTrackServices {
  public:
@@ -58,6 +62,38 @@ class VltTrackServices {
                                      const char16_t* /*text*/, int32_t /*a*/, int32_t /*b*/) {
     return 0;
   }
+
+  // ---- the document's marks and views (until the document provides them: nothing) ----
+  // Puts the document's flag mark at a point of the active project's current system.
+  virtual void MoveFlagMark(const _FPOINT& /*point*/) {}
+  // Draws the document's flag marks again on every view.
+  virtual void DrawFlagMarks() {}
+  // The layer-shift display: true while it is on, with the screen offset (device pixels) and
+  // the ids of the shifted layers.
+  virtual bool GetShiftedLayers(POINT& /*offset*/, std::vector<uint32_t>& /*layerIds*/) { return false; }
+  // Repaints every view of the document at once.
+  virtual void InvalidateViewsNow() {}
+  // Brings the main window forward.
+  virtual void ActivateMainFrame() {}
+
+  // ---- the attribute inquiry's window and address lookup ----
+  // A new inquiry window (modeless) for the project and the inquiry mode; null until there is one.
+  virtual std::unique_ptr<VltInquiryWindow> CreateInquiryWindow(VltMgr& /*project*/, int32_t /*mode*/) {
+    return nullptr;
+  }
+  // Hides and destroys every open inquiry window.
+  virtual void CloseInquiryWindows() {}
+  // The geocoding database is there (no download is offered).
+  virtual bool HasGeocodeDb() { return false; }
+  // The nearest address record within the half sizes around p (the current layer's system);
+  // the count of records found (0 or less: none).
+  virtual int32_t ReverseGeocode(VltLayer& /*current*/, const _FPOINT& /*p*/, double /*halfX*/, double /*halfY*/,
+                                 double /*acceptX*/, VltAddressRecord& /*out*/) {
+    return 0;
+  }
+  // A wait cursor and the progress strip of status pane 3 while a lookup runs.
+  virtual void BeginWaitProgress() {}
+  virtual void EndWaitProgress() {}
 
   // ---- the machine ----
   virtual int32_t GetScreenDpi() = 0;

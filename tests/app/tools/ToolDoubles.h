@@ -122,8 +122,60 @@ class FakeView : public VltTrackView {
   std::shared_ptr<const gfx::Bitmap> overlay;
 };
 
+// The inquiry window: what it was told, and the user closing it.
+class FakeInquiryWindow : public VltInquiryWindow {
+ public:
+  struct Entry {
+    _ITEMID item;
+    _FPOINT point;
+    bool wideArea;
+  };
+  void SetProject(VltMgr* p) override { project = p; }
+  void SetQueryPoint(const _ITEMID& item, const _FPOINT& point, bool wideArea, int32_t, bool replace) override {
+    if (replace) entries.clear();
+    entries.push_back({item, point, wideArea});
+  }
+  void ShowPositionInfo(const std::vector<KwString>& t, const _FPOINT&) override { texts = t; }
+  void ShowPositionInfo2(const _FPOINT& p) override { position = p; }
+  bool Exists() override { return !closedByUser; }
+  bool IsVisible() override { return visible; }
+  void Show(bool show) override { visible = show; }
+  void Enable(bool enable) override { enabled = enable; }
+
+  VltMgr* project = nullptr;
+  std::vector<Entry> entries;
+  std::vector<KwString> texts;
+  _FPOINT position;
+  bool visible = false, enabled = true, closedByUser = false;
+};
+
 class FakeServices : public VltTrackServices {
  public:
+  void MoveFlagMark(const _FPOINT& p) override { flagMarks.push_back(p); }
+  void DrawFlagMarks() override { ++flagMarkRedraws; }
+  bool GetShiftedLayers(POINT& offset, std::vector<uint32_t>& ids) override {
+    offset = shiftOffset;
+    ids = shiftedLayers;
+    return !shiftedLayers.empty();
+  }
+  std::unique_ptr<VltInquiryWindow> CreateInquiryWindow(VltMgr&, int32_t mode) override {
+    auto owned = std::make_unique<FakeInquiryWindow>();
+    window = owned.get();
+    windowMode = mode;
+    return owned;
+  }
+  void CloseInquiryWindows() override {
+    ++windowsClosed;
+    window = nullptr;
+  }
+  bool HasGeocodeDb() override { return geocoder; }
+  int32_t ReverseGeocode(VltLayer&, const _FPOINT&, double halfX, double, double, VltAddressRecord& out) override {
+    searchHalfSize = halfX;
+    if (!address) return 0;
+    out = *address;
+    return 1;
+  }
+
   VltMgr* GetActiveProject() override { return project; }
   VltTrackView* GetActiveMapView() override { return views.empty() ? nullptr : views.front(); }
   std::vector<VltTrackView*> GetDocumentViews() override { return views; }
@@ -143,6 +195,16 @@ class FakeServices : public VltTrackServices {
   int32_t beeps = 0;
   int32_t dpi = 96;
   uint32_t tick = 1000;
+  std::vector<_FPOINT> flagMarks;
+  int32_t flagMarkRedraws = 0;
+  POINT shiftOffset{};
+  std::vector<uint32_t> shiftedLayers;
+  FakeInquiryWindow* window = nullptr;
+  int32_t windowMode = -1;
+  int32_t windowsClosed = 0;
+  bool geocoder = false;
+  const VltAddressRecord* address = nullptr;
+  double searchHalfSize = 0;
 };
 
 // A plane rectangular system of zone 9 (JGD2011).
