@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/tools/VltTrackAttr.h"
+#include "app/tools/VltTrackRP.h"
 #include "app/tools/VltTrackServices.h"
 #include "app/tools/VltTrackView.h"
 #include "app/tools/VltTrackZoom.h"
@@ -62,6 +63,7 @@ void VltTrackRegisterClasses(Runtime& runtime) {
   classes.Register(VltTrack::ClassVltTrack());
   classes.Register(VltTrackZoom::ClassVltTrackZoom());
   classes.Register(VltTrackAttr::ClassVltTrackAttr());
+  classes.Register(VltTrackRP::ClassVltTrackRP());
 }
 
 VltTrackServices& VltTrack::Services() const { return VltGetTrackServices(); }

@@ -75,6 +75,8 @@ class VltTrackServices {
   virtual void InvalidateViewsNow() {}
   // Brings the main window forward.
   virtual void ActivateMainFrame() {}
+  // Stores the document's numbered control point (1 to 256; other numbers are ignored).
+  virtual void SetControlPoint(int32_t /*number*/, const _FPOINT& /*point*/) {}
 
   // ---- the attribute inquiry's window and address lookup ----
   // A new inquiry window (modeless) for the project and the inquiry mode; null until there is one.

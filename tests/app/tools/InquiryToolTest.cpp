@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/tools/VltTrackAttr.h"
+#include "app/tools/VltTrackRP.h"
 #include "model/db/VltDb.h"
 #include "model/project/VltSysEnv.h"
 #include "tests/app/tools/ToolTestSupport.h"
@@ -185,6 +186,39 @@ TEST_F(InquiryToolTest, AddressReport) {
   services->address = nullptr;
   Click(tool, {200, 150});
   EXPECT_EQ(services->status.back(), u"指定の付近に住所参照データが見つかりませんでした");
+}
+
+}  // namespace
+
+namespace {
+
+using ControlPointToolTest = InquiryToolTest;
+
+TEST_F(ControlPointToolTest, PicksTheNumberedPointAtTheClickOrNothingOnARightClick) {
+  auto start = [&](int32_t number) {
+    auto* tool = new VltTrackRP();
+    tool->mode = number;
+    EXPECT_EQ(KwTrack::Activate(tool), 1);
+    tool->Begin();
+    return tool;
+  };
+  VltTrackRP* tool = start(3);
+  EXPECT_EQ(services->status.back(), u"標定点　位置指定中...  左（決定）  右（キャンセル）");
+  EXPECT_TRUE(tool->KeepOnLayerChange());
+  tool->DispatchRButtonDown(view1, MK_RBUTTON, {10, 10});
+  tool->DispatchRButtonUp(view1, 0, {10, 10});
+  EXPECT_NE(VltTrack::GetActive(), tool);
+  EXPECT_TRUE(services->controlPoints.empty());
+  // Point 3 picked twice keeps the second position (the last cursor position).
+  for (const _FPOINT p : {_FPOINT(20, 30), _FPOINT(40, 50)}) {
+    tool = start(3);
+    tool->DispatchMouseMove(view1, 0, p);
+    tool->DispatchLButtonDown(view1, MK_LBUTTON, p);
+    EXPECT_NE(VltTrack::GetActive(), tool);
+  }
+  ASSERT_EQ(services->controlPoints.size(), 1u);
+  EXPECT_EQ(services->controlPoints[3].x, 40);
+  EXPECT_EQ(services->controlPoints[3].y, 50);
 }
 
 }  // namespace

@@ -153,6 +153,9 @@ class FakeServices : public VltTrackServices {
  public:
   void MoveFlagMark(const _FPOINT& p) override { flagMarks.push_back(p); }
   void DrawFlagMarks() override { ++flagMarkRedraws; }
+  void SetControlPoint(int32_t number, const _FPOINT& p) override {
+    if (number >= 1 && number <= 256) controlPoints[number] = p;
+  }
   bool GetShiftedLayers(POINT& offset, std::vector<uint32_t>& ids) override {
     offset = shiftOffset;
     ids = shiftedLayers;
@@ -196,6 +199,7 @@ class FakeServices : public VltTrackServices {
   int32_t dpi = 96;
   uint32_t tick = 1000;
   std::vector<_FPOINT> flagMarks;
+  std::map<int32_t, _FPOINT> controlPoints;
   int32_t flagMarkRedraws = 0;
   POINT shiftOffset{};
   std::vector<uint32_t> shiftedLayers;
