@@ -28,6 +28,8 @@ class VltTrackView;
 
 class VltInquiryWindow;
 struct VltAddressRecord;
+class VltImage;
+class VltCJBK;
 
 class VltTrackServices {
  public:
@@ -96,6 +98,19 @@ class VltTrackServices {
   // A wait cursor and the progress strip of status pane 3 while a lookup runs.
   virtual void BeginWaitProgress() {}
   virtual void EndWaitProgress() {}
+
+  // ---- output jobs of the map range tools (until they exist: cancelled, nothing done) ----
+  // The copy/save dialog of a map range; true on OK (the dialog keeps the choice).
+  virtual bool RunCopySaveDialog() { return false; }
+  // Saves or copies the rendered range image as the copy/save dialog chose (`flag` 1 for a
+  // plane rectangular current layer).
+  virtual bool SaveRangeImage(VltImage& /*image*/, int32_t /*flag*/) { return false; }
+  // The quick print of the range between two world points.
+  virtual void PrintRange(VltTrackView& /*view*/, const _FPOINT& /*a*/, const _FPOINT& /*b*/) {}
+  // The web-map tile export of a world rectangle.
+  virtual void ExportMapTiles(const _FRECT& /*range*/) {}
+  // The project's web tile background (null without one).
+  virtual VltCJBK* GetTileBackground(VltMgr& /*project*/) { return nullptr; }
 
   // ---- the machine ----
   virtual int32_t GetScreenDpi() = 0;

@@ -35,6 +35,7 @@ class TrackFeedback;
 class VltDispMode;
 namespace gfx {
 class Bitmap;
+class DC;
 }
 
 class VltTrackView {
@@ -73,6 +74,9 @@ class VltTrackView {
   virtual bool SetScale(double /*denominator*/) { return false; }
   // The zoom level of the web tiles the view shows at its scale (high when it shows none).
   virtual int32_t GetWebZoomLevel() { return 24; }
+  // Draws what the view adds over a map picture of `size` pixels rendered apart from it (the
+  // compass when the project asks for one, the tile credit caption).
+  virtual void DrawPictureDecorations(gfx::DC& /*dc*/, const SIZE& /*size*/) {}
   // The display mode the view draws with (null: the project's current one).
   virtual VltDispMode* GetDispMode() { return nullptr; }
 

@@ -18,6 +18,18 @@
 
 namespace {
 
+bool IsRangeMode(int32_t mode) { return mode >= 10 && mode <= 12; }
+
+KwString RangePrompt(int32_t mode, bool started) {
+  switch (mode) {
+    case 10: return started ? u"コピー領域指定　左（確定位置）　右（終了）" : u"コピー領域指定　左（始点位置）　右（終了）";
+    case 11: return started ? u"印刷領域指定　左（確定位置）　右（終了）" : u"印刷領域指定　左（始点位置）　右（終了）";
+    default:
+      return started ? u"地理院地図タイル画像エクスポート領域指定　左（確定位置）矢印キー（→←↑↓）で画面をスクロール"
+                     : u"地理院地図タイル画像エクスポート領域指定　左（始点位置）矢印キー（→←↑↓）で画面をスクロール";
+  }
+}
+
 constexpr uint32_t kCursorZoomIn = 9301;
 constexpr uint32_t kCursorZoomOut = 9302;
 // A drag shorter than this many pixels in a direction is a click.
@@ -52,9 +64,8 @@ void VltTrackZoom::Begin() {
   const int32_t count = GetArgCount();
   if (mode == 0 || mode == 1) oneShot = !(count == 1 && GetArg(0) == u"repeat");
   else if (mode == 2) oneShot = count >= 1 && GetArg(0) == u"One";
-  if (mode >= 10) {
-    // The range modes (copy, print and tile-export ranges, the flood pick) have no job to hand
-    // the range to yet.
+  if (mode > 12) {
+    // The flood simulation pick needs the height meshes' flood fill, which the program lacks.
     KwLogWriteLine("zoom tool: mode " + std::to_string(mode) + " is not available");
     Cancel();
     return;
@@ -119,6 +130,12 @@ void VltTrackZoom::Begin() {
       }
       break;
     }
+    case 10:
+    case 11:
+    case 12:
+      cursor = IDC_ARROW;
+      SetStatusText(RangePrompt(mode, state == 1));
+      break;
     default: break;
   }
   if (v) v->UpdateCursor();
@@ -156,7 +173,14 @@ void VltTrackZoom::OnEscape() {
   Cancel();
 }
 
-void VltTrackZoom::OnEnterKey(const char16_t*, int32_t, int32_t) {}
+void VltTrackZoom::OnEnterKey(const char16_t*, int32_t, int32_t) {
+  // The range modes take the whole visible map.
+  if (!IsRangeMode(mode)) return;
+  VltTrackView* v = View();
+  _FRECT bounds;
+  if (!v || !v->GetViewBounds(bounds)) return;
+  Apply(_FPOINT(bounds.minx, bounds.miny), _FPOINT(bounds.maxx, bounds.maxy));
+}
 
 void VltTrackZoom::OnMouseMove(VltTrackView& v, uint32_t flags, const _FPOINT& point) {
   // A drag whose release was lost ends with the next plain move.
@@ -171,10 +195,14 @@ void VltTrackZoom::OnLButtonDown(VltTrackView&, uint32_t, const _FPOINT& point) 
     case 0:
     case 3:
     case 5:
+    case 10:
+    case 11:
+    case 12:
       if (state == 0) {
         start = curPoint = point;
         state = 1;
         if (mode == 0) Prompt(54210, nullptr);
+        else if (IsRangeMode(mode)) SetStatusText(RangePrompt(mode, true));
         else SetStatusText(u"ドラッグによる表示領域移動処理中　右（終了）");
         SetCapture(true);
         return;
@@ -194,7 +222,7 @@ void VltTrackZoom::OnLButtonDown(VltTrackView&, uint32_t, const _FPOINT& point) 
 }
 
 void VltTrackZoom::OnLButtonUp(VltTrackView&, uint32_t, const _FPOINT& point) {
-  if ((mode != 0 && mode != 3 && mode != 5) || state != 1) return;
+  if ((mode != 0 && mode != 3 && mode != 5 && !IsRangeMode(mode)) || state != 1) return;
   if (markVisible) DrawMarkOnViews(curPoint, 1);
   Apply(start, point);
 }
@@ -288,6 +316,9 @@ void VltTrackZoom::Apply(const _FPOINT& a, const _FPOINT& b) {
       }
       break;
     }
+    case 10:
+    case 11:
+    case 12: ApplyRange(a, b); break;
     case 4:
       prepared.cx = a.x;
       prepared.cy = a.y;
@@ -341,6 +372,12 @@ void VltTrackZoom::DrawMark(VltTrackView& v, const _FPOINT& point, int32_t erase
       if (state == 1 && !erase) ShowDraggedPicture(v, point);
       break;
     case 4: DrawRangeFrame(v, point, prepared.width, prepared.height); break;
+    case 10:
+    case 11:
+    case 12:
+      DrawCrossHair(v, point);
+      if (state == 1) DrawZoomRect(v, start, point);
+      break;
     case 5:
       if (state == 1 && !erase && !moving) {
         _ROTRECT rect;

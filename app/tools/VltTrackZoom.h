@@ -16,6 +16,26 @@ namespace gfx {
 class Bitmap;
 }
 
+class VltCJBK;
+
+// What the copy range's tile fitting needs of the view: the display mode's web tile mode (below
+// 10 the older 300-pixel grid tiles, else XYZ tiles), the screen and tile resolutions in dots per
+// inch ("SystemEnvMgr"/"CJBKDPI"), the view's client width and rectangle, and whether the view
+// draws in Web Mercator.
+struct VltCopyTileFit {
+  int32_t tileMode = 0;
+  int32_t screenDpi = 96;
+  int32_t tileDpi = 150;
+  int32_t viewWidth = 0;
+  _ROTRECT view;
+  bool webMercator = false;
+};
+// Matches a copy of `range` (degrees) at width x height pixels to the tiles, so the copy shows
+// them near their own resolution: grid tiles resize the range, XYZ tiles above zoom 4 the pixel
+// size. The XYZ zoom chosen goes to *zoomLimit (-1 for grid tiles).
+void FitCopyRangeToTiles(const VltCJBK& background, const VltCopyTileFit& fit, _ROTRECT& range, int32_t& width,
+                         int32_t& height, int32_t* zoomLimit);
+
 class VltTrackZoom : public VltTrack {
  public:
   // The kind GetTrackKind answers.
@@ -51,6 +71,10 @@ class VltTrackZoom : public VltTrack {
   // Performs the mode's action on the range from a to b.
   void Apply(const _FPOINT& a, const _FPOINT& b);
 
+  // The range modes' jobs: copy (10), print (11) and tile export (12).
+  void ApplyRange(const _FPOINT& a, const _FPOINT& b);
+  void CopyRange(const _FPOINT& a, const _FPOINT& b);
+
   // ---- state (open for the tests) ----
   int32_t state = 0;  // 0 no start point, 1 a start point is held
   _FPOINT start;
@@ -59,6 +83,7 @@ class VltTrackZoom : public VltTrack {
   bool centring = false;  // mode 2: hides the cross-hair while the view moves
   bool moving = false;    // modes 3 and 5: a move is being drawn
   uint8_t savedIndirect = 0;
+  _FRECT range;  // mode 12: the export rectangle
 
  private:
   VltTrackView* View();

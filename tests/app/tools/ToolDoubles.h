@@ -3,6 +3,7 @@
 // benchmark): a map view port on a real view transform (y up), placed on a fake desktop that
 // holds the system mouse capture, the pointer and the pointer moves; application services
 // with a clock the caller moves; and the coordinate systems the tests use.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -187,7 +188,20 @@ class FakeServices : public VltTrackServices {
     if (pane == 1) status.push_back(text);
   }
   void Beep() override { ++beeps; }
-  int32_t MessageBox(const KwString&, uint32_t, int32_t) override { return 0; }
+  int32_t MessageBox(const KwString& text, uint32_t, int32_t) override {
+    boxes.push_back(text);
+    return 0;
+  }
+  bool RunCopySaveDialog() override {
+    ++copyDialogs;
+    return copyDialogAnswer;
+  }
+  bool SaveRangeImage(VltImage& image, int32_t) override {
+    savedImages.push_back(&image);
+    if (onSaveImage) onSaveImage(image);
+    return true;
+  }
+  void ExportMapTiles(const _FRECT& range) override { exported.push_back(range); }
   void ShowPopupMessage(const KwString&, uint32_t, int32_t) override {}
   int32_t GetScreenDpi() override { return dpi; }
   uint32_t GetTickCount() override { return tick; }
@@ -200,6 +214,12 @@ class FakeServices : public VltTrackServices {
   uint32_t tick = 1000;
   std::vector<_FPOINT> flagMarks;
   std::map<int32_t, _FPOINT> controlPoints;
+  std::vector<KwString> boxes;
+  int32_t copyDialogs = 0;
+  bool copyDialogAnswer = true;
+  std::vector<VltImage*> savedImages;
+  std::function<void(VltImage&)> onSaveImage;
+  std::vector<_FRECT> exported;
   int32_t flagMarkRedraws = 0;
   POINT shiftOffset{};
   std::vector<uint32_t> shiftedLayers;

@@ -254,3 +254,111 @@ TEST_F(ZoomToolTest, StartedWithTwoPointsZoomsToTheirBox) {
 }
 
 }  // namespace
+
+#include "graphics/image/KwImageCodecs.h"
+#include "online/tiles/VltCJBK.h"
+#include "raster/image/VltImage.h"
+
+namespace {
+
+TEST_F(ZoomToolTest, CopyRangeChecksItsSizeAndSavesAPictureOfTheRange) {
+  // A click is a range too small to copy; Cancel in the dialog does nothing.
+  VltTrackZoom* tool = Start(10);
+  EXPECT_EQ(services->status.back(), u"コピー領域指定　左（始点位置）　右（終了）");
+  Drag(tool, view1, {100, 100}, {100, 100});
+  EXPECT_EQ(services->copyDialogs, 1);
+  ASSERT_EQ(services->boxes.size(), 1u);
+  EXPECT_EQ(services->boxes[0], u"指定範囲が小さすぎます");
+  EXPECT_FALSE(Active(tool));
+  services->copyDialogAnswer = false;
+  tool = Start(10);
+  Drag(tool, view1, {100, 100}, {200, 160});
+  EXPECT_EQ(services->boxes.size(), 1u);
+  EXPECT_TRUE(services->savedImages.empty());
+
+  // A 100 x 60 pixel range becomes a picture of that size whose frame is the range.
+  services->copyDialogAnswer = true;
+  int32_t width = 0, height = 0;
+  _FPOINT corners[4];
+  services->onSaveImage = [&](VltImage& image) {
+    width = image.GetWidth();
+    height = image.GetHeight();
+    image.GetCorners(corners);
+  };
+  tool = Start(10);
+  Drag(tool, view1, {100, 100}, {200, 160});
+  ASSERT_EQ(services->savedImages.size(), 1u);
+  EXPECT_EQ(width, 100);
+  EXPECT_EQ(height, 60);
+  double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+  for (const _FPOINT& c : corners)
+    minX = std::min(minX, c.x), maxX = std::max(maxX, c.x), minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+  EXPECT_NEAR(minX, 100, 1e-6);
+  EXPECT_NEAR(maxX, 200, 1e-6);
+  EXPECT_NEAR(minY, 100, 1e-6);
+  EXPECT_NEAR(maxY, 160, 1e-6);
+
+  // A picture past the image pixel limit is refused before anything is made.
+  const uint64_t limit = KwImagePixelLimit();
+  KwImageSetPixelLimit(1000);
+  tool = Start(10);
+  Drag(tool, view1, {100, 100}, {200, 160});
+  KwImageSetPixelLimit(limit);
+  EXPECT_EQ(services->boxes.back(), u"メモリ不足で処理できません");
+  EXPECT_EQ(services->savedImages.size(), 1u);
+}
+
+TEST_F(ZoomToolTest, EnterTakesTheWholeViewAsTheExportRange) {
+  VltTrackZoom* tool = Start(12);
+  tool->OnEnterKey(nullptr, 7, 7);
+  ASSERT_EQ(services->exported.size(), 1u);
+  EXPECT_NEAR(services->exported[0].minx, 0, 1e-9);
+  EXPECT_NEAR(services->exported[0].maxx, 400, 1e-9);
+  EXPECT_NEAR(services->exported[0].miny, 0, 1e-9);
+  EXPECT_NEAR(services->exported[0].maxy, 300, 1e-9);
+  EXPECT_FALSE(Active(tool));
+}
+
+// The copy range fitted to the web tiles: grid tiles set the range's density to a tile step,
+// chosen from the pixel width reduced to the tile resolution; XYZ tiles above zoom 4 set the
+// picture's pixels to the tiles' density, at zoom 4 or below nothing changes.
+TEST(CopyTileFit, GridTilesFollowTheTileResolutionSetting) {
+  VltCJBK background;
+  auto stepOf = [&](int32_t screenDpi) {
+    VltCopyTileFit fit;
+    fit.tileMode = 0;
+    fit.screenDpi = screenDpi;
+    fit.tileDpi = 150;
+    _ROTRECT range{139.7, 35.68, 0.1, 0.075, 0};
+    int32_t width = 800, height = 700, zoom = 0;
+    FitCopyRangeToTiles(background, fit, range, width, height, &zoom);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(zoom, -1);
+    return range.width / width * 3600 * 300;  // arc-seconds per tile
+  };
+  // 800 pixels over 0.1 degree picks 120" tiles at 96 dpi; 192 dpi counts only 625 pixels.
+  EXPECT_NEAR(stepOf(96), 120, 1e-6);
+  EXPECT_NEAR(stepOf(192), 240, 1e-6);
+}
+
+TEST(CopyTileFit, XyzTilesAboveZoomFourSetThePixelSize) {
+  VltCJBK background;
+  VltCopyTileFit fit;
+  fit.tileMode = 10;
+  fit.viewWidth = 1000;
+  // A whole-world view: zoom 4 or less keeps the picture's size.
+  fit.view = _ROTRECT{0, 0, 360, 170, 0};
+  _ROTRECT range{139.7, 35.68, 0.1, 0.08, 0};
+  int32_t width = 321, height = 123, zoom = 0;
+  FitCopyRangeToTiles(background, fit, range, width, height, &zoom);
+  EXPECT_LE(zoom, 4);
+  EXPECT_EQ(width, 321);
+  EXPECT_EQ(height, 123);
+  // A city view: the picture takes the tiles' density at the chosen zoom.
+  fit.view = _ROTRECT{139.7, 35.68, 0.2, 0.15, 0};
+  FitCopyRangeToTiles(background, fit, range, width, height, &zoom);
+  ASSERT_GT(zoom, 4);
+  EXPECT_NEAR(width, 0.1 / 360 * 256 * std::pow(2.0, zoom), 1.0);
+}
+
+}  // namespace
