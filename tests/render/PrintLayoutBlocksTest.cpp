@@ -1,0 +1,323 @@
+// The printer settings block and the print frame blocks: their binary and XML forms.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/KwStartup.h"
+#include "model/base/AuxPrintInfo.h"
+#include "model/base/VltBaseParser.h"
+#include "model/base/VltXmlWrite.h"
+#include "model/project/VltModelStartup.h"
+#include "platform/CFile.h"
+#include "platform/Runtime.h"
+#include "render/layout/PrintFrameInfo.h"
+#include "render/layout/PrinterInfo.h"
+#include "support/TestSupport.h"
+#include "xml/KwXmlParser.h"
+#include "xml/KwXmlWrite.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(CMemFile& file) {
+  std::vector<uint8_t> out(size_t(file.GetLength()));
+  file.Seek(0, CFile::begin);
+  file.Read(out.data(), uint32_t(out.size()));
+  return out;
+}
+
+template <class Block>
+std::vector<uint8_t> Written(Block& block) {
+  CMemFile file;
+  block.WriteBlock(file);
+  return Bytes(file);
+}
+
+template <class Block>
+int ReadFrom(Block& block, const std::vector<uint8_t>& bytes) {
+  CMemFile file;
+  file.Write(bytes.data(), uint32_t(bytes.size()));
+  file.Seek(0, CFile::begin);
+  return block.ReadBlock(file, int64_t(bytes.size()));
+}
+
+class PrintBlocksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KwFoundationStartup(runtime);
+    VltModelStartup(runtime);
+    PrintLayoutStartup(runtime);
+    KwXmlSetCommentClock([]() -> int64_t { return 1700000000; });
+  }
+  void TearDown() override { KwXmlSetCommentClock(nullptr); }
+  Runtime runtime;
+};
+
+// A narrow device mode of 156 bytes plus driver bytes, as an older print dialog stored it.
+std::vector<uint8_t> NarrowDevMode(uint16_t extra) {
+  std::vector<uint8_t> b(156 + extra, 0);
+  const char name[] = "Printer A";
+  std::memcpy(b.data(), name, sizeof name);
+  b[36] = 156;
+  b[38] = uint8_t(extra);
+  b[44] = 2;  // orientation: landscape
+  b[46] = 9;  // paper: A4
+  const char form[] = "A4";
+  std::memcpy(b.data() + 70, form, sizeof form);
+  b[102] = 96;
+  for (uint16_t i = 0; i < extra; ++i) b[156 + i] = uint8_t(0xA0 + i);
+  return b;
+}
+
+std::vector<uint8_t> NarrowDevNames() {
+  std::vector<uint8_t> b(8, 0);
+  auto add = [&](const char* s, int field) {
+    b[size_t(2 * field)] = uint8_t(b.size());
+    for (const char* p = s; *p; ++p) b.push_back(uint8_t(*p));
+    b.push_back(0);
+  };
+  add("winspool", 0);
+  add("Printer A", 1);
+  add("LPT1:", 2);
+  return b;
+}
+
+TEST_F(PrintBlocksTest, DeviceModesAndNamesConvertAndRefuseShortBlocks) {
+  const std::vector<uint8_t> wide = PrinterInfo::DevModeFromStored(NarrowDevMode(6));
+  ASSERT_EQ(wide.size(), 226u);
+  EXPECT_EQ(wide[68], 220);
+  EXPECT_EQ(wide[70], 6);
+  EXPECT_EQ(wide[0], 'P');
+  EXPECT_EQ(wide[2], 'r');
+  EXPECT_EQ(wide[76], 2);
+  EXPECT_EQ(wide[78], 9);
+  EXPECT_EQ(wide[102], 'A');
+  EXPECT_EQ(wide[104], '4');
+  EXPECT_EQ(wide[166], 96);
+  EXPECT_EQ(wide[220], 0xA0);
+  EXPECT_EQ(wide[225], 0xA5);
+  // A wide block passes as it is; one whose driver bytes are missing is refused.
+  EXPECT_EQ(PrinterInfo::DevModeFromStored(wide), wide);
+  EXPECT_TRUE(PrinterInfo::DevModeFromStored(std::span(wide).first(224)).empty());
+  EXPECT_TRUE(PrinterInfo::DevModeFromStored(std::vector<uint8_t>(100, 0)).empty());
+
+  const std::vector<uint8_t> names = PrinterInfo::DevNamesAnsiToWide(NarrowDevNames());
+  ASSERT_GE(names.size(), 8u);
+  auto at = [&](int field) {
+    KwString s;
+    for (size_t i = size_t(2 * (names[size_t(2 * field)] | names[size_t(2 * field + 1)] << 8)); i + 1 < names.size(); i += 2) {
+      const char16_t c = char16_t(names[i] | names[i + 1] << 8);
+      if (!c) break;
+      s.push_back(c);
+    }
+    return s;
+  };
+  EXPECT_EQ(at(0), u"winspool");
+  EXPECT_EQ(at(1), u"Printer A");
+  EXPECT_EQ(at(2), u"LPT1:");
+  // An offset past the block reads nothing beyond it.
+  std::vector<uint8_t> bad = NarrowDevNames();
+  bad[2] = 250;
+  EXPECT_FALSE(PrinterInfo::DevNamesAnsiToWide(bad).empty());
+}
+
+TEST_F(PrintBlocksTest, PrinterXmlRoundTripAndItsRules) {
+  PrinterInfo info;
+  info.Type = PrinterInfo::kBitmapPrinter;
+  info.BitmapPrinterDPI = 300;
+  info.BitmapPrinterSizeX = 2480;
+  info.BitmapPrinterSizeY = 3508;
+  info.BitmapPrinter32 = 1;
+  info.dx = 1.23456;
+  info.dy = -2;
+  info.Default = 1;
+  info.FormName = u"A4 <縦>";
+  info.DevMode = PrinterInfo::DevModeFromStored(NarrowDevMode(4));
+  info.DevNames = PrinterInfo::DevNamesAnsiToWide(NarrowDevNames());
+  const std::vector<uint8_t> first = Written(info);
+  const std::string text(first.begin(), first.end());
+  EXPECT_NE(text.find("BitmapPrinterSizeY=\"3508\""), std::string::npos);
+  EXPECT_NE(text.find("dx=\"1.235\""), std::string::npos);
+  PrinterInfo back;
+  EXPECT_EQ(ReadFrom(back, first), 1);
+  EXPECT_EQ(back.DevMode, info.DevMode);
+  EXPECT_EQ(back.DevNames, info.DevNames);
+  EXPECT_EQ(back.BitmapPrinterDPI, 300);
+  EXPECT_TRUE(back.FormName.empty());  // written, never read
+  EXPECT_TRUE(back.IsValid());
+  back.FormName = info.FormName;
+  back.dx = info.dx;
+  EXPECT_EQ(Written(back), first);
+
+  // Another kind writes Type alone; reading it leaves the bitmap values.
+  info.Type = PrinterInfo::kDevicePrinter;
+  const std::vector<uint8_t> device = Written(info);
+  EXPECT_EQ(std::string(device.begin(), device.end()).find("BitmapPrinterDPI"), std::string::npos);
+  PrinterInfo kept;
+  kept.BitmapPrinterDPI = 77;
+  ReadFrom(kept, device);
+  EXPECT_EQ(kept.Type, 1);
+  EXPECT_EQ(kept.BitmapPrinterDPI, 77);
+
+  // xmllint accepts the document.
+  trh_test::TempDir dir;
+  const std::filesystem::path path = dir / "printer.xml";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(first.data()), std::streamsize(first.size()));
+  EXPECT_EQ(std::system(("xmllint --noout '" + path.string() + "'").c_str()), 0);
+
+  // Text that does not parse changes nothing and still answers 1.
+  PrinterInfo same;
+  same.Copy(back);
+  const std::string junk = "<VltPrinterInfo><VltPrinter Type=\"2\"";
+  EXPECT_EQ(ReadFrom(same, std::vector<uint8_t>(junk.begin(), junk.end())), 1);
+  EXPECT_EQ(same.Type, back.Type);
+}
+
+TEST_F(PrintBlocksTest, NarrowDevNamesAreConvertedAndAWideAttributeIsTheDefault) {
+  PrinterInfo narrow;
+  narrow.DevNames = NarrowDevNames();  // as if stored narrow
+  narrow.DevMode = PrinterInfo::DevModeFromStored(NarrowDevMode(0));
+  std::vector<uint8_t> xml = Written(narrow);
+  std::string text(xml.begin(), xml.end());
+  const size_t at = text.find("<DevNames Wide=\"1\">");
+  ASSERT_NE(at, std::string::npos);
+  PrinterInfo a, b;
+  std::string asNarrow = text;
+  asNarrow.replace(at, 19, "<DevNames Wide=\"0\">");
+  ReadFrom(a, std::vector<uint8_t>(asNarrow.begin(), asNarrow.end()));
+  EXPECT_EQ(a.DevNames, PrinterInfo::DevNamesAnsiToWide(NarrowDevNames()));
+  std::string absent = text;
+  absent.replace(at, 19, "<DevNames>");
+  ReadFrom(b, std::vector<uint8_t>(absent.begin(), absent.end()));
+  EXPECT_EQ(b.DevNames, NarrowDevNames());  // taken as it is
+  // A stored device mode of an unknown layout keeps the one held.
+  PrinterInfo held;
+  held.DevMode = {1, 2, 3};
+  PrinterInfo unknown;
+  unknown.DevMode = std::vector<uint8_t>(50, 7);
+  unknown.DevNames = {1};
+  const std::vector<uint8_t> unknownXml = Written(unknown);
+  ReadFrom(held, unknownXml);
+  EXPECT_EQ(held.DevMode, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(PrintBlocksTest, StockFontsArePinned) {
+  const LOGFONTW gui = PrintDefaultGuiFont();
+  EXPECT_EQ(gui.FaceName(), u"MS UI Gothic");
+  EXPECT_EQ(gui.lfHeight, -12);
+  const LOGFONTW ansi = PrintAnsiVarFont();
+  EXPECT_EQ(ansi.FaceName(), u"MS Sans Serif");
+  EXPECT_EQ(ansi.lfHeight, -11);
+}
+
+PrintFrameInfo SampleFrame() {
+  PrintFrameInfo f;
+  f.Title = u"図郭";
+  f.Texts[0].Disp = 1;
+  f.Texts[0].Text = u"{TITLE} 1:{SCALE}";
+  f.Texts[0].Extra = {5, 6, 0};  // absent
+  f.Texts[11].Text = u"右下";
+  f.Texts[11].Extra = {1.5, 2.5, 9};
+  f.FrameInSpace = _FRECT{1, 2, 3, 4};
+  f.FrameOutPen.Color = RGB(255, 0, 0);
+  f.Mantissa = 3;
+  f.Km = 256;
+  f.F3 = 1;
+  return f;
+}
+
+TEST_F(PrintBlocksTest, FrameBinaryFormRoundTrips) {
+  PrintFrameInfo frame = SampleFrame();
+  const std::vector<uint8_t> first = Written(frame);
+  PrintFrameInfo back;
+  ASSERT_EQ(ReadFrom(back, first), 1);
+  EXPECT_EQ(back.Title, u"図郭");
+  EXPECT_EQ(back.Texts[0].Text, frame.Texts[0].Text);
+  EXPECT_EQ(back.Texts[0].Extra[2], 0);      // not written, not read
+  EXPECT_EQ(back.Texts[11].Extra[0], 1.5);
+  EXPECT_EQ(back.Texts[11].Extra[2], 1.0);   // present: read as 1.0 whatever was stored
+  EXPECT_EQ(back.FrameInSpace.maxy, 4);
+  EXPECT_EQ(back.FrameOutPen.Color, RGB(255, 0, 0));
+  EXPECT_NEAR(back.FrameInPen.Width, 0.25, 1e-6);
+  EXPECT_EQ(back.Km, 0);  // one byte: 256 reads back as 0
+  EXPECT_EQ(back.F3, 1);
+  back.Texts[11].Extra[2] = 9;
+  back.Km = 256;
+  EXPECT_EQ(Written(back), first);
+
+  // A short or wrong-sized header changes nothing.
+  PrintFrameInfo untouched = SampleFrame();
+  std::vector<uint8_t> wrong = first;
+  wrong[0] = 0x80;
+  EXPECT_EQ(ReadFrom(untouched, wrong), 0);
+  EXPECT_EQ(ReadFrom(untouched, std::vector<uint8_t>(first.begin(), first.begin() + 100)), 0);
+  EXPECT_EQ(untouched.Title, u"図郭");
+  EXPECT_EQ(untouched.Mantissa, 3);
+
+  // Stored with fewer texts: those are read, the others keep their values.
+  std::vector<uint8_t> fewer = first;
+  fewer[276 + 4] = 2;
+  PrintFrameInfo partial;
+  partial.Texts[11].Text = u"kept";
+  ReadFrom(partial, fewer);
+  EXPECT_EQ(partial.Texts[0].Text, frame.Texts[0].Text);
+  EXPECT_EQ(partial.Texts[11].Text, u"kept");
+}
+
+TEST_F(PrintBlocksTest, FrameXmlKeepsFullIntegersAndOnlyIndexesOneToTwelve) {
+  PrintFrameInfo frame = SampleFrame();
+  CMemFile file;
+  VltXmlWrite writer;
+  writer.SetFile(&file);
+  writer.SetEncoding(2);
+  writer.WriteDeclaration();
+  frame.WriteXml(writer, 0);
+  std::vector<uint8_t> xml = Bytes(file);
+  std::string text(xml.begin(), xml.end());
+  text.insert(text.rfind("</PrintFrameInfo>"),
+              "<FrameText Index=\"0\" Disp=\"1\" Text=\"zero\"/><FrameText Index=\"13\" Disp=\"1\" Text=\"thirteen\"/>");
+  VltBaseParser parser(0);
+  std::vector<uint8_t> buffer(text.begin(), text.end());
+  buffer.push_back(0);
+  ASSERT_TRUE(parser.ParseBuffer(buffer.data(), buffer.size() - 1));
+  PrintFrameInfo back;
+  EXPECT_EQ(back.ReadXml(parser, parser.Root()), 1);
+  EXPECT_EQ(back.Title, u"図郭");
+  EXPECT_EQ(back.Km, 256);
+  EXPECT_EQ(back.Mantissa, 3);
+  EXPECT_EQ(back.Texts[0].Text, frame.Texts[0].Text);
+  EXPECT_EQ(back.Texts[11].Text, u"右下");
+  EXPECT_EQ(back.FrameInSpace.maxy, 4);
+  EXPECT_EQ(back.FrameOutPen.Color, RGB(255, 0, 0));
+  for (const PrintFrameText& t : back.Texts) {
+    EXPECT_NE(t.Text, u"zero");
+    EXPECT_NE(t.Text, u"thirteen");
+  }
+}
+
+TEST_F(PrintBlocksTest, FrameRecordsNestedInPrintSettingsAreRealFrames) {
+  AuxPrintInfo aux;
+  ASSERT_NE(dynamic_cast<PrintFrameInfo*>(aux.Frame.get()), nullptr);
+  static_cast<PrintFrameInfo&>(*aux.Frame).Title = u"nested";
+  const std::vector<uint8_t> first = Written(aux);
+  AuxPrintInfo back;
+  ASSERT_EQ(ReadFrom(back, first), 1);
+  EXPECT_EQ(static_cast<PrintFrameInfo&>(*back.Frame).Title, u"nested");
+  EXPECT_EQ(Written(back), first);
+}
+
+TEST_F(PrintBlocksTest, FrameFilesAreLocalOnly) {
+  trh_test::TempDir dir;
+  PrintFrame frame;
+  frame.Info = SampleFrame();
+  const KwString path = KwUtf8ToUtf16((dir / "frame.pfi").string());
+  ASSERT_TRUE(frame.SaveBlockFile(path));
+  PrintFrame loaded;
+  EXPECT_TRUE(loaded.LoadBlockFile(path));
+  EXPECT_EQ(loaded.Info.Title, u"図郭");
+  EXPECT_FALSE(loaded.LoadBlockFile(u"https://example.invalid/frame.pfi"));
+  EXPECT_FALSE(loaded.LoadBlockFile(KwUtf8ToUtf16((dir / "missing.pfi").string())));
+}
+
+}  // namespace
