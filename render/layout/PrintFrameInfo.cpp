@@ -1,5 +1,8 @@
 #include "render/layout/PrintFrameInfo.h"
 
+#include "model/base/VltKeptObject.h"
+#include "render/layout/VltPrintInfo.h"
+
 #include <algorithm>
 #include <cstring>
 #include <span>
@@ -241,14 +244,15 @@ int PrintFrameInfo::ReadBlock(CFile& file, int64_t length) {
   return 1;
 }
 
-void PrintFrameInfo::WriteXml(VltXmlWrite& w, int32_t d) const {
+void PrintFrameInfo::WriteXml(KwXmlWrite& w, int32_t d) const {
+  auto* styles = dynamic_cast<VltXmlWrite*>(&w);
   w.PrintLine(d, u"<PrintFrameInfo>");
   w.PrintLine(d + 1, u"<Title>%s</Title>", XmlEscape(Title));
   w.PrintLine(d + 1, u"<FrameIn Flag=\"%d\" Space=\"%s\">", FrameInFlag, FormatRectText(FrameInSpace));
-  w.WriteArcPen(d + 2, FrameInPen, 0);
+  if (styles) styles->WriteArcPen(d + 2, FrameInPen, 0);
   w.PrintLine(d + 1, u"</FrameIn>");
   w.PrintLine(d + 1, u"<FrameOut Flag=\"%d\" Space=\"%s\">", FrameOutFlag, FormatRectText(FrameOutSpace));
-  w.WriteArcPen(d + 2, FrameOutPen, 0);
+  if (styles) styles->WriteArcPen(d + 2, FrameOutPen, 0);
   w.PrintLine(d + 1, u"</FrameOut>");
   w.PrintLine(d + 1, u"<Coord Flag=\"%d\" Space=\"%s\" Mantissa=\"%d\" Km=\"%d\" F3=\"%d\" >", CoordFlag,
               FormatXmlDouble(CoordSpace), Mantissa, Km, F3);
@@ -257,7 +261,7 @@ void PrintFrameInfo::WriteXml(VltXmlWrite& w, int32_t d) const {
   for (int i = 0; i < kTextCount; ++i) {
     const PrintFrameText& t = Texts[size_t(i)];
     w.PrintLine(d + 1, u"<FrameText Index=\"%d\" Disp=\"%d\" Text=\"%s\">", i + 1, t.Disp, XmlEscapeAttr(t.Text));
-    w.WriteFontEx(d + 2, t.Font, t.Color, t.Size);
+    if (styles) styles->WriteFontEx(d + 2, t.Font, t.Color, t.Size);
     w.PrintLine(d + 1, u"</FrameText>");
   }
   w.PrintLine(d, u"</PrintFrameInfo>");
@@ -340,4 +344,5 @@ int PrintFrame::ReadLegacyFile(CFile&) { return 0; }
 
 void PrintLayoutStartup(Runtime& runtime) {
   runtime.Get<VltPrintFrameMaker>().Set([]() -> std::unique_ptr<VltBlockData> { return std::make_unique<PrintFrameInfo>(); });
+  VltRegisterHandoff(u"VltPrintInfo", &VltPrintInfo::CreateObject);
 }

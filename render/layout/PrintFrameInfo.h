@@ -15,7 +15,7 @@
 
 class COXParserElement;
 class VltBaseParser;
-class VltXmlWrite;
+class KwXmlWrite;
 class Runtime;
 
 // The stock fonts the frame's texts and numbers start with, as fixed fonts of the resolver.
@@ -50,7 +50,8 @@ class PrintFrameInfo : public VltBlockData {
   int WriteBlock(CFile& file) override;
   // 1 for a named element.
   int ReadXml(VltBaseParser& parser, const COXParserElement* element);
-  void WriteXml(VltXmlWrite& writer, int32_t depth) const;
+  // Style elements (pens, text fonts) need the model's writer; another writer leaves them out.
+  void WriteXml(KwXmlWrite& writer, int32_t depth) const;
   void Copy(const PrintFrameInfo& other);
 
   KwString Title;

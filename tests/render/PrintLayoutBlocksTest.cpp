@@ -17,6 +17,7 @@
 #include "support/TestSupport.h"
 #include "xml/KwXmlParser.h"
 #include "xml/KwXmlWrite.h"
+#include "platform/KwFormat.h"
 
 namespace {
 
@@ -318,6 +319,170 @@ TEST_F(PrintBlocksTest, FrameFilesAreLocalOnly) {
   EXPECT_EQ(loaded.Info.Title, u"図郭");
   EXPECT_FALSE(loaded.LoadBlockFile(u"https://example.invalid/frame.pfi"));
   EXPECT_FALSE(loaded.LoadBlockFile(KwUtf8ToUtf16((dir / "missing.pfi").string())));
+}
+
+}  // namespace
+
+#include "model/layer/VltLayer.h"
+#include "model/project/VltMgr.h"
+#include "render/layout/VltPrintInfo.h"
+#include "render/layout/WinPrintInfo.h"
+
+namespace {
+
+TEST_F(PrintBlocksTest, WinPrintInfoKeepsThePrinterKindAndBitmapFlagTogether) {
+  struct Case {
+    int32_t bitmapFlag, kind;
+    bool validDevice;
+    int32_t flagAfter, kindAfter;
+  };
+  const Case cases[] = {{1, 2, false, 1, 2}, {1, 0, false, 0, 0}, {1, 0, true, 0, 1}, {0, 0, true, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bitmapFlag << " " << c.kind << " " << c.validDevice);
+    WinPrintInfo info;
+    info.BitmapPrinter = c.bitmapFlag;
+    info.Printer.Type = c.kind;
+    if (c.validDevice) {
+      info.Printer.DevMode = PrinterInfo::DevModeFromStored(NarrowDevMode(0));
+      info.Printer.DevNames = PrinterInfo::DevNamesAnsiToWide(NarrowDevNames());
+    }
+    WinPrintInfo back;
+    ASSERT_EQ(ReadFrom(back, Written(info)), 1);
+    EXPECT_EQ(back.BitmapPrinter, c.flagAfter);
+    EXPECT_EQ(back.Printer.Type, c.kindAfter);
+  }
+}
+
+TEST_F(PrintBlocksTest, WinPrintInfoBinaryAndXmlForms) {
+  WinPrintInfo info;
+  info.PathName = u"@Clipboard@";
+  info.ScaleDenomi = 25000;
+  info.PrintViewRect = _ROTRECT{1, 2, 300, 200, 15};
+  info.Frame.Title = u"枠";
+  info.TextOverPrintLen = 0.123456f;
+  info.sz = u"備考 & <注>";
+  info.PrintFrameColor = 0x80102030;
+  info.FrameEx = 1;
+  {
+    // An extended frame held as its bytes.
+    CMemFile raw;
+    const uint8_t bytes[] = {8, 0, 0, 0, 1, 2, 3, 4};
+    raw.Write(bytes, sizeof bytes);
+    raw.Seek(0, CFile::begin);
+    info.FrameExBlock->ReadBlock(raw, sizeof bytes);
+  }
+  const std::vector<uint8_t> first = Written(info);
+  WinPrintInfo back;
+  ASSERT_EQ(ReadFrom(back, first), 1);
+  EXPECT_EQ(back.PathName, u"@Clipboard@");
+  EXPECT_EQ(back.PrintViewRect.angle, 15);
+  EXPECT_EQ(back.Frame.Title, u"枠");
+  EXPECT_EQ(Written(back), first);  // the extended frame came back too
+  WinPrintInfo copied(back);
+  EXPECT_EQ(Written(copied), first);
+
+  // XML: the texts and the rectangle; two decimals for overprint lengths; no extended frame.
+  CMemFile file;
+  VltXmlWrite writer;
+  writer.SetFile(&file);
+  writer.SetEncoding(2);
+  writer.WriteDeclaration();
+  info.WriteXml(writer, 0);
+  std::vector<uint8_t> xml = Bytes(file);
+  std::string text(xml.begin(), xml.end());
+  EXPECT_NE(text.find("TextOverPrintLen=\"0.12\""), std::string::npos);
+  trh_test::TempDir dir;
+  std::ofstream((dir / "w.xml").string(), std::ios::binary) << text;
+  EXPECT_EQ(std::system(("xmllint --noout '" + (dir / "w.xml").string() + "'").c_str()), 0);
+  VltBaseParser parser(0);
+  xml.push_back(0);
+  ASSERT_TRUE(parser.ParseBuffer(xml.data(), xml.size() - 1));
+  WinPrintInfo fromXml;
+  fromXml.ReadXml(parser, parser.Root());
+  EXPECT_EQ(fromXml.PathName, u"@Clipboard@");
+  EXPECT_EQ(fromXml.sz, info.sz);
+  EXPECT_EQ(fromXml.PrintViewRect.width, 300);
+  EXPECT_EQ(fromXml.PrintFrameColor, 0x80102030u);
+  EXPECT_EQ(fromXml.Frame.Title, u"枠");
+  EXPECT_FLOAT_EQ(fromXml.TextOverPrintLen, 0.12f);
+  EXPECT_NE(Written(fromXml), first);  // the extended frame does not travel in XML
+
+  // The older attribute TextOverPrint only ever sets bit 0, in whichever order it comes.
+  for (const auto& [attrs, expected] : {std::pair<std::string, int32_t>{"TextOverPrint=\"1\" OverPrint=\"2\"", 2},
+                                        {"OverPrint=\"2\" TextOverPrint=\"1\"", 3}}) {
+    std::string doc = "<WinPrintInfo><FrameInfo " + attrs + "/></WinPrintInfo>";
+    VltBaseParser p(0);
+    std::vector<uint8_t> b(doc.begin(), doc.end());
+    b.push_back(0);
+    ASSERT_TRUE(p.ParseBuffer(b.data(), b.size() - 1));
+    WinPrintInfo w;
+    w.ReadXml(p, p.Root());
+    EXPECT_EQ(w.OverPrint, expected) << attrs;
+  }
+}
+
+TEST_F(PrintBlocksTest, PrintSettingObjects) {
+  VltPrintInfo a, b;
+  EXPECT_EQ(b.GetId(), a.GetId() + 1);
+  EXPECT_EQ(a.GetName(), KwFormat(u"PrintInfo-%d", int32_t(a.GetId())));
+  WinPrintInfo loose;
+  EXPECT_EQ(VltPrintInfo::FromWinPrintInfo(&loose), nullptr);
+  EXPECT_EQ(VltPrintInfo::FromWinPrintInfo(&b.Win), &b);
+  double w = -1, h = -1;
+  EXPECT_EQ(a.GetCurrentQRect(), nullptr);
+  EXPECT_EQ(a.GetCurrentPaperSize(w, h), 0);
+  EXPECT_EQ(w, -1);
+  a.CurType = VltPrintInfo::kAuxPrint;
+  EXPECT_EQ(a.GetCurrentPaperSize(w, h), 1);
+  EXPECT_EQ(w, 800);
+
+  // Binary body: PrintView keeps its low byte.
+  a.PrintView = 256;
+  a.CurType = VltPrintInfo::kWinPrint;
+  a.Win.ScaleDenomi = 10000;
+  CMemFile file;
+  ASSERT_TRUE(a.WriteBody(file, nullptr, nullptr));
+  file.Seek(0, CFile::begin);
+  VltPrintInfo back;
+  ASSERT_TRUE(back.ReadBody(file, nullptr, nullptr));
+  EXPECT_EQ(back.PrintView, 0);
+  EXPECT_EQ(back.CurType, 1);
+  EXPECT_EQ(back.Win.ScaleDenomi, 10000);
+  EXPECT_EQ(back.GetName(), a.GetName());
+  // A short header changes nothing.
+  CMemFile shortFile;
+  const uint8_t few[10] = {};
+  shortFile.Write(few, sizeof few);
+  shortFile.Seek(0, CFile::begin);
+  EXPECT_FALSE(back.ReadBody(shortFile, nullptr, nullptr));
+  EXPECT_EQ(back.CurType, 1);
+}
+
+TEST_F(PrintBlocksTest, PrintSettingsTravelInsideAProjectFile) {
+  trh_test::TempDir dir;
+  const KwString path = KwUtf8ToUtf16((dir / "print.trh").string());
+  {
+    VltMgr project(0);
+    auto* layer = new VltLayer();
+    layer->SetName(u"L");
+    project.AddLayer(layer);
+    auto* info = dynamic_cast<VltPrintInfo*>(project.GetPrintInfo());
+    ASSERT_NE(info, nullptr);
+    info->CurType = VltPrintInfo::kWinPrint;
+    info->Win.PathName = u"@Clipboard@";
+    info->Win.Frame.Title = u"図郭";
+    info->SetModified(1);
+    int32_t error = 0;
+    ASSERT_TRUE(project.SaveFile(path, &error, nullptr)) << error;
+  }
+  VltMgr opened(0);
+  int32_t error = 0;
+  ASSERT_TRUE(opened.LoadFile(path, &error, nullptr)) << error;
+  auto* info = dynamic_cast<VltPrintInfo*>(opened.GetPrintInfo());
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->CurType, 1);
+  EXPECT_EQ(info->Win.PathName, u"@Clipboard@");
+  EXPECT_EQ(info->Win.Frame.Title, u"図郭");
 }
 
 }  // namespace
