@@ -24,7 +24,7 @@ void ReadText(CFile& file, VltBlockHead& head, size_t at, KwString& out, int64_t
 
 }  // namespace
 
-WinPrintInfo::WinPrintInfo() : FrameExBlock(std::make_unique<VltRawBlock>()) {}
+WinPrintInfo::WinPrintInfo() = default;
 WinPrintInfo::WinPrintInfo(const WinPrintInfo& other) : WinPrintInfo() { Copy(other); }
 WinPrintInfo::~WinPrintInfo() = default;
 
@@ -54,8 +54,7 @@ void WinPrintInfo::Copy(const WinPrintInfo& o) {
   pt = o.pt, sz = o.sz, FtScaleBar = o.FtScaleBar, FtCompassBar = o.FtCompassBar, PrintFrame = o.PrintFrame;
   QRCode = o.QRCode, PrintFramePenWidth = o.PrintFramePenWidth, PrintFrameColor = o.PrintFrameColor;
   FrameEx = o.FrameEx, WorldFile = o.WorldFile;
-  FrameExBlock = std::make_unique<VltRawBlock>();
-  if (o.FrameExBlock) FrameExBlock->CopyFrom(*o.FrameExBlock);
+  FrameExtended.Copy(o.FrameExtended);
   SyncPrinterKind();
 }
 
@@ -73,7 +72,7 @@ int WinPrintInfo::WriteBlock(CFile& file) {
       WriteSectionStringV6(file, entry, *text, start, 0);
       head.PutEntry(at, entry);
     }
-    VltWriteNestedRecord(file, entry, FrameExBlock.get(), start);
+    WriteSectionObjectV6(file, entry, &FrameExtended, start, 0);
     head.PutEntry(340, entry);
     head.PutF64(16, ScaleDenomi);
     head.PutF64(24, SizeX);
@@ -147,7 +146,7 @@ int WinPrintInfo::ReadBlock(CFile& file, int64_t length) {
   ReadText(file, head, 260, TempMgrFileName, start);
   ReadText(file, head, 276, TempDbFileName, start);
   ReadText(file, head, 324, sz, start);
-  ReadSectionObjectV6Key7(file, head.Entry(340), FrameExBlock.get(), start, 0);
+  ReadSectionObjectV6Key7(file, head.Entry(340), &FrameExtended, start, 0);
   SyncPrinterKind();
   return 1;
 }

@@ -9,6 +9,7 @@
 #include "foundation/KwTypes.h"
 #include "foundation/VltBlockData.h"
 #include "platform/KwString.h"
+#include "render/layout/PrintFrameEx.h"
 #include "render/layout/PrintFrameInfo.h"
 #include "render/layout/PrinterInfo.h"
 
@@ -62,7 +63,6 @@ class WinPrintInfo : public VltBlockData {
   float PrintFramePenWidth = 0.25f;
   uint32_t PrintFrameColor = 0;
   int32_t FrameEx = 0;
-  // The extended frame; kept as its stored bytes, so it survives reading and writing.
-  std::unique_ptr<VltBlockData> FrameExBlock;
+  PrintFrameEx FrameExtended;
   int32_t WorldFile = 0;
 };

@@ -363,14 +363,9 @@ TEST_F(PrintBlocksTest, WinPrintInfoBinaryAndXmlForms) {
   info.sz = u"備考 & <注>";
   info.PrintFrameColor = 0x80102030;
   info.FrameEx = 1;
-  {
-    // An extended frame held as its bytes.
-    CMemFile raw;
-    const uint8_t bytes[] = {8, 0, 0, 0, 1, 2, 3, 4};
-    raw.Write(bytes, sizeof bytes);
-    raw.Seek(0, CFile::begin);
-    info.FrameExBlock->ReadBlock(raw, sizeof bytes);
-  }
+  info.FrameExtended.Margins = _FRECT{5, 6, 7, 8};
+  info.FrameExtended.Texts.emplace_back();
+  info.FrameExtended.Texts.back().Text = u"透かし";
   const std::vector<uint8_t> first = Written(info);
   WinPrintInfo back;
   ASSERT_EQ(ReadFrom(back, first), 1);
@@ -483,6 +478,88 @@ TEST_F(PrintBlocksTest, PrintSettingsTravelInsideAProjectFile) {
   EXPECT_EQ(info->CurType, 1);
   EXPECT_EQ(info->Win.PathName, u"@Clipboard@");
   EXPECT_EQ(info->Win.Frame.Title, u"図郭");
+}
+
+}  // namespace
+
+#include "raster/image/VltImage.h"
+#include "render/layout/PrintFrameEx.h"
+
+namespace {
+
+TEST_F(PrintBlocksTest, ExtendedFrameKeepsItsItemsAndRecords) {
+  // An empty block: the header and the four fixed records.
+  PrintFrameEx empty;
+  empty.Margins = _FRECT{1, 2, 3, 4};
+  empty.SecondReal = 0.75f;
+  const std::vector<uint8_t> emptyBytes = Written(empty);
+  EXPECT_EQ(emptyBytes.size(), 528u + 128 + 120 + 112 + 104);
+  PrintFrameEx emptyBack;
+  ASSERT_EQ(ReadFrom(emptyBack, emptyBytes), 1);
+  EXPECT_EQ(emptyBack.Margins.maxy, 4);
+  EXPECT_EQ(emptyBack.SecondReal, 0.75f);
+
+  PrintFrameEx block;
+  FrameExPicture image;
+  image.Kind = 0;
+  image.Value = 7;       // not read back for kind 0
+  image.Name = u"name";  // written, not read back
+  image.Image = std::make_unique<VltImage>();
+  ASSERT_TRUE(image.Image->Create(4, 3, 24, 0, nullptr, true));
+  image.Rect = _FRECT{10, 20, 30, 40};
+  block.Pictures.push_back(image);
+  FrameExPicture named;
+  named.Kind = 1;
+  named.Value = 9;
+  named.Name = u"ロゴ";
+  block.Pictures.push_back(named);
+  FrameExPicture none;  // kind 0 without an image: written, not read back
+  block.Pictures.push_back(none);
+  FrameExPicture other;
+  other.Kind = 2;
+  block.Pictures.push_back(other);
+  block.Texts.emplace_back();  // an empty text still stores its terminator
+  block.Texts.emplace_back();
+  block.Texts.back().Text = u"注記";
+  block.Texts.back().Values = {1, 2, 3, 4, 5};
+  block.FirstSwitch = 1;
+  block.FirstValues = {11, 12, 13, 14, 15};
+  block.ThirdRect = _FRECT{1, 1, 2, 2};
+
+  PrintFrameEx back;
+  ASSERT_EQ(ReadFrom(back, Written(block)), 1);
+  ASSERT_EQ(back.Pictures.size(), 2u);
+  EXPECT_EQ(back.Pictures[0].Value, 0);
+  EXPECT_TRUE(back.Pictures[0].Name.empty());
+  ASSERT_NE(back.Pictures[0].Image, nullptr);
+  EXPECT_EQ(back.Pictures[0].Image->GetWidth(), 4);
+  EXPECT_EQ(back.Pictures[0].Rect.maxy, 40);
+  EXPECT_EQ(back.Pictures[1].Name, u"ロゴ");
+  EXPECT_EQ(back.Pictures[1].Value, 9);
+  ASSERT_EQ(back.Texts.size(), 2u);
+  EXPECT_TRUE(back.Texts[0].Text.empty());
+  EXPECT_EQ(back.Texts[1].Text, u"注記");
+  EXPECT_EQ(back.Texts[1].Values[4], 5);
+  EXPECT_EQ(back.FirstValues, block.FirstValues);
+  EXPECT_EQ(back.ThirdRect.maxx, 2);
+
+  // A copy duplicates the images and clears the target first; onto itself it changes nothing.
+  PrintFrameEx copy;
+  copy.Texts.resize(5);
+  copy.Copy(back);
+  EXPECT_EQ(copy.Texts.size(), 2u);
+  ASSERT_NE(copy.Pictures[0].Image, nullptr);
+  EXPECT_NE(copy.Pictures[0].Image.get(), back.Pictures[0].Image.get());
+  copy.Copy(copy);
+  EXPECT_EQ(copy.Pictures.size(), 2u);
+
+  // A header of the wrong size reads nothing.
+  std::vector<uint8_t> bad = Written(block);
+  bad[0] = 1;
+  PrintFrameEx untouched;
+  untouched.Margins = _FRECT{9, 9, 9, 9};
+  EXPECT_EQ(ReadFrom(untouched, bad), 0);
+  EXPECT_EQ(untouched.Margins.minx, 9);
 }
 
 }  // namespace
