@@ -7,6 +7,8 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
+#include <wx/dcscreen.h>
+#include <wx/settings.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
@@ -16,10 +18,13 @@
 
 #include "tests/ui/UiTestSession.h"
 #include "ui/base/wx/KwWxCommands.h"
+#include "ui/base/wx/KwWxMessages.h"
 #include "ui/controls/wx/KwBackstageView.h"
 #include "ui/controls/wx/KwDockingBarWnd.h"
 #include "ui/controls/wx/KwPopupMenuDialog.h"
 #include "ui/controls/wx/KwPopupMenuWnd.h"
+#include "ui/colour/KwColorButton.h"
+#include "ui/controls/wx/KwPropListWnd.h"
 #include "ui/controls/wx/KwQuickAccessBar.h"
 
 namespace {
@@ -241,6 +246,73 @@ TEST(KwBackstageGui, AnEntryAndAQuickAccessButtonReachTheRouter) {
   ui_test::PressKey(WXK_ESCAPE);
   EXPECT_TRUE(ui_test::WaitFor([&] { return !backstage->IsOpen(); }));
   EXPECT_EQ(ran.size(), 2u);
+  frame->Destroy();
+  ui_test::Settle(20);
+}
+
+TEST(KwPropListGui, TheNameColumnKeepsItsShareAndTheButtonsAct) {
+  UI_REQUIRE_DISPLAY();
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "properties", wxPoint(60, 60), wxSize(700, 300));
+  auto* panel = new wxPanel(frame);
+  auto* list = new KwPropList(panel, 2201, wxPoint(0, 0), wxSize(400, 250));
+  auto* owner = new KwPropText(wxString::FromUTF8("計算"), "", KwPropText::kOwner);
+  list->Append(new KwPropText(wxString::FromUTF8("名前"), "a"));
+  list->Append(owner);
+  auto* align = new KwTextAlignProp(wxString::FromUTF8("配置"), 32);  // a special code
+  list->Append(align);
+  auto* color = new KwColorProp(wxString::FromUTF8("色"), RGB(255, 0, 0));
+  list->Append(color);
+  std::vector<KwMessage> got;
+  panel->Bind(KwEVT_MESSAGE, [&](KwMessageEvent& e) { got.push_back(e.Message()); });
+  frame->Show();
+  ui_test::Settle(150);
+  list->SetNameColumnWidth(120);
+  EXPECT_DOUBLE_EQ(list->Ratio().Ratio(), 120.0 / list->GetClientSize().x);
+  list->SetSize(wxSize(600, 250));
+  ui_test::Settle(50);
+  EXPECT_EQ(list->GetSplitterPosition(), static_cast<int>(list->GetClientSize().x * list->Ratio().Ratio()));
+  EXPECT_EQ(align->GetValueAsString(), wxString::FromUTF8("特殊整列4"));
+  EXPECT_EQ(color->GetValueAsString(), "255, 0, 0");
+
+  // The owner-action button posts 0x610 to the list's parent.
+  list->SelectProperty(owner, true);
+  ui_test::Settle(50);
+  wxWindow* button = list->GetEditorControlSecondary();
+  ASSERT_NE(button, nullptr);
+  ui_test::Click(button);
+  ASSERT_TRUE(ui_test::WaitFor([&] { return !got.empty(); }));
+  EXPECT_EQ(got[0].message, kPropOwnerActionMessage);
+  EXPECT_EQ(got[0].id, 2201);
+  EXPECT_EQ(got[0].wParam, static_cast<uintptr_t>(-1));
+  EXPECT_EQ(got[0].lParam, 0);
+
+  // The anchor menu opens below the row; choosing "右下" (index 8) replaces the special code.
+  list->SelectProperty(align, true);
+  ui_test::Settle(50);
+  ui_test::Click(list->GetEditorControlSecondary());
+  ui_test::Settle(150);
+  if (const char* shot = std::getenv("TRH_UI_SHOT")) wxExecute(wxString::Format("sh -c 'xwd -root -display %s | convert xwd:- %s'", std::getenv("DISPLAY"), shot), wxEXEC_SYNC);
+  const wxPoint at = list->PopupPointOf(align);
+  wxScreenDC screen;
+  screen.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+  const SIZE item = KwAlignMenuItemSize(screen.GetCharHeight(), screen.GetCharWidth());
+  ui_test::ClickAt(at + wxPoint(20, item.cy * 8 + item.cy / 2));
+  EXPECT_TRUE(ui_test::WaitFor([&] { return align->Code() == 10; }));
+  // The colour popup shows the default palette; its second cell is dark red.
+  list->SelectProperty(color, true);
+  ui_test::Settle(50);
+  ui_test::Click(list->GetEditorControlSecondary());
+  ui_test::Settle(300);
+  if (const char* shot = std::getenv("TRH_UI_SHOT2")) wxExecute(wxString::Format("sh -c 'xwd -root -display %s | convert xwd:- %s'", std::getenv("DISPLAY"), shot), wxEXEC_SYNC);
+  KwColorPopupModel model;
+  model.colors.assign(KwDefaultPaletteColors().begin(), KwDefaultPaletteColors().end());
+  model.other = true;
+  model.otherText = u"その他";
+  model.Layout(18, 16);  // the grid's cells at 96 dpi
+  const RECT cell = model.Items()[1].rect;
+  ui_test::ClickAt(list->PopupPointOf(color) + wxPoint((cell.left + cell.right) / 2 + 1, (cell.top + cell.bottom) / 2 + 1));
+  EXPECT_TRUE(ui_test::WaitFor([&] { return color->Color() == RGB(128, 0, 0); }));
+  HoldForInspection();
   frame->Destroy();
   ui_test::Settle(20);
 }
