@@ -19,6 +19,7 @@
 #include "tests/ui/UiTestSession.h"
 #include "ui/base/wx/KwWxCommands.h"
 #include "ui/base/wx/KwWxMessages.h"
+#include "ui/controls/wx/CCheckComboBoxWnd.h"
 #include "ui/controls/wx/KwBackstageView.h"
 #include "ui/controls/wx/KwDockingBarWnd.h"
 #include "ui/controls/wx/KwPopupMenuDialog.h"
@@ -31,6 +32,14 @@ namespace {
 
 void HoldForInspection() {
   if (const char* ms = std::getenv("TRH_UI_HOLD_MS")) ui_test::Settle(std::atoi(ms));
+}
+
+// Saves a picture of the screen to the PNG file the environment variable names, if it is set.
+void ShotIfAsked(const char* variable) {
+  const char* file = std::getenv(variable);
+  const char* display = std::getenv("DISPLAY");
+  if (file && display)
+    wxExecute(wxString::Format("sh -c 'xwd -root -display %s | convert xwd:- %s'", display, file), wxEXEC_SYNC);
 }
 
 // Runs `step` once, `ms` after now, from inside whatever loop is running then (a popup menu's).
@@ -229,7 +238,7 @@ TEST(KwBackstageGui, AnEntryAndAQuickAccessButtonReachTheRouter) {
   ui_test::Settle(150);
   EXPECT_EQ(backstage->GetSize(), frame->GetClientSize());
   EXPECT_TRUE(page->IsShown());
-  if (const char* shot = std::getenv("TRH_UI_SHOT")) wxExecute(wxString::Format("sh -c 'xwd -root -display %s | convert xwd:- %s'", std::getenv("DISPLAY"), shot), wxEXEC_SYNC);
+  ShotIfAsked("TRH_UI_SHOT");
   HoldForInspection();
   // A disabled entry does nothing; a command entry closes the view and routes its command.
   const wxRect disabled = backstage->EntryRect(2);
@@ -291,7 +300,7 @@ TEST(KwPropListGui, TheNameColumnKeepsItsShareAndTheButtonsAct) {
   ui_test::Settle(50);
   ui_test::Click(list->GetEditorControlSecondary());
   ui_test::Settle(150);
-  if (const char* shot = std::getenv("TRH_UI_SHOT")) wxExecute(wxString::Format("sh -c 'xwd -root -display %s | convert xwd:- %s'", std::getenv("DISPLAY"), shot), wxEXEC_SYNC);
+  ShotIfAsked("TRH_UI_SHOT");
   const wxPoint at = list->PopupPointOf(align);
   wxScreenDC screen;
   screen.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
@@ -303,7 +312,7 @@ TEST(KwPropListGui, TheNameColumnKeepsItsShareAndTheButtonsAct) {
   ui_test::Settle(50);
   ui_test::Click(list->GetEditorControlSecondary());
   ui_test::Settle(300);
-  if (const char* shot = std::getenv("TRH_UI_SHOT2")) wxExecute(wxString::Format("sh -c 'xwd -root -display %s | convert xwd:- %s'", std::getenv("DISPLAY"), shot), wxEXEC_SYNC);
+  ShotIfAsked("TRH_UI_SHOT2");
   KwColorPopupModel model;
   model.colors.assign(KwDefaultPaletteColors().begin(), KwDefaultPaletteColors().end());
   model.other = true;
@@ -313,6 +322,34 @@ TEST(KwPropListGui, TheNameColumnKeepsItsShareAndTheButtonsAct) {
   ui_test::ClickAt(list->PopupPointOf(color) + wxPoint((cell.left + cell.right) / 2 + 1, (cell.top + cell.bottom) / 2 + 1));
   EXPECT_TRUE(ui_test::WaitFor([&] { return color->Color() == RGB(128, 0, 0); }));
   HoldForInspection();
+  frame->Destroy();
+  ui_test::Settle(20);
+}
+
+TEST(CCheckComboBoxGui, AClickTicksAnItemAndKeepsTheListOpen) {
+  UI_REQUIRE_DISPLAY();
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "check combo", wxPoint(80, 80), wxSize(300, 300));
+  auto* panel = new wxPanel(frame);
+  auto* box = new CCheckComboBoxWnd(panel, 2301, wxPoint(10, 10), wxSize(200, -1));
+  for (const char16_t* text : {u"標準地図", u"淡色地図", u"写真"}) box->Logic().AddString(text);
+  box->Sync();
+  std::vector<KwMessage> got;
+  panel->Bind(KwEVT_MESSAGE, [&](KwMessageEvent& e) { got.push_back(e.Message()); });
+  frame->Show();
+  ui_test::Settle(150);
+  box->Popup();
+  ui_test::Settle(150);
+  wxWindow* list = box->ListWindow();
+  ASSERT_NE(list, nullptr);
+  const int h = box->ItemHeight();
+  ui_test::ClickAt(list->ClientToScreen(wxPoint(20, 2 * h + h / 2)));
+  ASSERT_TRUE(ui_test::WaitFor([&] { return got.size() == 1; }));
+  EXPECT_EQ(got[0].wParam, (static_cast<uintptr_t>(CBN_SELCHANGE) << 16) | 2301u);
+  EXPECT_TRUE(box->IsPopupShown());
+  EXPECT_EQ(box->GetValue(), wxString::FromUTF8("写真"));
+  ShotIfAsked("TRH_UI_SHOT");
+  HoldForInspection();
+  box->Dismiss();
   frame->Destroy();
   ui_test::Settle(20);
 }
