@@ -20,6 +20,7 @@
 #include "ui/base/wx/KwWxCommands.h"
 #include "ui/base/wx/KwWxMessages.h"
 #include "ui/controls/wx/CCheckComboBoxWnd.h"
+#include "ui/controls/wx/CSSplitterWnd.h"
 #include "ui/controls/wx/KwBackstageView.h"
 #include "ui/controls/wx/KwDockingBarWnd.h"
 #include "ui/controls/wx/KwPopupMenuDialog.h"
@@ -350,6 +351,41 @@ TEST(CCheckComboBoxGui, AClickTicksAnItemAndKeepsTheListOpen) {
   ShotIfAsked("TRH_UI_SHOT");
   HoldForInspection();
   box->Dismiss();
+  frame->Destroy();
+  ui_test::Settle(20);
+}
+
+TEST(CSSplitterGui, DraggingTheBarMovesThePanes) {
+  UI_REQUIRE_DISPLAY();
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "splitter", wxPoint(100, 100), wxSize(300, 400));
+  auto* splitter = new CSSplitterWnd(frame, 1001);
+  auto* top = new wxPanel(frame);
+  auto* bottom = new wxPanel(frame);
+  top->SetBackgroundColour(*wxWHITE);
+  bottom->SetBackgroundColour(wxColour(200, 220, 255));
+  frame->Show();
+  ui_test::Settle(100);
+  splitter->SetSize(frame->GetClientSize());
+  splitter->Create(CSSplitter::kStacked, top, bottom, 100, 0);
+  splitter->Logic().SetSplitPosition(300);
+  ui_test::Settle(100);
+  const int height = bottom->GetSize().y;
+  EXPECT_EQ(bottom->GetPosition().y, 300);
+  wxUIActionSimulator sim;
+  sim.MouseMove(splitter->ClientToScreen(wxPoint(50, 299)));
+  ui_test::Settle(30);
+  sim.MouseDown();
+  ui_test::Settle(30);
+  sim.MouseMove(splitter->ClientToScreen(wxPoint(50, 200)));
+  ui_test::Settle(60);
+  EXPECT_NE(splitter->Tracker(), nullptr);
+  ShotIfAsked("TRH_UI_SHOT");
+  sim.MouseUp();
+  ui_test::Settle(60);
+  EXPECT_EQ(splitter->Tracker(), nullptr);
+  EXPECT_EQ(bottom->GetPosition().y, 200 + CSSplitter::kBarWidth / 2);  // the division at the release
+  EXPECT_EQ(bottom->GetSize().y, height + 98);
+  HoldForInspection();
   frame->Destroy();
   ui_test::Settle(20);
 }
