@@ -14,12 +14,14 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "tests/ui/UiTestSession.h"
 #include "ui/base/wx/KwWxCommands.h"
 #include "ui/base/wx/KwWxMessages.h"
 #include "ui/controls/wx/CCheckComboBoxWnd.h"
+#include "ui/controls/wx/CCtrlMessageBarWnd.h"
 #include "ui/controls/wx/CSSplitterWnd.h"
 #include "ui/controls/wx/KwBackstageView.h"
 #include "ui/controls/wx/KwDockingBarWnd.h"
@@ -386,6 +388,39 @@ TEST(CSSplitterGui, DraggingTheBarMovesThePanes) {
   EXPECT_EQ(bottom->GetPosition().y, 200 + CSSplitter::kBarWidth / 2);  // the division at the release
   EXPECT_EQ(bottom->GetSize().y, height + 98);
   HoldForInspection();
+  frame->Destroy();
+  ui_test::Settle(20);
+}
+
+TEST(CCtrlMessageBarGui, TheStripSitsAboveTheContentAndABarGoneFirstUnhooksTheHost) {
+  UI_REQUIRE_DISPLAY();
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "message bar", wxPoint(120, 120), wxSize(360, 200));
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  auto* content = new wxPanel(frame);
+  content->SetBackgroundColour(*wxWHITE);
+  sizer->Add(content, 1, wxEXPAND);
+  frame->SetSizer(sizer);
+  frame->Show();
+  ui_test::Settle(100);
+  const wxSize contentSize = content->GetSize();
+  auto bar = std::make_unique<CCtrlMessageBarWnd>();
+  ASSERT_TRUE(bar->AttachToWindow(frame));
+  EXPECT_FALSE(bar->AttachToWindow(frame));
+  bar->Bar().m_resizeHost = 1;
+  bar->Bar().SetMessageText(u"制御点を3点以上指定してください。", -1, true);
+  bar->Bar().ShowMessageBar(true);
+  ui_test::Settle(100);
+  const int height = bar->Bar().Height();
+  EXPECT_GT(height, 0);
+  EXPECT_EQ(KwMessageBarHeightOf(frame), height);
+  EXPECT_EQ(content->GetPosition().y, height);
+  EXPECT_EQ(content->GetSize(), contentSize);  // the host grew by the strip, once
+  ShotIfAsked("TRH_UI_SHOT");
+  HoldForInspection();
+  bar.reset();
+  ui_test::Settle(50);
+  EXPECT_EQ(KwMessageBarHeightOf(frame), 0);
+  EXPECT_EQ(content->GetPosition().y, 0);
   frame->Destroy();
   ui_test::Settle(20);
 }
