@@ -37,14 +37,6 @@ void HoldForInspection() {
   if (const char* ms = std::getenv("TRH_UI_HOLD_MS")) ui_test::Settle(std::atoi(ms));
 }
 
-// Saves a picture of the screen to the PNG file the environment variable names, if it is set.
-void ShotIfAsked(const char* variable) {
-  const char* file = std::getenv(variable);
-  const char* display = std::getenv("DISPLAY");
-  if (file && display)
-    wxExecute(wxString::Format("sh -c 'xwd -root -display %s | convert xwd:- %s'", display, file), wxEXEC_SYNC);
-}
-
 // Runs `step` once, `ms` after now, from inside whatever loop is running then (a popup menu's).
 void After(int ms, std::function<void()> step) {
   auto* timer = new wxTimer();
@@ -241,7 +233,7 @@ TEST(KwBackstageGui, AnEntryAndAQuickAccessButtonReachTheRouter) {
   ui_test::Settle(150);
   EXPECT_EQ(backstage->GetSize(), frame->GetClientSize());
   EXPECT_TRUE(page->IsShown());
-  ShotIfAsked("TRH_UI_SHOT");
+  ui_test::ShotIfAsked("TRH_UI_SHOT");
   HoldForInspection();
   // A disabled entry does nothing; a command entry closes the view and routes its command.
   const wxRect disabled = backstage->EntryRect(2);
@@ -303,7 +295,7 @@ TEST(KwPropListGui, TheNameColumnKeepsItsShareAndTheButtonsAct) {
   ui_test::Settle(50);
   ui_test::Click(list->GetEditorControlSecondary());
   ui_test::Settle(150);
-  ShotIfAsked("TRH_UI_SHOT");
+  ui_test::ShotIfAsked("TRH_UI_SHOT");
   const wxPoint at = list->PopupPointOf(align);
   wxScreenDC screen;
   screen.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
@@ -315,7 +307,7 @@ TEST(KwPropListGui, TheNameColumnKeepsItsShareAndTheButtonsAct) {
   ui_test::Settle(50);
   ui_test::Click(list->GetEditorControlSecondary());
   ui_test::Settle(300);
-  ShotIfAsked("TRH_UI_SHOT2");
+  ui_test::ShotIfAsked("TRH_UI_SHOT2");
   KwColorPopupModel model;
   model.colors.assign(KwDefaultPaletteColors().begin(), KwDefaultPaletteColors().end());
   model.other = true;
@@ -350,7 +342,7 @@ TEST(CCheckComboBoxGui, AClickTicksAnItemAndKeepsTheListOpen) {
   EXPECT_EQ(got[0].wParam, (static_cast<uintptr_t>(CBN_SELCHANGE) << 16) | 2301u);
   EXPECT_TRUE(box->IsPopupShown());
   EXPECT_EQ(box->GetValue(), wxString::FromUTF8("写真"));
-  ShotIfAsked("TRH_UI_SHOT");
+  ui_test::ShotIfAsked("TRH_UI_SHOT");
   HoldForInspection();
   box->Dismiss();
   frame->Destroy();
@@ -381,7 +373,7 @@ TEST(CSSplitterGui, DraggingTheBarMovesThePanes) {
   sim.MouseMove(splitter->ClientToScreen(wxPoint(50, 200)));
   ui_test::Settle(60);
   EXPECT_NE(splitter->Tracker(), nullptr);
-  ShotIfAsked("TRH_UI_SHOT");
+  ui_test::ShotIfAsked("TRH_UI_SHOT");
   sim.MouseUp();
   ui_test::Settle(60);
   EXPECT_EQ(splitter->Tracker(), nullptr);
@@ -415,7 +407,7 @@ TEST(CCtrlMessageBarGui, TheStripSitsAboveTheContentAndABarGoneFirstUnhooksTheHo
   EXPECT_EQ(KwMessageBarHeightOf(frame), height);
   EXPECT_EQ(content->GetPosition().y, height);
   EXPECT_EQ(content->GetSize(), contentSize);  // the host grew by the strip, once
-  ShotIfAsked("TRH_UI_SHOT");
+  ui_test::ShotIfAsked("TRH_UI_SHOT");
   HoldForInspection();
   bar.reset();
   ui_test::Settle(50);
