@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/ui/DialogTestSupport.h"
 #include "tests/ui/UiTestSession.h"
 #include "ui/base/wx/KwWxCommands.h"
 #include "ui/base/wx/KwWxMessages.h"
@@ -395,6 +396,7 @@ TEST(CCtrlMessageBarGui, TheStripSitsAboveTheContentAndABarGoneFirstUnhooksTheHo
   frame->Show();
   ui_test::Settle(100);
   const wxSize contentSize = content->GetSize();
+  const wxSize hostSize = frame->GetClientSize();
   auto bar = std::make_unique<CCtrlMessageBarWnd>();
   ASSERT_TRUE(bar->AttachToWindow(frame));
   EXPECT_FALSE(bar->AttachToWindow(frame));
@@ -413,6 +415,39 @@ TEST(CCtrlMessageBarGui, TheStripSitsAboveTheContentAndABarGoneFirstUnhooksTheHo
   ui_test::Settle(50);
   EXPECT_EQ(KwMessageBarHeightOf(frame), 0);
   EXPECT_EQ(content->GetPosition().y, 0);
+  EXPECT_EQ(frame->GetClientSize(), hostSize);
+  frame->Destroy();
+  ui_test::Settle(20);
+}
+
+TEST(KwPropListGui, FileAndFolderButtonsSetTheChosenPathAndACancelKeepsTheValue) {
+  UI_REQUIRE_DISPLAY();
+  ui_test::ScopedFake<KwFakeFileDialogs, KwFileDialogService> files{ui_test::Services().fileDialogs};
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "paths", wxPoint(60, 60), wxSize(500, 200));
+  auto* list = new KwPropList(frame, 2202);
+  auto* file = new KwPropText(wxString::FromUTF8("ファイル"), "/data/old.shp", KwPropText::kFile);
+  auto* folder = new KwPropText(wxString::FromUTF8("フォルダー"), "/data", KwPropText::kFolder);
+  list->Append(file);
+  list->Append(folder);
+  frame->Show();
+  ui_test::Settle(150);
+  struct Case {
+    KwPropText* property;
+    bool answer;
+    const char* value;
+  } cases[] = {{file, false, "/data/old.shp"}, {file, true, "/data/行政区域.shp"}, {folder, true, "/data/maps/"}};
+  for (const Case& c : cases) {
+    if (c.property == file) files->answers.push_back(KwFileDialogResult{c.answer, {u"/data/行政区域.shp"}, 1});
+    else files->folderAnswers.push_back(u"/data/maps");
+    list->SelectProperty(c.property, true);
+    ui_test::Settle(50);
+    ui_test::Click(list->GetEditorControlSecondary());
+    EXPECT_TRUE(ui_test::WaitFor([&] { return c.property->GetValueAsString() == wxString::FromUTF8(c.value); }, 1500))
+        << c.value << " got " << c.property->GetValueAsString();
+  }
+  ASSERT_FALSE(files->requests.empty());
+  EXPECT_FALSE(files->requests.front().save);
+  EXPECT_NE(files->requests.front().filter.find(u"全てのファイル"), KwString::npos);
   frame->Destroy();
   ui_test::Settle(20);
 }

@@ -135,6 +135,8 @@ void CCtrlMessageBarWnd::OnHostMessage(KwMessageEvent& e) {
 }
 
 void CCtrlMessageBarWnd::Detach() {
+  // A host that grew for the strip gets its size back.
+  if (m_host && m_strip) m_bar.ShowMessageBar(false);
   m_bar.DetachHost();
   if (m_host) m_host->Unbind(KwEVT_MESSAGE, &CCtrlMessageBarWnd::OnHostMessage, this);
   if (m_strip) {
