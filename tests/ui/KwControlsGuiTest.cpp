@@ -80,11 +80,32 @@ TEST(KwDockingBarGui, APaneStartsWithinItsLimitsAndItsCaptionButtonsFollowTheMas
   const wxRect r = narrow->GetRect();
   EXPECT_EQ(KwDockingCaptionAt(manager, wxPoint(r.x + 10, r.y - 3)), &manager.GetPane(narrow));
   EXPECT_EQ(KwDockingCaptionAt(manager, wxPoint(r.x + 10, r.y + 3)), nullptr);
+  // A right release on a caption as the frame's handlers get it (the docks are drawn on the frame).
+  auto releaseRightAt = [frame](wxPoint at) {
+    wxMouseEvent release(wxEVT_RIGHT_UP);
+    release.SetPosition(at);
+    release.SetEventObject(frame);
+    return frame->GetEventHandler()->ProcessEvent(release);
+  };
   // Without the menu button a right click on the caption opens nothing and hides nothing.
-  ui_test::ClickAt(frame->ClientToScreen(wxPoint(r.x + 10, r.y - 3)));
-  wxUIActionSimulator().MouseClick(wxMOUSE_BTN_RIGHT);
+  EXPECT_TRUE(releaseRightAt(wxPoint(r.x + 10, r.y - 3)));  // handled: no menu
   ui_test::Settle(100);
   EXPECT_TRUE(manager.GetPane(narrow).IsShown());
+  // With both buttons allowed the caption's menu offers floating and hiding; "Hide" hides.
+  KwSetDockingBarSettings({500, 16, ~0u});
+  auto* closable = new KwDockingBarWnd(frame, wxSize(200, 300));
+  manager.AddPane(closable, closable->PaneInfo("second", "second").Right());
+  manager.Update();
+  ui_test::Settle(100);
+  const wxRect c = closable->GetRect();
+  After(400, [] {
+    wxUIActionSimulator sim;
+    sim.Char(WXK_DOWN);
+    sim.Char(WXK_DOWN);
+    sim.Char(WXK_RETURN);
+  });
+  releaseRightAt(wxPoint(c.x + 10, c.y - 3));
+  EXPECT_TRUE(ui_test::WaitFor([&] { return !manager.GetPane(closable).IsShown(); }));
   HoldForInspection();
   manager.UnInit();
   wide->Destroy();
