@@ -66,6 +66,7 @@ TEST(KwDockingBarGui, APaneStartsWithinItsLimitsAndItsCaptionButtonsFollowTheMas
   auto* wide = new KwDockingBarWnd(frame, wxSize(3000, 300));
   EXPECT_EQ(narrow->GetSize(), wxSize(500, 300));
   EXPECT_EQ(wide->GetSize().x, 2048);
+  wide->Destroy();  // not docked: it would lie over the frame's docks
   const wxAuiPaneInfo info = narrow->PaneInfo("layers", wxString::FromUTF8("レイヤ"));
   EXPECT_EQ(info.min_size, wxSize(500, 16));
   EXPECT_EQ(info.max_size, wxSize(2048, 2048));
@@ -108,7 +109,6 @@ TEST(KwDockingBarGui, APaneStartsWithinItsLimitsAndItsCaptionButtonsFollowTheMas
   EXPECT_TRUE(ui_test::WaitFor([&] { return !manager.GetPane(closable).IsShown(); }));
   HoldForInspection();
   manager.UnInit();
-  wide->Destroy();
   frame->Destroy();
   ui_test::Settle(20);
 }
