@@ -59,7 +59,8 @@ TEST(KwDockingBarGui, APaneStartsWithinItsLimitsAndItsCaptionButtonsFollowTheMas
   UI_REQUIRE_DISPLAY();
   DockingSettingsScope scope;
   KwSetDockingBarSettings({500, 16, ~kDockingCloseButton & ~kDockingMenuButton});
-  auto* frame = new wxFrame(nullptr, wxID_ANY, "docking", wxPoint(50, 50), wxSize(1000, 600));
+  // Wide enough for both panes' minimums beside the centre pane.
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "docking", wxPoint(50, 50), wxSize(1400, 600));
   wxAuiManager manager(frame);
   KwBindDockingPaneMenu(manager);
   auto* narrow = new KwDockingBarWnd(frame, wxSize(200, 300));
@@ -81,15 +82,15 @@ TEST(KwDockingBarGui, APaneStartsWithinItsLimitsAndItsCaptionButtonsFollowTheMas
   const wxRect r = narrow->GetRect();
   EXPECT_EQ(KwDockingCaptionAt(manager, wxPoint(r.x + 10, r.y - 3)), &manager.GetPane(narrow));
   EXPECT_EQ(KwDockingCaptionAt(manager, wxPoint(r.x + 10, r.y + 3)), nullptr);
-  // A right release on a caption as the frame's handlers get it (the docks are drawn on the frame).
-  auto releaseRightAt = [frame](wxPoint at) {
-    wxMouseEvent release(wxEVT_RIGHT_UP);
-    release.SetPosition(at);
-    release.SetEventObject(frame);
-    return frame->GetEventHandler()->ProcessEvent(release);
+  // A right click on a caption (the docks are drawn on the frame).
+  auto rightClickAt = [frame](wxPoint at) {
+    wxUIActionSimulator sim;
+    sim.MouseMove(frame->ClientToScreen(at));
+    ui_test::Settle(100);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
   };
   // Without the menu button a right click on the caption opens nothing and hides nothing.
-  EXPECT_TRUE(releaseRightAt(wxPoint(r.x + 10, r.y - 3)));  // handled: no menu
+  rightClickAt(wxPoint(r.x + 10, r.y - 3));
   ui_test::Settle(100);
   EXPECT_TRUE(manager.GetPane(narrow).IsShown());
   // With both buttons allowed the caption's menu offers floating and hiding; "Hide" hides.
@@ -105,7 +106,7 @@ TEST(KwDockingBarGui, APaneStartsWithinItsLimitsAndItsCaptionButtonsFollowTheMas
     sim.Char(WXK_DOWN);
     sim.Char(WXK_RETURN);
   });
-  releaseRightAt(wxPoint(c.x + 10, c.y - 3));
+  rightClickAt(wxPoint(c.x + 10, c.y - 3));
   EXPECT_TRUE(ui_test::WaitFor([&] { return !manager.GetPane(closable).IsShown(); }));
   HoldForInspection();
   manager.UnInit();
