@@ -48,6 +48,14 @@ void After(int ms, std::function<void()> step) {
   timer->StartOnce(ms);
 }
 
+// Closes a menu that is still open after a while (the keys meant for it went astray on a busy
+// machine), so that a failure cannot hang the run; does nothing once `closed` is set.
+void EscapeIfStillOpen(std::shared_ptr<bool> closed) {
+  After(4000, [closed] {
+    if (!*closed) wxUIActionSimulator().Char(WXK_ESCAPE);
+  });
+}
+
 struct DockingSettingsScope {
   KwDockingBarSettings saved = KwGetDockingBarSettings();
   ~DockingSettingsScope() { KwSetDockingBarSettings(saved); }
@@ -100,14 +108,18 @@ TEST(KwDockingBarGui, APaneStartsWithinItsLimitsAndItsCaptionButtonsFollowTheMas
   manager.Update();
   ui_test::Settle(100);
   const wxRect c = closable->GetRect();
-  After(400, [] {
+  auto closed = std::make_shared<bool>(false);
+  After(400, [closed] {
+    if (*closed) return;
     wxUIActionSimulator sim;
     sim.Char(WXK_DOWN);
     sim.Char(WXK_DOWN);
     sim.Char(WXK_RETURN);
   });
-  rightClickAt(wxPoint(c.x + 10, c.y - 3));
+  EscapeIfStillOpen(closed);
+  rightClickAt(wxPoint(c.x + 10, c.y - 3));  // the menu opens when the click arrives, below
   EXPECT_TRUE(ui_test::WaitFor([&] { return !manager.GetPane(closable).IsShown(); }));
+  *closed = true;
   HoldForInspection();
   manager.UnInit();
   frame->Destroy();
@@ -138,9 +150,11 @@ struct MenuOwner {
     auto* menu = new wxMenu;
     menu->Append(100, "first")->Enable(!keepStates);
     menu->Append(101, "second")->Enable(false);
-    bool secondEnabled = false;
-    After(300, [menu, &secondEnabled, choose] {
-      secondEnabled = menu->FindItem(101)->IsEnabled();
+    auto secondEnabled = std::make_shared<bool>(false);
+    auto closed = std::make_shared<bool>(false);
+    After(300, [menu, secondEnabled, closed, choose] {
+      if (*closed) return;  // the menu never opened: nothing to look at
+      *secondEnabled = menu->FindItem(101)->IsEnabled();
       wxUIActionSimulator sim;
       if (choose) {
         sim.Char(WXK_DOWN);
@@ -152,9 +166,11 @@ struct MenuOwner {
     auto* popup = new KwPopupMenuWnd;
     popup->m_keepItemStates = keepStates;
     const wxPoint at = panel->GetScreenRect().GetPosition() + wxPoint(20, 20);
+    EscapeIfStillOpen(closed);
     EXPECT_EQ(popup->Show(panel, POINT{at.x, at.y}, menu), 1);
+    *closed = true;
     ui_test::Settle(50);
-    return secondEnabled;
+    return *secondEnabled;
   }
 };
 }  // namespace
