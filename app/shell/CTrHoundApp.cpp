@@ -1,11 +1,13 @@
 #include "app/shell/CTrHoundApp.h"
 
+#include <wx/panel.h>
 #include <wx/stdpaths.h>
 
 #include "app/shell/AppDialogs.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CTrHound2App.h"
 #include "app/tools/VltTrack.h"
+#include "app/view/wx/TrHoundDocTemplate.h"
 #include "foundation/KwStartup.h"
 #include "foundation/KwThreadPool.h"
 #include "model/base/VltInfoBlock.h"
@@ -49,10 +51,13 @@ bool CTrHoundApp::OnInit() {
   KwWxUiStartup(*m_runtime);
   AppRegisterDialogs();
   m_app = std::make_unique<CTrHound2App>(KwUtf8ToUtf16(wxStandardPaths::Get().GetExecutablePath().utf8_string()));
+  m_docTemplate = std::make_unique<TrHoundDocTemplate>(*m_app);
+  m_docTemplate->InstallSlots();
   CMainFrame* frame = nullptr;
   m_app->Slots().newDocument = [this, &frame] {
     frame = new CMainFrame();
     SetTopWindow(frame);
+    m_docTemplate->AttachFrame(frame, frame->MapArea());
     return true;
   };
   m_app->Slots().showMainWindow = [&frame] {
@@ -65,6 +70,7 @@ bool CTrHoundApp::OnInit() {
 }
 
 int CTrHoundApp::OnExit() {
+  m_docTemplate.reset();  // the document and its project go before the services they use
   if (m_app) m_app->ExitInstance();
   // Workers are asked to stop and joined before the runtime's services go away.
   KwThreadPool::Shutdown();
