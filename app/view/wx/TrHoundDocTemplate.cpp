@@ -3,16 +3,28 @@
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/utils.h>
 
+#include "app/doc/DocTrackServices.h"
 #include "app/shell/CTrHound2App.h"
 #include "app/view/wx/TrHoundViewWnd.h"
 #include "platform/KwString.h"
+#include "platform/Runtime.h"
 
 TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(std::make_unique<CTrHoundDoc>()) {
   m_doc->SetFrame(this);
+  // The mouse tools reach the application through the document.
+  if (Runtime* runtime = Runtime::Current()) {
+    auto services = std::make_unique<DocTrackServices>(*m_doc);
+    services->beep = [] { wxBell(); };
+    m_previousServices = VltSetTrackServices(*runtime, std::move(services));
+  }
 }
 
-TrHoundDocTemplate::~TrHoundDocTemplate() { m_doc->SetFrame(nullptr); }
+TrHoundDocTemplate::~TrHoundDocTemplate() {
+  if (Runtime* runtime = Runtime::Current()) VltSetTrackServices(*runtime, std::move(m_previousServices));
+  m_doc->SetFrame(nullptr);
+}
 
 void TrHoundDocTemplate::InstallSlots() {
   CTrHound2AppSlots& slots = m_app.Slots();

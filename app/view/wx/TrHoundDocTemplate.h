@@ -7,6 +7,7 @@
 #include "app/doc/CTrHoundDoc.h"
 
 class CTrHound2App;
+class VltTrackServices;
 class TrHoundViewWnd;
 class wxFrame;
 class wxWindow;
@@ -37,4 +38,5 @@ class TrHoundDocTemplate : public CTrHoundDocFrame {
   std::unique_ptr<CTrHoundDoc> m_doc;
   wxFrame* m_frame = nullptr;
   TrHoundViewWnd* m_view = nullptr;
+  std::unique_ptr<VltTrackServices> m_previousServices;
 };

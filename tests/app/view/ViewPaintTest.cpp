@@ -1,8 +1,12 @@
 // The view's paint path: what is drawn, when the painter runs, and the buffered modes.
 #include <cstdlib>
 
+#include "app/doc/DocTrackServices.h"
+#include "app/tools/VltTrack.h"
 #include "model/base/DispModeBlock.h"
 #include "model/render/VltDispMode.h"
+#include "render/paint/VltMgrPaintProject.h"
+#include "render/paint/VltPaint.h"
 #include "tests/app/view/ViewTestSupport.h"
 
 using namespace view_test;
@@ -21,6 +25,153 @@ TEST_F(ViewPaintTest, APaintOfASmallProjectInksTheView) {
   double scale = 0;
   EXPECT_TRUE(view->GetScale(scale));
   EXPECT_GT(scale, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A tool that counts the view's paint notifications.
+class PaintCountingTool : public VltTrack {
+ public:
+  void OnViewPaintBegin(VltTrackView&) override { ++begins; }
+  void OnViewPaintEnd(VltTrackView&) override { ++ends; }
+  int begins = 0, ends = 0;
+};
+
+class ViewPaintPathTest : public ViewTest {
+ protected:
+  uint8_t& Indirect() { return doc->GetMgr()->GetDispMode()->Block()[DispModeBlockAt::IndirectDraw]; }
+  std::shared_ptr<gfx::Bitmap> PaintNow() {
+    host.Paint(RECT{0, 0, host.size.cx, host.size.cy});
+    return host.screen;
+  }
+};
+
+TEST_F(ViewPaintPathTest, AViewWithoutLayersOrProjectPaintsNothing) {
+  doc->AttachLoadedProject(nullptr);
+  ShowView();
+  EXPECT_EQ(Inked(*PaintNow()), 0);
+  EXPECT_EQ(view->PainterRuns(), 0);
+}
+
+TEST_F(ViewPaintPathTest, AnEmptyInvalidAreaCallsNoPainterButTheToolHearsOfThePaint) {
+  AddSampleData();
+  ShowView();
+  auto services = std::make_unique<DocTrackServices>(*doc);
+  std::unique_ptr<VltTrackServices> previous = VltSetTrackServices(*m_runtime, std::move(services));
+  auto* tool = new PaintCountingTool();
+  ASSERT_EQ(KwTrack::Activate(tool), 1);
+  const int runs = view->PainterRuns();
+  host.Paint(RECT{10, 10, 10, 50});
+  EXPECT_EQ(view->PainterRuns(), runs);
+  EXPECT_EQ(tool->begins, 1);
+  EXPECT_EQ(tool->ends, 1);
+  host.Paint(RECT{0, 0, 400, 300});
+  EXPECT_EQ(view->PainterRuns(), runs + 1);
+  EXPECT_EQ(tool->ends, 2);
+  KwTrack::EndAll();
+  KwTrack::DeleteRetired();
+  VltSetTrackServices(*m_runtime, std::move(previous));
+}
+
+TEST_F(ViewPaintPathTest, RedrawRequestsAreDroppedOnlyWhileAPaintIsPending) {
+  AddSampleData();
+  ShowView();
+  host.Paint(RECT{0, 0, 400, 300});
+  const int invalidations = host.invalidations;
+  view->Redraw(0);
+  EXPECT_TRUE(view->IsPainting());
+  view->Redraw(0);  // the paint asked for has not run yet
+  EXPECT_EQ(host.invalidations, invalidations + 1);
+  host.Paint(RECT{0, 0, 400, 300});
+  EXPECT_FALSE(view->IsPainting());
+  // Bit 0x01 paints before the call returns.
+  const int paints = host.paints;
+  view->Redraw(1);
+  EXPECT_EQ(host.paints, paints + 1);
+  EXPECT_FALSE(view->IsPainting());
+}
+
+TEST_F(ViewPaintPathTest, APaintThatDrawsNothingStillAnswersTheRequest) {
+  // The first import into an empty project: the request made while there was nothing to
+  // draw must not block the one made when the layers arrived.
+  auto* empty = new VltMgr(1);
+  doc->AttachLoadedProject(empty);
+  view->Redraw(0);
+  host.Paint(RECT{0, 0, 400, 300});  // nothing to draw
+  EXPECT_FALSE(view->IsPainting());
+  const int invalidations = host.invalidations;
+  view->Redraw(0);  // the layers arrived
+  EXPECT_EQ(host.invalidations, invalidations + 1);
+  // And with layers the picture follows.
+  doc->OnNewDocument();
+  AddSampleData();
+  ShowView();
+  host.Paint(RECT{0, 0, 400, 300});
+  EXPECT_GT(Inked(*host.screen), 1000);
+}
+
+TEST_F(ViewPaintPathTest, TheThreeModesGiveTheSamePictureAndTheBufferIsKept) {
+  AddSampleData();
+  ShowView();
+  std::vector<std::shared_ptr<gfx::Bitmap>> pictures;
+  for (uint8_t mode : {0, 1, 2}) {
+    Indirect() = mode;
+    view->Redraw(0);
+    pictures.push_back(PaintNow());
+  }
+  // Probes along the grid lines and between them.
+  int compared = 0;
+  for (int y = 5; y < 300; y += 7)
+    for (int x = 3; x < 400; x += 11) {
+      EXPECT_EQ(pictures[0]->GetPixel(x, y), pictures[1]->GetPixel(x, y)) << x << "," << y;
+      EXPECT_EQ(pictures[0]->GetPixel(x, y), pictures[2]->GetPixel(x, y)) << x << "," << y;
+      ++compared;
+    }
+  EXPECT_GT(compared, 1000);
+
+  // Buffered: two paints, one painter; a resize of the width alone draws afresh.
+  Indirect() = 1;
+  view->Redraw(0);
+  const int runs = view->PainterRuns();
+  PaintNow();
+  PaintNow();
+  EXPECT_EQ(view->PainterRuns(), runs + 1);
+  host.size.cx = 300;
+  PaintNow();
+  EXPECT_EQ(view->PainterRuns(), runs + 2);
+  ASSERT_TRUE(view->BufferBitmap());
+  EXPECT_EQ(view->BufferBitmap()->Width(), 300);
+}
+
+TEST_F(ViewPaintPathTest, DrawMapEqualsAPlainPaintOfTheSameArea) {
+  AddSampleData();
+  ShowView();
+  doc->GetMgr()->SetKeyInt(u"CenterMarker", 0);
+  Indirect() = 0;
+  std::shared_ptr<gfx::Bitmap> shown = view->RenderMap();
+  auto plain = std::make_shared<gfx::Bitmap>(400, 300, gfx::BitmapFormat::Rgb24);
+  plain->Fill(RGB(255, 255, 255));
+  gfx::CairoDC dc(plain);
+  _ROTRECT r{};
+  view->GetViewRotRect(r);
+  _FRECT device{};
+  view->GetDeviceRect(device);
+  double scale = 0;
+  view->GetScale(scale);
+  VltMgrPaintProject project(*doc->GetMgr());
+  VltPaint paint;
+  paint.Setup(nullptr, &dc, &project, r, device, _FRECT{0, 0, 400, 300}, 0, 0, scale);
+  paint.UpdateViewTransform();
+  paint.SetScreenMode(1);
+  paint.Paint(1);
+  int differing = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x)
+      if (shown->GetPixel(x, y) != plain->GetPixel(x, y)) ++differing;
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(Inked(*shown), 1000);
 }
 
 }  // namespace
