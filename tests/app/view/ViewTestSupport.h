@@ -15,6 +15,7 @@
 #include "model/project/VltMgr.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/DC.h"
+#include "render/view/VltQShapeStartup.h"
 #include "ui/base/KwUiServices.h"
 
 namespace view_test {
@@ -55,6 +56,7 @@ class ViewTest : public AppRuntimeTest {
  protected:
   void SetUp() override {
     AppRuntimeTest::SetUp();
+    VltQShapeStartup(*m_runtime);
     CTrHoundView::ResetViewCount();
     app = std::make_unique<CTrHound2App>(u"/opt/trhound2/trhound2");
     CCommandLineInfo info;
