@@ -1,5 +1,7 @@
 #include "app/view/CTrHoundView.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -82,6 +84,25 @@ class ViewPaint : public VltPaint {
     }
   }
 };
+
+// Puts a whole picture on a context at its top-left corner. Straight through Cairo where the
+// context has it: the copy of the kept map is all a buffered repaint does.
+void CopyPicture(gfx::DC& dc, const gfx::Bitmap& picture) {
+  cairo_t* cr = dc.Native();
+  if (cr && picture.Surface()) {
+    cairo_surface_flush(picture.Surface());
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, picture.Surface(), 0, 0);
+    cairo_rectangle(cr, 0, 0, picture.Width(), picture.Height());
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return;
+  }
+  gfx::CairoDC src(std::shared_ptr<gfx::Bitmap>(const_cast<gfx::Bitmap*>(&picture), [](gfx::Bitmap*) {}));
+  dc.BitBlt(0, 0, picture.Width(), picture.Height(), src, 0, 0, gfx::SRCCOPY);
+}
 
 }  // namespace
 
@@ -188,11 +209,17 @@ void CTrHoundView::OnSize(int32_t width, int32_t height) {
 }
 
 void CTrHoundView::OnPaint(gfx::DC& dc, const RECT& invalid) {
+  const bool canDraw = m_transformReady && HasProjectLayers();
+  VltMgr* mgr = GetMgr();
+  const bool marker = mgr && mgr->GetKeyInt(u"CenterMarker", 1) != 0;
   // Every way out of a paint clears the painting flag: a request made before this paint has
   // been answered by it, and a flag left set would drop every later request.
-  if (!m_transformReady || !HasProjectLayers() || m_suppressed) {
+  if (!canDraw || m_suppressed) {
     m_painting = false;
-    ComposeOnto(dc);
+    if (canDraw) {  // suppressed: the kept picture and the tool's figures, nothing drawn anew
+      ComposeOnto(dc);
+      if (marker) DrawCenterMarker(dc, GetClientRect());
+    }
     return;
   }
   m_painting = true;
@@ -200,14 +227,19 @@ void CTrHoundView::OnPaint(gfx::DC& dc, const RECT& invalid) {
   VltTrack* tool = VltTrack::GetActive();
   if (tool && !tool->IsAttached()) tool = nullptr;
   if (tool) tool->OnViewPaintBegin(*this);
-  if (invalid.right > invalid.left && invalid.bottom > invalid.top) {
+  const bool drawn = invalid.right > invalid.left && invalid.bottom > invalid.top;
+  if (drawn) {
     DrawMap(dc, &invalid, false);
-    VltMgr* mgr = GetMgr();
-    if (mgr && mgr->GetKeyInt(u"CenterMarker", 1) != 0) DrawCenterMarker(dc, GetClientRect());
-    if (auto* bitmap = dc.SelectedBitmap()) m_lastPicture = std::make_shared<gfx::Bitmap>(bitmap->Clone());
+    // The finished map for the tools and the zoom animation: the kept one when buffered.
+    VltDispMode* mode = GetDispMode();
+    if (m_buffer && mode && mode->Block()[DispModeBlockAt::IndirectDraw] == 1)
+      m_lastPicture = m_buffer;
+    else if (auto* bitmap = dc.SelectedBitmap())
+      m_lastPicture = std::make_shared<gfx::Bitmap>(bitmap->Clone());
   }
   if (tool && VltTrack::GetActive() == tool) tool->OnViewPaintEnd(*this);
   if (!m_feedback.Empty() || m_overlayImage) ComposeOnto(dc);
+  if (drawn && marker) DrawCenterMarker(dc, GetClientRect());
   m_painting = false;
 }
 
@@ -287,10 +319,7 @@ void CTrHoundView::DrawMap(gfx::DC& dc, const RECT* rect, bool layersOnly) {
       }
       m_fadeInPending = false;
     }
-    if (m_buffer) {
-      gfx::CairoDC mem(m_buffer);
-      dc.BitBlt(0, 0, client.right, client.bottom, mem, 0, 0, gfx::SRCCOPY);
-    }
+    if (m_buffer) CopyPicture(dc, *m_buffer);
   } else {
     std::array<uint8_t, DispModeBlock::kSize> saved{};
     if (mode) saved = mode->Block().Bytes;
@@ -304,10 +333,12 @@ void CTrHoundView::DrawMap(gfx::DC& dc, const RECT* rect, bool layersOnly) {
       block[DispModeBlockAt::BkPicture] = picture;
       block[DispModeBlockAt::AgencyTileMode] = tiles;
       auto background = std::make_shared<gfx::Bitmap>(gfx::Bitmap(client.right, client.bottom, gfx::BitmapFormat::Rgb24));
-      gfx::CairoDC mem(background);
-      mem.PatBlt(0, 0, client.right, client.bottom, gfx::WHITENESS);
-      DrawPass(mem, _FRECT{0, 0, double(client.right), double(client.bottom)}, layersOnly, true, true);
-      dc.BitBlt(0, 0, client.right, client.bottom, mem, 0, 0, gfx::SRCCOPY);
+      {
+        gfx::CairoDC mem(background);
+        mem.PatBlt(0, 0, client.right, client.bottom, gfx::WHITENESS);
+        DrawPass(mem, _FRECT{0, 0, double(client.right), double(client.bottom)}, layersOnly, true, true);
+      }
+      CopyPicture(dc, *background);
       block.Bytes = saved;
       block[DispModeBlockAt::BkPicture] = 0;
       block[DispModeBlockAt::AgencyTileMode] = 0;
@@ -1050,7 +1081,5 @@ void CTrHoundView::SetOverlayImage(std::shared_ptr<const gfx::Bitmap> image) {
 void CTrHoundView::ComposeOnto(gfx::DC& dc) {
   const std::shared_ptr<const gfx::Bitmap>& base = m_overlayImage ? m_overlayImage : m_lastPicture;
   if (!base) return;
-  auto picture = std::make_shared<gfx::Bitmap>(TrackComposePicture(*base, m_feedback));
-  gfx::CairoDC src(picture);
-  dc.BitBlt(0, 0, picture->Width(), picture->Height(), src, 0, 0, gfx::SRCCOPY);
+  CopyPicture(dc, TrackComposePicture(*base, m_feedback));
 }
