@@ -57,7 +57,7 @@ bool CTrHoundApp::OnInit() {
   m_app->Slots().newDocument = [this, &frame] {
     frame = new CMainFrame();
     SetTopWindow(frame);
-    m_docTemplate->AttachFrame(frame, frame->MapArea());
+    m_docTemplate->AttachFrame(frame, frame->MapArea(), &frame->Router());
     return true;
   };
   m_app->Slots().showMainWindow = [&frame] {

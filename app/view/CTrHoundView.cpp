@@ -19,6 +19,7 @@
 #include "platform/gfx/DC.h"
 #include "model/render/RenderParams.h"
 #include "platform/KwFormat.h"
+#include "graphics/style/VSymbol.h"
 #include "render/engine/PntPatDraw.h"
 #include "render/paint/VltMgrPaintProject.h"
 #include "render/paint/VltPaint.h"
@@ -102,6 +103,28 @@ void CopyPicture(gfx::DC& dc, const gfx::Bitmap& picture) {
   }
   gfx::CairoDC src(std::shared_ptr<gfx::Bitmap>(const_cast<gfx::Bitmap*>(&picture), [](gfx::Bitmap*) {}));
   dc.BitBlt(0, 0, picture.Width(), picture.Height(), src, 0, 0, gfx::SRCCOPY);
+}
+
+// The north arrow in the top-right corner of the device rectangle: the default point symbol
+// 321 when it is a vector symbol, "Compass/Size" millimetres square, its drawing filling 95 %
+// of the box along its longer side, centred.
+void DrawCompass(gfx::DC& dc, const RenderParams* params, const _FRECT& device, int dpi) {
+  if (!params) return;
+  const PntPat* found = const_cast<RenderParams*>(params)->GetPntPat(321, 1, nullptr);
+  if (!found || (PntPat::GetImageKind(found) & 3) != kImageVSymbol) return;
+  VSymbolHeader header;
+  if (!found->Image || !header.Read(BlobBytes(found->Image))) return;
+  const double sw = std::fabs(header.Rect[2] - header.Rect[0]), sh = std::fabs(header.Rect[3] - header.Rect[1]);
+  if (sw <= 0 || sh <= 0) return;
+  const double size = KwGetProfileDouble(u"Compass", u"Size", 25) / 25.4 * dpi;
+  if (size <= 0) return;
+  double scale = sw / sh >= 1 ? size * 25.4 / dpi / sw * 0.95 : size * 25.4 / dpi / sh * 0.95;
+  if (found->Factor > 0) scale /= found->Factor;
+  PntPat pat;
+  PntPat::CopyFrom(&pat, found);
+  pat.Spot = PntPat::SpotPoint{(header.Rect[0] + header.Rect[2]) / 2, (header.Rect[1] + header.Rect[3]) / 2};
+  const POINT centre{int(std::lround(device.maxx - size / 2)), int(std::lround(device.miny + size / 2))};
+  DrawPntPat(nullptr, dc, pat, centre, scale, dpi, 0, 1.0, kNoOverrideColor, 0);
 }
 
 }  // namespace
@@ -366,6 +389,7 @@ void CTrHoundView::DrawPass(gfx::DC& dc, const _FRECT& clip, bool layersOnly, bo
   if (!IsMainView()) paint.SetDisplayMode(GetSubViewDispMode());
   ++m_painterRuns;
   paint.Paint(1);
+  if (mgr->GetKeyInt(u"Compass", 1) > 0) DrawCompass(dc, VltMgr::GetDefaultRenderParams(mgr), m_device, ScreenDpi());
 }
 
 void CTrHoundView::DrawMapTo(gfx::DC& dc, int32_t width, int32_t height, bool layersOnly, bool noOverlays) {

@@ -11,6 +11,10 @@
 #include "platform/KwString.h"
 #include "platform/Runtime.h"
 
+namespace {
+constexpr uint32_t kIdFileSave = 57603, kIdFileSaveAs = 57604, kIdPreviousView = 42109, kIdNextView = 42110;
+}  // namespace
+
 TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(std::make_unique<CTrHoundDoc>()) {
   m_doc->SetFrame(this);
   // The mouse tools reach the application through the document.
@@ -22,6 +26,10 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
 }
 
 TrHoundDocTemplate::~TrHoundDocTemplate() {
+  if (m_router) {
+    m_router->Set(KwCommandRouter::kDocument, nullptr);
+    m_router->Set(KwCommandRouter::kView, nullptr);
+  }
   if (Runtime* runtime = Runtime::Current()) VltSetTrackServices(*runtime, std::move(m_previousServices));
   m_doc->SetFrame(nullptr);
 }
@@ -38,8 +46,9 @@ void TrHoundDocTemplate::InstallSlots() {
   };
 }
 
-TrHoundViewWnd* TrHoundDocTemplate::AttachFrame(wxFrame* frame, wxWindow* viewArea) {
+TrHoundViewWnd* TrHoundDocTemplate::AttachFrame(wxFrame* frame, wxWindow* viewArea, KwCommandRouter* router) {
   m_frame = frame;
+  m_router = router;
   m_view = CreateMapViewWindow(viewArea, *m_doc);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(m_view, 1, wxEXPAND);
@@ -47,6 +56,21 @@ TrHoundViewWnd* TrHoundDocTemplate::AttachFrame(wxFrame* frame, wxWindow* viewAr
   viewArea->Layout();
   m_doc->OnNewDocument();
   m_view->View().OnInitialUpdate();
+  if (m_router) {
+    // The framework's save and save-as ids; the view's previous and next view.
+    m_docCommands.On(kIdFileSave, [this] { m_doc->OnFileSave(); });
+    m_docCommands.On(kIdFileSaveAs, [this] { m_doc->OnFileSaveAs(); });
+    m_docCommands.OnUpdateRange(kIdFileSave, kIdFileSaveAs, [this](KwCmdUI& ui) { ui.Enable(m_doc->OnFileSaveUI()); });
+    m_viewCommands.On(kIdPreviousView, [this] { m_view->View().PreviousView(); });
+    m_viewCommands.On(kIdNextView, [this] { m_view->View().NextView(); });
+    m_viewCommands.OnUpdate(kIdPreviousView,
+                            [this](KwCmdUI& ui) { ui.Enable(m_view->View().HistoryCount() >= 2); });
+    m_viewCommands.OnUpdate(kIdNextView, [this](KwCmdUI& ui) {
+      ui.Enable(m_view->View().HistorySize() >= m_view->View().HistoryCount() + 1);
+    });
+    m_router->Set(KwCommandRouter::kDocument, &m_docCommands);
+    m_router->Set(KwCommandRouter::kView, &m_viewCommands);
+  }
   return m_view;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/doc/CTrHoundDoc.h"
+#include "ui/base/KwCommandRouter.h"
 
 class CTrHound2App;
 class VltTrackServices;
@@ -20,8 +21,9 @@ class TrHoundDocTemplate : public CTrHoundDocFrame {
   // Fills the application's document slots (open by path, open or import from the command
   // line).
   void InstallSlots();
-  // Makes the map view in `viewArea` (filling it) for the frame and starts a new document.
-  TrHoundViewWnd* AttachFrame(wxFrame* frame, wxWindow* viewArea);
+  // Makes the map view in `viewArea` (filling it) for the frame and starts a new document;
+  // the document's and the view's commands join the frame's router when one is given.
+  TrHoundViewWnd* AttachFrame(wxFrame* frame, wxWindow* viewArea, KwCommandRouter* router = nullptr);
   CTrHoundDoc& Doc() { return *m_doc; }
   TrHoundViewWnd* ViewWindow() const { return m_view; }
 
@@ -38,5 +40,8 @@ class TrHoundDocTemplate : public CTrHoundDocFrame {
   std::unique_ptr<CTrHoundDoc> m_doc;
   wxFrame* m_frame = nullptr;
   TrHoundViewWnd* m_view = nullptr;
+  KwCommandRouter* m_router = nullptr;
+  KwCommandTable m_docCommands;
+  KwCommandTable m_viewCommands;
   std::unique_ptr<VltTrackServices> m_previousServices;
 };
