@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "app/doc/CTrHoundDoc.h"
+#include "app/shell/AppVersion.h"
+#include "app/shell/CTrHound2App.h"
 #include "app/shell/SysEnv.h"
 #include "app/tools/VltTrack.h"
 #include "foundation/KwProfile.h"
@@ -15,6 +17,7 @@
 #include "model/project/VltSysEnv.h"
 #include "model/render/VltDispMode.h"
 #include "online/tiles/CJTileMath.h"
+#include "online/tiles/VltCJBK.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/DC.h"
 #include "model/render/RenderParams.h"
@@ -129,6 +132,34 @@ void DrawCompass(gfx::DC& dc, const RenderParams* params, const _FRECT& device, 
 
 }  // namespace
 
+KwString TileCaptionText(const KwString& title, int32_t zoomLevel) {
+  if (title.find(u"Zoomレベル") != KwString::npos) return title;
+  return KwFormat(u"%s (Zoomレベル %d）", title, zoomLevel);
+}
+
+void CTrHoundView::DrawTileCaption(gfx::DC& dc, const RECT& rect) {
+  VltMgr* mgr = GetMgr();
+  auto* tiles = mgr && IsMainView() ? dynamic_cast<VltCJBK*>(mgr->GetCJBK()) : nullptr;
+  if (!tiles || tiles->attributionTitle.empty()) return;
+  const KwString caption = TileCaptionText(tiles->attributionTitle, tiles->currentLevel);
+  const KwString credit = u"国土地理院";
+  const SIZE cs = dc.GetTextExtent(caption), ks = dc.GetTextExtent(credit);
+  const int captionLeft = rect.right - 16 - cs.cx, top = rect.bottom - 5 - cs.cy;
+  const int creditLeft = captionLeft - 8 - ks.cx;
+  // A half-transparent white ground behind both texts, then the texts.
+  if (cairo_t* cr = dc.Native()) {
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 128 / 255.0);
+    cairo_rectangle(cr, creditLeft - 3, top - 3, (rect.right - 16 + 3) - (creditLeft - 3), (rect.bottom - 5 + 3) - (top - 3));
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
+  const gfx::BkMode oldMode = dc.SetBkMode(gfx::TRANSPARENT);
+  dc.TextOut(creditLeft, rect.bottom - 5 - ks.cy, credit);
+  dc.TextOut(captionLeft, top, caption);
+  dc.SetBkMode(oldMode);
+}
+
 void CTrHoundView::SetPaintMarks(VltPaint& paint, std::vector<_FLAGMARK> marks) {
   if (auto* own = dynamic_cast<ViewPaint*>(&paint)) own->marks = std::move(marks);
 }
@@ -237,6 +268,8 @@ void CTrHoundView::OnPaint(gfx::DC& dc, const RECT& invalid) {
   const bool marker = mgr && mgr->GetKeyInt(u"CenterMarker", 1) != 0;
   // Every way out of a paint clears the painting flag: a request made before this paint has
   // been answered by it, and a flag left set would drop every later request.
+  // Without a project, and while the title flag is up, the title picture lies under it all.
+  if (!mgr || m_titleFlag) DrawTitlePicture(dc, GetClientRect());
   if (!canDraw || m_suppressed) {
     m_painting = false;
     if (canDraw) {  // suppressed: the kept picture and the tool's figures, nothing drawn anew
@@ -264,6 +297,38 @@ void CTrHoundView::OnPaint(gfx::DC& dc, const RECT& invalid) {
   if (!m_feedback.Empty() || m_overlayImage) ComposeOnto(dc);
   if (drawn && marker) DrawCenterMarker(dc, GetClientRect());
   m_painting = false;
+}
+
+void CTrHoundView::DrawTitlePicture(gfx::DC& dc, const RECT& rect) {
+  if (cairo_t* cr = dc.Native()) {
+    const COLORREF ground = 0xFFFFC0;
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, (ground & 0xFF) / 255.0, ((ground >> 8) & 0xFF) / 255.0, ((ground >> 16) & 0xFF) / 255.0);
+    cairo_rectangle(cr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
+  const KwString text = GetAppTitle() + u"x64 " +
+                        CTrHound2App::VersionText(TRH_APP_VERSION_MAJOR, TRH_APP_VERSION_MINOR, TRH_APP_VERSION_BUILD);
+  const gfx::BkMode oldMode = dc.SetBkMode(gfx::TRANSPARENT);
+  const uint32_t oldAlign = dc.SetTextAlign(gfx::TA_RIGHT | gfx::TA_TOP);
+  const COLORREF oldColour = dc.SetTextColor(0xFFFFFF);
+  // Black text with a white halo.
+  dc.TextOut(rect.right - 8, rect.top, text);
+  dc.TextOut(rect.right - 10, rect.top + 2, text);
+  dc.SetTextColor(0x000000);
+  dc.TextOut(rect.right - 9, rect.top + 1, text);
+  dc.SetTextColor(oldColour);
+  dc.SetTextAlign(oldAlign);
+  dc.SetBkMode(oldMode);
+}
+
+void CTrHoundView::SetActiveMark(bool on) {
+  m_titleFlag = on;
+  if (m_host) {
+    m_host->InvalidateClient();
+    m_host->UpdateNow();
+  }
 }
 
 void CTrHoundView::DrawCenterMarker(gfx::DC& dc, const RECT& rect) {
@@ -369,6 +434,7 @@ void CTrHoundView::DrawMap(gfx::DC& dc, const RECT* rect, bool layersOnly) {
     DrawPass(dc, clip, layersOnly, false, false);
     if (mode) mode->Block().Bytes = saved;
   }
+  if (mode && mode->Block()[DispModeBlockAt::AgencyTileMode] != 0) DrawTileCaption(dc, client);
   if (wait && m_host) m_host->SetWaitCursor(false);
 }
 

@@ -19,6 +19,7 @@
 #include "app/tools/VltTrackView.h"
 #include "foundation/KwTypes.h"
 #include "platform/KwRecords.h"
+#include "platform/KwString.h"
 
 class CTrHoundDoc;
 struct _FLAGMARK;
@@ -74,6 +75,10 @@ struct ZoomAnimationFrame {
 // old view's corners in the new view's pixels.
 ZoomAnimationFrame ComputeZoomAnimationFrame(int32_t w, int32_t h, const _FRECT& target, int32_t i);
 
+// The web-tile caption: the layer's attribution title with its zoom level, unless the title
+// names one already.
+KwString TileCaptionText(const KwString& title, int32_t zoomLevel);
+
 class CTrHoundView : public VltTrackView {
  public:
   static constexpr int32_t kHistorySize = 40;
@@ -125,6 +130,15 @@ class CTrHoundView : public VltTrackView {
   const std::shared_ptr<gfx::Bitmap>& BufferBitmap() const { return m_buffer; }
   // How many painters ran (counts the paint passes; tests and diagnostics).
   int32_t PainterRuns() const { return m_painterRuns; }
+  // The web-tile credit and caption at the bottom right of the rectangle (nothing without a
+  // titled tile layer).
+  void DrawTileCaption(gfx::DC& dc, const RECT& rect);
+  // The program's title picture: a pale ground with the title and version at the top right.
+  static void DrawTitlePicture(gfx::DC& dc, const RECT& rect);
+  // The title flag: while it is up the title picture lies under the map; the frame lowers
+  // it at the next click, key or command.
+  void SetActiveMark(bool on);
+  bool GetActiveMark() const { return m_titleFlag; }
   // Draws the centre cross in a rectangle.
   static void DrawCenterMarker(gfx::DC& dc, const RECT& rect);
 
@@ -227,6 +241,7 @@ class CTrHoundView : public VltTrackView {
   CTrHoundDoc* m_doc = nullptr;
   int32_t m_subView = 0;
   bool m_suppressed = false;
+  bool m_titleFlag = false;
   bool m_transformReady = false;
   bool m_initialised = false;
   bool m_areaValid = false;

@@ -160,3 +160,26 @@ TEST_F(DocumentTest, TheKmlPasswordLeavesTheSettingsFileInClearOnlyOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocumentTest, AnUnreadableViewStateOpensFittedToTheWholeProject) {
+  AddSampleData();
+  ShowView();
+  _ROTRECT fitted{};
+  ASSERT_TRUE(view->GetViewRotRect(fitted));
+  auto garbage = std::make_unique<KwMemFile>();
+  garbage->Write("not a view state", 16);
+  doc->GetMgr()->SetAttachedFile(CTrHoundDoc::kViewStateFileId, std::move(garbage));
+  int32_t error = 0;
+  ASSERT_TRUE(doc->GetMgr()->SaveFile(File("odd.vlt"), &error, nullptr)) << error;
+
+  view->ZoomToRect(_FRECT{100, 100, 200, 200}, false);
+  ASSERT_EQ(doc->OpenProjectFile(File("odd.vlt")), 1);
+  _ROTRECT shown{};
+  ASSERT_TRUE(view->GetViewRotRect(shown));
+  EXPECT_NEAR(shown.cx, fitted.cx, 1e-6);
+  EXPECT_NEAR(shown.width, fitted.width, fitted.width * 1e-6);
+}
+
+}  // namespace

@@ -48,10 +48,21 @@ class ViewPaintPathTest : public ViewTest {
   }
 };
 
-TEST_F(ViewPaintPathTest, AViewWithoutLayersOrProjectPaintsNothing) {
-  doc->AttachLoadedProject(nullptr);
+TEST_F(ViewPaintPathTest, AViewWithoutLayersPaintsNothingAndOneWithoutProjectTheTitle) {
+  doc->AttachLoadedProject(new VltMgr(1));
+  ASSERT_FALSE(doc->HasLayers());
   ShowView();
   EXPECT_EQ(Inked(*PaintNow()), 0);
+  EXPECT_EQ(view->PainterRuns(), 0);
+
+  doc->AttachLoadedProject(nullptr);
+  const std::shared_ptr<gfx::Bitmap> title = PaintNow();
+  EXPECT_EQ(title->GetPixel(10, 290), COLORREF(0xFFFFC0));
+  // The title and version at the top right, dark on the pale ground.
+  int dark = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 200; x < 400; ++x) dark += title->GetPixel(x, y) == RGB(0, 0, 0);
+  EXPECT_GT(dark, 20);
   EXPECT_EQ(view->PainterRuns(), 0);
 }
 
@@ -172,6 +183,44 @@ TEST_F(ViewPaintPathTest, DrawMapEqualsAPlainPaintOfTheSameArea) {
       if (shown->GetPixel(x, y) != plain->GetPixel(x, y)) ++differing;
   EXPECT_EQ(differing, 0);
   EXPECT_GT(Inked(*shown), 1000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewPaintPathTest, AnUrgentRedrawCanForceTheBufferForOnePaint) {
+  AddSampleData();
+  ShowView();
+  Indirect() = 0;
+  PaintNow();
+  EXPECT_FALSE(view->BufferBitmap());
+  view->Redraw(0x11);
+  EXPECT_TRUE(view->BufferBitmap());  // that paint went through the kept picture
+  EXPECT_EQ(Indirect(), 0);
+}
+
+TEST(ViewPictures, ZoomFramesMoveFromTheWholeWindowToTheTarget) {
+  const _FRECT target{100, 50, 300, 200};  // the old view's corners in the new view
+  const ZoomAnimationFrame first = ComputeZoomAnimationFrame(400, 300, target, 1);
+  EXPECT_DOUBLE_EQ(first.x, 10);
+  EXPECT_DOUBLE_EQ(first.y, 5);
+  EXPECT_DOUBLE_EQ(first.width, 0.9 * 400 + 0.1 * 200);
+  EXPECT_DOUBLE_EQ(first.height, 0.9 * 300 + 0.1 * 150);
+  const ZoomAnimationFrame last = ComputeZoomAnimationFrame(400, 300, target, 10);
+  EXPECT_DOUBLE_EQ(last.x, 100);
+  EXPECT_DOUBLE_EQ(last.width, 200);
+  EXPECT_DOUBLE_EQ(last.srcWidth, 400);
+  // Zooming out far: the blown-up picture is cut down to ten windows, its source with it.
+  const ZoomAnimationFrame huge = ComputeZoomAnimationFrame(400, 300, _FRECT{-40000, -30000, 40400, 30300}, 10);
+  EXPECT_DOUBLE_EQ(huge.width, 4000);
+  EXPECT_NEAR(huge.srcWidth, 400 * 4000 / 80400.0, 1e-9);
+  EXPECT_NEAR(huge.height / huge.width, 60300 / 80400.0, 1e-12);
+}
+
+TEST(ViewPictures, TheTileCaptionNamesTheZoomLevelOnce) {
+  EXPECT_EQ(TileCaptionText(u"地理院タイル", 15), u"地理院タイル (Zoomレベル 15）");
+  EXPECT_EQ(TileCaptionText(u"標準地図 Zoomレベル 12", 15), u"標準地図 Zoomレベル 12");
 }
 
 }  // namespace
