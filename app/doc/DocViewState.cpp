@@ -79,6 +79,14 @@ void WriteWithChildren(CFile& file, Header& header, size_t children, WriteChild 
   file.Seek(end, CFile::begin);
 }
 
+// Moves to a record at `offset` from `start`; false for an offset outside the file.
+bool SeekTo(CFile& file, int64_t start, int64_t offset) {
+  const int64_t length = int64_t(file.GetLength());
+  if (offset < 0 || start < 0 || offset > length - start) return false;
+  file.Seek(start + offset, CFile::begin);
+  return true;
+}
+
 bool ReadTable(CFile& file, size_t n, std::vector<int64_t>& table) {
   table.assign(n, 0);
   if (n == 0) return true;
@@ -140,8 +148,7 @@ int32_t VltViewStateRecord::Read(CFile& file) {
   std::vector<int64_t> table;
   if (!ReadTable(file, size_t(p), table)) return 0;
   for (size_t i = 0; i < size_t(p); ++i) {
-    file.Seek(start + table[i], CFile::begin);
-    if (!panes[i].Read(file)) return 0;
+    if (!SeekTo(file, start, table[i]) || !panes[i].Read(file)) return 0;
   }
   valid = 1;
   return 1;
@@ -189,8 +196,7 @@ int32_t DbDocState::Read(CFile& file) {
   if (!ReadTable(file, size_t(count), table)) return 0;
   windows.assign(size_t(count), DbViewState{});
   for (size_t i = 0; i < size_t(count); ++i) {
-    file.Seek(start + table[i], CFile::begin);
-    windows[i].Read(file);
+    if (SeekTo(file, start, table[i])) windows[i].Read(file);
   }
   std::erase_if(windows, [](const DbViewState& w) { return !w.valid; });
   valid = 1;
@@ -257,23 +263,22 @@ int32_t DocViewState::Read(CFile& file) {
   if (!ReadTable(file, size_t(viewCount), table)) return 0;
   views.assign(size_t(viewCount), VltViewStateRecord{});
   for (size_t i = 0; i < size_t(viewCount); ++i) {
-    file.Seek(start + table[i], CFile::begin);
-    views[i].Read(file);
+    views[i].valid = 0;  // until it reads
+    if (SeekTo(file, start, table[i])) views[i].Read(file);
   }
   std::erase_if(views, [](const VltViewStateRecord& v) { return !v.valid; });
   const _FILEPTR dbEntry = GetEntry(&h[144]);
   if (dbEntry.count > 0 && dbEntry.count <= 65536) {
-    file.Seek(start + dbEntry.offset, CFile::begin);
-    if (ReadTable(file, size_t(dbEntry.count), table)) {
+    if (SeekTo(file, start, dbEntry.offset) && ReadTable(file, size_t(dbEntry.count), table)) {
       for (int64_t at : table) {
         DbDocState db;
-        file.Seek(start + at, CFile::begin);
-        if (db.Read(file)) databases.push_back(std::move(db));
+        if (SeekTo(file, start, at) && db.Read(file)) databases.push_back(std::move(db));
       }
     }
   }
   const _FILEPTR pathEntry = GetEntry(&h[168]);
-  if (pathEntry.count > 0) ReadSectionString(file, pathEntry, projectPath, start, 0);
+  if (pathEntry.count > 0 && SeekTo(file, start, pathEntry.offset))
+    ReadSectionString(file, pathEntry, projectPath, start, 0);
   valid = 1;
   return 1;
 }

@@ -2,6 +2,7 @@
 // independence and the records it drops.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "app/doc/DocViewState.h"
@@ -120,6 +121,20 @@ TEST(DocViewState, ViewsWithAnImpossiblePaneGridAreDroppedAndDamageFailsTheBlock
     DocViewState back;
     ASSERT_EQ(back.Read(changed), 1);
     EXPECT_EQ(back.views.size(), 1u) << grid;
+  }
+  // A table entry that points far outside the file drops that view and reads the rest.
+  {
+    DocViewState block = Sample();
+    block.views.push_back(block.views[0]);
+    CMemFile file;
+    ASSERT_EQ(block.Write(file), 1);
+    std::vector<uint8_t> bytes = Bytes(file);
+    const int64_t far = INT64_MAX - 5;
+    std::memcpy(&bytes[304 + 8], &far, 8);
+    CMemFile changed(bytes.data(), bytes.size(), 0);
+    DocViewState back;
+    ASSERT_EQ(back.Read(changed), 1);
+    EXPECT_EQ(back.views.size(), 1u);
   }
   // A short block or a wrong size field fails.
   CMemFile file;
