@@ -20,6 +20,7 @@
 #include "render/view/VltQShapeStartup.h"
 #include "resources/TrhResources.h"
 #include "ui/base/KwUiStartup.h"
+#include "ui/base/wx/KwWxSession.h"
 #include "ui/base/wx/KwWxStartup.h"
 #include "xml/KwRegistry.h"
 
@@ -48,6 +49,7 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
 CTrHoundApp::~CTrHoundApp() = default;
 
 bool CTrHoundApp::OnInit() {
+  KwWxCloseOnTerminationSignals();
   KwWxUiStartup(*m_runtime);
   AppRegisterDialogs();
   m_app = std::make_unique<CTrHound2App>(KwUtf8ToUtf16(wxStandardPaths::Get().GetExecutablePath().utf8_string()));
