@@ -51,7 +51,9 @@ bool CTrHoundApp::OnInit() {
   m_app = std::make_unique<CTrHound2App>(KwUtf8ToUtf16(wxStandardPaths::Get().GetExecutablePath().utf8_string()));
   CMainFrame* frame = nullptr;
   m_app->Slots().newDocument = [this, &frame] {
-    frame = new CMainFrame();
+    CMainFrameOptions options;
+    options.app = m_app.get();
+    frame = new CMainFrame(options);
     SetTopWindow(frame);
     return true;
   };
