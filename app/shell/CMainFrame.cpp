@@ -4,6 +4,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dnd.h>
 #include <wx/fs_mem.h>
+#include <wx/listbox.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -41,6 +42,11 @@
 #include "resources/ribbon/TrhCommands.h"
 #include "ui/base/wx/KwWxCommands.h"
 #include "ui/base/wx/KwWxText.h"
+#include "ui/controls/KwDockingBar.h"
+#include "ui/controls/wx/KwBackstageView.h"
+#include "ui/controls/wx/KwDockingBarWnd.h"
+#include "ui/controls/wx/KwPopupMenuWnd.h"
+#include "ui/controls/wx/KwQuickAccessBar.h"
 #include "ui/dialogs/CMonitors.h"
 #include "ui/dialogs/KwTaskbarProgress.h"
 #include "xml/KwRegistry.h"
@@ -255,6 +261,8 @@ CMainFrame::CMainFrame(const CMainFrameOptions& options) : m_app(options.app), m
   ApplyPlacement();
   if (ui.hoverTime > 0) wxToolTip::SetDelay(ui.hoverTime);
   m_aui.SetManagedWindow(this);
+  KwSetDockingBarSettings({ui.dockBarMinWidth, ui.dockBarMinHeight, ui.paneButtons});
+  KwBindDockingPaneMenu(m_aui);
   m_panes = std::make_unique<PaneProgress>(static_cast<PaneProgressHost&>(*this));
   SetPaneProgress(m_panes.get());
   g_mainFrame = this;
@@ -270,6 +278,7 @@ CMainFrame::CMainFrame(const CMainFrameOptions& options) : m_app(options.app), m
     return Placeholder(parent, index == 0 ? wxString::FromUTF8("地図ビュー") : wxString::FromUTF8("サブビュー"), *wxWHITE);
   });
   m_aui.AddPane(m_splitter, wxAuiPaneInfo().Name("MapViews").CenterPane().PaneBorder(false));
+  CreateQuickAccessBar();
   RestoreLayout();
   // Without a ribbon the menu bar carries the commands, whatever the setting says.
   ShowMenuBar(!ribbon || KwGetProfileInt(u"MainFrame", u"MenuBar", 0) != 0 ? 1 : 0);
@@ -279,6 +288,7 @@ CMainFrame::CMainFrame(const CMainFrameOptions& options) : m_app(options.app), m
 
   SetUpCommands();
   SetUpAccelerators();
+  CreateBackstage();
   SetDropTarget(new FrameDropTarget(this));
   ProgramWindowActiveHook() = [] { return wxGetActiveWindow() != nullptr || wxTheApp->IsActive(); };
 
@@ -525,24 +535,103 @@ void CMainFrame::CreateStatusPanes() {
 }
 
 void CMainFrame::CreateLayerPane() {
-  const KwSysEnvUi& ui = SysEnvUiCurrent();
   const auto& create = Slots().createLayerPanel;
   m_layerPane = create ? create(this) : nullptr;
-  if (!m_layerPane) m_layerPane = Placeholder(this, wxString::FromUTF8("レイヤーツリー"), wxColour(252, 252, 252));
+  auto* bar = wxDynamicCast(m_layerPane, KwDockingBarWnd);
+  if (!m_layerPane) {
+    // Until the layer panel is there, an empty docking bar holds its place.
+    bar = new KwDockingBarWnd(this, wxSize(200, 200), kLayerPaneId);
+    bar->SetBackgroundColour(wxColour(252, 252, 252));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(Placeholder(bar, wxString::FromUTF8("レイヤーツリー"), wxColour(252, 252, 252)), 1, wxEXPAND);
+    bar->SetSizer(sizer);
+    m_layerPane = bar;
+  }
   m_layerPane->SetId(kLayerPaneId);
-  m_aui.AddPane(m_layerPane, wxAuiPaneInfo()
+  const wxString caption = wxString::FromUTF8("レイヤーツリー");
+  wxAuiPaneInfo info = bar ? bar->PaneInfo(kLayerPaneName, caption)
+                           : wxAuiPaneInfo()
                                  .Name(kLayerPaneName)
-                                 .Caption(wxString::FromUTF8("レイヤーツリー"))
-                                 .Left()
-                                 .Layer(1)
+                                 .Caption(caption)
                                  .BestSize(200, 200)
-                                 .MinSize(ui.dockBarMinWidth, ui.dockBarMinHeight)
-                                 .LeftDockable(true)
-                                 .RightDockable(true)
-                                 .TopDockable(false)
-                                 .BottomDockable(false)
-                                 .CloseButton((ui.paneButtons & kPaneButtonClose) != 0)
-                                 .PinButton((ui.paneButtons & kPaneButtonPin) != 0));
+                                 .MinSize(KwDockingBarMinWidth(), KwDockingBarMinHeight());
+  m_aui.AddPane(m_layerPane, info.Left().Layer(1).LeftDockable(true).RightDockable(true).TopDockable(false).BottomDockable(false));
+}
+
+void CMainFrame::CreateQuickAccessBar() {
+  if (!m_ribbon) return;
+  m_quickAccess = new KwQuickAccessBar(this, m_router);
+  std::vector<KwQuickAccessItem> items;
+  for (uint32_t id : {57603u, 42201u, 42202u}) {
+    const TrhCommandRow* row = TrhFindCommand(id);
+    if (row) items.push_back({id, m_showTooltips ? KwUtf8ToUtf16(row->label) : KwString(), CommandIcon(id, true)});
+  }
+  m_quickAccess->SetItems(items);
+  m_quickAccess->Realize();
+  m_aui.AddPane(m_quickAccess, wxAuiPaneInfo()
+                                   .Name("QuickAccess")
+                                   .ToolbarPane()
+                                   .Top()
+                                   .Layer(11)
+                                   .CaptionVisible(false)
+                                   .Gripper(false)
+                                   .Floatable(false)
+                                   .Movable(false)
+                                   .Dockable(false)
+                                   .DockFixed(true));
+}
+
+void CMainFrame::CreateBackstage() {
+  if (!m_ribbon) return;
+  m_backstage = new KwBackstageView(this, m_router);
+  // The "ファイル" page: the recent files; a click opens one.
+  const int recent = m_backstage->AddPage(u"ファイル");
+  auto* page = new wxPanel(m_backstage->PageParent(), wxID_ANY);
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  const TrhCommandRow* recentRow = TrhFindCommand(ID_FILE_MRU_FIRST);
+  sizer->Add(new wxStaticText(page, wxID_ANY, recentRow ? Wx(recentRow->label) : wxString()), 0, wxALL, 8);
+  m_recentList = new wxListBox(page, wxID_ANY);
+  sizer->Add(m_recentList, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+  page->SetSizer(sizer);
+  m_backstage->SetPage(recent, page);
+  m_recentList->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent& event) {
+    const int index = event.GetSelection();
+    if (index < 0) return;
+    m_backstage->Close();
+    m_router.Route(static_cast<uint32_t>(ID_FILE_MRU_FIRST + index));
+  });
+  // The file tab's commands, in the table's order.
+  size_t count = 0;
+  const TrhCommandRow* rows = TrhCommandRows(count);
+  size_t tabCount = 0;
+  const char* fileTab = TrhRibbonTabs(tabCount)[0];
+  for (size_t i = 0; i < count; ++i)
+    if (rows[i].kind != TrhCommandKind::kHidden && rows[i].id != ID_FILE_MRU_FIRST && std::string(rows[i].tab) == fileTab)
+      m_backstage->AddCommand(KwUtf8ToUtf16(rows[i].label), rows[i].id);
+  // The file tab opens the backstage instead of showing a page of its own.
+  m_ribbon->Bind(wxEVT_RIBBONBAR_PAGE_CHANGING, [this](wxRibbonBarEvent& event) {
+    if (event.GetPage() && m_ribbon->GetPageNumber(event.GetPage()) == 0) {
+      event.Veto();
+      OpenBackstage();
+      return;
+    }
+    event.Skip();
+  });
+  if (m_ribbon->GetPageCount() > 1) m_ribbon->SetActivePage(static_cast<size_t>(1));
+}
+
+void CMainFrame::FillRecentList() {
+  if (!m_recentList) return;
+  m_recentList->Clear();
+  KwRecentFileList* list = m_app ? m_app->RecentFileList() : nullptr;
+  for (int i = 0; list && i < list->GetSize() && i <= ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST; ++i)
+    if (!(*list)[i].empty()) m_recentList->Append(KwToWx((*list)[i]));
+}
+
+void CMainFrame::OpenBackstage() {
+  if (!m_backstage) return;
+  FillRecentList();
+  m_backstage->Open();
 }
 
 void CMainFrame::RestoreLayout() {
@@ -662,9 +751,11 @@ void CMainFrame::OnCoordFormat(int command) {
   if (slots.coordFormats) slots.coordFormats(geo, proj);
   const std::vector<CoordMenuItem> items = CoordFormatMenu(command, geo, proj);
   if (items.empty()) return;
-  wxMenu menu;
-  for (const CoordMenuItem& item : items) menu.AppendCheckItem(KwMenuIdOf(item.command), KwToWx(item.text))->Check(item.checked);
-  PopupMenu(&menu);
+  auto* menu = new wxMenu;
+  for (const CoordMenuItem& item : items) menu->AppendCheckItem(KwMenuIdOf(item.command), KwToWx(item.text))->Check(item.checked);
+  auto* popup = new KwPopupMenuWnd;
+  popup->m_keepItemStates = 1;
+  popup->Show(this, KwCursorPos(), menu);
 }
 
 void CMainFrame::OnFrameCommandRange(int command) {

@@ -31,8 +31,11 @@ class CTrHound2App;
 class CTrHoundDoc;
 class CTrHoundView;
 class CTrSplitterWnd;
+class KwBackstageView;
+class KwQuickAccessBar;
 class KwTaskbarProgress;
 class VltStatusBar;
+class wxListBox;
 
 // What the frame asks of the document, the view and the application. An empty slot answers
 // "nothing there" (no document, no project), so the frame runs before those parts land.
@@ -95,6 +98,10 @@ class CMainFrame : public wxFrame, private PaneProgressHost {
   CTrSplitterWnd* GetSplitter() const { return m_splitter; }
   wxWindow* GetLayersBar() const { return m_layerPane; }
   VltStatusBar* StatusBarWindow() const { return m_statusBar; }
+  KwBackstageView* Backstage() const { return m_backstage; }
+  KwQuickAccessBar* QuickAccess() const { return m_quickAccess; }
+  // Opens the backstage view on its "ファイル" page (the recent files).
+  void OpenBackstage();
   wxAuiManager& Aui() { return m_aui; }
   KwCommandRouter& Router() { return m_router; }
   KwCommandTable& FrameCommands() { return m_commands; }
@@ -155,7 +162,9 @@ class CMainFrame : public wxFrame, private PaneProgressHost {
   void RestoreLayout();
   void SetUpAccelerators();
   void SetUpCommands();
-  void ShowRecentFilesPopup(wxWindow* anchor);
+  void CreateBackstage();
+  void CreateQuickAccessBar();
+  void FillRecentList();
   void FillRecentMenu(wxMenu* menu);
   void OnRibbonDropdown(wxRibbonButtonBarEvent& event);
   void OnHelpCommand(uint32_t command);
@@ -184,6 +193,9 @@ class CMainFrame : public wxFrame, private PaneProgressHost {
   CTrSplitterWnd* m_splitter = nullptr;
   wxWindow* m_layerPane = nullptr;
   wxMenu* m_recentMenu = nullptr;
+  KwBackstageView* m_backstage = nullptr;
+  wxListBox* m_recentList = nullptr;
+  KwQuickAccessBar* m_quickAccess = nullptr;
   std::unique_ptr<KwTaskbarProgress> m_taskbar;
   std::unique_ptr<PaneProgress> m_panes;
   wxTimer m_redrawTimer;

@@ -29,13 +29,6 @@ KwTaskbarProgress* Taskbar() {
 
 }  // namespace
 
-// Whether one of the program's windows is the active one; set by the window layer. Without
-// it an Escape always counts.
-std::function<bool()>& ProgramWindowActiveHook() {
-  static std::function<bool()> hook;
-  return hook;
-}
-
 CMainProgress::CMainProgress() : m_lastPeekMs(NowMs()) {}
 
 CMainProgress::~CMainProgress() {
@@ -150,22 +143,14 @@ int32_t CMainProgress::IsCancelled() {
 }
 
 int32_t CMainProgress::PollCancel() {
-  const bool pressed = KwEscapePressed();
+  const bool pressed = EscapeForProgram();
   // Keep the windows painted now and then, so the desktop never takes the program as hung.
   const int64_t now = NowMs();
   if (now - m_lastPeekMs > 4000) {
     KwPumpMessagesN(10);
     m_lastPeekMs = now;
   }
-  if (!pressed) return 0;
-  // An Escape typed into another program never cancels: with none of our windows active,
-  // pending events are handled once and the question asked again.
-  const auto& active = ProgramWindowActiveHook();
-  if (active && !active()) {
-    KwPumpMessages();
-    if (!active()) return 0;
-  }
-  return 1;
+  return pressed ? 1 : 0;
 }
 
 bool CMainProgress::ConfirmCancel() {

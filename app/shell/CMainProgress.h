@@ -88,7 +88,4 @@ class CMainWaitProgress {
 // Deletes the progress object, clears the pointer and the taskbar's progress.
 void EndTaskbarProgress(KwProgress** progress);
 
-// Whether one of the program's windows is active (set by the window layer; empty: always).
-std::function<bool()>& ProgramWindowActiveHook();
-
 inline constexpr char16_t kConfirmCancelText[] = u"処理を中止しますか？";

@@ -24,6 +24,21 @@ bool ModeHasBar(int mode) { return mode >= 0 && mode <= 2; }
 
 }  // namespace
 
+std::function<bool()>& ProgramWindowActiveHook() {
+  static std::function<bool()> hook;
+  return hook;
+}
+
+bool EscapeForProgram() {
+  if (!KwEscapePressed()) return false;
+  const auto& active = ProgramWindowActiveHook();
+  if (active && !active()) {
+    KwPumpMessages();
+    if (!active()) return false;
+  }
+  return true;
+}
+
 PaneProgress* GetPaneProgress() { return CurrentPaneProgress(); }
 void SetPaneProgress(PaneProgress* progress) { CurrentPaneProgress() = progress; }
 
@@ -118,7 +133,7 @@ int PaneProgress::StepPaneProgress(int pane, int64_t pos, int64_t total, int tex
       }
     }
   }
-  return KwEscapePressed() ? 1 : 0;
+  return EscapeForProgram() ? 1 : 0;
 }
 
 KwString FormatProgressTime(const KwString& prefix, int64_t elapsedMs, int64_t estimatedMs, bool japanese) {

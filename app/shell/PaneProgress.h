@@ -82,6 +82,13 @@ class PaneProgress {
 // The elapsed and estimated time text of a mode-2 step ("%s経過 ..." or its English form).
 KwString FormatProgressTime(const KwString& prefix, int64_t elapsedMs, int64_t estimatedMs, bool japanese);
 
+// Whether one of the program's windows is active (set by the window layer; empty: always).
+std::function<bool()>& ProgramWindowActiveHook();
+// An Escape meant for the program: pressed since the last poll or held down, while one of the
+// program's windows is active. With another program in front, waiting events are handled
+// once and the question asked again; an Escape typed into another program never counts.
+bool EscapeForProgram();
+
 // The frame's pane progress, or null without a frame (set by the frame, or by a test).
 PaneProgress* GetPaneProgress();
 void SetPaneProgress(PaneProgress* progress);
