@@ -57,7 +57,9 @@ bool CTrHoundApp::OnInit() {
   m_docTemplate->InstallSlots();
   CMainFrame* frame = nullptr;
   m_app->Slots().newDocument = [this, &frame] {
-    frame = new CMainFrame();
+    CMainFrameOptions options;
+    options.app = m_app.get();
+    frame = new CMainFrame(options);
     SetTopWindow(frame);
     m_docTemplate->AttachFrame(frame, frame->MapArea(), &frame->Router());
     return true;
