@@ -1,6 +1,5 @@
 #include "app/shell/CTrHoundApp.h"
 
-#include <wx/panel.h>
 #include <wx/stdpaths.h>
 
 #include "app/shell/AppDialogs.h"
@@ -61,7 +60,7 @@ bool CTrHoundApp::OnInit() {
     options.app = m_app.get();
     frame = new CMainFrame(options);
     SetTopWindow(frame);
-    m_docTemplate->AttachFrame(frame, frame->MapArea(), &frame->Router());
+    m_docTemplate->AttachFrame(frame);
     return true;
   };
   m_app->Slots().showMainWindow = [&frame] {

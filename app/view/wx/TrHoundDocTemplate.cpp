@@ -1,12 +1,13 @@
 #include "app/view/wx/TrHoundDocTemplate.h"
 
 #include <wx/display.h>
-#include <wx/frame.h>
-#include <wx/sizer.h>
 #include <wx/utils.h>
 
 #include "app/doc/DocTrackServices.h"
+#include "app/shell/CMainFrame.h"
 #include "app/shell/CTrHound2App.h"
+#include "app/shell/CTrSplitterWnd.h"
+#include "app/tools/KwTrack.h"
 #include "app/view/wx/TrHoundViewWnd.h"
 #include "platform/KwString.h"
 #include "platform/Runtime.h"
@@ -23,13 +24,35 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
     services->beep = [] { wxBell(); };
     m_previousServices = VltSetTrackServices(*runtime, std::move(services));
   }
+  // The framework's save and save-as ids; the view's previous and next view.
+  m_docCommands.On(kIdFileSave, [this] { m_doc->OnFileSave(); });
+  m_docCommands.On(kIdFileSaveAs, [this] { m_doc->OnFileSaveAs(); });
+  m_docCommands.OnUpdateRange(kIdFileSave, kIdFileSaveAs, [this](KwCmdUI& ui) { ui.Enable(m_doc->OnFileSaveUI()); });
+  m_viewCommands.On(kIdPreviousView, [this] {
+    if (CTrHoundView* v = GetActiveMapView()) v->PreviousView();
+  });
+  m_viewCommands.On(kIdNextView, [this] {
+    if (CTrHoundView* v = GetActiveMapView()) v->NextView();
+  });
+  m_viewCommands.OnUpdate(kIdPreviousView, [this](KwCmdUI& ui) {
+    CTrHoundView* v = GetActiveMapView();
+    ui.Enable(v && v->HistoryCount() >= 2);
+  });
+  m_viewCommands.OnUpdate(kIdNextView, [this](KwCmdUI& ui) {
+    CTrHoundView* v = GetActiveMapView();
+    ui.Enable(v && v->HistorySize() >= v->HistoryCount() + 1);
+  });
 }
 
 TrHoundDocTemplate::~TrHoundDocTemplate() {
-  if (m_router) {
-    m_router->Set(KwCommandRouter::kDocument, nullptr);
-    m_router->Set(KwCommandRouter::kView, nullptr);
-  }
+  CMainFrameSlots& slots = CMainFrame::Slots();
+  slots.createView = nullptr;
+  slots.activeDoc = nullptr;
+  slots.activeView = nullptr;
+  slots.hasProject = nullptr;
+  slots.openOrImport = nullptr;
+  slots.setViewScale = nullptr;
+  slots.mouseToolActive = nullptr;
   if (Runtime* runtime = Runtime::Current()) VltSetTrackServices(*runtime, std::move(m_previousServices));
   m_doc->SetFrame(nullptr);
 }
@@ -44,34 +67,70 @@ void TrHoundDocTemplate::InstallSlots() {
       if (!path.empty()) m_app.OpenDocumentFile(path.c_str());
     return true;
   };
+  CMainFrameSlots& frame = CMainFrame::Slots();
+  frame.createView = [this](wxWindow* parent, int index) { return CreateView(parent, index); };
+  frame.activeDoc = [this] { return m_doc.get(); };
+  frame.activeView = [this] { return GetActiveMapView(); };
+  frame.hasProject = [this] { return m_doc->GetMgr() != nullptr; };
+  frame.openOrImport = [this](const std::vector<KwString>& paths) {
+    for (const KwString& path : paths)
+      if (!path.empty()) m_app.OpenDocumentFile(path.c_str());
+  };
+  frame.setViewScale = [this](double scale) {
+    if (CTrHoundView* v = GetActiveMapView()) {
+      v->SetScale(scale, false, 1);
+      m_doc->RedrawViews(0);
+    }
+  };
+  frame.mouseToolActive = [] { return KwTrack::GetActive() != nullptr; };
 }
 
-TrHoundViewWnd* TrHoundDocTemplate::AttachFrame(wxFrame* frame, wxWindow* viewArea, KwCommandRouter* router) {
+wxWindow* TrHoundDocTemplate::CreateView(wxWindow* parent, int index) {
+  TrHoundViewWnd* window = CreateMapViewWindow(parent, *m_doc);
+  m_views[index == 0 ? 0 : 1] = window;
+  CTrHoundView* view = &window->View();
+  // The view that last had the focus is the active one.
+  window->Bind(wxEVT_SET_FOCUS, [this, view](wxFocusEvent& e) {
+    m_active = view;
+    e.Skip();
+  });
+  window->Bind(wxEVT_DESTROY, [this, window, view](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == window) {
+      for (TrHoundViewWnd*& w : m_views)
+        if (w == window) w = nullptr;
+      if (m_active == view) m_active = nullptr;
+    }
+    e.Skip();
+  });
+  // A view made after the start (the split's second pane) is set up at once.
+  if (m_frame) window->CallAfter([view] { view->OnInitialUpdate(); });
+  return window;
+}
+
+void TrHoundDocTemplate::AttachFrame(CMainFrame* frame) {
   m_frame = frame;
-  m_router = router;
-  m_view = CreateMapViewWindow(viewArea, *m_doc);
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(m_view, 1, wxEXPAND);
-  viewArea->SetSizer(sizer);
-  viewArea->Layout();
   m_doc->OnNewDocument();
-  m_view->View().OnInitialUpdate();
-  if (m_router) {
-    // The framework's save and save-as ids; the view's previous and next view.
-    m_docCommands.On(kIdFileSave, [this] { m_doc->OnFileSave(); });
-    m_docCommands.On(kIdFileSaveAs, [this] { m_doc->OnFileSaveAs(); });
-    m_docCommands.OnUpdateRange(kIdFileSave, kIdFileSaveAs, [this](KwCmdUI& ui) { ui.Enable(m_doc->OnFileSaveUI()); });
-    m_viewCommands.On(kIdPreviousView, [this] { m_view->View().PreviousView(); });
-    m_viewCommands.On(kIdNextView, [this] { m_view->View().NextView(); });
-    m_viewCommands.OnUpdate(kIdPreviousView,
-                            [this](KwCmdUI& ui) { ui.Enable(m_view->View().HistoryCount() >= 2); });
-    m_viewCommands.OnUpdate(kIdNextView, [this](KwCmdUI& ui) {
-      ui.Enable(m_view->View().HistorySize() >= m_view->View().HistoryCount() + 1);
-    });
-    m_router->Set(KwCommandRouter::kDocument, &m_docCommands);
-    m_router->Set(KwCommandRouter::kView, &m_viewCommands);
-  }
-  return m_view;
+  for (TrHoundViewWnd* window : m_views)
+    if (window) window->View().OnInitialUpdate();
+  KwCommandRouter& router = frame->Router();
+  router.Set(KwCommandRouter::kDocument, &m_docCommands);
+  router.Set(KwCommandRouter::kView, &m_viewCommands);
+  frame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+    // A modified project is offered for saving; Cancel keeps the program open.
+    if (e.CanVeto() && !m_doc->SaveModified()) {
+      e.Veto();
+      return;
+    }
+    e.Skip();
+  });
+  frame->Bind(wxEVT_DESTROY, [this, frame](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == frame) {
+      frame->Router().Set(KwCommandRouter::kDocument, nullptr);
+      frame->Router().Set(KwCommandRouter::kView, nullptr);
+      m_frame = nullptr;
+    }
+    e.Skip();
+  });
 }
 
 void TrHoundDocTemplate::TitleChanged(const KwString& title) {
@@ -80,7 +139,23 @@ void TrHoundDocTemplate::TitleChanged(const KwString& title) {
 
 void TrHoundDocTemplate::AddToRecentFiles(const KwString& path) { m_app.AddToRecentFileList(path); }
 
-CTrHoundView* TrHoundDocTemplate::GetActiveMapView() { return m_view ? &m_view->View() : nullptr; }
+bool TrHoundDocTemplate::SetSplit(bool on) {
+  if (m_frame && m_frame->GetSplitter()) m_frame->GetSplitter()->SetSplit(on ? 1 : 0);
+  return IsSplit();
+}
+
+bool TrHoundDocTemplate::IsSplit() {
+  return m_frame && m_frame->GetSplitter() && m_frame->GetSplitter()->GetColumnCount() > 1;
+}
+
+void TrHoundDocTemplate::SetPaneText(int32_t pane, const KwString& text) {
+  if (m_frame) m_frame->SetPaneTextEx(pane, text.c_str());
+}
+
+CTrHoundView* TrHoundDocTemplate::GetActiveMapView() {
+  if (m_active) return m_active;
+  return m_views[0] ? &m_views[0]->View() : nullptr;
+}
 
 bool TrHoundDocTemplate::GetPlacement(DocFramePlacement& out) {
   if (!m_frame) return false;

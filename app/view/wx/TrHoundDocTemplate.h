@@ -1,16 +1,17 @@
 #pragma once
-// The single-document template: the document, the main frame's map view and their link,
-// and the application's slots that open project files through them. The application object
-// keeps one; the frame calls AttachFrame once its view area exists.
+// The single-document template: the document, the main frame's map views and their link,
+// and the slots through which the application and the frame reach them. The application
+// object keeps one, installs its slots before the frame is made and attaches the frame once
+// it exists.
 #include <memory>
 
 #include "app/doc/CTrHoundDoc.h"
 #include "ui/base/KwCommandRouter.h"
 
+class CMainFrame;
 class CTrHound2App;
-class VltTrackServices;
 class TrHoundViewWnd;
-class wxFrame;
+class VltTrackServices;
 class wxWindow;
 
 class TrHoundDocTemplate : public CTrHoundDocFrame {
@@ -18,29 +19,36 @@ class TrHoundDocTemplate : public CTrHoundDocFrame {
   explicit TrHoundDocTemplate(CTrHound2App& app);
   ~TrHoundDocTemplate() override;
 
-  // Fills the application's document slots (open by path, open or import from the command
-  // line).
+  // Fills the application's document slots (open by path, open or import) and the main
+  // frame's view and document slots. Call before the frame is made.
   void InstallSlots();
-  // Makes the map view in `viewArea` (filling it) for the frame and starts a new document;
-  // the document's and the view's commands join the frame's router when one is given.
-  TrHoundViewWnd* AttachFrame(wxFrame* frame, wxWindow* viewArea, KwCommandRouter* router = nullptr);
+  // Starts the new document and sets up the views the frame made; the document's and the
+  // views' commands join the frame's router, and closing the frame asks to save first.
+  void AttachFrame(CMainFrame* frame);
   CTrHoundDoc& Doc() { return *m_doc; }
-  TrHoundViewWnd* ViewWindow() const { return m_view; }
+  // The map view window of pane 0 (main) or 1 (sub); null when not made.
+  TrHoundViewWnd* ViewWindow(int index) const { return m_views[index == 0 ? 0 : 1]; }
 
   // CTrHoundDocFrame
   void TitleChanged(const KwString& title) override;
   void AddToRecentFiles(const KwString& path) override;
+  void RebuildLayerTree() override {}
+  bool SetSplit(bool on) override;
+  bool IsSplit() override;
+  void SetPaneText(int32_t pane, const KwString& text) override;
   CTrHoundView* GetActiveMapView() override;
   bool GetPlacement(DocFramePlacement& out) override;
   void SetPlacement(const DocFramePlacement& placement) override;
   RECT VirtualScreen() override;
 
  private:
+  wxWindow* CreateView(wxWindow* parent, int index);
+
   CTrHound2App& m_app;
   std::unique_ptr<CTrHoundDoc> m_doc;
-  wxFrame* m_frame = nullptr;
-  TrHoundViewWnd* m_view = nullptr;
-  KwCommandRouter* m_router = nullptr;
+  CMainFrame* m_frame = nullptr;
+  TrHoundViewWnd* m_views[2] = {};
+  CTrHoundView* m_active = nullptr;
   KwCommandTable m_docCommands;
   KwCommandTable m_viewCommands;
   std::unique_ptr<VltTrackServices> m_previousServices;
