@@ -62,8 +62,9 @@ constexpr char16_t kPerspectiveValue[] = u"AuiPerspective";
 constexpr char kLayerPaneName[] = "LayerTree";
 constexpr char kRibbonPaneName[] = "Ribbon";
 constexpr char kToolBarPaneName[] = "ToolBar";
+// Window ids are kept below 32767 here, so of the frame's bars only the layer pane keeps its
+// number; the others take the toolkit's own.
 constexpr int kLayerPaneId = 129;
-constexpr int kToolBarId = 59392;
 
 // Framework help commands.
 constexpr uint32_t kIdHelpFinder = 57667;
@@ -379,7 +380,6 @@ bool CMainFrame::LoadRibbonXrc(const std::string& xrc, const std::string& barNam
     return false;
   }
   m_ribbon = bar;
-  m_ribbon->SetId(59398);
   return true;
 }
 
@@ -512,7 +512,7 @@ void CMainFrame::FillRecentMenu(wxMenu* menu) {
 }
 
 void CMainFrame::CreateToolBar() {
-  auto* bar = new wxAuiToolBar(this, kToolBarId, wxDefaultPosition, wxDefaultSize, wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER);
+  auto* bar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER);
   RegisterCommandIcons();
   for (uint32_t id : {57600u, 57601u, 57603u, 41005u}) {
     const TrhCommandRow* row = TrhFindCommand(id);

@@ -9,7 +9,7 @@ class CTrSplitterWnd : public wxSplitterWindow {
  public:
   // Makes a view window in the splitter (index 0 the main view, 1 the sub view).
   using ViewFactory = std::function<wxWindow*(wxWindow* parent, int index)>;
-  CTrSplitterWnd(wxWindow* parent, ViewFactory factory, wxWindowID id = 59648);
+  CTrSplitterWnd(wxWindow* parent, ViewFactory factory, wxWindowID id = wxID_ANY);
 
   // 1 splits, 0 joins, a negative mode toggles.
   void SetSplit(int mode);

@@ -17,7 +17,7 @@ class wxGauge;
 class VltStatusBar : public wxStatusBar {
  public:
   static constexpr int kPaneCount = 6;
-  explicit VltStatusBar(wxWindow* parent, wxWindowID id = 59393);
+  explicit VltStatusBar(wxWindow* parent, wxWindowID id = wxID_ANY);
   ~VltStatusBar() override;
 
   // Loads the status image and builds the wait strip from the settings; once, after the

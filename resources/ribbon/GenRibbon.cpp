@@ -112,7 +112,7 @@ std::string MakeXrc(const std::vector<Row>& rows) {
   x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   x << "<!-- Generated from resources/ribbon/commands.tsv; edit that table, not this file. -->\n";
   x << "<resource xmlns=\"http://www.wxwidgets.org/wxxrc\" version=\"2.5.3.0\">\n";
-  x << "  <object class=\"wxRibbonBar\" name=\"59398\">\n";
+  x << "  <object class=\"wxRibbonBar\" name=\"MainRibbon\">\n";
   x << "    <style>wxRIBBON_BAR_FLOW_HORIZONTAL|wxRIBBON_BAR_SHOW_PAGE_LABELS|wxRIBBON_BAR_SHOW_PANEL_EXT_BUTTONS</style>\n";
   for (const std::string& tab : kTabs) {
     x << "    <object class=\"page\">\n      <label>" << XmlEscape(tab) << "</label>\n";
