@@ -26,6 +26,10 @@ TEST_F(DocumentTest, ANewDocumentIsNamedForTodayUnmodifiedAndWithoutAPath) {
   EXPECT_FALSE(doc->IsModified());
   EXPECT_TRUE(doc->GetPathName().empty());
   EXPECT_TRUE(doc->GetMgr()->GetPathName().empty());
+  // The system project it was copied from is left as it was (it is saved at exit when changed).
+  EXPECT_FALSE(app->GetMgr()->IsModified());
+  ShowView();
+  EXPECT_FALSE(app->GetMgr()->IsModified());
 
   doc->SetDocTitle(KwString(129, u'a'));
   EXPECT_EQ(doc->GetTitle(), KwString(128, u'a'));
