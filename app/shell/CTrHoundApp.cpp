@@ -52,15 +52,19 @@ bool CTrHoundApp::OnInit() {
   KwWxUiStartup(*m_runtime);
   AppRegisterDialogs();
   m_app = std::make_unique<CTrHound2App>(KwUtf8ToUtf16(wxStandardPaths::Get().GetExecutablePath().utf8_string()));
-  m_docTemplate = std::make_unique<TrHoundDocTemplate>(*m_app);
-  m_docTemplate->InstallSlots();
+  // The single-document template: the document, the frame's map views and their link.
+  m_app->Slots().createDocTemplate = [this] {
+    m_docTemplate = std::make_unique<TrHoundDocTemplate>(*m_app);
+    m_docTemplate->InstallSlots();
+    return true;
+  };
   CMainFrame* frame = nullptr;
   m_app->Slots().newDocument = [this, &frame] {
     CMainFrameOptions options;
     options.app = m_app.get();
     frame = new CMainFrame(options);
     SetTopWindow(frame);
-    m_docTemplate->AttachFrame(frame);
+    if (m_docTemplate) m_docTemplate->AttachFrame(frame);
     return true;
   };
   m_app->Slots().showMainWindow = [&frame] {
