@@ -1010,6 +1010,12 @@ void CTrHoundView::ScrollAxis(bool horizontal, int32_t code, int32_t position) {
   }
 }
 
+void CTrHoundView::SetScrollBarsOn(bool on) {
+  m_scrollBarsOn = on;
+  if (!on && m_host) m_host->HideScrollBars();
+  UpdateScrollBars();
+}
+
 void CTrHoundView::UpdateScrollBars() {
   if (!m_scrollBarsOn || !HasProjectLayers() || !m_transformReady || !m_host) return;
   _ROTRECT full{};

@@ -47,6 +47,7 @@ class CTrHoundViewHost {
   virtual void Pause(int /*milliseconds*/) {}
   // Scroll bars: both get the range and their positions.
   virtual void SetScrollBars(int32_t /*minimum*/, int32_t /*maximum*/, int32_t /*horizontal*/, int32_t /*vertical*/) {}
+  virtual void HideScrollBars() {}
   virtual void SetWaitCursor(bool /*on*/) {}
   // The pointer in client pixels ({-1, -1} when unknown), and moving it.
   virtual POINT CursorClientPos() { return POINT{-1, -1}; }
@@ -186,7 +187,8 @@ class CTrHoundView : public VltTrackView {
   void ScrollVertThumb(int32_t code, int32_t position);
   void ScrollByFraction(double fx, double fy);
   void ScrollBySteps(int32_t sx, int32_t sy);
-  void SetScrollBarsOn(bool on) { m_scrollBarsOn = on; }
+  // Scroll bars on or off (off: the window shows none).
+  void SetScrollBarsOn(bool on);
   bool ScrollBarsOn() const { return m_scrollBarsOn; }
   void UpdateScrollBars();
   void SetInitialised(bool on) { m_initialised = on; }

@@ -92,6 +92,8 @@ wxWindow* TrHoundDocTemplate::CreateView(wxWindow* parent, int index) {
   // The view that last had the focus is the active one.
   window->Bind(wxEVT_SET_FOCUS, [this, view](wxFocusEvent& e) {
     m_active = view;
+    // In the split window the status bar names the view that became active.
+    if (IsSplit()) SetPaneText(6, view->IsMainView() ? u"メインビュー" : u"サブビュー");
     e.Skip();
   });
   window->Bind(wxEVT_DESTROY, [this, window, view](wxWindowDestroyEvent& e) {

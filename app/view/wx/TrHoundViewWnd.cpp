@@ -95,6 +95,11 @@ void TrHoundViewWnd::SetScrollBars(int32_t minimum, int32_t maximum, int32_t hor
   SetScrollbar(wxVERTICAL, vertical - minimum, 1, range);
 }
 
+void TrHoundViewWnd::HideScrollBars() {
+  SetScrollbar(wxHORIZONTAL, 0, 0, 0);
+  SetScrollbar(wxVERTICAL, 0, 0, 0);
+}
+
 void TrHoundViewWnd::SetWaitCursor(bool on) {
   if (on) {
     if (m_waitDepth++ == 0) wxBeginBusyCursor();

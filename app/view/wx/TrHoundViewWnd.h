@@ -28,6 +28,7 @@ class TrHoundViewWnd : public wxWindow, public CTrHoundViewHost {
   void ShowFrame(const gfx::Bitmap& picture) override;
   void Pause(int milliseconds) override;
   void SetScrollBars(int32_t minimum, int32_t maximum, int32_t horizontal, int32_t vertical) override;
+  void HideScrollBars() override;
   void SetWaitCursor(bool on) override;
   POINT CursorClientPos() override;
   void SetCursorClientPos(const POINT& client) override;
