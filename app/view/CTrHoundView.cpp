@@ -226,9 +226,12 @@ RECT CTrHoundView::GetClientRect() {
 void CTrHoundView::OnInitialUpdate() {
   VltMgr* mgr = GetMgr();
   if (!IsMainView() && mgr && !GetSubViewDispMode() && mgr->GetDispMode()) {
+    // The sub view's own display mode: the project's, with its layers' entries taken from
+    // the project and its two display flag sets cleared.
     auto* mode = new VltDispMode();
     mode->CopyFrom(*mgr->GetDispMode());
-    std::fill_n(mode->Block().Bytes.begin() + 96, 168, uint8_t(0));
+    mode->StoreFromProject(mgr, false);
+    std::fill_n(mode->Block().Bytes.begin() + DispModeBlockAt::Foreground, 168, uint8_t(0));
     mode->SetName(u"@SubView");
     mgr->AddDispMode(mode, true);
   }

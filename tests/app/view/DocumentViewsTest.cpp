@@ -4,6 +4,7 @@
 #include "app/tools/KwTrack.h"
 #include "app/tools/VltTrack.h"
 #include "foundation/KwClassRegistry.h"
+#include "model/render/VltDispMode.h"
 #include "render/view/VltQShape.h"
 #include "tests/app/view/ViewTestSupport.h"
 
@@ -195,6 +196,22 @@ TEST_F(DocumentViewsTest, ToolsStartThroughTheDocument) {
   KwTrack::EndAll();
   KwTrack::DeleteRetired();
   VltSetTrackServices(*m_runtime, std::move(previous));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentViewsTest, TheSubViewDrawsWithADisplayModeOfItsOwn) {
+  VltDispMode* own = doc->GetMgr()->FindDispModeByName(u"@SubView");
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own, doc->GetMgr()->GetDispMode());
+  EXPECT_EQ(sub->GetDispMode(), own);
+  EXPECT_EQ(view->GetDispMode(), doc->GetMgr()->GetDispMode());
+  // A second set-up finds it and makes no other.
+  const int32_t modes = doc->GetMgr()->GetDispModeCount();
+  sub->OnInitialUpdate();
+  EXPECT_EQ(doc->GetMgr()->GetDispModeCount(), modes);
 }
 
 }  // namespace
