@@ -224,3 +224,30 @@ TEST(ViewPictures, TheTileCaptionNamesTheZoomLevelOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewPaintPathTest, AControlPointAppearsInThePaintAndGoesWhenCleared) {
+  AddSampleData();
+  ShowView();
+  doc->GetMgr()->SetKeyInt(u"CenterMarker", 0);
+  Indirect() = 0;
+  const std::shared_ptr<gfx::Bitmap> plain = view->RenderMap();
+  doc->SetControlPoint(7, _FPOINT{1100, 820, 0});  // in a block, away from the lines
+  const std::shared_ptr<gfx::Bitmap> marked = view->RenderMap();
+  _FPOINT at{};
+  ASSERT_TRUE(view->WorldToDevice(_FPOINT{1100, 820, 0}, at));
+  int changed = 0;
+  for (int y = int(at.y) - 20; y < int(at.y) + 20; ++y)
+    for (int x = int(at.x) - 20; x < int(at.x) + 30; ++x)
+      if (plain->GetPixel(x, y) != marked->GetPixel(x, y)) ++changed;
+  EXPECT_GT(changed, 10);
+  doc->ClearControlPoint(7);
+  const std::shared_ptr<gfx::Bitmap> cleared = view->RenderMap();
+  int left = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) left += plain->GetPixel(x, y) != cleared->GetPixel(x, y);
+  EXPECT_EQ(left, 0);
+}
+
+}  // namespace
