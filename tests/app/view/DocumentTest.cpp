@@ -187,3 +187,57 @@ TEST_F(DocumentTest, AnUnreadableViewStateOpensFittedToTheWholeProject) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame on a 1920 x 1080 desktop that records where it is put.
+class PlacedFrame : public CTrHoundDocFrame {
+ public:
+  bool GetPlacement(DocFramePlacement& out) override {
+    out = current;
+    return true;
+  }
+  void SetPlacement(const DocFramePlacement& p) override {
+    current = p;
+    ++moves;
+  }
+  RECT VirtualScreen() override { return RECT{0, 0, 1919, 1079}; }
+  DocFramePlacement current;
+  int moves = 0;
+};
+
+TEST_F(DocumentTest, TheFrameGoesBackWhereItWasOnlyWhenThatIsOnTheDesktop) {
+  AddSampleData();
+  ShowView();
+  PlacedFrame frame;
+  doc->SetFrame(&frame);
+  struct Case {
+    RECT rect;
+    int state;
+    bool moved;
+  };
+  for (const Case& c : {Case{{100, 80, 1300, 900}, 0, true}, Case{{-50, 80, 1000, 900}, 0, false},
+                        Case{{1900, 80, 2600, 900}, 0, false}, Case{{100, 80, 2100, 900}, 0, false},
+                        Case{{100, 80, 1300, 900}, 1, true}}) {
+    frame.current = DocFramePlacement{c.rect, c.state};
+    KwMemFile state;
+    ASSERT_EQ(doc->WriteViewState(state), 1);
+    frame.current = DocFramePlacement{RECT{1, 2, 3, 4}, 0};
+    frame.moves = 0;
+    state.SeekToBegin();
+    ASSERT_EQ(doc->ReadViewState(state, 0), 1);
+    EXPECT_EQ(frame.moves, c.moved ? 1 : 0) << c.rect.left << "," << c.rect.right;
+    if (c.moved) {
+      EXPECT_EQ(frame.current.rect.right, c.rect.right);
+      EXPECT_EQ(frame.current.showState, c.state);
+    }
+    // Flag bit 0 leaves the frame alone.
+    frame.moves = 0;
+    state.SeekToBegin();
+    ASSERT_EQ(doc->ReadViewState(state, 1), 1);
+    EXPECT_EQ(frame.moves, 0);
+  }
+  doc->SetFrame(nullptr);
+}
+
+}  // namespace
