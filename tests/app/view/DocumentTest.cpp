@@ -113,6 +113,11 @@ TEST_F(DocumentTest, SaveThenOpenRestoresTheViewAndTheOriginalPaths) {
   EXPECT_FALSE(other.ScrollBarsOn());
   EXPECT_EQ(reopened.GetPathName(), path);
   EXPECT_FALSE(reopened.IsModified());
+  // Looking at it changes nothing that needs saving.
+  otherHost.Paint(RECT{0, 0, 400, 300});
+  other.ZoomInAtCursor();
+  otherHost.Paint(RECT{0, 0, 400, 300});
+  EXPECT_FALSE(reopened.IsModified());
   // Layers get ids of this session when they are read; the paths are kept by those.
   const int32_t layerId = int32_t(reopened.GetMgr()->GetCurrentLayer()->GetId());
   ASSERT_EQ(reopened.OrgPaths().count(layerId), 1u);
