@@ -4,6 +4,7 @@
 #include <wx/utils.h>
 
 #include "app/doc/DocTrackServices.h"
+#include "app/layers/LayersBar2.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CTrHound2App.h"
 #include "app/shell/CTrSplitterWnd.h"
@@ -13,6 +14,17 @@
 #include "platform/Runtime.h"
 
 namespace {
+// The layers panel's view of the document: its edit layer and the redraw of its views.
+class DocLayerAccess : public LtDocumentAccess {
+ public:
+  explicit DocLayerAccess(CTrHoundDoc& doc) : m_doc(doc) {}
+  uint32_t GetEditLayerId() override { return uint32_t(m_doc.m_nEditLayerId); }
+  void RedrawViews(int32_t flags) override { m_doc.RedrawViews(flags); }
+
+ private:
+  CTrHoundDoc& m_doc;
+};
+
 constexpr uint32_t kIdFileSave = 57603, kIdFileSaveAs = 57604, kIdPreviousView = 42109, kIdNextView = 42110;
 }  // namespace
 
@@ -47,6 +59,7 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
 TrHoundDocTemplate::~TrHoundDocTemplate() {
   CMainFrameSlots& slots = CMainFrame::Slots();
   slots.createView = nullptr;
+  slots.createLayerPanel = nullptr;
   slots.activeDoc = nullptr;
   slots.activeView = nullptr;
   slots.hasProject = nullptr;
@@ -69,6 +82,16 @@ void TrHoundDocTemplate::InstallSlots() {
   };
   CMainFrameSlots& frame = CMainFrame::Slots();
   frame.createView = [this](wxWindow* parent, int index) { return CreateView(parent, index); };
+  frame.createLayerPanel = [this](wxWindow* parent) -> wxWindow* {
+    LtServices services;
+    services.document = std::make_shared<DocLayerAccess>(*m_doc);
+    m_layers = CreateLayersBar(parent, services);
+    m_layers->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
+      if (e.GetEventObject() == m_layers) m_layers = nullptr;
+      e.Skip();
+    });
+    return m_layers;
+  };
   frame.activeDoc = [this] { return m_doc.get(); };
   frame.activeView = [this] { return GetActiveMapView(); };
   frame.hasProject = [this] { return m_doc->GetMgr() != nullptr; };
@@ -137,6 +160,10 @@ void TrHoundDocTemplate::AttachFrame(CMainFrame* frame) {
 
 void TrHoundDocTemplate::TitleChanged(const KwString& title) {
   if (m_frame) m_frame->SetTitle(wxString::FromUTF8(KwUtf16ToUtf8(title)) + " - TrHound2");
+}
+
+void TrHoundDocTemplate::RebuildLayerTree() {
+  if (m_layers) m_layers->BuildTree(m_doc->GetMgr());
 }
 
 void TrHoundDocTemplate::AddToRecentFiles(const KwString& path) { m_app.AddToRecentFileList(path); }

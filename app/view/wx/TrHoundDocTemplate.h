@@ -10,6 +10,7 @@
 
 class CMainFrame;
 class CTrHound2App;
+class LayersBar2;
 class TrHoundViewWnd;
 class VltTrackServices;
 class wxWindow;
@@ -32,7 +33,7 @@ class TrHoundDocTemplate : public CTrHoundDocFrame {
   // CTrHoundDocFrame
   void TitleChanged(const KwString& title) override;
   void AddToRecentFiles(const KwString& path) override;
-  void RebuildLayerTree() override {}
+  void RebuildLayerTree() override;
   bool SetSplit(bool on) override;
   bool IsSplit() override;
   void SetPaneText(int32_t pane, const KwString& text) override;
@@ -48,6 +49,7 @@ class TrHoundDocTemplate : public CTrHoundDocFrame {
   std::unique_ptr<CTrHoundDoc> m_doc;
   CMainFrame* m_frame = nullptr;
   TrHoundViewWnd* m_views[2] = {};
+  LayersBar2* m_layers = nullptr;
   CTrHoundView* m_active = nullptr;
   KwCommandTable m_docCommands;
   KwCommandTable m_viewCommands;
