@@ -853,6 +853,9 @@ bool CTrHoundView::CanZoomIn() {
     const double max = mgr->GetSysEnv()->MaxViewScaleDenomi;
     if (max > 0 && max >= m_scale - 0.001) return false;
   }
+  // Web tiles end at zoom 20: closer than that there is nothing to show.
+  if (auto* tiles = dynamic_cast<VltCJBK*>(mgr->GetCJBK()); tiles && tiles->IsWebTileMode() && tiles->currentLevel >= 20)
+    return false;
   VltLayer* layer = GetCurrentLayer();
   if (!layer) return false;
   for (bool alongX : {true, false}) {

@@ -7,6 +7,7 @@
 #include "model/base/DispModeBlock.h"
 #include "model/project/VltSysEnv.h"
 #include "model/render/VltDispMode.h"
+#include "online/tiles/VltCJBK.h"
 #include "tests/app/view/ViewTestSupport.h"
 
 using namespace view_test;
@@ -93,6 +94,19 @@ TEST_F(ViewGeometryTest, ZoomingInStopsAtTheLargestScaleAndAtAMillimetreOnTheGro
   }
   EXPECT_LT(steps, 200);
   EXPECT_GE(view->PixelsToWorldLength(100, true) * 2, 0.001);
+
+  // In a web-tile mode the tiles' zoom 20 is the end.
+  doc->GetMgr()->GetSysEnv()->MaxViewScaleDenomi = 0;
+  view->ZoomToRect(_FRECT{0, 0, 2000, 1500}, false);
+  ASSERT_TRUE(view->CanZoomIn());
+  auto* tiles = dynamic_cast<VltCJBK*>(doc->GetMgr()->GetCJBK());
+  ASSERT_NE(tiles, nullptr);
+  tiles->tileMode = VltCJBK::kModeXyz;
+  tiles->currentLevel = 20;
+  EXPECT_FALSE(view->CanZoomIn());
+  tiles->currentLevel = 19;
+  EXPECT_TRUE(view->CanZoomIn());
+  tiles->tileMode = VltCJBK::kModeNone;
 
   doc->GetMgr()->GetSysEnv()->MinViewScaleDenomi = 50000;
   while (view->CanZoomOut() && steps < 300) {

@@ -13,6 +13,7 @@
 #include "foundation/KwProfile.h"
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
+#include "online/OnlineStartup.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/DC.h"
 #include "render/view/VltQShapeStartup.h"
@@ -57,6 +58,7 @@ class ViewTest : public AppRuntimeTest {
   void SetUp() override {
     AppRuntimeTest::SetUp();
     VltQShapeStartup(*m_runtime);
+    VltOnlineStartup(*m_runtime);
     CTrHoundView::ResetViewCount();
     app = std::make_unique<CTrHound2App>(u"/opt/trhound2/trhound2");
     CCommandLineInfo info;
