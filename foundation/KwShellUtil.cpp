@@ -132,6 +132,17 @@ bool KwCreateShortcut(const char16_t* target, const char16_t* linkPath, const ch
   return KwReplaceFileContents(link, text, 0755, true);
 }
 
+bool KwCreateFileTypeLauncher(const char16_t* program, const char16_t* linkPath, const char16_t* name,
+                              const std::string& mimeType) {
+  const std::string programPath = Native(program);
+  const std::string link = Native(linkPath);
+  if (programPath.empty() || link.empty()) return false;
+  const std::string text = "[Desktop Entry]\nVersion=1.0\nName=" + DesktopValue(name ? name : u"") +
+                           "\nType=Application\nExec=" + ExecArgument(programPath) + " %f\nTerminal=false\nMimeType=" +
+                           mimeType + ";\nNoDisplay=true\n";
+  return KwReplaceFileContents(link, text, 0755, true);
+}
+
 bool KwCreateDesktopShortcut(const char16_t* target, const char16_t* name) {
   if (!name || !*name) return false;
   const KwString link = KwXdgUserDir("DESKTOP") + u"/" + name + u".desktop";

@@ -5,6 +5,7 @@
 // progress in 64 KB units (autorun files left out), tree deletion and the special folders,
 // which are the XDG user folders here.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/KwString.h"
@@ -34,6 +35,10 @@ void KwSetFolderAttributeBits(const char16_t* folder, uint32_t clear, uint32_t s
 bool KwCreateShortcut(const char16_t* target, const char16_t* linkPath, const char16_t* description,
                       const char16_t* arguments, const char16_t* iconFile, int32_t iconIndex,
                       const char16_t* workFolder);
+// Writes the hidden ".desktop" entry that opens files of a MIME type with the program, which
+// need not exist yet (a program installed later). True when saved.
+bool KwCreateFileTypeLauncher(const char16_t* program, const char16_t* linkPath, const char16_t* name,
+                              const std::string& mimeType);
 // "<desktop folder>/<name>.desktop" with the name as its title.
 bool KwCreateDesktopShortcut(const char16_t* target, const char16_t* name);
 

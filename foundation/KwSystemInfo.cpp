@@ -268,17 +268,12 @@ int32_t KwRegisterFileType(const char16_t* typeName, const char16_t* extension, 
     return 0;
   }
   const KwString desktop = KwUtf8ToUtf16(f.desktopFile);
-  if (!KwCreateShortcut(program.c_str(), desktop.c_str(), typeName, u"%f", nullptr, 0, nullptr)) {
+  // The launcher opens the file it is given and names the document type it handles; it is an
+  // application entry even while the program is not installed where it names.
+  if (!KwCreateFileTypeLauncher(program.c_str(), desktop.c_str(), typeName, f.mimeType)) {
     error = KwFormat(u"registration database update failed for key '%s'", desktop);
     return 0;
   }
-  // The launcher opens the file it is given and names the document type it handles.
-  std::string text;
-  KwReadWholeFile(f.desktopFile, text);
-  const size_t field = text.find("\"%%f\"");
-  if (field != std::string::npos) text.replace(field, 5, "%f");
-  text += "MimeType=" + f.mimeType + ";\nNoDisplay=true\n";
-  KwReplaceFileContents(f.desktopFile, text, 0755, true);
   RefreshDesktopCaches(f);
   return 1;
 }

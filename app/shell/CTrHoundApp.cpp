@@ -12,12 +12,15 @@
 #include "model/project/VltModelStartup.h"
 #include "net/KwHttpClient.h"
 #include "online/OnlineStartup.h"
+#include "online/tiles/CJMemCache.h"
+#include "online/tiles/CJTileDiskCache.h"
 #include "platform/Runtime.h"
 #include "raster/image/VltRasterStartup.h"
 #include "render/background/decorations/VltMapDecorations.h"
 #include "render/view/VltQShapeStartup.h"
 #include "resources/TrhResources.h"
 #include "ui/base/KwUiStartup.h"
+#include "ui/base/wx/KwWxSession.h"
 #include "ui/base/wx/KwWxStartup.h"
 #include "xml/KwRegistry.h"
 
@@ -46,6 +49,7 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
 CTrHoundApp::~CTrHoundApp() = default;
 
 bool CTrHoundApp::OnInit() {
+  KwWxCloseOnTerminationSignals();
   KwWxUiStartup(*m_runtime);
   AppRegisterDialogs();
   m_app = std::make_unique<CTrHound2App>(KwUtf8ToUtf16(wxStandardPaths::Get().GetExecutablePath().utf8_string()));
@@ -55,6 +59,12 @@ bool CTrHoundApp::OnInit() {
     options.app = m_app.get();
     frame = new CMainFrame(options);
     SetTopWindow(frame);
+    return true;
+  };
+  // At exit the tile disk cache is held to its size limit and the memory tiles are freed.
+  m_app->Slots().shutDownCaches = [] {
+    CJMaintainCacheAtExit();
+    CJMemCacheDestroy();
     return true;
   };
   m_app->Slots().showMainWindow = [&frame] {

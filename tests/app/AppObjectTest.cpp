@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "app/shell/CTrHound2App.h"
 #include "foundation/KwProfile.h"
@@ -262,6 +265,36 @@ TEST_F(AppObjectTest, RecentFiles) {
   EXPECT_EQ(next.GetRecentFilePath(0), KwUtf8ToUtf16(File("kept.trh").string()));
   next.ClearRecentFiles();
   EXPECT_FALSE(next.IsRecentFileEnabled());
+}
+
+// The desktop's own tools accept the registration: the launcher entry validates, and a file of
+// the type is recognised and opened by the program in a private data folder.
+TEST_F(AppObjectTest, DocumentTypeRegistrationSatisfiesTheDesktopTools) {
+  const std::string data = File("data").string();
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  CTrHound2App app(u"/opt/trhound2/bin/trhound2");
+  KwString error;
+  const bool registered = app.RegisterDocumentType(u"TrHound2.Document", u".trh", 0, nullptr, 0, error);
+  auto run = [&](const std::string& command) {
+    std::string out;
+    const std::string line = "XDG_DATA_HOME='" + data + "' XDG_CURRENT_DESKTOP=GNOME " + command + " 2>&1";
+    if (FILE* p = popen(line.c_str(), "r")) {
+      char buffer[512];
+      while (fgets(buffer, sizeof buffer, p)) out += buffer;
+      if (pclose(p) != 0) out += "<failed>";
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  };
+  std::ofstream(File("map.trh")) << "x";
+  const std::string validate = run("desktop-file-validate '" + data + "/applications/TrHound2.Document.desktop'");
+  const std::string type = run("xdg-mime query filetype '" + File("map.trh").string() + "'");
+  const std::string handler = run("xdg-mime query default application/x-trhound2.document");
+  unsetenv("XDG_DATA_HOME");
+  ASSERT_TRUE(registered) << KwUtf16ToUtf8(error);
+  EXPECT_EQ(validate, "");
+  EXPECT_EQ(type, "application/x-trhound2.document");
+  EXPECT_EQ(handler, "TrHound2.Document.desktop");
 }
 
 }  // namespace
