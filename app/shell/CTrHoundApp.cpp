@@ -2,6 +2,7 @@
 
 #include <wx/stdpaths.h>
 
+#include "app/layers/LayersBar2.h"
 #include "app/shell/AppDialogs.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CTrHound2App.h"
@@ -54,6 +55,8 @@ bool CTrHoundApp::OnInit() {
   AppRegisterDialogs();
   m_app = std::make_unique<CTrHound2App>(KwUtf8ToUtf16(wxStandardPaths::Get().GetExecutablePath().utf8_string()));
   CMainFrame* frame = nullptr;
+  // The layer tree's panel; the document's services are given to it once the document is there.
+  CMainFrame::Slots().createLayerPanel = [](wxWindow* parent) -> wxWindow* { return CreateLayersBar(parent, LtServices{}); };
   m_app->Slots().newDocument = [this, &frame] {
     CMainFrameOptions options;
     options.app = m_app.get();
