@@ -600,24 +600,20 @@ void CMainFrame::CreateBackstage() {
     m_backstage->Close();
     m_router.Route(static_cast<uint32_t>(ID_FILE_MRU_FIRST + index));
   });
-  // The file tab's commands, in the table's order.
+  // The file panel's commands and the exit, in the table's order; the rest stays on the ribbon.
   size_t count = 0;
   const TrhCommandRow* rows = TrhCommandRows(count);
-  size_t tabCount = 0;
-  const char* fileTab = TrhRibbonTabs(tabCount)[0];
-  for (size_t i = 0; i < count; ++i)
-    if (rows[i].kind != TrhCommandKind::kHidden && rows[i].id != ID_FILE_MRU_FIRST && std::string(rows[i].tab) == fileTab)
+  const TrhCommandRow* fileRow = TrhFindCommand(57600);
+  for (size_t i = 0; i < count; ++i) {
+    const bool filePanel = fileRow && std::string(rows[i].tab) == fileRow->tab && std::string(rows[i].panel) == fileRow->panel;
+    if ((filePanel && rows[i].id != ID_FILE_MRU_FIRST) || rows[i].id == kIdExit)
       m_backstage->AddCommand(KwUtf8ToUtf16(rows[i].label), rows[i].id);
-  // The file tab opens the backstage instead of showing a page of its own.
-  m_ribbon->Bind(wxEVT_RIBBONBAR_PAGE_CHANGING, [this](wxRibbonBarEvent& event) {
-    if (event.GetPage() && m_ribbon->GetPageNumber(event.GetPage()) == 0) {
-      event.Veto();
-      OpenBackstage();
-      return;
-    }
-    event.Skip();
+  }
+  // The recent-files button opens the backstage on that page; its arrow lists the files.
+  m_ribbon->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent& event) {
+    if (event.GetId() == ID_FILE_MRU_FIRST) OpenBackstage();
+    else event.Skip();
   });
-  if (m_ribbon->GetPageCount() > 1) m_ribbon->SetActivePage(static_cast<size_t>(1));
 }
 
 void CMainFrame::FillRecentList() {
