@@ -34,6 +34,7 @@
 #include "app/shell/SysEnv.h"
 #include "app/shell/VltRegistry.h"
 #include "app/shell/VltStatusBar.h"
+#include "foundation/KwDirectory.h"
 #include "foundation/KwLog.h"
 #include "foundation/KwProfile.h"
 #include "foundation/KwRecentFileList.h"
@@ -340,8 +341,14 @@ void CMainFrame::LoadWorkspace(const CMainFrameOptions& options) {
     root.LoadXmlBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
   };
   if (m_workspaceReset != 0) {
-    if (Slots().resetSystemProject) Slots().resetSystemProject();
-    else if (m_app) m_app->LoadSystemProject(1);
+    // Without a saved copy the system project already is the built-in one: nothing to reset,
+    // and nothing is written on a first start.
+    if (Slots().resetSystemProject) {
+      Slots().resetSystemProject();
+    } else if (m_app) {
+      const KwString saved = m_app->GetDataFolder() + m_app->GetBaseName() + m_app->GetDocExtension();
+      if (KwFileExists(saved)) m_app->LoadSystemProject(1);
+    }
     if (m_workspaceReset <= 1) loadBuiltIn();
     else root.Clear();
     return;
