@@ -282,6 +282,7 @@ CMainFrame::CMainFrame(const CMainFrameOptions& options) : m_app(options.app), m
   m_aui.AddPane(m_splitter, wxAuiPaneInfo().Name("MapViews").CenterPane().PaneBorder(false));
   CreateQuickAccessBar();
   RestoreLayout();
+  m_aui.GetPane(kToolBarPaneName).Show(KwGetProfileInt(u"MainFrame", u"ToolBar", 0) != 0);
   // Without a ribbon the menu bar carries the commands, whatever the setting says.
   ShowMenuBar(!ribbon || KwGetProfileInt(u"MainFrame", u"MenuBar", 0) != 0 ? 1 : 0);
 
@@ -411,6 +412,10 @@ bool CMainFrame::CreateRibbon(const CMainFrameOptions& options) {
     }
   }
   AdjustRibbonButtons();
+  // The accent colour of the settings tints the ribbon.
+  const COLORREF accent = KwGetProfileColor(u"MainFrame", u"CCA", RGB(180, 220, 230));
+  const wxColour primary(GetRValue(accent), GetGValue(accent), GetBValue(accent));
+  m_ribbon->GetArtProvider()->SetColourScheme(primary.ChangeLightness(115), primary, primary.ChangeLightness(60));
   m_ribbon->Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, &CMainFrame::OnRibbonDropdown, this);
   m_ribbon->Realise();
   m_aui.AddPane(m_ribbon, wxAuiPaneInfo()
@@ -538,6 +543,8 @@ void CMainFrame::CreateStatusPanes() {
   m_statusBar->SetStatusWidths(VltStatusBar::kPaneCount, widths);
   for (int i = 1; i < VltStatusBar::kPaneCount; ++i) m_statusBar->SetStatusText(wxString(), i);
   m_statusBar->LoadImages();
+  const COLORREF statusColour = KwGetProfileColor(u"MainFrame", u"CCS", RGB(120, 220, 220));
+  m_statusBar->SetBackgroundColour(wxColour(GetRValue(statusColour), GetGValue(statusColour), GetBValue(statusColour)));
   SetStatusBarPane(0);
 }
 
