@@ -7,6 +7,7 @@
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CTrHound2App.h"
 #include "app/tools/VltTrack.h"
+#include "app/view/wx/TrHoundDocTemplate.h"
 #include "foundation/KwStartup.h"
 #include "foundation/KwThreadPool.h"
 #include "model/base/VltInfoBlock.h"
@@ -18,6 +19,7 @@
 #include "platform/Runtime.h"
 #include "raster/image/VltRasterStartup.h"
 #include "render/background/decorations/VltMapDecorations.h"
+#include "render/layout/PrintFrameInfo.h"
 #include "render/view/VltQShapeStartup.h"
 #include "resources/TrhResources.h"
 #include "ui/base/KwUiStartup.h"
@@ -41,6 +43,7 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
     VltQShapeStartup(runtime);
     VltOnlineStartup(runtime);
     InstallMapDecorations(runtime);
+    PrintLayoutStartup(runtime);
     // Every model file this program writes names it as the writing application.
     VltSetInfoBlockAppId(u"TrHound");
   };
@@ -54,6 +57,12 @@ bool CTrHoundApp::OnInit() {
   KwWxUiStartup(*m_runtime);
   AppRegisterDialogs();
   m_app = std::make_unique<CTrHound2App>(KwUtf8ToUtf16(wxStandardPaths::Get().GetExecutablePath().utf8_string()));
+  // The single-document template: the document, the frame's map views and their link.
+  m_app->Slots().createDocTemplate = [this] {
+    m_docTemplate = std::make_unique<TrHoundDocTemplate>(*m_app);
+    m_docTemplate->InstallSlots();
+    return true;
+  };
   CMainFrame* frame = nullptr;
   // The layer tree's panel; the document's services are given to it once the document is there.
   CMainFrame::Slots().createLayerPanel = [](wxWindow* parent) -> wxWindow* { return CreateLayersBar(parent, LtServices{}); };
@@ -62,6 +71,7 @@ bool CTrHoundApp::OnInit() {
     options.app = m_app.get();
     frame = new CMainFrame(options);
     SetTopWindow(frame);
+    if (m_docTemplate) m_docTemplate->AttachFrame(frame);
     return true;
   };
   // At exit the tile disk cache is held to its size limit and the memory tiles are freed.
@@ -80,6 +90,7 @@ bool CTrHoundApp::OnInit() {
 }
 
 int CTrHoundApp::OnExit() {
+  m_docTemplate.reset();  // the document and its project go before the services they use
   if (m_app) m_app->ExitInstance();
   // Workers are asked to stop and joined before the runtime's services go away.
   KwThreadPool::Shutdown();
