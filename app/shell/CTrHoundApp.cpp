@@ -2,7 +2,6 @@
 
 #include <wx/stdpaths.h>
 
-#include "app/layers/LayersBar2.h"
 #include "app/shell/AppDialogs.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CTrHound2App.h"
@@ -64,8 +63,6 @@ bool CTrHoundApp::OnInit() {
     return true;
   };
   CMainFrame* frame = nullptr;
-  // The layer tree's panel; the document's services are given to it once the document is there.
-  CMainFrame::Slots().createLayerPanel = [](wxWindow* parent) -> wxWindow* { return CreateLayersBar(parent, LtServices{}); };
   m_app->Slots().newDocument = [this, &frame] {
     CMainFrameOptions options;
     options.app = m_app.get();
