@@ -340,7 +340,6 @@ bool PrintFrame::LoadBlockFile(const KwString& path) {
   return ReadLegacyFile(*file) != 0;
 }
 
-int PrintFrame::ReadLegacyFile(CFile&) { return 0; }
 
 void PrintLayoutStartup(Runtime& runtime) {
   runtime.Get<VltPrintFrameMaker>().Set([]() -> std::unique_ptr<VltBlockData> { return std::make_unique<PrintFrameInfo>(); });

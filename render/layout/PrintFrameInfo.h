@@ -53,6 +53,10 @@ class PrintFrameInfo : public VltBlockData {
   // Style elements (pens, text fonts) need the model's writer; another writer leaves them out.
   void WriteXml(KwXmlWrite& writer, int32_t depth) const;
   void Copy(const PrintFrameInfo& other);
+  // The older fixed frame records (5176 bytes; the oldest, 5128 bytes, upgraded first) and the
+  // frame record of the older binary print block (5136 bytes); false when the bytes are too few.
+  bool ApplyLegacyRecord(const uint8_t* record, size_t size);
+  bool ApplyLegacyPrintBlockFrame(const uint8_t* record, size_t size);
 
   KwString Title;
   std::array<PrintFrameText, kTextCount> Texts;

@@ -64,10 +64,11 @@ std::vector<uint8_t> PrinterInfo::DevModeAnsiToWide(std::span<const uint8_t> nar
   std::memcpy(&wide[166], &narrow[102], 2);             // log pixels
   std::memcpy(&wide[168], &narrow[104], 12);            // bits per pel, pels width and height
   std::memcpy(&wide[180], &narrow[116], 40);            // the ten 32-bit fields
-  // The driver's own bytes follow the narrow public part; only those that came are copied.
-  if (extra && narrowSize <= narrow.size()) {
-    const size_t have = std::min<size_t>(extra, narrow.size() - narrowSize);
-    std::memcpy(&wide[kDevModeWideSize], &narrow[narrowSize], have);
+  // The driver's own bytes follow the narrow public part; a block that does not hold them all
+  // is refused rather than read past its end.
+  if (extra) {
+    if (narrowSize < kDevModeAnsiSize || size_t(narrowSize) + extra > narrow.size()) return {};
+    std::memcpy(&wide[kDevModeWideSize], &narrow[narrowSize], extra);
   }
   return wide;
 }

@@ -36,6 +36,9 @@ class VltPrintInfo : public VltPrintInfoItem {
   int GetCurrentPaperSize(double& width, double& height) const;
   void SetLegacyDevMode(std::span<const uint8_t> data) { Win.Printer.SetDevModeFromAnsi(data); }
   void SetLegacyDevNames(std::span<const uint8_t> data) { Win.Printer.SetDevNamesFromAnsi(data); }
+  // One older binary print block at the file's position (error 102 for a bad header); 1 when
+  // read.
+  int ReadLegacyBlock(CFile& file, int32_t* error);
 
   int32_t PrintView = 0;
   int32_t CurType = 0;

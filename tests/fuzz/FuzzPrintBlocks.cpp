@@ -9,6 +9,7 @@
 #include "platform/CFile.h"
 #include "render/layout/PrintFrameInfo.h"
 #include "render/layout/PrinterInfo.h"
+#include "render/layout/VltPrintInfo.h"
 
 namespace {
 
@@ -37,5 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadAndWrite(frame, data, size);
   PrintFrame loaded;
   loaded.LoadBlockFile(env.WriteFile("frame.pfi", data, size));
+  // The older binary print block and the frame record inside it.
+  CMemFile legacy;
+  legacy.Write(data, uint32_t(size));
+  legacy.Seek(0, CFile::begin);
+  VltPrintInfo info;
+  int32_t error = 0;
+  info.ReadLegacyBlock(legacy, &error);
+  PrintFrameInfo fromBlock;
+  fromBlock.ApplyLegacyPrintBlockFrame(data, size);
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "xml/KwXmlParser.h"
 #include "xml/KwXmlWrite.h"
 #include "platform/KwFormat.h"
+#include "foundation/KwCodePage.h"
 
 namespace {
 
@@ -560,6 +561,131 @@ TEST_F(PrintBlocksTest, ExtendedFrameKeepsItsItemsAndRecords) {
   untouched.Margins = _FRECT{9, 9, 9, 9};
   EXPECT_EQ(ReadFrom(untouched, bad), 0);
   EXPECT_EQ(untouched.Margins.minx, 9);
+}
+
+}  // namespace
+
+namespace {
+
+void Put32(std::vector<uint8_t>& b, size_t at, int32_t v) { std::memcpy(&b[at], &v, 4); }
+void PutF(std::vector<uint8_t>& b, size_t at, float v) { std::memcpy(&b[at], &v, 4); }
+void PutD(std::vector<uint8_t>& b, size_t at, double v) { std::memcpy(&b[at], &v, 8); }
+void PutS(std::vector<uint8_t>& b, size_t at, const std::string& s) { std::memcpy(&b[at], s.data(), s.size()); }
+
+TEST_F(PrintBlocksTest, OlderFrameRecordsFromFiles) {
+  // The oldest record (5128 bytes) with a pen whose scale range lies in its first 160 bytes.
+  std::vector<uint8_t> v1(5128, 0);
+  Put32(v1, 0, 5128);
+  PutS(v1, 4, std::string(260, 'T'));  // a title without its terminator stays in its field
+  Put32(v1, 264, 1);
+  PutS(v1, 276, "Inner");
+  PutF(v1, 276 + 84, 0.35f);
+  Put32(v1, 276 + 148, 3);  // scale control
+  PutD(v1, 664, 4.5);
+  Put32(v1, 732, 4);
+  const size_t text = 744 + 360 * 2;  // text 3
+  Put32(v1, text, 1);
+  PutS(v1, text + 8, KwStringToSjis(u"第3"));  // texts of these files are in the multibyte code page
+  Put32(v1, text + 328, 31);  // not 32: no size record
+  PutD(v1, text + 336, 7.0);
+  Put32(v1, 5064, 1);
+  v1[5068] = 1;
+  trh_test::TempDir dir;
+  const std::filesystem::path path = dir / "old.frm";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(v1.data()), std::streamsize(v1.size()));
+  PrintFrame frame;
+  ASSERT_TRUE(frame.LoadBlockFile(KwUtf8ToUtf16(path.string())));
+  const PrintFrameInfo& f = frame.Info;
+  EXPECT_EQ(f.Title, KwString(260, u'T'));
+  EXPECT_EQ(f.FrameInPen.CaptionText(), u"Inner");
+  EXPECT_FLOAT_EQ(f.FrameInPen.Width, 0.35f);
+  EXPECT_EQ(f.FrameInPen.Scale.Ctrl, 3);
+  EXPECT_EQ(f.FrameInPen.VpatFactor, 0);  // past the oldest pen's 160 bytes
+  EXPECT_EQ(f.CoordSpace, 4.5);
+  EXPECT_EQ(f.Mantissa, 4);
+  EXPECT_EQ(f.Texts[2].Text, u"第3");
+  EXPECT_EQ(f.Texts[2].Size.Size, 0);
+  EXPECT_EQ(f.Texts[2].Size.FontHeight, 7.0);
+  EXPECT_EQ(f.Km, 1);
+  EXPECT_EQ(f.F3, 1);
+  // Any other size is not an older frame file; the frame keeps what it had.
+  std::vector<uint8_t> other(5128, 0);
+  Put32(other, 0, 5000);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(other.data()), std::streamsize(other.size()));
+  EXPECT_FALSE(frame.LoadBlockFile(KwUtf8ToUtf16(path.string())));
+  EXPECT_EQ(frame.Info.Mantissa, 4);
+}
+
+std::vector<uint8_t> LegacyPrintBlock(int32_t frameMode, int32_t bitmapFlag, int32_t fileOut, bool withNames) {
+  std::vector<uint8_t> b(208 + 30808, 0);
+  Put32(b, 0, 208);
+  const size_t body = 208;
+  Put32(b, body, 30808);
+  Put32(b, body + 4, 1);
+  PutD(b, body + 280, 5000);
+  PutS(b, body + 316, "@Clipboard@");
+  Put32(b, body + 628, frameMode);
+  PutS(b, body + 632, "frame.pfi");
+  PutS(b, body + 892 + 4, KwStringToSjis(u"枠題"));
+  Put32(b, body + 6104, bitmapFlag);
+  Put32(b, body + 6108, fileOut);
+  PutS(b, body + 21008, "tpl.vlt");
+  // The name and, when asked, the device settings behind the body.
+  auto entry = [&](int index, const std::vector<uint8_t>& bytes) {
+    Put32(b, 16 + 8 * size_t(index), int32_t(bytes.size()));
+    Put32(b, 20 + 8 * size_t(index), int32_t(b.size()));
+    b.insert(b.end(), bytes.begin(), bytes.end());
+  };
+  entry(0, std::vector<uint8_t>{'O', 'l', 'd', 'P', 'r', 'i', 'n', 't', '1', '0'});  // no terminator
+  entry(1, NarrowDevMode(0));
+  if (withNames) entry(2, NarrowDevNames());
+  return b;
+}
+
+TEST_F(PrintBlocksTest, OlderBinaryPrintBlocks) {
+  struct Case {
+    int32_t frameMode, bitmapFlag, fileOut;
+    bool withNames;
+  };
+  for (const Case c : {Case{4, 1, 2, true}, Case{0, 2, 1, false}}) {
+    SCOPED_TRACE(c.frameMode);
+    const std::vector<uint8_t> bytes = LegacyPrintBlock(c.frameMode, c.bitmapFlag, c.fileOut, c.withNames);
+    CMemFile file;
+    file.Write(bytes.data(), uint32_t(bytes.size()));
+    file.Seek(0, CFile::begin);
+    VltPrintInfo info;
+    int32_t error = 0;
+    ASSERT_EQ(info.ReadLegacyBlock(file, &error), 1);
+    EXPECT_EQ(info.GetName(), u"OldPrint10");
+    EXPECT_EQ(info.CurType, 1);
+    EXPECT_EQ(info.Win.ScaleDenomi, 5000);
+    EXPECT_EQ(info.Win.PathName, u"@Clipboard@");
+    EXPECT_EQ(info.Win.Frame.Title, u"枠題");
+    EXPECT_EQ(info.Win.BitmapPrinter, c.bitmapFlag == 1 ? 1 : 0);
+    EXPECT_EQ(info.Win.FileOut, c.fileOut == 1 ? 1 : 0);
+    if (c.frameMode == 4) {
+      EXPECT_EQ(info.Win.TempMgrFileName, u"frame.pfi");
+      EXPECT_TRUE(info.Win.FileName.empty());
+      EXPECT_EQ(info.Aux.Texts3[1], u"tpl.vlt");
+    } else {
+      EXPECT_EQ(info.Win.FileName, u"frame.pfi");
+      EXPECT_EQ(info.Aux.Texts3[0], u"tpl.vlt");
+    }
+    // Without a device-names entry no device settings are taken at all.
+    EXPECT_EQ(info.Win.Printer.IsValid(), c.withNames);
+    EXPECT_FALSE(info.IsModified());
+  }
+  // A bad header: error 102, nothing read.
+  std::vector<uint8_t> bad = LegacyPrintBlock(0, 0, 0, false);
+  bad[0] = 7;
+  CMemFile file;
+  file.Write(bad.data(), uint32_t(bad.size()));
+  file.Seek(0, CFile::begin);
+  VltPrintInfo info;
+  int32_t error = 0;
+  EXPECT_EQ(info.ReadLegacyBlock(file, &error), 0);
+  EXPECT_EQ(error, 102);
+  EXPECT_EQ(info.Win.ScaleDenomi, 2500);
 }
 
 }  // namespace
