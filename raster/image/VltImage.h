@@ -241,6 +241,52 @@ class VltImage : public VltBase, public CoordInfo {
   // A 24-bit copy (palette expansion, alpha over white, or a copy); null for other depths.
   static std::unique_ptr<VltImage> ToRgbImage(const VltImage* image);
 
+  // ---- single pixels, rectangles, crops, quarter turns and block copies ----
+  // Raw values: 1, 4, 8 bits the bit, nibble or index; 16 bits b0 << 8 | b1; 24 bits
+  // b0 << 16 | b1 << 8 | b2 (0x00BBGGRR); 32 bits read b0 | b1 << 8 | b2 << 16 | b3 << 24
+  // but written with b0 from bits 31-24 down to b3 from bits 7-0.
+  // 1 and the value; 0 outside, without pixels or for a depth without a form.
+  int32_t GetPixelValue(int32_t x, int32_t y, uint32_t& value) const;
+  // 1; 0 outside; -1 without pixels or for a depth without a form. Not marked modified.
+  int32_t SetPixelValue(int32_t x, int32_t y, uint32_t value);
+  // Flags of GetPixelValues: palette pixels as colours, big-endian byte order.
+  enum : uint32_t { kValuesAsColours = 1, kValuesBigEndian = 2 };
+  // The values of the inclusive rectangle, rows from the top; false (vector untouched)
+  // for a bad rectangle or no pixels.
+  bool GetPixelValues(int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::vector<uint32_t>& values,
+                      uint32_t flags) const;
+  bool GetAllPixelValues(std::vector<uint32_t>& values, uint32_t flags) const;
+  // A new image of the inclusive rectangle (at least 2 x 2; parts outside are white) with
+  // the frame cut to it; null otherwise.
+  std::unique_ptr<VltImage> Crop(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
+  // Types: 0 quarter turn clockwise, 1 counter-clockwise, 2 half turn, 3 upside down,
+  // 4 mirrored left to right. Null for other types, err 90 out of memory, 9 cancelled.
+  std::unique_ptr<VltImage> Rotate(int32_t type, int32_t* err, KwProgress* progress) const;
+  // Block-copy key (bit 31 set: skip source pixels of the colour in bits 23-0) and flag
+  // (copy 32-bit source pixels of alpha 0 too).
+  static constexpr uint32_t kBltUseKey = 0x80000000u;
+  enum : uint32_t { kBltCopyClearAlpha = 1 };
+  // Copies w x h pixels from (sx, sy) of the source to (dx, dy), clipped to both images.
+  // 1 copied (the image is marked modified); 0 incompatible depths or no pixels.
+  int32_t BltFromDib(int32_t dx, int32_t dy, int32_t w, int32_t h, const gfx::DibView& source, int32_t sx,
+                     int32_t sy, uint32_t key, uint32_t flags);
+  int32_t BltFromImage(int32_t dx, int32_t dy, int32_t w, int32_t h, const VltImage* source, int32_t sx, int32_t sy,
+                       uint32_t key, uint32_t flags);
+  // Key below 0x1000000 active (palette keys compare the destination's table); 32-bit
+  // pixels of alpha 0 always skipped.
+  int32_t BltFromImageKeyed(int32_t dx, int32_t dy, int32_t w, int32_t h, const VltImage* source, int32_t sx,
+                            int32_t sy, uint32_t key);
+  // Only the pixels the source's mask marks; 1-bit pixels keep their shade.
+  int32_t BltFromImageMasked(int32_t dx, int32_t dy, int32_t w, int32_t h, const VltImage* source, int32_t sx,
+                             int32_t sy);
+  // Keeps the darker of both per colour byte.
+  int32_t BltFromImageDarken(int32_t dx, int32_t dy, int32_t w, int32_t h, const VltImage* source, int32_t sx,
+                             int32_t sy);
+  // Draws the source rectangle stretched into the destination rectangle (both inclusive);
+  // key below 0x1000000 transparent, -2 through the mask, else opaque. 0 without pixels.
+  int32_t DrawToDC(gfx::DC* dc, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, int32_t sx0, int32_t sy0,
+                   int32_t sx1, int32_t sy1, int32_t key) const;
+
  private:
   friend class VltImageBodyIo;
 
@@ -297,6 +343,10 @@ bool DibIsAllWhite(const PackedDib& dib, std::span<const uint8_t> bits = {});
 // The kind of image file by its first bytes (1 packed body "BMR", 2 PNG, 3 TIFF or JPEG,
 // 9 an image body, 0 other); the file's position is left as it was.
 int32_t DetectImageFileType(CFile& file);
+// True when a block copy from `source` into `dest` is possible: both 40-byte headers;
+// 1-, 4-, 8- and 16-bit destinations need the same depth, 24- and 32-bit ones take 8, 24
+// or 32 bits.
+bool DibBltCompatible(const BITMAPINFOHEADER& dest, const BITMAPINFOHEADER& source);
 // A 24-bit DIB of any DIB (the argument is consumed): unchanged when empty or 24-bit.
 PackedDib DibTo24BitViaImage(PackedDib dib);
 // Draws the bitmap with the key colour left out: a COLORREF key (below 0x1000000) is
