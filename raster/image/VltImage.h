@@ -241,6 +241,47 @@ class VltImage : public VltBase, public CoordInfo {
   // A 24-bit copy (palette expansion, alpha over white, or a copy); null for other depths.
   static std::unique_ptr<VltImage> ToRgbImage(const VltImage* image);
 
+  // ---- colour reduction and depth conversion (the source pixels stay untouched but for
+  // the reducers' in-place normalising of 16- and 32-bit sources). Each gives a new image
+  // or null; err (optional) is 0, 90 when no pixel block could be had, 9 when cancelled,
+  // or a kit error code; null with err 0 means the source's depth does not apply. ----
+  // 24-bit to an 8-bit table of min(colours, 256) entries; 0 or less: the fixed palette.
+  std::unique_ptr<VltImage> ReduceColors(int32_t colours, int32_t* err, KwProgress* progress);
+  // 24-bit to a 4-bit image of at most min(colours, 16) colours.
+  std::unique_ptr<VltImage> ReduceColors4(int32_t colours, int32_t* err, KwProgress* progress);
+  // 8-bit to a 4-bit image of at most min(colours, 16) colours.
+  std::unique_ptr<VltImage> ReducePaletteTo4(int32_t colours, int32_t* err, KwProgress* progress) const;
+  std::unique_ptr<VltImage> ReduceColorsFixed(int32_t* err, KwProgress* progress);
+  // The kit's adaptive reduction (colours 2 to 256; diffuse: error diffusion) and fixed
+  // palettes (type 4 or 8; diffuse, else ordered dithering) of a 24-bit image.
+  std::unique_ptr<VltImage> KitReduceColors(int32_t colours, bool diffuse, int32_t* err, KwProgress* progress) const;
+  std::unique_ptr<VltImage> KitFixedPalette(int32_t type, bool diffuse, int32_t* err, KwProgress* progress) const;
+  // Expansions of palette images (cancelling gives null with err 0).
+  std::unique_ptr<VltImage> Convert4To8(int32_t* err, KwProgress* progress) const;
+  std::unique_ptr<VltImage> Convert1To8(int32_t* err, KwProgress* progress) const;
+  std::unique_ptr<VltImage> Convert1To4(int32_t* err, KwProgress* progress) const;
+  std::unique_ptr<VltImage> Convert8To24(int32_t* err, KwProgress* progress) const;
+  std::unique_ptr<VltImage> Convert4To24(int32_t* err, KwProgress* progress) const;
+  std::unique_ptr<VltImage> Convert2To24(int32_t* err, KwProgress* progress) const;
+  std::unique_ptr<VltImage> Convert1To24(int32_t* err, KwProgress* progress) const;
+  // Grey images: level (11 B + 59 G + 30 R) / 100.
+  std::unique_ptr<VltImage> ToGray8(int32_t* err, KwProgress* progress) const;
+  std::unique_ptr<VltImage> ToGray4(int32_t* err, KwProgress* progress) const;
+  // 1-bit black and white: method 0 threshold, 1 ordered dither (8 x 8 Bayer), 2 error
+  // diffusion (Jarvis-Judice-Ninke); white where the grey level exceeds `level`.
+  std::unique_ptr<VltImage> ToMonochrome(int32_t method, int32_t level, int32_t* err, KwProgress* progress) const;
+  // A 1-bit image whose entry 0 is the darker gets its entries swapped and bits inverted.
+  void NormalizeMonoPalette();
+  // 32 bits, alpha 0 where the colour is the key (0x00BBGGRR; others mark nothing).
+  std::unique_ptr<VltImage> ToAlphaImage(int32_t key, int32_t alpha, int32_t* err) const;
+  std::unique_ptr<VltImage> ToAlphaImageOpaque(int32_t key) const;
+  // 32 bits composed over white into 24 bits.
+  std::unique_ptr<VltImage> FlattenAlpha(int32_t* err) const;
+  // Any image as 24 bits (a full copy when it is 24-bit).
+  std::unique_ptr<VltImage> ToRgb24() const;
+  // A CMYK image's pixels (bytes Y, M, C, K) as 24-bit RGB, Cmyk cleared.
+  std::unique_ptr<VltImage> ToRgbFromCmyk(int32_t* err) const;
+
   // ---- single pixels, rectangles, crops, quarter turns and block copies ----
   // Raw values: 1, 4, 8 bits the bit, nibble or index; 16 bits b0 << 8 | b1; 24 bits
   // b0 << 16 | b1 << 8 | b2 (0x00BBGGRR); 32 bits read b0 | b1 << 8 | b2 << 16 | b3 << 24
@@ -347,6 +388,22 @@ int32_t DetectImageFileType(CFile& file);
 // 1-, 4-, 8- and 16-bit destinations need the same depth, 24- and 32-bit ones take 8, 24
 // or 32 bits.
 bool DibBltCompatible(const BITMAPINFOHEADER& dest, const BITMAPINFOHEADER& source);
+// Luma (117 B + 601 G + 306 R) >> 10 of the first colour-table entry minus the second's.
+int32_t ColorLumaDiff(const RGBQUAD& a, const RGBQUAD& b);
+// A 32-bit DIB of a 24- or 32-bit one: alpha 0 where R | G << 8 | B << 16 is the key,
+// else `alpha`; empty for other depths or when memory is short.
+PackedDib DibToAlpha32(const PackedDib& dib, int32_t key, int32_t alpha);
+// A 32-bit image of a 1-, 4-, 8-, 24- or 32-bit one (opaque); null for other depths.
+std::unique_ptr<VltImage> ConvertTo32Bit(const VltImage* image);
+// An image at another image's depth: either the image itself (same depth: `made` is empty
+// and the caller keeps owning only its own image) or a new image the result owns.
+struct VltImageAtDepth {
+  VltImage* image = nullptr;        // the result to use: the source or made.get()
+  std::unique_ptr<VltImage> made;   // the new image, when one was made
+  explicit operator bool() const { return image != nullptr; }
+  bool IsSource() const { return image && !made; }
+};
+VltImageAtDepth ConvertToDepthOf(VltImage* image, const VltImage* target);
 // A 24-bit DIB of any DIB (the argument is consumed): unchanged when empty or 24-bit.
 PackedDib DibTo24BitViaImage(PackedDib dib);
 // Draws the bitmap with the key colour left out: a COLORREF key (below 0x1000000) is
