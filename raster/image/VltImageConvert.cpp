@@ -362,14 +362,19 @@ std::unique_ptr<VltImage> VltImage::Convert1To24(int32_t* err, KwProgress* progr
 
 // ---- grey and black-and-white images -------------------------------------------------------
 
-std::unique_ptr<VltImage> VltImage::ToGray8(int32_t* err, KwProgress* progress) const {
+namespace {
+
+// The grey image of `bits` (8: levels, 4: levels >> 4) with its table of greys.
+std::unique_ptr<VltImage> GreyImage(const VltImage& source, int32_t bits, int32_t* err, KwProgress* progress) {
   SetErr(err, 0);
-  const int32_t bits = GetBitCount();
+  const int32_t depth = source.GetBitCount();
   GreyRows g;
-  if ((bits != 8 && bits != 24 && bits != 32) || !g.Init(*this, 0)) return nullptr;
-  std::vector<RGBQUAD> greys(256);
-  for (int i = 0; i < 256; ++i) greys[size_t(i)] = RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0};
-  std::unique_ptr<VltImage> out = NewLike(*this, g.s.width, g.s.height, 8, 256, greys.data(), err);
+  if ((depth != 8 && depth != 24 && depth != 32 && !(depth == 4 && bits == 4)) || !g.Init(source, bits == 4 ? 4 : 0))
+    return nullptr;
+  const int entries = 1 << bits, step = 255 / (entries - 1);
+  std::vector<RGBQUAD> greys(static_cast<size_t>(entries));
+  for (int i = 0; i < entries; ++i) greys[size_t(i)] = RGBQUAD{uint8_t(step * i), uint8_t(step * i), uint8_t(step * i), 0};
+  std::unique_ptr<VltImage> out = NewLike(source, g.s.width, g.s.height, bits, entries, greys.data(), err);
   if (!out) return nullptr;
   Rows d;
   RowsOf(*out, d);
@@ -381,35 +386,23 @@ std::unique_ptr<VltImage> VltImage::ToGray8(int32_t* err, KwProgress* progress) 
     }
     const uint8_t* in = g.s.Row(y);
     uint8_t* o = d.Row(y);
-    for (int32_t x = 0; x < g.s.width; ++x) o[x] = uint8_t(g.At(in, x));
+    for (int32_t x = 0; x < g.s.width; ++x) {
+      if (bits == 8) o[x] = uint8_t(g.At(in, x));
+      else SetField(o, x, 4, uint32_t(g.At(in, x)));
+    }
   }
   out->Normalize(1, 1);
   return out;
 }
 
+}  // namespace
+
+std::unique_ptr<VltImage> VltImage::ToGray8(int32_t* err, KwProgress* progress) const {
+  return GreyImage(*this, 8, err, progress);
+}
+
 std::unique_ptr<VltImage> VltImage::ToGray4(int32_t* err, KwProgress* progress) const {
-  SetErr(err, 0);
-  const int32_t bits = GetBitCount();
-  GreyRows g;
-  if ((bits != 4 && bits != 8 && bits != 24 && bits != 32) || !g.Init(*this, 4)) return nullptr;
-  std::vector<RGBQUAD> greys(16);
-  for (int i = 0; i < 16; ++i) greys[size_t(i)] = RGBQUAD{uint8_t(17 * i), uint8_t(17 * i), uint8_t(17 * i), 0};
-  std::unique_ptr<VltImage> out = NewLike(*this, g.s.width, g.s.height, 4, 16, greys.data(), err);
-  if (!out) return nullptr;
-  Rows d;
-  RowsOf(*out, d);
-  const RowProgress rp(progress, g.s.height);
-  for (int32_t y = 0; y < g.s.height; ++y) {
-    if (rp.Cancelled(y, y, g.s.height)) {
-      SetErr(err, 9);
-      return nullptr;
-    }
-    const uint8_t* in = g.s.Row(y);
-    uint8_t* o = d.Row(y);
-    for (int32_t x = 0; x < g.s.width; ++x) SetField(o, x, 4, uint32_t(g.At(in, x)));
-  }
-  out->Normalize(1, 1);
-  return out;
+  return GreyImage(*this, 4, err, progress);
 }
 
 std::unique_ptr<VltImage> VltImage::ToMonochrome(int32_t method, int32_t level, int32_t* err,

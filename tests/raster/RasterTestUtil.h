@@ -85,6 +85,13 @@ inline const uint8_t* RowOf(const PackedDib& dib, int storedRow) {
          size_t(gfx::DibStride(uint32_t(h.biWidth) * h.biBitCount)) * size_t(storedRow);
 }
 
+// An image holding the DIB as it is (no normalising, so 16- and 32-bit pixels stay).
+inline std::unique_ptr<VltImage> ImageOf(PackedDib dib) {
+  auto image = std::make_unique<VltImage>();
+  image->SwapDibPointer(std::move(dib));
+  return image;
+}
+
 // An axis-aligned plane frame (x0, y0)-(x1, y1) on the image.
 inline void PlaneFrame(VltImage& image, double x0, double y0, double x1, double y1) {
   CoordInfoData d;

@@ -9,11 +9,6 @@ namespace {
 
 class ConvertTest : public RasterTest {};
 
-std::unique_ptr<VltImage> ImageOf(PackedDib dib) {
-  auto image = std::make_unique<VltImage>();
-  image->SwapDibPointer(std::move(dib));
-  return image;
-}
 
 struct Bgr {
   uint8_t b, g, r;

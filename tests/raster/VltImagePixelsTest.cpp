@@ -10,12 +10,6 @@ namespace {
 
 class PixelsTest : public RasterTest {};
 
-// An image holding the DIB as it is (no normalising, so 16- and 32-bit pixels stay).
-std::unique_ptr<VltImage> ImageOf(PackedDib dib) {
-  auto image = std::make_unique<VltImage>();
-  image->SwapDibPointer(std::move(dib));
-  return image;
-}
 
 // A filled image of the depth: every pixel the given bytes (b0, b1, ...) or index.
 std::unique_ptr<VltImage> Filled(int w, int h, int bits, std::vector<uint8_t> px,
