@@ -282,6 +282,22 @@ class VltImage : public VltBase, public CoordInfo {
   // A CMYK image's pixels (bytes Y, M, C, K) as 24-bit RGB, Cmyk cleared.
   std::unique_ptr<VltImage> ToRgbFromCmyk(int32_t* err) const;
 
+  // ---- warping and resizing ----
+  // A w x h image (plus margins left, top, right, bottom when given) whose pixels are the
+  // nearest source pixels of the quadrilateral (source pixel positions: top-left,
+  // top-right, bottom-right, bottom-left); outside the source the background colour.
+  // Null for empty sizes, err 90 out of memory, 9 cancelled (err kept on success).
+  std::unique_ptr<VltImage> WarpQuad(int32_t w, int32_t h, const _FPOINT corners[4], int32_t* err,
+                                     KwProgress* progress) const;
+  std::unique_ptr<VltImage> WarpQuadEx(int32_t w, int32_t h, const _FPOINT corners[4], const int32_t* margins,
+                                       int32_t* err, KwProgress* progress) const;
+  // The image at w x h: method 1 the kit's area resampling (8 and 24 bits), else nearest
+  // pixels; the frame stays the source's.
+  static std::unique_ptr<VltImage> Resize(const VltImage* image, int32_t w, int32_t h, int32_t method,
+                                          KwProgress* progress);
+  // Replaces the destination's pixels (same depth) by this image at its size; 1 or 0.
+  int32_t ResampleInto(VltImage& destination, int32_t method, KwProgress* progress) const;
+
   // ---- single pixels, rectangles, crops, quarter turns and block copies ----
   // Raw values: 1, 4, 8 bits the bit, nibble or index; 16 bits b0 << 8 | b1; 24 bits
   // b0 << 16 | b1 << 8 | b2 (0x00BBGGRR); 32 bits read b0 | b1 << 8 | b2 << 16 | b3 << 24
@@ -404,6 +420,13 @@ struct VltImageAtDepth {
   bool IsSource() const { return image && !made; }
 };
 VltImageAtDepth ConvertToDepthOf(VltImage* image, const VltImage* target);
+// The two images in one: type 0 the second above the first, 3 the first above the second,
+// 1 the second left of the first, 2 the first left of the second; a nonzero overlap
+// merges the shared band keeping the darker values. Null on failure.
+std::unique_ptr<VltImage> JoinImages(const VltImage* first, const VltImage* second, int32_t type, int32_t overlap);
+// The red-cyan (least-squares) anaglyph of two 24-bit images of one size; the red side is
+// shifted by |shift| columns (the left image for shift >= 0, else the right one).
+std::unique_ptr<VltImage> MakeAnaglyph(const VltImage* left, const VltImage* right, int32_t shift);
 // A 24-bit DIB of any DIB (the argument is consumed): unchanged when empty or 24-bit.
 PackedDib DibTo24BitViaImage(PackedDib dib);
 // Draws the bitmap with the key colour left out: a COLORREF key (below 0x1000000) is
