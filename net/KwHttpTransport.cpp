@@ -232,7 +232,13 @@ KwHttpTransferResult KwHttpPerform(const KwHttpTransferSetup& setup, KwHttpSink&
   LoadInternetSessionSettings(accessType, proxyName, proxyBypass, sessionFlags);
   const std::string proxy = KwUtf16ToUtf8(proxyName);
   const std::string bypass = BypassList(proxyBypass);
-  if (accessType == kKwHttpAccessDirect) {
+  if (setup.proxySource == KwHttpTransferSetup::ProxySource::Named) {
+    const std::string named = KwUtf16ToUtf8(setup.proxy);
+    curl_easy_setopt(h, CURLOPT_PROXY, named.c_str());
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "");
+  } else if (setup.proxySource == KwHttpTransferSetup::ProxySource::Environment) {
+    // libcurl reads http_proxy, https_proxy and no_proxy itself.
+  } else if (accessType == kKwHttpAccessDirect) {
     curl_easy_setopt(h, CURLOPT_PROXY, "");
   } else if (accessType == kKwHttpAccessProxy && !proxy.empty()) {
     curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());

@@ -86,6 +86,11 @@ struct KwHttpTransferSetup {
   std::vector<std::string> headers;
   KwString userAgent;  // empty: no "User-Agent" header
   KwString user, password;  // basic authentication when the user is not empty
+  // Where the proxy comes from: the "InternetSession" settings (Session), exactly `proxy`
+  // with no bypass list (Named), or libcurl's environment variables (Environment).
+  enum class ProxySource { Session, Named, Environment };
+  ProxySource proxySource = ProxySource::Session;
+  KwString proxy;  // host and port, for ProxySource::Named
   bool acceptInvalidCert = false;
   // Option values set by SetRequestOptionDword / SetSessionOptionDword.
   std::map<uint32_t, uint32_t> options;

@@ -12,6 +12,8 @@
 #include "model/project/VltModelStartup.h"
 #include "net/KwHttpClient.h"
 #include "online/OnlineStartup.h"
+#include "online/tiles/CJMemCache.h"
+#include "online/tiles/CJTileDiskCache.h"
 #include "platform/Runtime.h"
 #include "raster/image/VltRasterStartup.h"
 #include "render/background/decorations/VltMapDecorations.h"
@@ -55,6 +57,12 @@ bool CTrHoundApp::OnInit() {
   m_app->Slots().newDocument = [this, &frame] {
     frame = new CMainFrame();
     SetTopWindow(frame);
+    return true;
+  };
+  // At exit the tile disk cache is held to its size limit and the memory tiles are freed.
+  m_app->Slots().shutDownCaches = [] {
+    CJMaintainCacheAtExit();
+    CJMemCacheDestroy();
     return true;
   };
   m_app->Slots().showMainWindow = [&frame] {

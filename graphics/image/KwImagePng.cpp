@@ -25,6 +25,29 @@ void Quiet(png_structp, png_const_charp) {}
 // Errors end the decode silently (libpng's default handler would print them first).
 [[noreturn]] void Stop(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
+// The transparency word of a picture whose tRNS chunk names one fully transparent colour:
+// the first table entry of alpha 0, or the one grey level or colour (16-bit samples by
+// their high byte, as the rows are read).
+uint32_t TransparentColour(png_structp png, png_infop info, int colorType, int depth) {
+  png_bytep alpha = nullptr;
+  int count = 0;
+  png_color_16p colour = nullptr;
+  if (!png_get_tRNS(png, info, &alpha, &count, &colour)) return 0;
+  const auto sample = [depth](png_uint_16 v) { return uint32_t(depth == 16 ? v >> 8 : v) & 0xFF; };
+  switch (colorType) {
+    case PNG_COLOR_TYPE_PALETTE:
+      for (int i = 0; alpha && i < count; ++i)
+        if (alpha[i] == 0) return 0x80000000u | uint32_t(i);
+      return 0;
+    case PNG_COLOR_TYPE_GRAY:
+      return colour ? 0x80000000u | sample(colour->gray) : 0;
+    case PNG_COLOR_TYPE_RGB:
+      return colour ? 0x80000000u | sample(colour->blue) << 16 | sample(colour->green) << 8 | sample(colour->red) : 0;
+    default:
+      return 0;
+  }
+}
+
 struct PngDecodeState {
   int status = kWicErrInit;
   std::vector<png_bytep> rows;
@@ -77,6 +100,7 @@ void DecodeSteps(png_structp png, png_infop info, KwImageFrame& out, PngDecodeSt
     default:
       return;
   }
+  out.transparency = TransparentColour(png, info, colorType, depth);
   if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
   png_read_update_info(png, info);
   st.status = kWicErrNoMemory;

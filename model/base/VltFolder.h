@@ -11,6 +11,7 @@
 // it). Depths count levels below the folder (0 = this folder only; 9999 = all). The path
 // of a root is "\", of a child the parent's path + title + "\"; an item's path is its
 // folder's path + the item's name.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -385,6 +386,76 @@ class VltFolder : public KwObject, public KwIdObject {
 
   VltFolder* GetChild(int32_t index) const {
     return index >= 0 && index < GetChildCount() ? m_children[size_t(index)].get() : nullptr;
+  }
+
+  // ---- direct subfolders (the layers panel reorders and removes groups with these) ----
+  // Index of the direct child with the id; -1 when none.
+  int32_t IndexOfSubfolder(uint32_t id) const {
+    for (size_t i = 0; i < m_children.size(); ++i)
+      if (m_children[i]->m_id == id) return static_cast<int32_t>(i);
+    return -1;
+  }
+
+  // Takes the folder with the id out of the list that holds it (this folder's own children
+  // first, then each child's tree in order); deletes it when asked (otherwise the caller
+  // owns it) and marks the holding folder modified. 0 when no such folder is below.
+  int32_t RemoveSubfolderById(uint32_t id, bool doDelete) {
+    for (size_t i = 0; i < m_children.size(); ++i) {
+      if (m_children[i]->m_id != id) continue;
+      std::unique_ptr<VltFolder> child = std::move(m_children[i]);
+      m_children.erase(m_children.begin() + std::ptrdiff_t(i));
+      child->m_parent = nullptr;
+      if (!doDelete) child.release();
+      m_modified = 1;
+      return 1;
+    }
+    for (auto& child : m_children)
+      if (child->RemoveSubfolderById(id, doDelete)) return 1;
+    return 0;
+  }
+
+  // Moves the direct child at `source` to `target` (clamped to the children); 1 when it
+  // moved. A source outside the children or equal indexes change nothing. The folder is
+  // not marked modified: the order of groups is a matter of display.
+  int32_t MoveSubfolder(int32_t target, int32_t source) {
+    const int32_t count = GetChildCount();
+    if (source < 0 || source >= count) return 0;
+    target = std::clamp(target, 0, count - 1);
+    if (target == source) return 0;
+    std::unique_ptr<VltFolder> child = std::move(m_children[size_t(source)]);
+    m_children.erase(m_children.begin() + source);
+    m_children.insert(m_children.begin() + target, std::move(child));
+    return 1;
+  }
+
+  // The folder reached from `folder` by the "\"-separated parts of the path, each naming a
+  // direct child by title without regard to case; null for a missing folder, an empty path
+  // or a part that matches nothing.
+  static VltFolder* FindByPath(VltFolder* folder, const char16_t* path) {
+    if (!folder || !path) return nullptr;
+    std::vector<KwString> parts;
+    KwString part;
+    for (const char16_t* p = path;; ++p) {
+      if (!*p || *p == u'\\') {
+        if (!part.empty()) parts.push_back(std::move(part));
+        part.clear();
+        if (!*p) break;
+      } else {
+        part += *p;
+      }
+    }
+    if (parts.empty()) return nullptr;
+    for (const KwString& title : parts) {
+      VltFolder* next = nullptr;
+      for (auto& child : folder->m_children)
+        if (KwAsciiEqualNoCase(child->m_title, title)) {
+          next = child.get();
+          break;
+        }
+      if (!next) return nullptr;
+      folder = next;
+    }
+    return folder;
   }
 
  private:

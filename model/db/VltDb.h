@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/KwTypes.h"
 #include "model/base/VltBase.h"
 #include "model/db/VltDbField.h"
 #include "model/db/VltNoteDef.h"
@@ -482,6 +483,14 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   int32_t GetInt(int32_t field, int32_t row, int32_t depth = 10);
   int64_t GetInt64(int32_t field, int32_t row, int32_t depth = 10);
   double GetDouble(int32_t field, int32_t row, int32_t depth = 10);
+  // Rotation fields the symbols of the table's items turn by (drawn by that field, or shown
+  // as text); their indexes replace out's contents. Returns how many there are.
+  int32_t ListAngleFields(std::vector<int32_t>& out) const;
+  // Turns the listed angle fields of a record along with a transform of its item: `at` and
+  // `north` are the item's position and a point north of it, both mapped; every value loses
+  // the direction of the mapped north (degrees from +y toward +x, within -90 ... +90).
+  // 0 when the list is empty.
+  int RotateAngleFields(const std::vector<int32_t>& fields, const _FPOINT& at, const _FPOINT& north, int32_t record);
   uint32_t GetColor(int32_t field, int32_t row, int32_t depth = 10);
   int GetValueText(int32_t field, int32_t row, KwString& out, int32_t length, bool followLinks);
   int GetValueTextEx(int32_t field, int32_t row, KwString& out, int32_t length, bool followLinks,

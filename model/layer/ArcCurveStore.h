@@ -79,6 +79,7 @@ class ArcCurveStore {
   ArcCurve* FindCurrent(int32_t arcId, int64_t time);
   // 1 when the arc's curve is not older than `time`; otherwise removes it and answers 0.
   int SetTime(int32_t arcId, int64_t time);
+  int DropIfOlder(int32_t arcId, int64_t time) { return SetTime(arcId, time); }
   int Remove(int32_t arcId);
   void Clear() { m_curves.clear(); }
   // Drops invalid curves, curves of arcs that are not live and stale curves.

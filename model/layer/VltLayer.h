@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/KwArray.h"
+#include "geometry/fit/KwTransform2D.h"
 #include "graphics/style/StyleRecords.h"
 #include "model/base/CoordInfo.h"
 #include "model/base/VltBase.h"
@@ -427,6 +428,74 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   int BuildNodes(int32_t flags, KwProgress* progress);
   int GetArcCP(int32_t arcId, const _FPOINT& position);
   int RefreshArcCP(int32_t arcId);
+  // Moves a set label point back onto its arc (1 when it lies there now).
+  int SnapArcCP(int32_t arcId) { return RefreshArcCP(arcId); }
+  // The arc's bounds; with polygons also its label point and, for each live side polygon,
+  // its bounds, stamp and (when placed automatically and moved) its label point.
+  int RefreshArc(int32_t arcId, bool withPols);
+  // Signed area of the ring a signed arc list walks (each arc without its last point);
+  // degree layers measured on the transverse Mercator plane. 0 when an id names no live arc.
+  int ArcRingArea(const int32_t* arcs, int32_t count, double& area) { return GetRingAreaEx(arcs, count, area, 0); }
+  // Planar signed area of that ring (ids naming no live arc are left out).
+  double PolListArea(const int32_t* arcs, int32_t count) const;
+  // The live control points (normal points), grid-line points replaced by their crossings.
+  intptr_t GetControlPoints(KwArray<_BPOS>& out) const;
+
+  // ---- control points and layer transforms ----
+  // Flags: the fit's own (1 weights, 2 and 4 Helmert variants), 0x10 turn angle fields,
+  // 0x1000 target positions taken as given even for a paper target.
+  int CollectControlPoints(KwArray<_BPOS>& out) const;
+  int TransformByControlPoints(const KwArray<_BPOS>& pairs, const CoordInfoData* targetParam, int flags,
+                               KwTransform2D* fitOut, KwProgress* progress);
+  int TransformHelmert(const KwArray<_BPOS>& pairs, const CoordInfoData* targetParam, int flags,
+                       KwTransform2D* fitOut, KwProgress* progress);
+  int TransformAffine2(const KwArray<_BPOS>& pairs, const CoordInfoData* targetParam, int flags,
+                       KwTransform2D* fitOut, KwProgress* progress) {
+    return TransformHelmert(pairs, targetParam, flags, fitOut, progress);
+  }
+  int TransformQuad(const KwArray<_BPOS>& pairs, const CoordInfoData* targetParam, KwProgress* progress);
+  int TransformShift(const KwArray<_BPOS>& pairs, const CoordInfoData* targetParam, int flags, KwProgress* progress);
+  using CoordInfo::SetCoordParam;
+  int SetCoordParam(const CoordInfoData* param);
+
+  // ---- arc editing ----
+  int RemoveDupArcPoints(int32_t arcId);
+  int ReverseArc(int32_t arcId);
+  // Flags: 4 three-dimensional, 8 (with 4) arc ends in x and y only.
+  int MoveNode(int32_t nodeId, const _FPOINT* position, int32_t flags);
+  // Flags: 1 refresh side polygons, 2 keep the inserted point's z, 4 extend polygon
+  // boundary lists, 8 split at a neighbouring vertex the inserted point falls on.
+  // The new node's id, 0 refused (nothing changed).
+  int32_t SplitArc(int32_t arcId, int32_t vertex, const _FPOINT* insertPoint, int32_t* newArcOut, uint32_t flags);
+  int32_t MoveArcVertex(int32_t arcId, int32_t vertex, const _FPOINT* insertPoint, int32_t* newArcOut,
+                        uint32_t flags) {
+    return SplitArc(arcId, vertex, insertPoint, newArcOut, flags);
+  }
+
+  // ---- frame arcs ----
+  int32_t AddFrameArcs(int32_t ignored);
+  int32_t GetOrCreateNodeAt(const _FPOINT& position);
+  int ConnectNodes(const KwIntArray& nodeIds, int32_t templateRecord);
+
+  // ---- polygons from closed arcs and polygon records ----
+  // Options: 1 and 2 label mode, 0x1000 no sliver test, 0x80000000 TM keeps the arc id.
+  int32_t BuildPolygons(bool markedOnly, uint32_t options, KwProgress* progress);
+  int32_t BuildPolygonsDefault(bool markedOnly, KwProgress* progress) { return BuildPolygons(markedOnly, 1, progress); }
+  // Option 1: slivers make no polygon.
+  int32_t AddPolsFromClosedArcs(const std::vector<int32_t>& arcs, uint32_t options);
+  // Parent -1: in no child list; 0: top level. 0 when nothing was added.
+  int32_t AddPol(const int32_t* arcs, int32_t count, int32_t templateRecord, int32_t parentId);
+  int32_t AddTracedPol(const std::vector<int32_t>& ring, int32_t templateRecord);
+  // One closed ring through an unordered list of signed arc ids (only the first arc may run
+  // against its sign), oriented positive; 1 and the ring, or 0.
+  int TraceRingFromArcs(const KwIntArray& arcs, KwIntArray& ring);
+  int TraceRingFromArcCounts(const std::map<int32_t, int32_t>& counts, std::vector<int32_t>& ring);
+  int MakeAllPolLabelPoints(std::vector<_FPOINT>& out, KwProgress* progress);
+
+  // ---- polygon rebuild around a set of arcs ----
+  int32_t BuildPolsFromArcSet(const std::vector<int32_t>& arcs);
+  int32_t RebuildPolsAroundArcs(const std::vector<int32_t>& arcs);
+  int32_t MakePolygonsFromArcs(const std::vector<int32_t>& arcs) { return RebuildPolsAroundArcs(arcs); }
 
   // ---- polygon building from the arc network (defined by the topology library) ----
   // Arc order at nodes and ring tracing (result codes 1 ring, 2 degenerate closed arc, 3
@@ -690,3 +759,8 @@ double LccRingArea(std::vector<_FPOINT>& points, double phi1, double phi2);
 // the ring sweeps around the point add up to a full turn, 0 otherwise (or when an arc is
 // missing).
 int PolRingsWinding(const _FPOINT& p, const int32_t* arcs, int32_t count, const VltLayer& layer);
+
+// Projects p onto the segment a-b when it lies in box and on the segment's line (slopes
+// equal within 1e-15, or within the tolerance of both ends across the segment); t
+// receives its position along the segment. 1 when p was moved onto the segment.
+int SnapToSegment(const _FRECT& box, const _FPOINT& a, const _FPOINT& b, _FPOINT& p, double& t, double tolerance);

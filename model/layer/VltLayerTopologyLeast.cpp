@@ -74,8 +74,11 @@ int VltLayer::DeletePol(int32_t polId) {
   UndoSavePol(polId);
   pol = GetPol(polId, true);
   pol->State = 0;
-  const int32_t parentId = pol->PAR >= 0 && pol->PAR <= Pols().Count ? pol->PAR : 0;
+  const int32_t parentId = pol->PAR;
+  if (parentId < 0 || parentId > Pols().Count) return 0;
   VltPol& parent = Pols().Items[parentId];
+  // A parent that is gone, or lists no children, has nothing to hand the holes to.
+  if ((parentId > 0 && !parent.IsLive()) || !parent.PCH) return 1;
   for (int32_t i = 0; i < parent.PCHCount; ++i) {
     if (parent.PCH[i] != polId) continue;
     std::memmove(parent.PCH + i, parent.PCH + i + 1, size_t(parent.PCHCount - i - 1) * sizeof(int32_t));
@@ -93,6 +96,10 @@ int VltLayer::DeletePol(int32_t polId) {
   pol->PCH = nullptr;
   pol->PBACount = 0;
   pol->PCHCount = 0;
+  pol->PAR = 0;
+  if (VltDb* db = GetDb(kVltKindPol))
+    for (int32_t f = 0; f < db->GetFieldCount(); ++f)
+      if (const VltDbField* field = db->GetField(f); field && field->AutoNumber) db->SetInt(f, polId, 0);
   SetModified(1);
   return 1;
 }

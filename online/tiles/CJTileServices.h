@@ -4,7 +4,11 @@
 // overlays. One object of the Runtime holds them all, so a new Runtime (a test's, a
 // fuzzer's) starts with none and nothing outlives the runtime.
 #include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "online/tiles/CJMemCache.h"
@@ -27,6 +31,11 @@ struct CJTileServices {
   std::unique_ptr<CJMemCache> memCache;
   // Written by every web tile layer construction, read by the download workers.
   std::atomic<int32_t> allowInvalidCert{0};
+  // The proxy texts of CJHttpSettings (CJHttpGet.h), replaced and read under the lock.
+  std::mutex httpSettingsLock;
+  KwString httpProxyName, httpUserName, httpPassword;
+  // A test's stand-in for the free-space query of the disk cache (empty: statvfs).
+  std::function<bool(const std::string&, uint64_t&)> freeSpaceProbe;
   CJOverlayMaker* overlayMaker = nullptr;  // not owned
 };
 

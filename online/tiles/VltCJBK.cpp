@@ -34,7 +34,7 @@ const KwRuntimeClass& VltCJBK::ClassVltCJBK() {
 
 const KwRuntimeClass& VltCJBK::GetRuntimeClass() const { return ClassVltCJBK(); }
 
-VltCJBK::VltCJBK() {
+VltCJBK::VltCJBK() : m_downloads(std::make_unique<CJDownloadQueue>(kCJTileLayerRetries)) {
   CJMemCacheCreate();
   referenceTime = VltNowSeconds();
   cacheDays = KwGetProfileInt(u"CJBK", u"CacheDays", 30);

@@ -8,10 +8,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "model/base/VltBase.h"
+#include "graphics/KwDib.h"
+#include "online/tiles/CJDownloadQueue.h"
 #include "online/tiles/CJKmlLink.h"
 #include "online/tiles/CJNetworkLink.h"
 #include "online/tiles/CJZoomMapTable.h"
@@ -82,6 +85,43 @@ class VltCJBK : public VltBase {
   int GetMapSetTileName(int x, int y, int z, KwString* path, KwString* name, KwString* code, int mapSetWord,
                         int setNumber);
 
+  // ---- the tile disk cache (CJTileDiskCache.h) ----
+  // Flags of LoadCachedTile.
+  static constexpr int kLoadCacheFile = 1;         // a cache file: age test, deleted when broken
+  static constexpr int kLoadNoNormalise = 0x10;    // never CJConvertTileDib
+  static constexpr int kLoadNormaliseBelow24 = 0x20;  // CJConvertTileDib only below 24 bits
+  // Tiles older than this many days are fetched again; 0 or less: any age will do.
+  void SetCacheDays(int days) { cacheDays = days; }
+  // The tile at `path` as a DIB owned by the memory tile cache (the caller must not free
+  // it), or null. With kLoadCacheFile (and not in local mode, with cache days above 0) a
+  // file older than the cache days gives null and stays for the caller to replace; a file
+  // that does not decode is deleted. `jpeg` bit 0 decodes JPEG, else PNG, whose
+  // transparency word (bit 31 | table index or 0x00BBGGRR colour) goes to `transparency`
+  // and is kept with the tile in the memory cache. The file's access time is stamped.
+  const PackedDib* LoadCachedTile(const KwString& path, int flags, int jpeg, uint32_t* transparency);
+
+  // ---- colour effects (CJXyzTile.h) ----
+  // A copy of the tile with the layer's monotone, contrast reduction and whitening, the
+  // effects applied OR-ed into `applied` (kCJEffect...); nullopt (draw the tile as it is,
+  // `applied` untouched) when all three are 0 or the DIB is null or malformed.
+  std::optional<PackedDib> ApplyTileEffects(const PackedDib* dib, int* applied) const;
+
+  // ---- the layer's download queue (CJDownloadQueue.h for the loop) ----
+  bool BeginDownloads(int n) { return m_downloads->Begin(n); }
+  // Both first copy the layer's proxy name, user and password into CJHttpSettings.
+  bool QueueDownload(const KwString& url, std::unique_ptr<CFile> target, int tag1, int tag2, int tag3, int tag4);
+  bool QueueDownloadToFile(const KwString& url, const KwString& path, int tag1, int tag2, int tag3, int tag4);
+  bool GetFinishedDownload(CJTileRequest& out, int32_t& pending) { return m_downloads->GetFinished(out, pending); }
+  // True for a URL answered 404 while this layer lives.
+  bool IsMissingTile(const KwString& url) const { return m_downloads->IsMissing(url); }
+  int32_t GetPendingCount() const { return m_downloads->PendingCount(); }
+  void EndDownloads() { m_downloads->End(); }
+  // The tile download commands set kCJTileCommandRetries after BeginDownloads.
+  void SetDownloadRetries(int n) { m_downloads->SetRetryCount(n); }
+  // The queue itself (tests give it a virtual clock through ReplaceDownloadQueue).
+  CJDownloadQueue& Downloads() { return *m_downloads; }
+  void ReplaceDownloadQueue(std::unique_ptr<CJDownloadQueue> queue) { m_downloads = std::move(queue); }
+
   // ---- copies and the stored body ----
   // A new layer equal in everything the body stores; the rest has construction values.
   std::unique_ptr<VltCJBK> Dup();
@@ -114,7 +154,6 @@ class VltCJBK : public VltBase {
   int32_t currentLevel = 0;
   int32_t showGridTileNames = 1;  // stored
   int32_t showXyzTileNames = 1;   // stored
-  std::set<KwString> missingDownloads;
   int64_t referenceTime = 0;
   int32_t cacheDays = 30;
   int32_t downloadThreads = 16;
@@ -130,6 +169,7 @@ class VltCJBK : public VltBase {
   int32_t m_zoomLimit = -1;
   int32_t m_scaleLimit = -1;
   std::vector<int32_t> m_zoomLimitStack;
+  std::unique_ptr<CJDownloadQueue> m_downloads;
 };
 
 // Whether a printed image of width x height pixels at `dpi` is small enough (at most A3)

@@ -144,6 +144,38 @@ def tr_scale_pop():
     save(img, "TrScalePop.png")
 
 
+MAGENTA = (255, 0, 255)      # the transparent colour of bitmap strips
+
+
+def layer_tree_strip(name):
+    """The layer tree's 14 pictures of 16 x 16: check boxes (0 empty, 1 ticked, 2 grey), then
+    point, line, polygon and image flags (7-10) and text (13); the rest stay empty."""
+    img = Image.new("RGB", (16 * 14, 16), MAGENTA)
+    d = ImageDraw.Draw(img)
+
+    def box(i, fill, border):
+        x = 16 * i
+        d.rectangle([x + 2, 2, x + 13, 13], fill=fill, outline=border)
+
+    box(0, (255, 255, 255), (64, 64, 64))
+    box(1, (255, 255, 255), (64, 64, 64))
+    d.line([(16 + 4, 8), (16 + 7, 11), (16 + 12, 4)], fill=(0, 0, 0), width=2)
+    box(2, (200, 200, 200), (128, 128, 128))
+    d.rectangle([32 + 5, 5, 32 + 10, 10], fill=(128, 128, 128))
+    x = 16 * 7   # point
+    d.ellipse([x + 4, 4, x + 11, 11], fill=(220, 40, 40), outline=(96, 0, 0))
+    x = 16 * 8   # line
+    d.line([(x + 2, 12), (x + 6, 5), (x + 10, 10), (x + 14, 3)], fill=(0, 90, 200), width=2)
+    x = 16 * 9   # polygon
+    d.polygon([(x + 2, 12), (x + 5, 3), (x + 13, 5), (x + 12, 13)], fill=(120, 200, 120), outline=(0, 100, 0))
+    x = 16 * 10  # image
+    d.rectangle([x + 1, 3, x + 14, 12], fill=(150, 200, 255), outline=(60, 60, 60))
+    d.polygon([(x + 2, 11), (x + 6, 6), (x + 9, 9), (x + 11, 7), (x + 13, 11)], fill=(40, 140, 40))
+    x = 16 * 13  # text
+    d.text((x + 3, -1), "A", fill=(0, 0, 0), font=ImageFont.truetype(FONT, 12))
+    save(img, name)
+
+
 button("button3003.png", check)
 button("button3004.png", cross)
 button("button3005.png", question)
@@ -159,3 +191,4 @@ cursor("cursor9305.png", hand)
 tr_scale()
 tr_scale_tick()
 tr_scale_pop()
+layer_tree_strip("bitmap9215.png")

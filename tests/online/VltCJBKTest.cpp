@@ -138,7 +138,6 @@ TEST_F(VltCJBKTest, DupKeepsTheBodyAndResetsWhatTheBodyDoesNotStore) {
   layer.SetLocalMode(u"/data/tiles", 0x11);
   layer.SetZoomLimit(12);
   layer.SetScaleLimit(64);
-  layer.missingDownloads.insert(u"https://example.invalid/1.png");
   layer.tileMode = 20;
   layer.whitening = 40;
   layer.SetKey(u"@LastGM", u"20");
@@ -151,7 +150,6 @@ TEST_F(VltCJBKTest, DupKeepsTheBodyAndResetsWhatTheBodyDoesNotStore) {
   EXPECT_EQ(copy->tileMode, 20);
   EXPECT_EQ(copy->whitening, 40);
   EXPECT_EQ(copy->GetKey(u"@LastGM"), u"20");
-  EXPECT_TRUE(copy->missingDownloads.empty());
   int limit = 0;
   EXPECT_FALSE(copy->GetZoomLimit(&limit));
   EXPECT_EQ(copy->GetScaleLimit(), -1);

@@ -14,18 +14,20 @@
 #include "ui/base/KwMessage.h"
 #include "ui/colour/CGradient.h"
 #include "ui/colour/KwColorBar.h"
+#include "ui/controls/KwPopupMenu.h"
 
 void KwUiRegisterClasses(Runtime& runtime) {
   // Made here, early, so that they outlive the application object and everything after it.
   runtime.Get<KwUiProviders>();
   runtime.Get<KwUiServices>();
   runtime.Get<KwDialogTables>();
-  // Serialisable classes of the library join the class registry here as their issues land:
-  // KwPopupMenuBar (schema 1) and KwPopupMenu (schema 1, versionable) are to come.
+  // Serialisable classes of the library join the class registry here.
   if (KwClassRegistry* classes = runtime.Find<KwClassRegistry>()) {
     classes->Register(CGradient::ClassCGradient());
     classes->Register(CPeg::ClassCPeg());
     classes->Register(KwColorBar::ClassKwColorBar());
+    classes->Register(KwPopupMenuBar::ClassKwPopupMenuBar());
+    classes->Register(KwPopupMenu::ClassKwPopupMenu());
   }
 }
 
