@@ -1,6 +1,9 @@
 #include "raster/rectify/VltImageRectifier.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +12,9 @@
 #include "foundation/KwProfile.h"
 #include "foundation/KwProgress.h"
 #include "geometry/fit/KwLinearSolve.h"
+#include "geometry/index/DelaunayDriver.h"
+#include "platform/KwBinary.h"
+#include "foundation/KwFile.h"
 #include "geometry/fit/KwTransform2D.h"
 #include "geometry/fit/QuadWarp.h"
 #include "geometry/projection/ConformalProjection.h"
@@ -86,7 +92,7 @@ inline bool Inside(const Rows& s, double x, double y) {
 
 // ---- triangles ---------------------------------------------------------------------------
 
-bool TinTriangle::Contains(int32_t px, int32_t py) const {
+bool VltImageRectifier::TinTriangle::Contains(int32_t px, int32_t py) const {
   for (const _LPOINT& v : vertices)
     if (v.x == px && v.y == py) return true;
   int crossings = 0;
@@ -102,7 +108,7 @@ bool TinTriangle::Contains(int32_t px, int32_t py) const {
   return crossings % 2 == 1;
 }
 
-int32_t FindTinTriangle(const std::vector<TinTriangle>& triangles, int32_t x, int32_t y) {
+int32_t VltImageRectifier::FindTinTriangle(const std::vector<TinTriangle>& triangles, int32_t x, int32_t y) {
   for (size_t i = 0; i < triangles.size(); ++i)
     if (triangles[i].Contains(x, y)) return int32_t(i);
   return -1;
@@ -129,6 +135,18 @@ bool VltImageRectifier::MapProjective(double X, double Y, double& x, double& y) 
   const double w = c[6] * X + c[7] * Y + 1;
   x = (c[0] * X + c[1] * Y + c[2]) / w;  // a zero denominator gives a position outside
   y = (c[3] * X + c[4] * Y + c[5]) / w;
+  return true;
+}
+
+bool VltImageRectifier::MapTin(double X, double Y, double& x, double& y) {
+  const int32_t px = int32_t(X), py = int32_t(Y);
+  if (m_cachedTriangle < 0 || size_t(m_cachedTriangle) >= m_triangles.size() ||
+      !m_triangles[size_t(m_cachedTriangle)].Contains(px, py))
+    m_cachedTriangle = FindTinTriangle(m_triangles, px, py);
+  if (m_cachedTriangle < 0) return false;
+  const double* c = m_triangles[size_t(m_cachedTriangle)].coefficients;
+  x = c[0] * X + c[1] * Y + c[2];
+  y = c[3] * X + c[4] * Y + c[5];
   return true;
 }
 
@@ -245,6 +263,9 @@ std::unique_ptr<VltImage> VltImageRectifier::Execute(VltImage* source, int32_t* 
     case 7:
     case 8:
       out = RectifyByFit(*source, err, progress);
+      break;
+    case 4:
+      out = RectifyByTin(*source, (m_cornerMode & 1) != 0, err, progress);
       break;
     case 6:
     case 9:
@@ -417,6 +438,104 @@ std::unique_ptr<VltImage> VltImageRectifier::RectifyCornersProjected(const VltIm
   out->SetCoordParam(target);
   out->ResetGeoCache();
   return out;
+}
+
+namespace {
+
+// The triangles (index triples) of the Delaunay triangulation of the points; fans of
+// larger co-circular facets are split into triangles.
+std::vector<std::array<int32_t, 3>> Triangulate(const std::vector<_FPOINT>& points) {
+  std::vector<std::array<int32_t, 3>> out;
+  if (points.size() < 3) return out;
+  if (points.size() == 3) {
+    out.push_back({0, 1, 2});
+    return out;
+  }
+  auto* heap = static_cast<_FPOINT*>(std::malloc(sizeof(_FPOINT) * points.size()));
+  if (!heap) return out;
+  std::copy(points.begin(), points.end(), heap);
+  if (!PrepareDelaunayInput(int(points.size()), heap)) {
+    std::free(heap);
+    return out;
+  }
+  KwMemFile file;
+  FILE* messages = std::tmpfile();
+  // RunDelaunay takes the points over and frees them on every path.
+  const int ok = RunDelaunay(nullptr, messages, int(points.size()), heap, &file, 0);
+  if (messages) std::fclose(messages);
+  if (!ok) return out;
+  KwBinaryReader rd{std::span<const uint8_t>(file.GetBuffer(), size_t(file.GetLength()))};
+  const int32_t facets = rd.I32();
+  rd.I32();
+  for (int32_t f = 0; f < facets && rd.ok(); ++f) {
+    const int32_t n = rd.I32();
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < n && rd.ok(); ++i) ids.push_back(rd.I32());
+    for (size_t i = 1; i + 1 < ids.size(); ++i) out.push_back({ids[0], ids[i], ids[i + 1]});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<VltImage> VltImageRectifier::RectifyByTin(const VltImage& source, bool hullOnly, int32_t* err,
+                                                          KwProgress* progress) {
+  VltImage& image = const_cast<VltImage&>(source);
+  const std::vector<_BPOS> enabled = EnabledPoints(image);
+  std::vector<_FPOINT> pixels, maps;
+  for (const _BPOS& p : enabled) pixels.push_back(_FPOINT{p.pos.x, p.pos.y, 0}), maps.push_back(p.ref);
+  const double W = source.GetWidth(), H = source.GetHeight();
+  if (!hullOnly && !enabled.empty()) {
+    // The image corners join, placed by a similarity fit of the points (y upward).
+    KwArray<_FPOINT> from, to;
+    for (const _BPOS& p : enabled) from.Add(_FPOINT{p.pos.x, H - 1 - p.pos.y, 0}), to.Add(p.ref);
+    KwTransform2D fit;
+    if (fit.FitHelmert(from, to, nullptr, 0)) {
+      const _FPOINT flipped[4] = {{0, 0, 0}, {0, H, 0}, {W, H, 0}, {W, 0, 0}};
+      const _FPOINT corner[4] = {{0, H, 0}, {0, 0, 0}, {W, 0, 0}, {W, H, 0}};
+      for (int k = 0; k < 4; ++k) {
+        _FPOINT m{};
+        fit.Apply(flipped[k], m);
+        pixels.push_back(corner[k]);
+        maps.push_back(m);
+      }
+    }
+  }
+  // Points at the position of an earlier one are dropped.
+  std::vector<_FPOINT> keptPixels, keptMaps;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    bool duplicate = false;
+    for (const _FPOINT& k : keptPixels) duplicate = duplicate || (k.x == pixels[i].x && k.y == pixels[i].y);
+    if (!duplicate) keptPixels.push_back(pixels[i]), keptMaps.push_back(maps[i]);
+  }
+  _FRECT e{};
+  m_target.GetExtent(e);
+  const double sx = m_outWidth / (e.maxx - e.minx), sy = m_outHeight / (e.maxy - e.miny);
+  std::vector<_FPOINT> outputs;
+  for (const _FPOINT& m : keptMaps) outputs.push_back(_FPOINT{(m.x - e.minx) * sx, (e.maxy - m.y) * sy, 0});
+  m_triangles.clear();
+  for (const auto& t : Triangulate(keptPixels)) {
+    double system[6 * 7] = {};
+    for (int i = 0; i < 3; ++i) {
+      const _FPOINT& o = outputs[size_t(t[size_t(i)])];
+      const _FPOINT& p = keptPixels[size_t(t[size_t(i)])];
+      double* rx = system + 7 * (2 * i);
+      double* ry = rx + 7;
+      rx[0] = o.x, rx[1] = o.y, rx[2] = 1, rx[6] = p.x;
+      ry[3] = o.x, ry[4] = o.y, ry[5] = 1, ry[6] = p.y;
+    }
+    if (!GaussJordanSolve(system, 6)) continue;  // a triangle without area
+    TinTriangle triangle;
+    for (int i = 0; i < 3; ++i) {
+      const _FPOINT& o = outputs[size_t(t[size_t(i)])];
+      triangle.vertices[i] = _LPOINT{KwRound(o.x), KwRound(o.y), 0};
+      triangle.coefficients[i] = system[7 * i + 6];
+      triangle.coefficients[3 + i] = system[7 * (3 + i) + 6];
+    }
+    m_triangles.push_back(triangle);
+  }
+  m_cachedTriangle = -1;
+  return ResamplePerPixel(source, m_outWidth, m_outHeight, &VltImageRectifier::MapTin, err, progress);
 }
 
 void VltImageRectifier::FinishGeoref(VltImage& output) const {

@@ -6,8 +6,9 @@
 //
 // Methods: 0 the four corner points, 1 projected corners (degree target; Lambert conic or
 // transverse Mercator) or else the corners' image positions, 2 affine (Helmert when the
-// affine fit fails), 3 Helmert, 5 affine, 6 bilinear, 7 Helmert without scale, 8 Helmert
-// without rotation, 9 projective. Method 4 (triangulation) is not available yet.
+// affine fit fails), 3 Helmert, 4 rubber sheet (one affine transform per triangle of the
+// control points; CornerMode bit 0: only inside their hull, else the image corners join),
+// 5 affine, 6 bilinear, 7 Helmert without scale, 8 Helmert without rotation, 9 projective.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,19 +20,19 @@ class KwProgress;
 class VltImage;
 class LambertConicProjection;
 
-// A triangle of the rubber-sheet method: output pixel corners and the affine transform
-// from output positions to source positions.
-struct TinTriangle {
-  _LPOINT vertices[3];
-  double coefficients[6] = {};
-  // Inside or on the boundary (integer point).
-  bool Contains(int32_t px, int32_t py) const;
-};
-// The first triangle containing the point, -1 when none.
-int32_t FindTinTriangle(const std::vector<TinTriangle>& triangles, int32_t x, int32_t y);
-
 class VltImageRectifier {
  public:
+  // A triangle of the rubber-sheet method: output pixel corners and the affine transform
+  // from output positions to source positions.
+  struct TinTriangle {
+    _LPOINT vertices[3];
+    double coefficients[6] = {};
+    // Inside or on the boundary (integer point).
+    bool Contains(int32_t px, int32_t py) const;
+  };
+  // The first triangle containing the point, -1 when none.
+  static int32_t FindTinTriangle(const std::vector<TinTriangle>& triangles, int32_t x, int32_t y);
+
   // A per-pixel transform: output position to source position; false for none.
   using PixelTransform = bool (VltImageRectifier::*)(double X, double Y, double& x, double& y);
 
@@ -62,6 +63,8 @@ class VltImageRectifier {
   bool MapAffine(double X, double Y, double& x, double& y);
   bool MapBilinear(double X, double Y, double& x, double& y);
   bool MapProjective(double X, double Y, double& x, double& y);
+  bool MapTin(double X, double Y, double& x, double& y);
+  const std::vector<TinTriangle>& Triangles() const { return m_triangles; }
 
   const double* Coefficients() const { return m_coefficients; }
 
@@ -74,11 +77,14 @@ class VltImageRectifier {
   std::unique_ptr<VltImage> RectifyByExactFit(const VltImage& source, int32_t* err, KwProgress* progress);
   std::unique_ptr<VltImage> RectifyCornersProjected(const VltImage& source, bool transverseMercator,
                                                     int32_t* err, KwProgress* progress);
+  std::unique_ptr<VltImage> RectifyByTin(const VltImage& source, bool hullOnly, int32_t* err, KwProgress* progress);
   void FinishGeoref(VltImage& output) const;
   // The output of an engine: the source's attributes, W' x H' of the background colour.
   std::unique_ptr<VltImage> NewOutput(const VltImage& source, int32_t width, int32_t height, int32_t* err) const;
 
   double m_coefficients[8] = {};
+  int32_t m_cachedTriangle = -1;
+  std::vector<TinTriangle> m_triangles;
   int32_t m_outWidth = 0, m_outHeight = 0;
   CoordInfo m_target;
   int32_t m_method = 0;

@@ -313,8 +313,41 @@ TEST_F(RectifierTest, CornerMethodsPaperResolutionAndProjectedTiles) {
   EXPECT_FALSE(missing.Execute(page.get(), nullptr, nullptr));
 }
 
+TEST_F(RectifierTest, RubberSheetHullFullDuplicatesAndTooFewPoints) {
+  const CoordInfoData target = PlaneTarget(0, 0, 400, 300);
+  // Three identity points, hull only: one triangle, the rest background.
+  auto source = ImageOf(Gradient24(40, 30));
+  source->SetCtrlPoints({Point(0, 0, 0, 300), Point(30, 0, 300, 300), Point(0, 20, 0, 100), Point(5, 5, 0, 0, 0)});
+  VltImageRectifier hull = Rectifier(4, target);
+  hull.SetCornerMode(1);
+  auto out = hull.Execute(source.get(), nullptr, nullptr);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(hull.Triangles().size(), 1u);
+  EXPECT_EQ(Pixel(*out, 5, 5), Pixel(*source, 5, 5));
+  EXPECT_EQ(Pixel(*out, 35, 25), 0xFFFFFFu);
+
+  // Without the flag the image corners join: every pixel is served. A second point at
+  // the position of the first is dropped.
+  auto full = Source({Point(20, 10, 200, 200), Point(20, 10, 9999, 9999)});
+  VltImageRectifier all = Rectifier(4, target);
+  auto served = all.Execute(full.get(), nullptr, nullptr);
+  ASSERT_TRUE(served);
+  EXPECT_EQ(Values(*served), Values(*full));
+  for (const auto& t : all.Triangles())
+    for (const _LPOINT& v : t.vertices) EXPECT_LE(v.x, 40);
+
+  // Fewer than three points: only background.
+  auto two = ImageOf(Gradient24(40, 30));
+  two->SetCtrlPoints({Point(0, 0, 0, 300), Point(30, 0, 300, 300), Point(0, 0, 0, 0, 0), Point(0, 0, 0, 0, 0)});
+  VltImageRectifier few = Rectifier(4, target);
+  few.SetCornerMode(1);
+  auto blank = few.Execute(two.get(), nullptr, nullptr);
+  ASSERT_TRUE(blank);
+  EXPECT_EQ(Values(*blank), std::vector<uint32_t>(40 * 30, 0xFFFFFF));
+}
+
 TEST_F(RectifierTest, TriangleContainsTable) {
-  TinTriangle t;
+  VltImageRectifier::TinTriangle t;
   t.vertices[0] = _LPOINT{0, 0, 0};
   t.vertices[1] = _LPOINT{0, 10, 0};
   t.vertices[2] = _LPOINT{10, 0, 0};
@@ -323,6 +356,6 @@ TEST_F(RectifierTest, TriangleContainsTable) {
     bool inside;
   } cases[] = {{0, 5, true}, {0, 0, true}, {0, 20, false}, {11, 0, false}, {3, 3, true}, {8, 8, false}};
   for (const Case& k : cases) EXPECT_EQ(t.Contains(k.x, k.y), k.inside) << k.x << "," << k.y;
-  EXPECT_EQ(FindTinTriangle({t}, 3, 3), 0);
-  EXPECT_EQ(FindTinTriangle({t}, 30, 3), -1);
+  EXPECT_EQ(VltImageRectifier::FindTinTriangle({t}, 3, 3), 0);
+  EXPECT_EQ(VltImageRectifier::FindTinTriangle({t}, 30, 3), -1);
 }
