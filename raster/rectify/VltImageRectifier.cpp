@@ -22,6 +22,7 @@
 #include "platform/KwFormat.h"
 #include "raster/image/ImageRows.h"
 #include "raster/image/VltImage.h"
+#include "model/layer/VltLayer.h"
 
 using namespace image_rows;
 
@@ -351,8 +352,7 @@ std::unique_ptr<VltImage> VltImageRectifier::RectifyByFit(VltImage& source, int3
   if (!ok) return nullptr;
   double m[3][3] = {{fit.a, fit.b, fit.c}, {fit.d, fit.e, fit.f}, {0, 0, 1}};
   double* rows[3] = {m[0], m[1], m[2]};
-  // A transform that cannot be inverted gives no output.
-  if (!InvertMatrixLU(rows, 3)) return nullptr;
+  if (!InvertMatrixLU(rows, 3)) return RectifyThroughLayer(source, err, progress);
   // The inversion leaves the transpose of the inverse.
   m_coefficients[0] = m[0][0], m_coefficients[1] = m[1][0], m_coefficients[2] = m[2][0];
   m_coefficients[3] = m[0][1], m_coefficients[4] = m[1][1], m_coefficients[5] = m[2][1];
@@ -363,6 +363,69 @@ std::unique_ptr<VltImage> VltImageRectifier::RectifyByFit(VltImage& source, int3
   m_target.GetData(target);
   const KwString report = fit.GetReport(target.Type);
   if (!report.empty()) out->SetMemo(out->GetMemo() + u"\r\n" + report);
+  return out;
+}
+
+std::unique_ptr<VltImage> VltImageRectifier::RectifyThroughLayer(VltImage& source, int32_t* err,
+                                                                 KwProgress* progress) {
+  const double W = source.GetWidth(), H = source.GetHeight();
+  KwArray<_BPOS> working;
+  for (_BPOS p : EnabledPoints(source)) {
+    p.pos.y = H - 1 - p.pos.y;
+    working.Add(p);
+  }
+  if (working.GetSize() < 2 || (m_method == 5 && working.GetSize() < 3)) return nullptr;
+  // Every control point is put back as it was, whatever happens below.
+  const std::vector<_BPOS> saved(source.CtrlPoints().begin(), source.CtrlPoints().begin() + source.GetCtrlPointCount());
+  VltLayer layer;
+  CoordInfoData data;
+  layer.SetCoordParam(source.GetCoordParam(data));
+  const _FPOINT corners[4] = {{0, 0, 0}, {0, H, 0}, {W, H, 0}, {W, 0, 0}};
+  int32_t ids[4];
+  for (int k = 0; k < 4; ++k) ids[k] = layer.AddPnt(1, &corners[k], 0);
+  CoordInfoData target;
+  m_target.GetCoordParam(target);
+  KwTransform2D fit;
+  const int variant = m_transformVariant ? 1 : 0;
+  int ok = 0;
+  switch (m_method) {
+    case 2:
+      if (working.GetSize() > 2) {
+        KwArray<_BPOS> first3;
+        for (int i = 0; i < 3; ++i) first3.Add(working[i]);
+        ok = layer.TransformByControlPoints(first3, &target, 0, &fit, nullptr);
+      } else {
+        ok = layer.TransformAffine2(working, &target, 0, &fit, nullptr);
+      }
+      break;
+    case 3: ok = layer.TransformAffine2(working, &target, variant, &fit, nullptr); break;
+    case 5: ok = layer.TransformByControlPoints(working, &target, variant, &fit, nullptr); break;
+    case 7: ok = layer.TransformAffine2(working, &target, variant ? 3 : 2, &fit, nullptr); break;
+    default: ok = layer.TransformAffine2(working, &target, variant ? 5 : 4, &fit, nullptr); break;
+  }
+  std::unique_ptr<VltImage> out;
+  if (ok) {
+    const _FPOINT images[4] = {{0, H, 0}, {0, 0, 0}, {W, 0, 0}, {W, H, 0}};
+    bool placed = true;
+    for (int k = 0; k < 4 && placed; ++k) {
+      const VltPnt* p = layer.GetPnt(ids[k]);
+      placed = p != nullptr;
+      if (!placed) break;
+      _BPOS corner = saved.size() > size_t(k) ? saved[size_t(k)] : _BPOS{};
+      corner.status = 1;
+      corner.pos = images[k];
+      corner.ref = p->Pos;
+      if (layer.IsPaper()) layer.NativeToPaper(p->Pos, corner.ref);
+      source.SetCtrlPoint(k, corner);
+    }
+    while (placed && source.GetCtrlPointCount() > 4) source.RemoveCtrlPoint(4);
+    if (placed) out = RectifyByCorners(source, false, err, progress);
+  }
+  source.SetCtrlPoints(saved);
+  if (out) {
+    const KwString report = fit.GetReport(out->GetCoordParam(data).Type);
+    if (!report.empty()) out->SetMemo(out->GetMemo() + u"\r\n" + report);
+  }
   return out;
 }
 

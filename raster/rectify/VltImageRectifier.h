@@ -74,6 +74,9 @@ class VltImageRectifier {
   std::unique_ptr<VltImage> RectifyByCorners(const VltImage& source, bool imagePositions, int32_t* err,
                                              KwProgress* progress);
   std::unique_ptr<VltImage> RectifyByFit(VltImage& source, int32_t* err, KwProgress* progress);
+  // The route of a fit that cannot be inverted: the image frame carried through the
+  // layer transformation, then placed by its corners; the control points are restored.
+  std::unique_ptr<VltImage> RectifyThroughLayer(VltImage& source, int32_t* err, KwProgress* progress);
   std::unique_ptr<VltImage> RectifyByExactFit(const VltImage& source, int32_t* err, KwProgress* progress);
   std::unique_ptr<VltImage> RectifyCornersProjected(const VltImage& source, bool transverseMercator,
                                                     int32_t* err, KwProgress* progress);

@@ -128,6 +128,23 @@ TEST_F(RectifierTest, PointCountsMethodsAndSizes) {
   EXPECT_EQ(err, 9);
 }
 
+TEST_F(RectifierTest, LayerRouteRestoresEveryControlPoint) {
+  // All map positions on the frame's left edge: the affine fit cannot be inverted, so the
+  // image frame goes through the layer transformation; the points come back unchanged.
+  const CoordInfoData target = PlaneTarget(0, 0, 400, 300);
+  auto source = ImageOf(Gradient24(40, 30));
+  _BPOS off = Point(7, 8, 1, 2, 0);
+  off.flags = 0x55, off.time = 1234, off.weight = 3.5;
+  source->SetCtrlPoints({Point(0, 30, 0, 0), Point(0, 0, 0, 300), Point(40, 0, 0, 250), Point(40, 30, 0, 50), off});
+  const std::vector<_BPOS> before(source->CtrlPoints().begin(), source->CtrlPoints().begin() + 5);
+  for (int method : {5, 2, 3}) {
+    VltImageRectifier r = Rectifier(method, target);
+    r.Execute(source.get(), nullptr, nullptr);
+    ASSERT_EQ(source->GetCtrlPointCount(), 5);
+    EXPECT_EQ(std::memcmp(source->CtrlPoints().data(), before.data(), 5 * sizeof(_BPOS)), 0) << method;
+  }
+}
+
 TEST_F(RectifierTest, ExactAndLeastSquaresAgreeOnFourPoints) {
   const CoordInfoData target = PlaneTarget(0, 0, 400, 300);
   auto source = ImageOf(Gradient24(40, 30));
