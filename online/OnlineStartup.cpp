@@ -1,6 +1,8 @@
 #include "online/OnlineStartup.h"
 
 #include "model/base/VltKeptObject.h"
+#include "model/project/VltMgr.h"
+#include "model/shapes/TRShapeIcons.h"
 #include "online/tiles/CJTileServices.h"
 #include "online/tiles/VltCJBK.h"
 #include "platform/Runtime.h"
@@ -8,4 +10,11 @@
 void VltOnlineStartup(Runtime& runtime) {
   runtime.Get<CJTileServices>();
   VltRegisterHandoff(u"VltCJBK", [] { return std::unique_ptr<VltBase>(new VltCJBK()); });
+  // Drawing-shape icons are not fetched over plain http while the system project's web
+  // tiles work offline from a local tile folder.
+  TRShapeSetOfflineHook([] {
+    VltMgr* system = VltMgr::GetSystemProject();
+    const auto* tiles = system ? dynamic_cast<const VltCJBK*>(system->GetCJBK()) : nullptr;
+    return tiles && tiles->IsLocalMode() != 0;
+  });
 }

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/tools/VltTrackAttr.h"
+#include "app/tools/VltTrackRP.h"
 #include "app/tools/VltTrackServices.h"
 #include "app/tools/VltTrackView.h"
+#include "app/tools/VltTrackZoom.h"
 #include "foundation/KwClassRegistry.h"
 #include "foundation/KwLog.h"
 #include "foundation/KwProfile.h"
@@ -58,6 +61,9 @@ void VltTrackRegisterClasses(Runtime& runtime) {
   KwClassRegistry& classes = runtime.Get<KwClassRegistry>();
   classes.Register(KwTrack::ClassKwTrack());
   classes.Register(VltTrack::ClassVltTrack());
+  classes.Register(VltTrackZoom::ClassVltTrackZoom());
+  classes.Register(VltTrackAttr::ClassVltTrackAttr());
+  classes.Register(VltTrackRP::ClassVltTrackRP());
 }
 
 VltTrackServices& VltTrack::Services() const { return VltGetTrackServices(); }

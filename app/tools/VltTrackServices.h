@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/tools/VltInquiryWindow.h"
 #include "app/tools/VltSnapSources.h"
 #include "foundation/KwTypes.h"
 #include "platform/KwRecords.h"
@@ -24,6 +25,11 @@ class VltMgr;
 class VltLayer;
 class VltTrack;
 class VltTrackView;
+
+class VltInquiryWindow;
+struct VltAddressRecord;
+class VltImage;
+class VltCJBK;
 
 class VltTrackServices {
  public:
@@ -58,6 +64,53 @@ class VltTrackServices {
                                      const char16_t* /*text*/, int32_t /*a*/, int32_t /*b*/) {
     return 0;
   }
+
+  // ---- the document's marks and views (until the document provides them: nothing) ----
+  // Puts the document's flag mark at a point of the active project's current system.
+  virtual void MoveFlagMark(const _FPOINT& /*point*/) {}
+  // Draws the document's flag marks again on every view.
+  virtual void DrawFlagMarks() {}
+  // The layer-shift display: true while it is on, with the screen offset (device pixels) and
+  // the ids of the shifted layers.
+  virtual bool GetShiftedLayers(POINT& /*offset*/, std::vector<uint32_t>& /*layerIds*/) { return false; }
+  // Repaints every view of the document at once.
+  virtual void InvalidateViewsNow() {}
+  // Brings the main window forward.
+  virtual void ActivateMainFrame() {}
+  // Stores the document's numbered control point (1 to 256; other numbers are ignored).
+  virtual void SetControlPoint(int32_t /*number*/, const _FPOINT& /*point*/) {}
+
+  // ---- the attribute inquiry's window and address lookup ----
+  // A new inquiry window (modeless) for the project and the inquiry mode; null until there is one.
+  virtual std::unique_ptr<VltInquiryWindow> CreateInquiryWindow(VltMgr& /*project*/, int32_t /*mode*/) {
+    return nullptr;
+  }
+  // Hides and destroys every open inquiry window.
+  virtual void CloseInquiryWindows() {}
+  // The geocoding database is there (no download is offered).
+  virtual bool HasGeocodeDb() { return false; }
+  // The nearest address record within the half sizes around p (the current layer's system);
+  // the count of records found (0 or less: none).
+  virtual int32_t ReverseGeocode(VltLayer& /*current*/, const _FPOINT& /*p*/, double /*halfX*/, double /*halfY*/,
+                                 double /*acceptX*/, VltAddressRecord& /*out*/) {
+    return 0;
+  }
+  // A wait cursor and the progress strip of status pane 3 while a lookup runs.
+  virtual void BeginWaitProgress() {}
+  virtual void EndWaitProgress() {}
+
+  // ---- output jobs of the map range tools (until they exist: cancelled, nothing done) ----
+  // The copy/save dialog of a map range; true on OK (the dialog keeps the choice).
+  virtual bool RunCopySaveDialog() { return false; }
+  // Saves or copies the rendered range image as the copy/save dialog chose (`flag` 1 for a
+  // plane rectangular current layer).
+  virtual bool SaveRangeImage(VltImage& /*image*/, int32_t /*flag*/) { return false; }
+  // The quick print of the range between two world points.
+  virtual void PrintRange(VltTrackView& /*view*/, const _FPOINT& /*a*/, const _FPOINT& /*b*/) {}
+  // The web-map tile export of a world rectangle.
+  virtual void ExportMapTiles(const _FRECT& /*range*/) {}
+  // The project's web tile background (null without one).
+  virtual VltCJBK* GetTileBackground(VltMgr& /*project*/) { return nullptr; }
 
   // ---- the machine ----
   virtual int32_t GetScreenDpi() = 0;

@@ -35,6 +35,7 @@ class TrackFeedback;
 class VltDispMode;
 namespace gfx {
 class Bitmap;
+class DC;
 }
 
 class VltTrackView {
@@ -66,6 +67,16 @@ class VltTrackView {
   virtual bool GetViewRotRect(_ROTRECT& out) = 0;
   // Its axis-aligned world bounds.
   virtual bool GetViewBounds(_FRECT& out);
+  // Shows the rotated world rectangle: `fit` widens it to the client's aspect, `keep` keeps the
+  // scale denominator. False when the view refuses it (then nothing changed).
+  virtual bool SetViewRotRect(const _ROTRECT& /*rect*/, int32_t /*fit*/, int32_t /*keep*/) { return false; }
+  // Sets the scale denominator; false when refused.
+  virtual bool SetScale(double /*denominator*/) { return false; }
+  // The zoom level of the web tiles the view shows at its scale (high when it shows none).
+  virtual int32_t GetWebZoomLevel() { return 24; }
+  // Draws what the view adds over a map picture of `size` pixels rendered apart from it (the
+  // compass when the project asks for one, the tile credit caption).
+  virtual void DrawPictureDecorations(gfx::DC& /*dc*/, const SIZE& /*size*/) {}
   // The display mode the view draws with (null: the project's current one).
   virtual VltDispMode* GetDispMode() { return nullptr; }
 

@@ -24,6 +24,7 @@ char kNameTransformation[] = "ModelTransformationTag";
 char kNameKeyDirectory[] = "GeoKeyDirectoryTag";
 char kNameDoubleParams[] = "GeoDoubleParamsTag";
 char kNameAsciiParams[] = "GeoASCIIParamsTag";
+char kNameNoData[] = "NoDataValue";
 
 const TIFFFieldInfo kGeoFields[] = {
     {kPixelScale, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, kNamePixelScale},
@@ -32,6 +33,9 @@ const TIFFFieldInfo kGeoFields[] = {
     {kKeyDirectory, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_SHORT, FIELD_CUSTOM, 1, 1, kNameKeyDirectory},
     {kDoubleParams, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, kNameDoubleParams},
     {kAsciiParams, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, kNameAsciiParams},
+    // The no-data text of sample-format rasters (libtiff may know it already; a known tag
+    // is left as it is).
+    {42113, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, kNameNoData},
 };
 
 TIFFExtendProc g_parentExtender = nullptr;
@@ -64,6 +68,11 @@ void SetArray(TIFF* tif, ttag_t tag, const std::vector<T>& values) {
 void RegisterGeoTiffTagTypes() {
   static std::once_flag once;
   std::call_once(once, [] { g_parentExtender = TIFFSetTagExtender(ExtendWithGeoTags); });
+}
+
+void RegisterGeoTiffTagTypesOn(TIFF* tif) {
+  RegisterGeoTiffTagTypes();
+  if (tif) TIFFMergeFieldInfo(tif, kGeoFields, sizeof(kGeoFields) / sizeof(kGeoFields[0]));
 }
 
 bool ReadGeoTiffTags(KwImageStream& in, GeoTiffTags& out) {

@@ -37,3 +37,6 @@ bool ReadGeoTiffTagsFile(const KwString& path, GeoTiffTags& out);
 // Makes libtiff know the GeoTIFF tags (their types and counts) in every file it opens
 // from now on. Idempotent and thread-safe; the readers and the encoder call it.
 void RegisterGeoTiffTagTypes();
+// The same definitions merged into one open handle (for a handle opened before the
+// registration); tags the handle already knows are left as they are.
+void RegisterGeoTiffTagTypesOn(struct tiff* tif);

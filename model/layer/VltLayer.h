@@ -331,6 +331,16 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   int32_t FindNearest(const _FPOINT& q, int32_t kind, VltHitSink& hits, uint32_t options, double scale,
                       const DispModeBlock* mode = nullptr);
   int32_t FindNearestSimple(const _FPOINT& q, int32_t kind, VltHitSink& hits);
+  // The same searches for a point and a tolerance given in the system of the owner project's
+  // current layer: when this layer's system differs (kind, or zone), the point goes into this
+  // layer's system, the tolerance through ground metres, and the hits come back in the current
+  // system. Every hit is kept (options 0x10000000; points also 0x08).
+  int32_t FindNearestInCurrentSystem(const _FPOINT& q, int32_t kind, VltHitSink& hits, uint32_t options,
+                                     double scale);
+  int32_t FindPolygonsInCurrentSystem(const _FPOINT& q, VltHitSink& hits);
+  // True when the inquiry passes over this layer's items of the kind: the layer's NoAttrInq
+  // flag, or the kind's table with its integer key "AttrInq" at 0 (an absent key is 1).
+  bool IsExcludedFromInquiry(int32_t kind) const;
 
   // ---- snapping ----
   int32_t FindSnapPoint(uint32_t kinds, const _FPOINT& q, double tx, double ty, bool round, _FPOINT* outPoint,

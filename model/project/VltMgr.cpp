@@ -103,7 +103,7 @@ VltMgr::VltMgr(int32_t dbOwnsItems) {
   m_wclps->SetOwnerAll(this);
   m_pictures = std::make_unique<VltFolder<VltPictureItem>>();
   m_pictures->SetOwnerAll(this);
-  m_printInfo = std::make_unique<VltPrintInfoItem>();
+  m_printInfo = VltMakeProjectItem<VltPrintInfoItem>();
   m_printInfo->SetOwner(this);
   m_printSets = std::make_unique<VltFolder<VltPrintInfoItem>>();
   m_printSets->SetOwnerAll(this);

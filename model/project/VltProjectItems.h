@@ -7,6 +7,7 @@
 // overrides the body and the operations the project calls, and registers a factory under
 // the class name (VltRegisterHandoff), so project readers make the real object.
 #include <cstdint>
+#include <memory>
 
 #include "foundation/KwIdRegistry.h"
 #include "graphics/style/StyleRecords.h"
@@ -72,3 +73,15 @@ template <KwFolderFamily F>
 struct VltFolderFamilyOf<VltProjectItemOf<F>> {
   static constexpr KwFolderFamily value = F;
 };
+
+// A new item of the family: the class registered under the family's class name when there is
+// one (so projects make the owning subsystem's real objects), else the keeping item.
+template <class Item>
+std::unique_ptr<Item> VltMakeProjectItem() {
+  std::unique_ptr<VltBase> made = VltCreateHandoff(VltProjectItemClassName(VltFolderFamilyOf<Item>::value));
+  if (auto* item = dynamic_cast<Item*>(made.get())) {
+    made.release();
+    return std::unique_ptr<Item>(item);
+  }
+  return std::make_unique<Item>();
+}

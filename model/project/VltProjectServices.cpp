@@ -7,6 +7,9 @@
 #include "model/layer/VltLayerServices.h"
 #include "model/project/VltMgr.h"
 #include "model/render/VltDispMode.h"
+#include "model/project/VltNetConsent.h"
+#include "model/shapes/TRShape.h"
+#include "model/shapes/TRShapeIcons.h"
 #include "platform/Runtime.h"
 
 namespace {
@@ -15,8 +18,20 @@ class VltProjectServices final : public VltOwnerLookup,
                                  public VltLayerProjectHooks,
                                  public VltDbProjectLink,
                                  public RenderParamsProjectHook,
-                                 public VltEShapeProjectHook {
+                                 public VltEShapeProjectHook,
+                                 public TRShapeProjectLink {
  public:
+  // ---- drawing-shape icons ----
+  RenderParams* SystemSymbols() override {
+    VltMgr* system = VltMgr::GetSystemProject();
+    return system ? system->FindRenderParams(u"TrHound2") : nullptr;
+  }
+  VltDb* SystemTable(const char16_t* name) override {
+    VltMgr* system = VltMgr::GetSystemProject();
+    return system ? system->FindDb(name) : nullptr;
+  }
+  bool AskNetConsent(const KwString& server, const KwString& path) override { return VltAskNetConsent(server, path); }
+
   // ---- owner lookup ----
   VltMgr* FromId(uint32_t id) override { return VltMgr::FromId(id); }
   KwString GetBasePath(uint32_t id) override {
@@ -160,6 +175,10 @@ void VltProjectStartup(Runtime& runtime) {
   // Projects make and read their free-drawing layer from here on.
   VltEShapeSetProjectHook(services);
   VltEShapeStartup(runtime);
+  // Projects keep their drawing-shape sets as real sets; their icons come from the system
+  // project's palette and tables, and addresses are fetched only with the user's consent.
+  TRShapeStartup(runtime);
+  TRShapeSetProjectLink(services);
   // New projects are copies of the system project made by the template duplication.
   VltMgr::SetDupTemplateHook([](VltMgr* source, int32_t mask) { return source->DupTemplate(mask); });
 }

@@ -12,6 +12,7 @@
 #include "model/base/VltKeptObject.h"
 #include "model/base/VltSection.h"
 #include "model/layer/VltLayerServices.h"
+#include "model/shapes/TRShapeIcons.h"
 #include "platform/KwLastError.h"
 #include "platform/Runtime.h"
 #include "raster/image/GeoRefSidecar.h"
@@ -124,4 +125,12 @@ void VltRasterStartup(Runtime& runtime) {
   raster->codec = std::make_unique<RasterImageFileCodec>(VltGetImageFileCodec());
   raster->previousCodec = VltSetImageFileCodec(raster->codec.get());
   SetCoordImageDefaultReceiver(&VltImage::SetDefaultCoordInfo);
+  // Icons of drawing shapes that are no BMP files: PNG, else JPEG.
+  TRShapeSetIconDecoder([](std::span<const uint8_t> bytes) {
+    PackedDib dib;
+    if (KitPngDecode(bytes, dib) == 0 && !dib.empty()) return dib;
+    dib.clear();
+    if (KitJpegDecode(bytes, nullptr, dib) == 0 && !dib.empty()) return dib;
+    return PackedDib();
+  });
 }

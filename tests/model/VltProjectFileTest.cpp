@@ -19,6 +19,7 @@
 #include "model/project/VltMgr.h"
 #include "model/project/VltModelStartup.h"
 #include "model/project/file/VltProjectFile.h"
+#include "model/shapes/TRShape.h"
 #include "support/TestSupport.h"
 #include "xml/KwXmlWrite.h"
 #include "tests/model/ProjectTestFixture.h"
@@ -111,8 +112,14 @@ struct ProjectFiles {
     p->SetKey(u"Key", u"Value");
     p->SetNamedText(u"Text", u"本文");
     p->Held().wideAreaImages = Kept(u"VltWai", {1, 2, 3, 4, 5});
-    p->Held().shapes.push_back(Kept(u"TRShape", {'{', '}'}));
-    p->Held().shapes.push_back(Kept(u"TRShape", {'[', ']', 0}));
+    // Drawing-shape sets are read back as sets, an empty one too.
+    auto drawing = std::make_unique<TRShape>();
+    auto line = std::make_unique<TRShape::TRLine>();
+    line->points = {{139.5, 35.25}, {139.75, 35.5}};
+    line->name = u"道";
+    drawing->AddElement(std::move(line));
+    p->Held().shapes.push_back(std::move(drawing));
+    p->Held().shapes.push_back(std::make_unique<TRShape>());
     auto* savedBy = new GLLinkBase();
     savedBy->Refresh();
     p->SetSavedBy(savedBy);
@@ -196,7 +203,13 @@ TEST_F(ProjectFileTest, WriteReadWriteGivesTheSameBytes) {
   EXPECT_EQ(again->GetKey(u"Key"), u"Value");
   EXPECT_FALSE(again->IsModified());
   ASSERT_EQ(again->Held().shapes.size(), 2u);
-  EXPECT_EQ(dynamic_cast<VltKeptObject&>(*again->Held().shapes[1]).GetBody(), (std::vector<uint8_t>{'[', ']', 0}));
+  auto* drawing = dynamic_cast<TRShape*>(again->Held().shapes[0].get());
+  ASSERT_TRUE(drawing);
+  ASSERT_EQ(drawing->GetElementCount(), 1);
+  EXPECT_EQ(drawing->GetElement(1)->name, u"道");
+  auto* empty = dynamic_cast<TRShape*>(again->Held().shapes[1].get());
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->GetElementCount(), 0);
   ASSERT_TRUE(again->Held().wideAreaImages);
   ASSERT_TRUE(again->GetSavedBy());
   EXPECT_EQ(again->GetSavedBy()->SaveTime, original->GetSavedBy()->SaveTime);

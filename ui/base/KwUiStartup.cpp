@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "foundation/KwClassRegistry.h"
+#include "foundation/KwClipboardAccess.h"
 #include "foundation/KwStartup.h"
 #include "platform/KwString.h"
 #include "platform/Runtime.h"
@@ -16,11 +17,29 @@
 #include "ui/colour/KwColorBar.h"
 #include "ui/controls/KwPopupMenu.h"
 
+namespace {
+
+// The model's clipboard bytes go through whatever clipboard service is installed at the
+// time of the call (the desktop's once wx is up, a fake in tests).
+class UiClipboardAccess : public KwClipboardAccess {
+ public:
+  bool SetData(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& formats) override {
+    return KwGetUiServices().Clipboard().SetData(formats);
+  }
+  std::optional<std::vector<uint8_t>> GetData(uint32_t format) override {
+    return KwGetUiServices().Clipboard().GetData(format);
+  }
+  bool HasFormat(uint32_t format) override { return KwGetUiServices().Clipboard().HasFormat(format); }
+};
+
+}  // namespace
+
 void KwUiRegisterClasses(Runtime& runtime) {
   // Made here, early, so that they outlive the application object and everything after it.
   runtime.Get<KwUiProviders>();
   runtime.Get<KwUiServices>();
   runtime.Get<KwDialogTables>();
+  if (!KwFindClipboardAccess()) KwRegisterClipboardAccess(runtime, std::make_unique<UiClipboardAccess>());
   // Serialisable classes of the library join the class registry here.
   if (KwClassRegistry* classes = runtime.Find<KwClassRegistry>()) {
     classes->Register(CGradient::ClassCGradient());

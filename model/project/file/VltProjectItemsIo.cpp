@@ -10,15 +10,6 @@
 
 namespace {
 
-template <class Item>
-std::unique_ptr<Item> MakeItem() {
-  std::unique_ptr<VltBase> made = VltCreateHandoff(VltProjectItemClassName(VltFolderFamilyOf<Item>::value));
-  if (auto* item = dynamic_cast<Item*>(made.get())) {
-    made.release();
-    return std::unique_ptr<Item>(item);
-  }
-  return std::make_unique<Item>();
-}
 
 // Reads an item body that ends at `end` (a kept body takes exactly those bytes).
 bool ReadItemBody(VltBase& item, CFile& f, int64_t end) {
@@ -54,7 +45,7 @@ std::unique_ptr<Item> ReadScaledItem(VltMgr& p, CFile& f, int64_t end, ScaleDisp
   KwBinaryReader in{std::span<const uint8_t>(block + kVltObjectBlockSize, ScaleDispControl::kSize)};
   scale.Read(in);
   if (scaleOut) *scaleOut = scale;
-  std::unique_ptr<Item> item = MakeItem<Item>();
+  std::unique_ptr<Item> item = VltMakeProjectItem<Item>();
   if (pathLength >= 1) {
     // Linked: the path is kept; the file is the owning subsystem's to read when needed.
     KwString stored;
@@ -140,7 +131,7 @@ void VltProjectFileIo::ReadItemSections(VltMgr& p, CFile& f, int64_t start, cons
     kinds.clear();
     for (const _FILEPTR& item : items) {
       if (!SeekTo(f, start, item.offset)) continue;
-      auto picture = MakeItem<VltPictureItem>();
+      auto picture = VltMakeProjectItem<VltPictureItem>();
       if (!ReadItemBody(*picture, f, start + EndOf(item))) {
         p.m_fileStates.push_back({1016, 0, kVltErrBroken, 0, 0, {}, {}});
         continue;
@@ -154,7 +145,7 @@ void VltProjectFileIo::ReadItemSections(VltMgr& p, CFile& f, int64_t start, cons
   if ((mask & (1u << 17)) && itemsOf(22, items)) {
     for (size_t i = 0; i < items.size(); ++i) {
       if (!SeekTo(f, start, items[i].offset)) continue;
-      auto info = MakeItem<VltPrintInfoItem>();
+      auto info = VltMakeProjectItem<VltPrintInfoItem>();
       if (!ReadItemBody(*info, f, start + EndOf(items[i]))) {
         p.m_fileStates.push_back({1022, 0, kVltErrBroken, 0, 0, {}, {}});
         continue;

@@ -3,6 +3,7 @@
 // benchmark): a map view port on a real view transform (y up), placed on a fake desktop that
 // holds the system mouse capture, the pointer and the pointer moves; application services
 // with a clock the caller moves; and the coordinate systems the tests use.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,6 +44,26 @@ class FakeView : public VltTrackView {
   bool GetScale(double& denominator) override { return denominator = scale, true; }
   RECT GetClientRect() override { return RECT{0, 0, width, height}; }
   bool GetViewRotRect(_ROTRECT& out) override { return out = rot, true; }
+  bool SetViewRotRect(const _ROTRECT& r, int32_t fit, int32_t) override {
+    if (refuseRect) return false;
+    rot = r;
+    if (fit) {
+      // Widened to the client's aspect, as a view shows a rectangle whole.
+      const double aspect = double(width) / height;
+      if (rot.width / rot.height < aspect) rot.width = rot.height * aspect;
+      else rot.height = rot.width / aspect;
+    }
+    transform.SetView(rot, _FRECT{0, 0, double(width), double(height)}, 0, 1);
+    log.push_back("set rect");
+    return true;
+  }
+  bool SetScale(double denominator) override {
+    scale = denominator;
+    log.push_back("set scale");
+    return true;
+  }
+  int32_t GetWebZoomLevel() override { return webZoom; }
+  VltDispMode* GetDispMode() override { return dispMode; }
   void Redraw(int32_t) override { log.push_back("redraw"); }
   void DrawMap() override { log.push_back("draw"); }
   void MoveTo(const _FPOINT& w, bool) override {
@@ -89,6 +110,9 @@ class FakeView : public VltTrackView {
   _ROTRECT rot;
   VltViewTransform transform;
   double scale = 2500;
+  bool refuseRect = false;
+  int32_t webZoom = 16;
+  VltDispMode* dispMode = nullptr;
   int32_t zoomBar = 1;
   int32_t zoomBarCalls = 0;
   std::vector<std::string> log;
@@ -99,8 +123,63 @@ class FakeView : public VltTrackView {
   std::shared_ptr<const gfx::Bitmap> overlay;
 };
 
+// The inquiry window: what it was told, and the user closing it.
+class FakeInquiryWindow : public VltInquiryWindow {
+ public:
+  struct Entry {
+    _ITEMID item;
+    _FPOINT point;
+    bool wideArea;
+  };
+  void SetProject(VltMgr* p) override { project = p; }
+  void SetQueryPoint(const _ITEMID& item, const _FPOINT& point, bool wideArea, int32_t, bool replace) override {
+    if (replace) entries.clear();
+    entries.push_back({item, point, wideArea});
+  }
+  void ShowPositionInfo(const std::vector<KwString>& t, const _FPOINT&) override { texts = t; }
+  void ShowPositionInfo2(const _FPOINT& p) override { position = p; }
+  bool Exists() override { return !closedByUser; }
+  bool IsVisible() override { return visible; }
+  void Show(bool show) override { visible = show; }
+  void Enable(bool enable) override { enabled = enable; }
+
+  VltMgr* project = nullptr;
+  std::vector<Entry> entries;
+  std::vector<KwString> texts;
+  _FPOINT position;
+  bool visible = false, enabled = true, closedByUser = false;
+};
+
 class FakeServices : public VltTrackServices {
  public:
+  void MoveFlagMark(const _FPOINT& p) override { flagMarks.push_back(p); }
+  void DrawFlagMarks() override { ++flagMarkRedraws; }
+  void SetControlPoint(int32_t number, const _FPOINT& p) override {
+    if (number >= 1 && number <= 256) controlPoints[number] = p;
+  }
+  bool GetShiftedLayers(POINT& offset, std::vector<uint32_t>& ids) override {
+    offset = shiftOffset;
+    ids = shiftedLayers;
+    return !shiftedLayers.empty();
+  }
+  std::unique_ptr<VltInquiryWindow> CreateInquiryWindow(VltMgr&, int32_t mode) override {
+    auto owned = std::make_unique<FakeInquiryWindow>();
+    window = owned.get();
+    windowMode = mode;
+    return owned;
+  }
+  void CloseInquiryWindows() override {
+    ++windowsClosed;
+    window = nullptr;
+  }
+  bool HasGeocodeDb() override { return geocoder; }
+  int32_t ReverseGeocode(VltLayer&, const _FPOINT&, double halfX, double, double, VltAddressRecord& out) override {
+    searchHalfSize = halfX;
+    if (!address) return 0;
+    out = *address;
+    return 1;
+  }
+
   VltMgr* GetActiveProject() override { return project; }
   VltTrackView* GetActiveMapView() override { return views.empty() ? nullptr : views.front(); }
   std::vector<VltTrackView*> GetDocumentViews() override { return views; }
@@ -109,7 +188,20 @@ class FakeServices : public VltTrackServices {
     if (pane == 1) status.push_back(text);
   }
   void Beep() override { ++beeps; }
-  int32_t MessageBox(const KwString&, uint32_t, int32_t) override { return 0; }
+  int32_t MessageBox(const KwString& text, uint32_t, int32_t) override {
+    boxes.push_back(text);
+    return 0;
+  }
+  bool RunCopySaveDialog() override {
+    ++copyDialogs;
+    return copyDialogAnswer;
+  }
+  bool SaveRangeImage(VltImage& image, int32_t) override {
+    savedImages.push_back(&image);
+    if (onSaveImage) onSaveImage(image);
+    return true;
+  }
+  void ExportMapTiles(const _FRECT& range) override { exported.push_back(range); }
   void ShowPopupMessage(const KwString&, uint32_t, int32_t) override {}
   int32_t GetScreenDpi() override { return dpi; }
   uint32_t GetTickCount() override { return tick; }
@@ -120,6 +212,23 @@ class FakeServices : public VltTrackServices {
   int32_t beeps = 0;
   int32_t dpi = 96;
   uint32_t tick = 1000;
+  std::vector<_FPOINT> flagMarks;
+  std::map<int32_t, _FPOINT> controlPoints;
+  std::vector<KwString> boxes;
+  int32_t copyDialogs = 0;
+  bool copyDialogAnswer = true;
+  std::vector<VltImage*> savedImages;
+  std::function<void(VltImage&)> onSaveImage;
+  std::vector<_FRECT> exported;
+  int32_t flagMarkRedraws = 0;
+  POINT shiftOffset{};
+  std::vector<uint32_t> shiftedLayers;
+  FakeInquiryWindow* window = nullptr;
+  int32_t windowMode = -1;
+  int32_t windowsClosed = 0;
+  bool geocoder = false;
+  const VltAddressRecord* address = nullptr;
+  double searchHalfSize = 0;
 };
 
 // A plane rectangular system of zone 9 (JGD2011).

@@ -9,6 +9,7 @@
 #include "foundation/KwStartup.h"
 #include "model/project/VltModelStartup.h"
 #include "platform/Runtime.h"
+#include "resources/TrhResources.h"
 #include "tests/app/tools/ToolDoubles.h"
 
 namespace tool_test {
@@ -19,7 +20,8 @@ class ToolTest : public ::testing::Test {
     // The window tests' session keeps its own runtime for the whole program; ctest runs every
     // test in a process of its own, where this one is current.
     if (Runtime::Current() != &runtime) GTEST_SKIP() << "another runtime is current: run the window tests apart";
-    KwFoundationStartup(runtime);
+    // The program's own strings (prompts and messages of the tools) come with its resources.
+    KwFoundationStartup(runtime, {}, &TrhBuiltInResources());
     VltModelStartup(runtime);
     VltProjectStartup(runtime);
     VltTrackRegisterClasses(runtime);
