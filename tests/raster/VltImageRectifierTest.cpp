@@ -243,6 +243,47 @@ TEST_F(RectifierTest, AffineFitsAgreeWithGdalFirstOrderGcps) {
   GDALDestroyGCPTransformer(transformer);
   for (GDAL_GCP& g : gcps) GDALDeinitGCPs(1, &g);
 }
+
+TEST_F(RectifierTest, RubberSheetAgreesWithGdalThinPlateSplineInside) {
+  // A 5 x 4 grid of control points over a mildly bent image (up to 0.4 pixel off an
+  // affine image); probes at the centres of the grid cells, hull only and with corners.
+  const CoordInfoData target = PlaneTarget(0, 0, 400, 300);
+  auto source = ImageOf(Gradient24(40, 30));
+  std::vector<_BPOS> points;
+  std::vector<GDAL_GCP> gcps;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 5; ++i) {
+      const double mx = 20 + 90 * i, my = 280 - 85 * j;
+      const double px = mx / 10 + 0.4 * std::sin(i * 1.3 + j), py = (300 - my) / 10 + 0.4 * std::cos(j * 1.7 + i);
+      points.push_back(Point(px, py, mx, my));
+      GDAL_GCP g;
+      GDALInitGCPs(1, &g);
+      g.dfGCPPixel = px, g.dfGCPLine = py, g.dfGCPX = mx, g.dfGCPY = my;
+      gcps.push_back(g);
+    }
+  source->SetCtrlPoints(points);
+  void* tps = GDALCreateTPSTransformer(int(gcps.size()), gcps.data(), FALSE);
+  ASSERT_TRUE(tps);
+  for (int mode : {1, 0}) {
+    VltImageRectifier r = Rectifier(4, target);
+    r.SetCornerMode(mode);
+    ASSERT_TRUE(r.Execute(source.get(), nullptr, nullptr));
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 4; ++i) {
+        const double mx = 20 + 90 * i + 45, my = 280 - 85 * j - 42.5;
+        double x = mx, y = my, z = 0;
+        int ok = 0;
+        GDALTPSTransform(tps, TRUE, 1, &x, &y, &z, &ok);
+        ASSERT_TRUE(ok);
+        double sx = 0, sy = 0;
+        ASSERT_TRUE(r.MapTin(mx / 10, 30 - my / 10, sx, sy));
+        EXPECT_NEAR(sx, x, 0.5) << mode << " " << i << "," << j;
+        EXPECT_NEAR(sy, y, 0.5) << mode << " " << i << "," << j;
+      }
+  }
+  GDALDestroyTPSTransformer(tps);
+  for (GDAL_GCP& g : gcps) GDALDeinitGCPs(1, &g);
+}
 #endif
 
 TEST_F(RectifierTest, QuadEngineEdgesBackgroundPathAndBilinear) {
