@@ -62,7 +62,7 @@ if(HTTPLIB_LIBRARY)
   target_link_libraries(trh_httplib INTERFACE ${HTTPLIB_LIBRARY})
 endif()
 
-find_package(wxWidgets COMPONENTS gl aui ribbon propgrid xrc html adv core base)
+find_package(wxWidgets COMPONENTS webview gl aui ribbon propgrid xrc html adv core base)
 
 # wxWidgets as one target, so that only the user-interface libraries see its flags.
 if(wxWidgets_FOUND)

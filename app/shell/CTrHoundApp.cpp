@@ -6,6 +6,7 @@
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CTrHound2App.h"
 #include "app/tools/VltTrack.h"
+#include "app/view/wx/TrHoundDocTemplate.h"
 #include "foundation/KwStartup.h"
 #include "foundation/KwThreadPool.h"
 #include "model/base/VltInfoBlock.h"
@@ -55,10 +56,19 @@ bool CTrHoundApp::OnInit() {
   KwWxUiStartup(*m_runtime);
   AppRegisterDialogs();
   m_app = std::make_unique<CTrHound2App>(KwUtf8ToUtf16(wxStandardPaths::Get().GetExecutablePath().utf8_string()));
+  // The single-document template: the document, the frame's map views and their link.
+  m_app->Slots().createDocTemplate = [this] {
+    m_docTemplate = std::make_unique<TrHoundDocTemplate>(*m_app);
+    m_docTemplate->InstallSlots();
+    return true;
+  };
   CMainFrame* frame = nullptr;
   m_app->Slots().newDocument = [this, &frame] {
-    frame = new CMainFrame();
+    CMainFrameOptions options;
+    options.app = m_app.get();
+    frame = new CMainFrame(options);
     SetTopWindow(frame);
+    if (m_docTemplate) m_docTemplate->AttachFrame(frame);
     return true;
   };
   // At exit the tile disk cache is held to its size limit and the memory tiles are freed.
@@ -77,6 +87,7 @@ bool CTrHoundApp::OnInit() {
 }
 
 int CTrHoundApp::OnExit() {
+  m_docTemplate.reset();  // the document and its project go before the services they use
   if (m_app) m_app->ExitInstance();
   // Workers are asked to stop and joined before the runtime's services go away.
   KwThreadPool::Shutdown();

@@ -7,6 +7,7 @@
 
 class Runtime;
 class CTrHound2App;
+class TrHoundDocTemplate;
 
 class CTrHoundApp : public wxApp {
  public:
@@ -18,4 +19,5 @@ class CTrHoundApp : public wxApp {
  private:
   std::unique_ptr<Runtime> m_runtime;
   std::unique_ptr<CTrHound2App> m_app;
+  std::unique_ptr<TrHoundDocTemplate> m_docTemplate;
 };

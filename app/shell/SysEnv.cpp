@@ -9,6 +9,7 @@
 #include "foundation/KwLog.h"
 #include "foundation/KwProfile.h"
 #include "foundation/KwWinApi.h"
+#include "ui/controls/KwDockingBar.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ KwSysEnvUi ApplySysEnvUiSettings() {
     KwLogWriteLine("menu animation, menu shadow, menu translucency and docking tint are kept but not shown here");
   });
   Current() = ui;
+  // Docking panes made from now on take their minimums and caption buttons from here.
+  KwSetDockingBarSettings({ui.dockBarMinWidth, ui.dockBarMinHeight, ui.paneButtons});
   return ui;
 }
 

@@ -4,7 +4,7 @@
 #include "model/db/VltDb.h"
 #include "model/layer/VltHitSink.h"
 #include "model/layer/VltLayer.h"
-#include "model/project/VltMgr.h"
+#include "model/layer/VltLayerServices.h"
 
 namespace {
 
@@ -46,8 +46,9 @@ bool SameSystem(const CoordInfo& a, const CoordInfo& b) {
 
 // The owner's current layer when its system differs from the layer's, else null.
 VltLayer* ForeignCurrent(VltLayer& layer) {
-  VltMgr* owner = layer.GetOwner();
-  VltLayer* current = owner ? owner->GetCurrentLayer() : nullptr;
+  VltLayerServices* services = VltLayerServicesFind();
+  VltLayer* current =
+      services && services->projects ? services->projects->GetCurrentLayer(layer.GetOwnerId()) : nullptr;
   return current && current != &layer && !SameSystem(*current, layer) ? current : nullptr;
 }
 

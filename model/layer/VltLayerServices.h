@@ -24,6 +24,8 @@ class VltLayerProjectHooks {
   // The project as a model object (path, modified state, access checks), or null.
   virtual VltBase* GetProjectBase(uint32_t projectId) = 0;
   virtual bool IsCurrentLayer(uint32_t projectId, uint32_t layerId) = 0;
+  // The project's current layer, or null.
+  virtual VltLayer* GetCurrentLayer(uint32_t /*projectId*/) { return nullptr; }
   // The block of the project's current display mode, or null.
   virtual const DispModeBlock* GetDispModeBlock(uint32_t /*projectId*/) { return nullptr; }
   // The pick aperture of the project's system environment: 1 round, otherwise square.

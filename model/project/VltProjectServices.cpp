@@ -143,7 +143,7 @@ class VltProjectServices final : public VltOwnerLookup,
     return system ? system->GetSystemPalette() : nullptr;
   }
 
-  // ---- the free-drawing layer ----
+  // ---- the free-drawing layer (and the layers' own current-layer hook) ----
   VltLayer* GetCurrentLayer(uint32_t projectId) override {
     VltMgr* project = VltMgr::FromId(projectId);
     return project ? project->GetCurrentLayer() : nullptr;

@@ -4,6 +4,7 @@
 #include "app/shell/SysEnv.h"
 #include "foundation/KwProfile.h"
 #include "foundation/ProfileFixture.h"
+#include "ui/controls/KwDockingBar.h"
 
 namespace {
 
@@ -80,6 +81,21 @@ TEST_F(SysEnvTest, ButtonSwitchesAutoHideAndButtonImages) {
   EXPECT_EQ(KwGetProfileInt(u"SystemEnvMgr", u"IDBOK", 0), 3003);
   EXPECT_EQ(KwGetProfileInt(u"SystemEnvMgr", u"IDBCANCEL", 0), 3004);
   EXPECT_EQ(KwGetProfileInt(u"SystemEnvMgr", u"IDBHELP", 0), 3005);
+}
+
+TEST_F(SysEnvTest, DockingPanesFollowTheSettings) {
+  const KwDockingBarSettings saved = KwGetDockingBarSettings();
+  Set(u"DockBarMinWidth", 500);
+  ApplySysEnvUiSettings();
+  EXPECT_EQ(KwDockingBar().InitialSize({200, 300}).cx, 500);
+  EXPECT_EQ(KwDockingBar().InitialSize({3000, 300}).cx, 2048);
+  // The close button is hidden on request; the pane menu is hidden by default.
+  EXPECT_TRUE(KwDockingBar().CanBeClosed());
+  EXPECT_FALSE(KwDockingBar().HasPaneMenu());
+  Set(u"BCGHideCloseBtn", 1);
+  ApplySysEnvUiSettings();
+  EXPECT_FALSE(KwDockingBar().CanBeClosed());
+  KwSetDockingBarSettings(saved);
 }
 
 TEST_F(SysEnvTest, ProcessWideQueriesAreStable) {

@@ -12,6 +12,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 #include <chrono>
@@ -141,6 +142,15 @@ inline void ClickAt(wxPoint screen) {
 inline void Click(wxWindow* window) {
   const wxRect r = window->GetScreenRect();
   ClickAt(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
+}
+
+// Saves a picture of the screen to the PNG file the environment variable names, if it is set
+// (for looking at a window after a change).
+inline void ShotIfAsked(const char* variable) {
+  const char* file = std::getenv(variable);
+  const char* display = std::getenv("DISPLAY");
+  if (file && display)
+    wxExecute(wxString::Format("sh -c 'xwd -root -display %s | convert xwd:- %s'", display, file), wxEXEC_SYNC);
 }
 
 // Presses and releases a key where the keyboard focus is.

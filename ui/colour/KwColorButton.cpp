@@ -49,7 +49,7 @@ SIZE KwColorPopupModel::Layout(int cell, int textHeight) {
     const int rows = static_cast<int>((list.size() + static_cast<size_t>(cols) - 1) / static_cast<size_t>(cols));
     y += rows * cell + pad;
   };
-  grid(KwStandardColors());
+  grid(colors.empty() ? KwStandardColors() : colors);
   if (!documentColors.empty()) {
     m_items.push_back({KwColorPopupItem::kTitle, kKwNoColor, RECT{pad, y, pad + width, y + textHeight}, documentTitle});
     y += textHeight + 2;

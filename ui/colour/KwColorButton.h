@@ -41,6 +41,8 @@ class KwColorPopupModel {
   KwString documentTitle;
   std::vector<COLORREF> documentColors;
   COLORREF selected = kKwNoColor;
+  // The main grid's colours; empty: the standard ones.
+  std::vector<COLORREF> colors;
 
   // Items with rectangles for square cells of `cell` pixels and text rows `textHeight` high;
   // answers the popup's size.

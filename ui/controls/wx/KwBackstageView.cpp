@@ -39,10 +39,17 @@ KwBackstageView::KwBackstageView(wxWindow* frame, const KwCommandRouter& router)
     for (wxWindow* page : m_pages)
       if (page) page->SetSize(m_pageArea->GetClientSize());
   });
-  frame->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
-    e.Skip();
-    if (IsShown()) CallAfter([this] { FollowFrame(); });
-  });
+  frame->Bind(wxEVT_SIZE, &KwBackstageView::OnFrameSize, this);
+}
+
+KwBackstageView::~KwBackstageView() {
+  // A view destroyed before its frame stops following the frame's size.
+  if (wxWindow* frame = GetParent()) frame->Unbind(wxEVT_SIZE, &KwBackstageView::OnFrameSize, this);
+}
+
+void KwBackstageView::OnFrameSize(wxSizeEvent& e) {
+  e.Skip();
+  if (IsShown()) CallAfter([this] { FollowFrame(); });
 }
 
 void KwBackstageView::AddCommand(const KwString& label, uint32_t command) {

@@ -24,6 +24,7 @@
 class KwBackstageView : public wxPanel {
  public:
   KwBackstageView(wxWindow* frame, const KwCommandRouter& router);
+  ~KwBackstageView() override;
 
   void AddCommand(const KwString& label, uint32_t command);
   // A page entry; its window (a child of PageParent) is given with SetPage.
@@ -49,6 +50,7 @@ class KwBackstageView : public wxPanel {
   void OnKey(wxKeyEvent& e);
   void ShowSelectedPage();
   void FollowFrame();
+  void OnFrameSize(wxSizeEvent& e);
 
   KwBackstage m_model;
   wxWindow* m_entries;

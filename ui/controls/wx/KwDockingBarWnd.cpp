@@ -46,7 +46,9 @@ wxAuiPaneInfo* KwDockingCaptionAt(wxAuiManager& manager, const wxPoint& point) {
 void KwBindDockingPaneMenu(wxAuiManager& manager) {
   wxWindow* frame = manager.GetManagedWindow();
   if (!frame) return;
-  frame->Bind(wxEVT_RIGHT_UP, [&manager, frame](wxMouseEvent& e) {
+  // The manager sits in front of the frame's own handlers and takes the mouse on the docks, so
+  // the request is caught there.
+  manager.Bind(wxEVT_RIGHT_UP, [&manager, frame](wxMouseEvent& e) {
     wxAuiPaneInfo* pane = KwDockingCaptionAt(manager, e.GetPosition());
     auto* bar = pane ? dynamic_cast<KwDockingBarWnd*>(pane->window) : nullptr;
     if (!bar) {

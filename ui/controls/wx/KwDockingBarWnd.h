@@ -28,7 +28,8 @@ class KwDockingBarWnd : public wxPanel {
 };
 
 // Shows the pane menu on a right click on the caption of a docked KwDockingBarWnd whose bar
-// allows it. Call once per manager, after SetManagedWindow.
+// allows it. Call once per manager, after SetManagedWindow; the manager must live as long as
+// its managed window (a member of the frame, as usual).
 void KwBindDockingPaneMenu(wxAuiManager& manager);
 // The pane whose docked caption holds `point` (managed window's client coordinates), or null.
 wxAuiPaneInfo* KwDockingCaptionAt(wxAuiManager& manager, const wxPoint& point);

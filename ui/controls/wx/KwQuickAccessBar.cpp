@@ -49,6 +49,8 @@ KwQuickAccessBar::KwQuickAccessBar(wxWindow* parent, const KwCommandRouter& rout
   });
 }
 
+KwQuickAccessBar::~KwQuickAccessBar() { wxIdManager::UnreserveId(m_firstToolId, kMaxItems); }
+
 uint32_t KwQuickAccessBar::CommandOf(int toolId) const {
   const int index = toolId - m_firstToolId;
   return index >= 0 && static_cast<size_t>(index) < m_commands.size() ? m_commands[index] : 0;

@@ -25,6 +25,7 @@ struct KwQuickAccessItem {
 class KwQuickAccessBar : public wxToolBar {
  public:
   KwQuickAccessBar(wxWindow* parent, const KwCommandRouter& router, wxWindowID id = wxID_ANY);
+  ~KwQuickAccessBar() override;
 
   // Replaces the buttons with these, in this order.
   void SetItems(const std::vector<KwQuickAccessItem>& items);

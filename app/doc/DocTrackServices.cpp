@@ -1,0 +1,46 @@
+#include "app/doc/DocTrackServices.h"
+
+#include <chrono>
+
+#include "app/doc/CTrHoundDoc.h"
+#include "app/shell/AppMessages.h"
+#include "app/shell/SysEnv.h"
+#include "app/view/CTrHoundView.h"
+
+VltMgr* DocTrackServices::GetActiveProject() { return m_doc.GetMgr(); }
+
+VltTrackView* DocTrackServices::GetActiveMapView() { return m_doc.GetActiveView(); }
+
+std::vector<VltTrackView*> DocTrackServices::GetDocumentViews() {
+  std::vector<VltTrackView*> views;
+  for (CTrHoundView* v : m_doc.Views()) views.push_back(v);
+  return views;
+}
+
+void DocTrackServices::RedrawViews(int32_t flags) { m_doc.RedrawViews(flags); }
+
+void DocTrackServices::SetStatusPaneText(int32_t pane, const KwString& text) {
+  if (CTrHoundDocFrame* frame = m_doc.GetFrame()) frame->SetPaneText(pane, text);
+}
+
+void DocTrackServices::Beep() {
+  if (beep) beep();
+}
+
+int32_t DocTrackServices::MessageBox(const KwString& text, uint32_t flags, int32_t timeoutSeconds) {
+  return AppMessageBox(text, flags, timeoutSeconds);
+}
+
+void DocTrackServices::ShowPopupMessage(const KwString& text, uint32_t iconFlags, int32_t seconds) {
+  ::ShowPopupMessage(text, iconFlags, seconds);
+}
+
+int32_t DocTrackServices::GetScreenDpi() {
+  const int dpi = ::GetScreenDpi();
+  return dpi > 0 ? dpi : 96;
+}
+
+uint32_t DocTrackServices::GetTickCount() {
+  using namespace std::chrono;
+  return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}

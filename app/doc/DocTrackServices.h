@@ -1,0 +1,31 @@
+#pragma once
+// The mouse tools' view of the application, answered by the document and the shell: the
+// document's project and map views, status pane texts through the frame, the program's
+// message boxes and popups, the screen's dpi and a steady clock. The beep is the window
+// side's (a function it installs; silent without one).
+#include <functional>
+
+#include "app/tools/VltTrackServices.h"
+
+class CTrHoundDoc;
+
+class DocTrackServices : public VltTrackServices {
+ public:
+  explicit DocTrackServices(CTrHoundDoc& doc) : m_doc(doc) {}
+
+  VltMgr* GetActiveProject() override;
+  VltTrackView* GetActiveMapView() override;
+  std::vector<VltTrackView*> GetDocumentViews() override;
+  void RedrawViews(int32_t flags) override;
+  void SetStatusPaneText(int32_t pane, const KwString& text) override;
+  void Beep() override;
+  int32_t MessageBox(const KwString& text, uint32_t flags, int32_t timeoutSeconds) override;
+  void ShowPopupMessage(const KwString& text, uint32_t iconFlags, int32_t seconds) override;
+  int32_t GetScreenDpi() override;
+  uint32_t GetTickCount() override;
+
+  std::function<void()> beep;
+
+ private:
+  CTrHoundDoc& m_doc;
+};

@@ -1,0 +1,270 @@
+#pragma once
+// The map view: what part of the open project a window shows, how it gets there and how it
+// is painted. The class holds no window; it draws into a gfx::DC and talks to its window
+// through CTrHoundViewHost, so that any parent can host it (the wx window in
+// app/view/wx/TrHoundViewWnd.h) and tests can run it without a display.
+//
+// Paint model: the host's paint handler calls OnPaint with a DC of the client size (the
+// Cairo bridge's back buffer). Depending on the display mode's IndirectDraw byte the map is
+// drawn straight into that DC (0), kept in an off-screen copy of the whole map that later
+// paints only copy (1), or drawn as a background picture with the layers over it (2).
+// Redraw requests set a dirty flag that every paint path clears again.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/tools/TrackFeedback.h"
+#include "app/tools/VltTrackView.h"
+#include "foundation/KwTypes.h"
+#include "platform/KwRecords.h"
+#include "platform/KwString.h"
+
+class CTrHoundDoc;
+struct _FLAGMARK;
+class VltDispMode;
+class VltLayer;
+class VltMgr;
+class VltPaint;
+class VltViewTransform;
+namespace gfx {
+class Bitmap;
+class DC;
+}  // namespace gfx
+
+// What the view needs of the window that shows it. Coordinates are client pixels.
+class CTrHoundViewHost {
+ public:
+  virtual ~CTrHoundViewHost() = default;
+  virtual SIZE ClientSize() = 0;
+  // Marks the whole client area for repainting (no erase).
+  virtual void InvalidateClient() = 0;
+  // Runs a pending paint at once.
+  virtual void UpdateNow() = 0;
+  // Puts a picture on the screen at once, outside a paint (zoom animation and fade-in frames).
+  virtual void ShowFrame(const gfx::Bitmap& /*picture*/) {}
+  virtual void Pause(int /*milliseconds*/) {}
+  // Scroll bars: both get the range and their positions.
+  virtual void SetScrollBars(int32_t /*minimum*/, int32_t /*maximum*/, int32_t /*horizontal*/, int32_t /*vertical*/) {}
+  virtual void HideScrollBars() {}
+  virtual void SetWaitCursor(bool /*on*/) {}
+  // The pointer in client pixels ({-1, -1} when unknown), and moving it.
+  virtual POINT CursorClientPos() { return POINT{-1, -1}; }
+  virtual void SetCursorClientPos(const POINT& /*client*/) {}
+  // The window services the mouse tools use (see VltTrackView).
+  virtual bool HasWindow() { return false; }
+  virtual void SetFocus() {}
+  virtual POINT ClientToScreen(const POINT& client) { return client; }
+  virtual POINT ScreenToClient(const POINT& screen) { return screen; }
+  virtual bool WarpPointer(const POINT& /*screen*/) { return false; }
+  virtual bool HoldsCapture() { return false; }
+  virtual void TakeCapture() {}
+  virtual void ReleaseCapture() {}
+  virtual void SetTimer(uint32_t /*id*/, uint32_t /*milliseconds*/) {}
+  virtual void KillTimer(uint32_t /*id*/) {}
+  virtual void UpdateCursor() {}
+};
+
+// One frame of the zoom animation: where the old picture is drawn and how much of it is used.
+struct ZoomAnimationFrame {
+  double x = 0, y = 0;           // top-left corner of the stretched picture
+  double width = 0, height = 0;  // its size
+  double srcWidth = 0, srcHeight = 0;  // the part of the old picture (from its top-left corner)
+};
+// Frame i (1..10) of the animation from the whole client area (w x h) towards `target`, the
+// old view's corners in the new view's pixels.
+ZoomAnimationFrame ComputeZoomAnimationFrame(int32_t w, int32_t h, const _FRECT& target, int32_t i);
+
+// The web-tile caption: the layer's attribution title with its zoom level, unless the title
+// names one already.
+KwString TileCaptionText(const KwString& title, int32_t zoomLevel);
+
+class CTrHoundView : public VltTrackView {
+ public:
+  static constexpr int32_t kHistorySize = 40;
+
+  CTrHoundView();
+  ~CTrHoundView() override;
+  CTrHoundView(const CTrHoundView&) = delete;
+  CTrHoundView& operator=(const CTrHoundView&) = delete;
+
+  // The window and the document. The host outlives the view's use of it; SetHost(nullptr)
+  // detaches before the window goes.
+  void SetHost(CTrHoundViewHost* host) { m_host = host; }
+  CTrHoundViewHost* GetHost() const { return m_host; }
+  void SetDocument(CTrHoundDoc* doc) { m_doc = doc; }
+  CTrHoundDoc* GetDocument() const { return m_doc; }
+
+  bool IsMainView() const { return m_subView == 0; }
+  VltMgr* GetMgr() const;
+  bool HasMgr() const { return GetMgr() != nullptr; }
+  bool HasProjectLayers() const;
+  VltLayer* GetCurrentLayer() const;
+  VltDispMode* GetDispMode() override;
+  VltDispMode* GetSubViewDispMode() const;
+
+  // ---- life cycle ----
+  void OnInitialUpdate();
+  void OnSize(int32_t width, int32_t height);
+  // The window's paint: `invalid` is the area to draw (client pixels).
+  void OnPaint(gfx::DC& dc, const RECT& invalid);
+  void SetPaintSuppressed(bool on) { m_suppressed = on; }
+  bool IsPaintSuppressed() const { return m_suppressed; }
+  bool IsPainting() const { return m_painting; }
+  bool IsTransformReady() const { return m_transformReady; }
+
+  // ---- painting ----
+  // A redraw request: bit 0x01 paints before returning, 0x10 with it paints buffered.
+  void Redraw(int32_t flags) override;
+  // Draws the map into `dc` (the rectangle limits it; null: the client area).
+  void DrawMap(gfx::DC& dc, const RECT* rect, bool layersOnly);
+  void DrawMap() override;
+  // One paint of the whole map into `dc` of width x height.
+  void DrawMapTo(gfx::DC& dc, int32_t width, int32_t height, bool layersOnly, bool noOverlays);
+  // The whole map as a new picture of the client size (white under it).
+  std::shared_ptr<gfx::Bitmap> RenderMap(bool layersOnly = false);
+  void PaintOverlays(VltPaint& paint);
+  // Gives a painter of this view the marks to draw in its flag-mark step.
+  static void SetPaintMarks(VltPaint& paint, std::vector<_FLAGMARK> marks);
+  // The kept off-screen map of the buffered mode (null when there is none).
+  const std::shared_ptr<gfx::Bitmap>& BufferBitmap() const { return m_buffer; }
+  // How many painters ran (counts the paint passes; tests and diagnostics).
+  int32_t PainterRuns() const { return m_painterRuns; }
+  // The web-tile credit and caption at the bottom right of the rectangle (nothing without a
+  // titled tile layer).
+  void DrawTileCaption(gfx::DC& dc, const RECT& rect);
+  // The program's title picture: a pale ground with the title and version at the top right.
+  static void DrawTitlePicture(gfx::DC& dc, const RECT& rect);
+  // The title flag: while it is up the title picture lies under the map; the frame lowers
+  // it at the next click, key or command.
+  void SetActiveMark(bool on);
+  bool GetActiveMark() const { return m_titleFlag; }
+  // Draws the centre cross in a rectangle.
+  static void DrawCenterMarker(gfx::DC& dc, const RECT& rect);
+
+  // ---- geometry (all false / nothing before the transform is ready) ----
+  bool GetViewRotRect(_ROTRECT& out) override;
+  bool GetViewBounds(_FRECT& out) override;
+  bool GetDeviceRect(_FRECT& out) const;
+  bool GetScale(double& denominator) override;
+  double GetRotation() const { return m_rotation; }
+  void SetRotation(double degrees) { m_rotation = degrees; }
+  int32_t GetZoomLevel();
+  bool WorldToDevice(const _FPOINT& world, _FPOINT& device) override;
+  bool DeviceToWorld(const _FPOINT& device, _FPOINT& world) override;
+  double WorldLengthToPixels(double n, bool horizontal);
+  bool RotRectToDevice(const _ROTRECT& rect, _FPOINT out[4]);
+
+  bool ComputeScale();
+  // The scale denominator of a view rectangle on a device rectangle (dpi <= 0: the screen's).
+  static bool ComputeViewScale(VltLayer* layer, const _ROTRECT& view, const _FRECT& device, int32_t dpi,
+                               double& out);
+  void UpdateTransform();
+  void SetupView(bool keepScale);
+  bool SetViewRotRect(const _ROTRECT& rect, bool keepScale, uint32_t flags);
+  void SetDeviceRect(const _FRECT& rect, bool rescale, bool keepScale);
+  void ResetToClient();
+  bool SetScale(double denominator, bool keepScale, uint32_t flags);
+  bool FindScaleRect(_ROTRECT& rect, const _FRECT& device, double denominator, int32_t dpi);
+  static bool FitRectToScale(VltLayer* layer, _ROTRECT& rect, const _FRECT& device, double denominator, int32_t dpi);
+  void WidenToMinSize(_FRECT& rect);
+  void ZoomToRect(const _FRECT& world, bool keepScale);
+  void ZoomToRect(const _FRECT& world) override { ZoomToRect(world, false); }
+  void FitAll();
+  // Centres the view on a point (with onlyIfNearEdge: only when it lies near the edge); 1
+  // when the view moved.
+  int32_t MoveToEx(const _FPOINT& world, bool onlyIfNearEdge);
+  void MoveTo(const _FPOINT& world, bool /*keepScale*/) override { MoveToEx(world, false); }
+  bool CanZoomIn();
+  bool CanZoomOut();
+  void ZoomInAtCursor() override;
+  void ZoomOutAtCursor() override;
+  void ScrollHorz(int32_t code) override;
+  void ScrollVert(int32_t code) override;
+  // Thumb positions of the scroll bars for codes 4 and 5.
+  void ScrollHorzThumb(int32_t code, int32_t position);
+  void ScrollVertThumb(int32_t code, int32_t position);
+  void ScrollByFraction(double fx, double fy);
+  void ScrollBySteps(int32_t sx, int32_t sy);
+  // Scroll bars on or off (off: the window shows none).
+  void SetScrollBarsOn(bool on);
+  bool ScrollBarsOn() const { return m_scrollBarsOn; }
+  void UpdateScrollBars();
+  void SetInitialised(bool on) { m_initialised = on; }
+  void SetAreaValid(bool on) { m_areaValid = on; }
+
+  // ---- history ----
+  void PushViewHistory();
+  bool PreviousView();
+  bool NextView();
+  int32_t HistoryCount() const { return m_historyCount; }
+  int32_t HistorySize() const { return m_historySize; }
+  const _ROTRECT& HistoryEntry(int32_t i) const { return m_history[size_t(i)]; }
+  void SetHistoryNavigating(bool on) { m_navigating = on; }
+
+  // The view state as stored and restored by the document.
+  void ApplyState(const _ROTRECT& view, const _FRECT& device, double rotation);
+
+  // ---- VltTrackView ----
+  RECT GetClientRect() override;
+  int32_t GetZoomBarState() override { return 0; }
+  void RefreshZoomBar(int32_t) override {}
+  bool HasWindow() override { return m_host && m_host->HasWindow(); }
+  void SetFocus() override;
+  POINT ClientToScreen(const POINT& client) override;
+  POINT ScreenToClient(const POINT& screen) override;
+  POINT GetCursorPos() override;
+  bool WarpPointer(const POINT& screen) override;
+  bool HoldsCapture() override;
+  void TakeCapture() override;
+  void ReleaseCapture() override;
+  void SetTimer(uint32_t id, uint32_t milliseconds) override;
+  void KillTimer(uint32_t id) override;
+  void UpdateCursor() override;
+  TrackFeedback& Feedback() override { return m_feedback; }
+  void UpdateFeedback() override;
+  std::shared_ptr<const gfx::Bitmap> GetBackBuffer() override { return m_lastPicture; }
+  void SetOverlayImage(std::shared_ptr<const gfx::Bitmap> image) override;
+  // The picture the window shows: the map with the tool's feedback over it.
+  void ComposeOnto(gfx::DC& dc);
+
+  // Resets the process-wide view count (tests): the next view is a main view again.
+  static void ResetViewCount();
+
+ private:
+  void ScrollAxis(bool horizontal, int32_t code, int32_t position);
+  void RunZoomAnimation(const _FPOINT oldCorners[4]);
+  void DrawPass(gfx::DC& dc, const _FRECT& clip, bool layersOnly, bool noOverlays, bool background);
+  void SaveAreaToSettings();
+  int32_t ZoomLevelOf(const _ROTRECT& rect);
+
+  CTrHoundViewHost* m_host = nullptr;
+  CTrHoundDoc* m_doc = nullptr;
+  int32_t m_subView = 0;
+  bool m_suppressed = false;
+  bool m_titleFlag = false;
+  bool m_transformReady = false;
+  bool m_initialised = false;
+  bool m_areaValid = false;
+  bool m_painting = false;
+  bool m_scrollBarsOn = true;
+  bool m_scrollUpdate = false;
+  bool m_fadeInPending = false;
+  bool m_thumbTracking = false;
+  uint8_t m_savedIndirect = 0;
+  std::shared_ptr<gfx::Bitmap> m_buffer;
+  std::shared_ptr<const gfx::Bitmap> m_lastPicture;  // what the last paint showed, without feedback
+  std::shared_ptr<const gfx::Bitmap> m_overlayImage;
+  _FRECT m_device{};
+  _ROTRECT m_view{};
+  double m_scale = 0;
+  double m_rotation = 0;
+  std::unique_ptr<VltViewTransform> m_transform;
+  TrackFeedback m_feedback;
+  int32_t m_historyCount = 0;
+  int32_t m_historySize = 0;
+  bool m_navigating = false;
+  std::array<_ROTRECT, kHistorySize> m_history{};
+  int32_t m_painterRuns = 0;
+};

@@ -1,0 +1,214 @@
+#include "app/view/wx/TrHoundDocTemplate.h"
+
+#include <wx/display.h>
+#include <wx/utils.h>
+
+#include "app/doc/DocTrackServices.h"
+#include "app/layers/LayersBar2.h"
+#include "app/shell/CMainFrame.h"
+#include "app/shell/CTrHound2App.h"
+#include "app/shell/CTrSplitterWnd.h"
+#include "app/tools/KwTrack.h"
+#include "app/view/wx/TrHoundViewWnd.h"
+#include "platform/KwString.h"
+#include "platform/Runtime.h"
+
+namespace {
+// The layers panel's view of the document: its edit layer and the redraw of its views.
+class DocLayerAccess : public LtDocumentAccess {
+ public:
+  explicit DocLayerAccess(CTrHoundDoc& doc) : m_doc(doc) {}
+  uint32_t GetEditLayerId() override { return uint32_t(m_doc.m_nEditLayerId); }
+  void RedrawViews(int32_t flags) override { m_doc.RedrawViews(flags); }
+
+ private:
+  CTrHoundDoc& m_doc;
+};
+
+constexpr uint32_t kIdFileSave = 57603, kIdFileSaveAs = 57604, kIdPreviousView = 42109, kIdNextView = 42110;
+}  // namespace
+
+TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(std::make_unique<CTrHoundDoc>()) {
+  m_doc->SetFrame(this);
+  // The mouse tools reach the application through the document.
+  if (Runtime* runtime = Runtime::Current()) {
+    auto services = std::make_unique<DocTrackServices>(*m_doc);
+    services->beep = [] { wxBell(); };
+    m_previousServices = VltSetTrackServices(*runtime, std::move(services));
+  }
+  // The framework's save and save-as ids; the view's previous and next view.
+  m_docCommands.On(kIdFileSave, [this] { m_doc->OnFileSave(); });
+  m_docCommands.On(kIdFileSaveAs, [this] { m_doc->OnFileSaveAs(); });
+  m_docCommands.OnUpdateRange(kIdFileSave, kIdFileSaveAs, [this](KwCmdUI& ui) { ui.Enable(m_doc->OnFileSaveUI()); });
+  m_viewCommands.On(kIdPreviousView, [this] {
+    if (CTrHoundView* v = GetActiveMapView()) v->PreviousView();
+  });
+  m_viewCommands.On(kIdNextView, [this] {
+    if (CTrHoundView* v = GetActiveMapView()) v->NextView();
+  });
+  m_viewCommands.OnUpdate(kIdPreviousView, [this](KwCmdUI& ui) {
+    CTrHoundView* v = GetActiveMapView();
+    ui.Enable(v && v->HistoryCount() >= 2);
+  });
+  m_viewCommands.OnUpdate(kIdNextView, [this](KwCmdUI& ui) {
+    CTrHoundView* v = GetActiveMapView();
+    ui.Enable(v && v->HistorySize() >= v->HistoryCount() + 1);
+  });
+}
+
+TrHoundDocTemplate::~TrHoundDocTemplate() {
+  CMainFrameSlots& slots = CMainFrame::Slots();
+  slots.createView = nullptr;
+  slots.createLayerPanel = nullptr;
+  slots.activeDoc = nullptr;
+  slots.activeView = nullptr;
+  slots.hasProject = nullptr;
+  slots.openOrImport = nullptr;
+  slots.setViewScale = nullptr;
+  slots.mouseToolActive = nullptr;
+  if (Runtime* runtime = Runtime::Current()) VltSetTrackServices(*runtime, std::move(m_previousServices));
+  m_doc->SetFrame(nullptr);
+}
+
+void TrHoundDocTemplate::InstallSlots() {
+  CTrHound2AppSlots& slots = m_app.Slots();
+  slots.openDocument = [this](const KwString& path, bool /*visible*/) -> CTrHoundDoc* {
+    return m_doc->OpenProjectFile(path) == 1 ? m_doc.get() : nullptr;
+  };
+  slots.openOrImport = [this](const std::vector<KwString>& paths) {
+    for (const KwString& path : paths)
+      if (!path.empty()) m_app.OpenDocumentFile(path.c_str());
+    return true;
+  };
+  CMainFrameSlots& frame = CMainFrame::Slots();
+  frame.createView = [this](wxWindow* parent, int index) { return CreateView(parent, index); };
+  frame.createLayerPanel = [this](wxWindow* parent) -> wxWindow* {
+    LtServices services;
+    services.document = std::make_shared<DocLayerAccess>(*m_doc);
+    m_layers = CreateLayersBar(parent, services);
+    m_layers->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
+      if (e.GetEventObject() == m_layers) m_layers = nullptr;
+      e.Skip();
+    });
+    return m_layers;
+  };
+  frame.activeDoc = [this] { return m_doc.get(); };
+  frame.activeView = [this] { return GetActiveMapView(); };
+  frame.hasProject = [this] { return m_doc->GetMgr() != nullptr; };
+  frame.openOrImport = [this](const std::vector<KwString>& paths) {
+    for (const KwString& path : paths)
+      if (!path.empty()) m_app.OpenDocumentFile(path.c_str());
+  };
+  frame.setViewScale = [this](double scale) {
+    if (CTrHoundView* v = GetActiveMapView()) {
+      v->SetScale(scale, false, 1);
+      m_doc->RedrawViews(0);
+    }
+  };
+  frame.mouseToolActive = [] { return KwTrack::GetActive() != nullptr; };
+}
+
+wxWindow* TrHoundDocTemplate::CreateView(wxWindow* parent, int index) {
+  TrHoundViewWnd* window = CreateMapViewWindow(parent, *m_doc);
+  m_views[index == 0 ? 0 : 1] = window;
+  CTrHoundView* view = &window->View();
+  // The view that last had the focus is the active one.
+  window->Bind(wxEVT_SET_FOCUS, [this, view](wxFocusEvent& e) {
+    m_active = view;
+    // In the split window the status bar names the view that became active.
+    if (IsSplit()) SetPaneText(6, view->IsMainView() ? u"メインビュー" : u"サブビュー");
+    e.Skip();
+  });
+  window->Bind(wxEVT_DESTROY, [this, window, view](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == window) {
+      for (TrHoundViewWnd*& w : m_views)
+        if (w == window) w = nullptr;
+      if (m_active == view) m_active = nullptr;
+    }
+    e.Skip();
+  });
+  // A view made after the start (the split's second pane) is set up at once.
+  if (m_frame) window->CallAfter([view] { view->OnInitialUpdate(); });
+  return window;
+}
+
+void TrHoundDocTemplate::AttachFrame(CMainFrame* frame) {
+  m_frame = frame;
+  m_doc->OnNewDocument();
+  for (TrHoundViewWnd* window : m_views)
+    if (window) window->View().OnInitialUpdate();
+  KwCommandRouter& router = frame->Router();
+  router.Set(KwCommandRouter::kDocument, &m_docCommands);
+  router.Set(KwCommandRouter::kView, &m_viewCommands);
+  frame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+    // A modified project is offered for saving; Cancel keeps the program open.
+    if (e.CanVeto() && !m_doc->SaveModified()) {
+      e.Veto();
+      return;
+    }
+    e.Skip();
+  });
+  frame->Bind(wxEVT_DESTROY, [this, frame](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == frame) {
+      frame->Router().Set(KwCommandRouter::kDocument, nullptr);
+      frame->Router().Set(KwCommandRouter::kView, nullptr);
+      m_frame = nullptr;
+    }
+    e.Skip();
+  });
+}
+
+void TrHoundDocTemplate::TitleChanged(const KwString& title) {
+  if (m_frame) m_frame->SetTitle(wxString::FromUTF8(KwUtf16ToUtf8(title)) + " - TrHound2");
+}
+
+void TrHoundDocTemplate::RebuildLayerTree() {
+  if (m_layers) m_layers->BuildTree(m_doc->GetMgr());
+}
+
+void TrHoundDocTemplate::AddToRecentFiles(const KwString& path) { m_app.AddToRecentFileList(path); }
+
+bool TrHoundDocTemplate::SetSplit(bool on) {
+  if (m_frame && m_frame->GetSplitter()) m_frame->GetSplitter()->SetSplit(on ? 1 : 0);
+  return IsSplit();
+}
+
+bool TrHoundDocTemplate::IsSplit() {
+  return m_frame && m_frame->GetSplitter() && m_frame->GetSplitter()->GetColumnCount() > 1;
+}
+
+void TrHoundDocTemplate::SetPaneText(int32_t pane, const KwString& text) {
+  if (m_frame) m_frame->SetPaneTextEx(pane, text.c_str());
+}
+
+CTrHoundView* TrHoundDocTemplate::GetActiveMapView() {
+  if (m_active) return m_active;
+  return m_views[0] ? &m_views[0]->View() : nullptr;
+}
+
+bool TrHoundDocTemplate::GetPlacement(DocFramePlacement& out) {
+  if (!m_frame) return false;
+  const wxRect r = m_frame->GetRect();
+  out.rect = RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+  out.showState = m_frame->IsMaximized() ? 1 : m_frame->IsIconized() ? 2 : 0;
+  return true;
+}
+
+void TrHoundDocTemplate::SetPlacement(const DocFramePlacement& placement) {
+  if (!m_frame) return;
+  if (placement.showState == 1) {
+    if (m_frame->IsShown()) m_frame->Maximize();
+  } else if (placement.showState == 2) {
+    if (m_frame->IsShown()) m_frame->Iconize();
+  } else {
+    if (m_frame->IsMaximized()) m_frame->Maximize(false);
+    const RECT& r = placement.rect;
+    m_frame->SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
+}
+
+RECT TrHoundDocTemplate::VirtualScreen() {
+  wxRect all;
+  for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) all.Union(wxDisplay(i).GetGeometry());
+  return RECT{all.x, all.y, all.x + all.width - 1, all.y + all.height - 1};
+}

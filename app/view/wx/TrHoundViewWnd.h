@@ -1,0 +1,60 @@
+#pragma once
+// The map view's window: a plain wx window that hosts a CTrHoundView, shows its paints
+// through the Cairo bridge and passes size, wheel and scroll-bar events on. Any parent can
+// host it (the main frame's view area or one pane of its splitter).
+#include <wx/timer.h>
+#include <wx/window.h>
+
+#include <map>
+#include <memory>
+
+#include "app/view/CTrHoundView.h"
+#include "ui/base/wx/KwCairoBridge.h"
+
+class CTrHoundDoc;
+
+class TrHoundViewWnd : public wxWindow, public CTrHoundViewHost {
+ public:
+  // Makes the view and links it to the document (unlinked again when the window goes).
+  TrHoundViewWnd(wxWindow* parent, CTrHoundDoc& doc);
+  ~TrHoundViewWnd() override;
+
+  CTrHoundView& View() { return *m_view; }
+
+  // CTrHoundViewHost
+  SIZE ClientSize() override;
+  void InvalidateClient() override;
+  void UpdateNow() override;
+  void ShowFrame(const gfx::Bitmap& picture) override;
+  void Pause(int milliseconds) override;
+  void SetScrollBars(int32_t minimum, int32_t maximum, int32_t horizontal, int32_t vertical) override;
+  void HideScrollBars() override;
+  void SetWaitCursor(bool on) override;
+  POINT CursorClientPos() override;
+  void SetCursorClientPos(const POINT& client) override;
+  bool HasWindow() override { return true; }
+  void SetFocus() override { wxWindow::SetFocus(); }
+  POINT ClientToScreen(const POINT& client) override;
+  POINT ScreenToClient(const POINT& screen) override;
+  bool WarpPointer(const POINT& screen) override;
+  bool HoldsCapture() override { return HasCapture(); }
+  void TakeCapture() override;
+  void ReleaseCapture() override;
+  void SetTimer(uint32_t id, uint32_t milliseconds) override;
+  void KillTimer(uint32_t id) override;
+
+ private:
+  void OnPaintEvent();
+  void OnScroll(wxScrollWinEvent& event, bool horizontal);
+
+  CTrHoundDoc& m_doc;
+  std::unique_ptr<CTrHoundView> m_view;
+  KwPaintBridge m_bridge;
+  int32_t m_scrollMin = 0;
+  int m_waitDepth = 0;
+  std::map<uint32_t, std::unique_ptr<wxTimer>> m_timers;
+};
+
+// The map view window for a parent, with its view linked to the document. The document
+// template and the splitter call this for each pane.
+TrHoundViewWnd* CreateMapViewWindow(wxWindow* parent, CTrHoundDoc& doc);
