@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "RasterTestUtil.h"
 #include "foundation/KwProfile.h"
 #include "foundation/KwProgress.h"
 #include "geometry/fit/KwTransform2D.h"
+#include "geometry/fit/QuadWarp.h"
 #include "geometry/projection/ConformalProjection.h"
 #include "raster/rectify/VltImageRectifier.h"
 
@@ -402,6 +405,77 @@ TEST_F(RectifierTest, RubberSheetHullFullDuplicatesAndTooFewPoints) {
   auto blank = few.Execute(two.get(), nullptr, nullptr);
   ASSERT_TRUE(blank);
   EXPECT_EQ(Values(*blank), std::vector<uint32_t>(40 * 30, 0xFFFFFF));
+}
+
+namespace {
+
+// Lambert conformal conic positions of longitude/latitude pairs as PROJ's cs2cs gives
+// them; empty when the tool is missing.
+std::vector<_FPOINT> Cs2csLambert(const std::vector<_FPOINT>& lonLat) {
+  std::string input;
+  for (const _FPOINT& p : lonLat) input += std::to_string(p.x) + " " + std::to_string(p.y) + "\\n";
+  const std::string command = "printf '" + input +
+                              "' | cs2cs +proj=longlat +ellps=GRS80 +to +proj=lcc +lat_1=33 +lat_2=45 +lat_0=39 "
+                              "+lon_0=135 +ellps=GRS80 -f %.6f 2>/dev/null";
+  std::vector<_FPOINT> out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    double x = 0, y = 0, z = 0;
+    while (std::fscanf(p, "%lf %lf %lf", &x, &y, &z) == 3) out.push_back(_FPOINT{x, y, 0});
+    ::pclose(p);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(RectifierTest, ProjectedTilesFollowTheLambertProjectionOfPROJ) {
+  // The page is drawn in the projection: its pixel position is an affine image of the
+  // projected plane, fixed by three corners; every pixel encodes its own position.
+  const double lon0 = 128, lon1 = 144, lat0 = 30, lat1 = 44;  // wide enough to bend
+  const std::vector<_FPOINT> corners = {{lon0, lat0, 0}, {lon0, lat1, 0}, {lon1, lat1, 0}, {lon1, lat0, 0}};
+  const std::vector<_FPOINT> plane = Cs2csLambert(corners);
+  if (plane.size() != 4) GTEST_SKIP() << "cs2cs is not installed";
+  auto page = ImageOf(MakeDib(1000, 803, 24, {}, [](int x, int y, int b) {
+    return uint8_t(b == 0 ? x & 255 : b == 1 ? y & 255 : (x >> 8) | (y >> 8) << 4);
+  }));
+  // The page's corner pixels: the quad of the projected corners mapped onto the page.
+  std::vector<_BPOS> points;
+  const _FPOINT pixel[4] = {{0, 803, 0}, {0, 0, 0}, {1000, 0, 0}, {1000, 803, 0}};
+  for (int i = 0; i < 4; ++i) points.push_back(Point(pixel[i].x, pixel[i].y, corners[size_t(i)].x, corners[size_t(i)].y));
+  page->SetCtrlPoints(points);
+  CoordInfoData degrees;
+  page->GetCoordParam(degrees);
+  degrees.Type = CoordInfoData::kTypeDegrees;
+  for (int i = 0; i < 4; ++i) degrees.DegCorners[i] = corners[size_t(i)];
+  LambertConicProjection lcc;
+  lcc.Setup(33, 45, _FPOINT{135, 39, 0}, 1, 6378137, 1 / 298.257222101, 0, 0);
+  VltImageRectifier r = Rectifier(1, degrees, 1000, 803);
+  r.SetCornerMode(1);
+  r.SetCornerProjection(&lcc);
+  auto out = r.Execute(page.get(), nullptr, nullptr);
+  ASSERT_TRUE(out);
+  ASSERT_EQ(out->GetWidth(), 1000);
+  ASSERT_EQ(out->GetHeight(), 800);
+  // Tile corners (l, k) through PROJ and the page's corner quadrilateral give the source
+  // pixel that the output pixel at the tile's top-left corner shows.
+  std::vector<_FPOINT> probes;
+  const int tiles[3][2] = {{1, 6}, {4, 3}, {6, 1}};
+  for (const auto& t : tiles) probes.push_back(_FPOINT{lon0 + t[0] * 2.0, lat0 + (t[1] + 1) * 1.75, 0});
+  const std::vector<_FPOINT> projected = Cs2csLambert(probes);
+  ASSERT_EQ(projected.size(), 3u);
+  QuadWarp quad;
+  const _FPOINT q[4] = {plane[0], plane[1], plane[2], plane[3]};
+  quad.Setup(q);
+  for (int i = 0; i < 3; ++i) {
+    _FPOINT expect{};
+    quad.MapPoint(projected[size_t(i)], pixel, expect);
+    const uint32_t v = Pixel(*out, 125 * tiles[i][0], 100 * (7 - tiles[i][1]));
+    const int x = int((v >> 16) & 255) | int(v & 0x0F) << 8, y = int((v >> 8) & 255) | int((v >> 4) & 0x0F) << 8;
+    EXPECT_NEAR(x, expect.x, 1.5) << i;
+    EXPECT_NEAR(y, expect.y, 1.5) << i;
+    // Linear in longitude and latitude would land elsewhere.
+    EXPECT_GT(std::abs(expect.y - (100 * (7 - tiles[i][1])) * 803.0 / 800), 3) << i;
+  }
 }
 
 TEST_F(RectifierTest, TriangleContainsTable) {
