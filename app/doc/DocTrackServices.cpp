@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include "app/doc/CTrHoundDoc.h"
+#include "model/project/VltMgr.h"
+#include "online/tiles/VltCJBK.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/SysEnv.h"
 #include "app/view/CTrHoundView.h"
@@ -44,3 +46,12 @@ uint32_t DocTrackServices::GetTickCount() {
   using namespace std::chrono;
   return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
+
+// The flag marks are painted with the map, so moving one is all a tool needs to do.
+void DocTrackServices::MoveFlagMark(const _FPOINT& point) { m_doc.MoveFlagMark(point, 0); }
+
+void DocTrackServices::SetControlPoint(int32_t number, const _FPOINT& point) { m_doc.SetControlPoint(number, point); }
+
+void DocTrackServices::InvalidateViewsNow() { m_doc.InvalidateViewsNow(); }
+
+VltCJBK* DocTrackServices::GetTileBackground(VltMgr& project) { return dynamic_cast<VltCJBK*>(project.GetCJBK()); }

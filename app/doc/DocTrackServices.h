@@ -23,6 +23,10 @@ class DocTrackServices : public VltTrackServices {
   void ShowPopupMessage(const KwString& text, uint32_t iconFlags, int32_t seconds) override;
   int32_t GetScreenDpi() override;
   uint32_t GetTickCount() override;
+  void MoveFlagMark(const _FPOINT& point) override;
+  void SetControlPoint(int32_t number, const _FPOINT& point) override;
+  void InvalidateViewsNow() override;
+  VltCJBK* GetTileBackground(VltMgr& project) override;
 
   std::function<void()> beep;
 

@@ -69,9 +69,9 @@ class VltTrackView {
   virtual bool GetViewBounds(_FRECT& out);
   // Shows the rotated world rectangle: `fit` widens it to the client's aspect, `keep` keeps the
   // scale denominator. False when the view refuses it (then nothing changed).
-  virtual bool SetViewRotRect(const _ROTRECT& /*rect*/, int32_t /*fit*/, int32_t /*keep*/) { return false; }
+  virtual bool SetToolViewRect(const _ROTRECT& /*rect*/, int32_t /*fit*/, int32_t /*keep*/) { return false; }
   // Sets the scale denominator; false when refused.
-  virtual bool SetScale(double /*denominator*/) { return false; }
+  virtual bool SetToolScale(double /*denominator*/) { return false; }
   // The zoom level of the web tiles the view shows at its scale (high when it shows none).
   virtual int32_t GetWebZoomLevel() { return 24; }
   // Draws what the view adds over a map picture of `size` pixels rendered apart from it (the

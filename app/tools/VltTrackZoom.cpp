@@ -260,8 +260,8 @@ void VltTrackZoom::Apply(const _FPOINT& a, const _FPOINT& b) {
         rect.width /= step;
         rect.height /= step;
         double denominator = 0;
-        if (v->GetScale(denominator) && v->SetViewRotRect(rect, 0, 0)) {
-          v->SetScale(denominator / step);
+        if (v->GetScale(denominator) && v->SetToolViewRect(rect, 0, 0)) {
+          v->SetToolScale(denominator / step);
           v->Redraw(1);
         }
       } else {
@@ -272,8 +272,8 @@ void VltTrackZoom::Apply(const _FPOINT& a, const _FPOINT& b) {
         box.height = std::fabs(a.y - b.y);
         box.angle = 0;
         double denominator = 0;
-        if (v->SetViewRotRect(box, 1, 0) && v->GetScale(denominator)) {
-          v->SetScale(denominator);
+        if (v->SetToolViewRect(box, 1, 0) && v->GetScale(denominator)) {
+          v->SetToolScale(denominator);
           v->Redraw(1);
         }
       }
@@ -286,7 +286,7 @@ void VltTrackZoom::Apply(const _FPOINT& a, const _FPOINT& b) {
       rect.cy = a.y;
       rect.width *= 2.5;
       rect.height *= 2.5;
-      if (v->SetViewRotRect(rect, 1, 0)) v->Redraw(1);
+      if (v->SetToolViewRect(rect, 1, 0)) v->Redraw(1);
       break;
     }
     case 2: {
@@ -322,7 +322,7 @@ void VltTrackZoom::Apply(const _FPOINT& a, const _FPOINT& b) {
     case 4:
       prepared.cx = a.x;
       prepared.cy = a.y;
-      if (v->SetViewRotRect(prepared, 0, 0)) v->Redraw(0);
+      if (v->SetToolViewRect(prepared, 0, 0)) v->Redraw(0);
       break;
     default: break;
   }

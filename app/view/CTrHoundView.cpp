@@ -461,6 +461,14 @@ void CTrHoundView::DrawPass(gfx::DC& dc, const _FRECT& clip, bool layersOnly, bo
   if (mgr->GetKeyInt(u"Compass", 1) > 0) DrawCompass(dc, VltMgr::GetDefaultRenderParams(mgr), m_device, ScreenDpi());
 }
 
+void CTrHoundView::DrawPictureDecorations(gfx::DC& dc, const SIZE& size) {
+  VltMgr* mgr = GetMgr();
+  if (!mgr) return;
+  if (mgr->GetKeyInt(u"Compass", 1) > 0)
+    DrawCompass(dc, VltMgr::GetDefaultRenderParams(mgr), _FRECT{0, 0, double(size.cx), double(size.cy)}, ScreenDpi());
+  DrawTileCaption(dc, RECT{0, 0, size.cx - 1, size.cy - 1});
+}
+
 void CTrHoundView::DrawMapTo(gfx::DC& dc, int32_t width, int32_t height, bool layersOnly, bool noOverlays) {
   DrawPass(dc, _FRECT{0, 0, double(width), double(height)}, layersOnly, noOverlays, false);
 }

@@ -163,6 +163,13 @@ class CTrHoundView : public VltTrackView {
   void UpdateTransform();
   void SetupView(bool keepScale);
   bool SetViewRotRect(const _ROTRECT& rect, bool keepScale, uint32_t flags);
+  // The mouse tools' forms: `fit` zooms with the animation, `keep` keeps the scale.
+  bool SetToolViewRect(const _ROTRECT& rect, int32_t fit, int32_t keep) override {
+    return SetViewRotRect(rect, keep != 0, fit ? 0x0001u : 0u);
+  }
+  bool SetToolScale(double denominator) override { return SetScale(denominator, false, 0); }
+  int32_t GetWebZoomLevel() override { return GetZoomLevel(); }
+  void DrawPictureDecorations(gfx::DC& dc, const SIZE& size) override;
   void SetDeviceRect(const _FRECT& rect, bool rescale, bool keepScale);
   void ResetToClient();
   bool SetScale(double denominator, bool keepScale, uint32_t flags);

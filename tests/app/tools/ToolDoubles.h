@@ -44,7 +44,7 @@ class FakeView : public VltTrackView {
   bool GetScale(double& denominator) override { return denominator = scale, true; }
   RECT GetClientRect() override { return RECT{0, 0, width, height}; }
   bool GetViewRotRect(_ROTRECT& out) override { return out = rot, true; }
-  bool SetViewRotRect(const _ROTRECT& r, int32_t fit, int32_t) override {
+  bool SetToolViewRect(const _ROTRECT& r, int32_t fit, int32_t) override {
     if (refuseRect) return false;
     rot = r;
     if (fit) {
@@ -57,7 +57,7 @@ class FakeView : public VltTrackView {
     log.push_back("set rect");
     return true;
   }
-  bool SetScale(double denominator) override {
+  bool SetToolScale(double denominator) override {
     scale = denominator;
     log.push_back("set scale");
     return true;
