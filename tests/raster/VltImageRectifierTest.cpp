@@ -329,7 +329,7 @@ TEST_F(RectifierTest, QuadEngineEdgesBackgroundPathAndBilinear) {
   EXPECT_EQ(RowOf(*kept->GetDib(), 0)[0], 0xFF);
 }
 
-TEST_F(RectifierTest, CornerMethodsPaperResolutionAndProjectedTiles) {
+TEST_F(RectifierTest, CornerMethodByImagePositionsAndPaperResolution) {
   // Method 1 with a plane target places by the corners' image positions alone; a paper
   // target of 210 mm over 2480 pixels gives 300 dots per inch.
   auto source = ImageOf(Gradient24(40, 30));
@@ -344,34 +344,6 @@ TEST_F(RectifierTest, CornerMethodsPaperResolutionAndProjectedTiles) {
   EXPECT_EQ(out->GetResolution(), 300);
   EXPECT_EQ(Pixel(*out, 0, 0), Pixel(*source, 0, 0));
   EXPECT_EQ(Pixel(*out, 2479, 29), Pixel(*source, 39, 29));
-
-  // Method 1 with a Lambert page: 1000 x 803 gives 1000 x 800 in 8 x 8 tiles, and the
-  // page's corners land on the output's corners.
-  LambertConicProjection lcc;
-  lcc.Setup(33, 45, _FPOINT{135, 39, 0}, 1, 6378137, 1 / 298.257222101, 0, 0);
-  const double lon0 = 139.5, lon1 = 140.5, lat0 = 35.5, lat1 = 36.5;
-  // The page: its pixels are an affine image of the projected plane, so its corners
-  // (the projected lon/lat corners) are the control points.
-  auto page = ImageOf(MakeDib(1000, 803, 24, {}, [](int x, int y, int b) { return uint8_t(b == 0 ? x / 4 : y / 4); }));
-  page->SetCtrlPoints({Point(0, 803, lon0, lat0), Point(0, 0, lon0, lat1), Point(1000, 0, lon1, lat1),
-                       Point(1000, 803, lon1, lat0)});
-  CoordInfoData degrees;
-  page->GetCoordParam(degrees);
-  degrees.Type = CoordInfoData::kTypeDegrees;
-  degrees.DegCorners[0] = {lon0, lat0, 0}, degrees.DegCorners[1] = {lon0, lat1, 0};
-  degrees.DegCorners[2] = {lon1, lat1, 0}, degrees.DegCorners[3] = {lon1, lat0, 0};
-  VltImageRectifier m1 = Rectifier(1, degrees, 1000, 803);
-  m1.SetCornerMode(1);
-  m1.SetCornerProjection(&lcc);
-  auto rect = m1.Execute(page.get(), nullptr, nullptr);
-  ASSERT_TRUE(rect);
-  EXPECT_EQ(rect->GetWidth(), 1000);
-  EXPECT_EQ(rect->GetHeight(), 800);
-  EXPECT_EQ(Pixel(*rect, 0, 0), Pixel(*page, 0, 0));
-  EXPECT_EQ(Pixel(*rect, 999, 799), Pixel(*page, 999, 802));
-  VltImageRectifier missing = Rectifier(1, degrees, 1000, 803);
-  missing.SetCornerMode(1);
-  EXPECT_FALSE(missing.Execute(page.get(), nullptr, nullptr));
 }
 
 TEST_F(RectifierTest, RubberSheetHullFullDuplicatesAndTooFewPoints) {
@@ -454,8 +426,11 @@ TEST_F(RectifierTest, ProjectedTilesFollowTheLambertProjectionOfPROJ) {
   r.SetCornerProjection(&lcc);
   auto out = r.Execute(page.get(), nullptr, nullptr);
   ASSERT_TRUE(out);
-  ASSERT_EQ(out->GetWidth(), 1000);
+  ASSERT_EQ(out->GetWidth(), 1000);  // 8 x 8 tiles of 125 x 100
   ASSERT_EQ(out->GetHeight(), 800);
+  VltImageRectifier missing = Rectifier(1, degrees, 1000, 803);
+  missing.SetCornerMode(1);
+  EXPECT_FALSE(missing.Execute(page.get(), nullptr, nullptr));
   // Tile corners (l, k) through PROJ and the page's corner quadrilateral give the source
   // pixel that the output pixel at the tile's top-left corner shows.
   std::vector<_FPOINT> probes;
