@@ -79,8 +79,10 @@ std::unique_ptr<VltImage> VltImage::WarpQuadEx(int32_t w, int32_t h, const _FPOI
   }
   out->Normalize(1, 0);
   out->ClearCornerPoints();
-  // Georeference: the centres of the corner pixels carried to map positions.
-  const double cx[4] = {0.5, 0.5, W2 - 0.5, W2 - 0.5}, cy[4] = {H2 - 0.5, 0.5, 0.5, H2 - 0.5};
+  // Georeference: the outer corners of the result carried to map positions. (A frame
+  // through the corner pixels' centres would shift the picture by half a pixel and shrink
+  // its scale by one pixel, since frame corners are pixel edges.)
+  const double cx[4] = {0, 0, double(W2), double(W2)}, cy[4] = {double(H2), 0, 0, double(H2)};
   _FPOINT world[4];
   bool ok = true;
   VltImage& self = const_cast<VltImage&>(*this);

@@ -60,6 +60,28 @@ TEST_F(WarpTest, WarpIdentityMirrorAndMargins) {
   EXPECT_FALSE(image->WarpQuad(0, 4, Quad(0, 0, 5, 0, 5, 4, 0, 4).data(), nullptr, nullptr));
 }
 
+TEST_F(WarpTest, WarpFrameFollowsTheQuadrilateral) {
+  // Frame corners are pixel edges: an identity warp keeps the frame, the left half of the
+  // picture gets the left half of the frame.
+  auto image = ImageOf(Gradient24(20, 10));
+  PlaneFrame(*image, 1000, 2000, 1200, 2100);
+  auto same = image->WarpQuad(20, 10, Quad(0, 0, 20, 0, 20, 10, 0, 10).data(), nullptr, nullptr);
+  auto half = image->WarpQuad(10, 10, Quad(0, 0, 10, 0, 10, 10, 0, 10).data(), nullptr, nullptr);
+  ASSERT_TRUE(same && half);
+  _FPOINT a[4], b[4], c[4];
+  image->GetCorners(a);
+  same->GetCorners(b);
+  half->GetCorners(c);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(b[k].x, a[k].x, 1e-6) << k;
+    EXPECT_NEAR(b[k].y, a[k].y, 1e-6) << k;
+  }
+  EXPECT_NEAR(c[0].x, 1000, 1e-6);  // bottom-left
+  EXPECT_NEAR(c[0].y, 2000, 1e-6);
+  EXPECT_NEAR(c[2].x, 1100, 1e-6);  // top-right
+  EXPECT_NEAR(c[2].y, 2100, 1e-6);
+}
+
 TEST_F(WarpTest, FourBitPixelsBesideTheBackgroundKeepBothNibbles) {
   // A 3-pixel 4-bit row of indexes 1, 2, 3 placed with a one-pixel white margin each side:
   // the odd columns share their byte with background nibbles.
