@@ -546,12 +546,18 @@ std::unique_ptr<VltImage> VltImageRectifier::RectifyByTin(const VltImage& source
   VltImage& image = const_cast<VltImage&>(source);
   const std::vector<_BPOS> enabled = EnabledPoints(image);
   std::vector<_FPOINT> pixels, maps;
-  for (const _BPOS& p : enabled) pixels.push_back(_FPOINT{p.pos.x, p.pos.y, 0}), maps.push_back(p.ref);
+  // Map positions on a paper target are millimetres; the triangulation works natively.
+  auto native = [&](const _FPOINT& ref) {
+    _FPOINT n = ref;
+    if (m_target.IsPaper()) m_target.PaperToNative(ref, n);
+    return n;
+  };
+  for (const _BPOS& p : enabled) pixels.push_back(_FPOINT{p.pos.x, p.pos.y, 0}), maps.push_back(native(p.ref));
   const double W = source.GetWidth(), H = source.GetHeight();
   if (!hullOnly && !enabled.empty()) {
     // The image corners join, placed by a similarity fit of the points (y upward).
     KwArray<_FPOINT> from, to;
-    for (const _BPOS& p : enabled) from.Add(_FPOINT{p.pos.x, H - 1 - p.pos.y, 0}), to.Add(p.ref);
+    for (const _BPOS& p : enabled) from.Add(_FPOINT{p.pos.x, H - 1 - p.pos.y, 0}), to.Add(native(p.ref));
     KwTransform2D fit;
     if (fit.FitHelmert(from, to, nullptr, 0)) {
       const _FPOINT flipped[4] = {{0, 0, 0}, {0, H, 0}, {W, H, 0}, {W, 0, 0}};
