@@ -172,6 +172,28 @@ TEST_F(ConvertTest, MonochromeThresholdBayerAndDiffusion) {
   EXPECT_FALSE(mono->ToMonochrome(0, 32, nullptr, nullptr));
 }
 
+TEST_F(ConvertTest, GreyImagesThroughTablesAndLevels) {
+  // 8-bit through the table's grey levels, 255 beyond the table; 24-bit per pixel.
+  const std::vector<RGBQUAD> two = {{0, 0, 255, 0}, {255, 255, 255, 0}};
+  auto pal = ImageOf(MakeDib(3, 1, 8, two, [](int x, int, int) { return uint8_t(x == 2 ? 9 : x); }));
+  auto g8 = pal->ToGray8(nullptr, nullptr);
+  ASSERT_TRUE(g8);
+  std::vector<uint32_t> v;
+  g8->GetAllPixelValues(v, 0);
+  EXPECT_EQ(v, (std::vector<uint32_t>{30 * 255 / 100, 255, 255}));
+  auto rgb = Colours24(2, 1, {{100, 0, 0}, {0, 200, 50}});
+  auto g4 = rgb->ToGray4(nullptr, nullptr);
+  ASSERT_TRUE(g4);
+  EXPECT_EQ(g4->GetBitCount(), 4);
+  g4->GetAllPixelValues(v, 0);
+  EXPECT_EQ(v, (std::vector<uint32_t>{uint32_t(11 * 100 / 100 >> 4), uint32_t((59 * 200 + 30 * 50) / 100 >> 4)}));
+  EXPECT_EQ(Entry(*g4, 15), (RGBQUAD{255, 255, 255, 0}));
+  auto mono = ImageOf(MakeDib(8, 1, 1, GreyTable(2), [](int, int, int) { return uint8_t(0); }));
+  int32_t err = -1;
+  EXPECT_FALSE(mono->ToGray8(&err, nullptr));
+  EXPECT_EQ(err, 0);
+}
+
 TEST_F(ConvertTest, MonoPaletteAlphaAndFlattening) {
   const std::vector<RGBQUAD> blackFirst = {{0, 0, 0, 0}, {255, 255, 255, 0}};
   auto mono = ImageOf(MakeDib(8, 2, 1, blackFirst, [](int i, int, int) { return uint8_t(i == 0 ? 0x0F : 0); }));
