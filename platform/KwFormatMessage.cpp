@@ -12,14 +12,23 @@ namespace {
 
 // Locales are made once per name and kept for the life of the process: a locale object is
 // what strerror_l reads its translations through.
+// The locales made so far; freed when the process ends.
+struct MadeLocales {
+  std::mutex mutex;
+  std::map<std::string, locale_t> byName;
+  ~MadeLocales() {
+    for (auto& [name, loc] : byName)
+      if (loc != static_cast<locale_t>(0)) freelocale(loc);
+  }
+};
+
 locale_t LocaleNamed(const std::string& name) {
-  static std::mutex mutex;
-  static std::map<std::string, locale_t> made;
-  std::lock_guard lock(mutex);
-  auto it = made.find(name);
-  if (it != made.end()) return it->second;
+  static MadeLocales made;
+  std::lock_guard lock(made.mutex);
+  auto it = made.byName.find(name);
+  if (it != made.byName.end()) return it->second;
   locale_t loc = newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(0));
-  made.emplace(name, loc);
+  made.byName.emplace(name, loc);
   return loc;
 }
 

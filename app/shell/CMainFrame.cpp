@@ -34,6 +34,7 @@
 #include "app/shell/SysEnv.h"
 #include "app/shell/VltRegistry.h"
 #include "app/shell/VltStatusBar.h"
+#include "foundation/KwDirectory.h"
 #include "foundation/KwLog.h"
 #include "foundation/KwProfile.h"
 #include "foundation/KwRecentFileList.h"
@@ -281,6 +282,7 @@ CMainFrame::CMainFrame(const CMainFrameOptions& options) : m_app(options.app), m
   m_aui.AddPane(m_splitter, wxAuiPaneInfo().Name("MapViews").CenterPane().PaneBorder(false));
   CreateQuickAccessBar();
   RestoreLayout();
+  m_aui.GetPane(kToolBarPaneName).Show(KwGetProfileInt(u"MainFrame", u"ToolBar", 0) != 0);
   // Without a ribbon the menu bar carries the commands, whatever the setting says.
   ShowMenuBar(!ribbon || KwGetProfileInt(u"MainFrame", u"MenuBar", 0) != 0 ? 1 : 0);
 
@@ -340,8 +342,14 @@ void CMainFrame::LoadWorkspace(const CMainFrameOptions& options) {
     root.LoadXmlBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
   };
   if (m_workspaceReset != 0) {
-    if (Slots().resetSystemProject) Slots().resetSystemProject();
-    else if (m_app) m_app->LoadSystemProject(1);
+    // Without a saved copy the system project already is the built-in one: nothing to reset,
+    // and nothing is written on a first start.
+    if (Slots().resetSystemProject) {
+      Slots().resetSystemProject();
+    } else if (m_app) {
+      const KwString saved = m_app->GetDataFolder() + m_app->GetBaseName() + m_app->GetDocExtension();
+      if (KwFileExists(saved)) m_app->LoadSystemProject(1);
+    }
     if (m_workspaceReset <= 1) loadBuiltIn();
     else root.Clear();
     return;
@@ -404,6 +412,10 @@ bool CMainFrame::CreateRibbon(const CMainFrameOptions& options) {
     }
   }
   AdjustRibbonButtons();
+  // The accent colour of the settings tints the ribbon.
+  const COLORREF accent = KwGetProfileColor(u"MainFrame", u"CCA", RGB(180, 220, 230));
+  const wxColour primary(GetRValue(accent), GetGValue(accent), GetBValue(accent));
+  m_ribbon->GetArtProvider()->SetColourScheme(primary.ChangeLightness(115), primary, primary.ChangeLightness(60));
   m_ribbon->Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, &CMainFrame::OnRibbonDropdown, this);
   m_ribbon->Realise();
   m_aui.AddPane(m_ribbon, wxAuiPaneInfo()
@@ -531,6 +543,8 @@ void CMainFrame::CreateStatusPanes() {
   m_statusBar->SetStatusWidths(VltStatusBar::kPaneCount, widths);
   for (int i = 1; i < VltStatusBar::kPaneCount; ++i) m_statusBar->SetStatusText(wxString(), i);
   m_statusBar->LoadImages();
+  const COLORREF statusColour = KwGetProfileColor(u"MainFrame", u"CCS", RGB(120, 220, 220));
+  m_statusBar->SetBackgroundColour(wxColour(GetRValue(statusColour), GetGValue(statusColour), GetBValue(statusColour)));
   SetStatusBarPane(0);
 }
 
@@ -600,24 +614,20 @@ void CMainFrame::CreateBackstage() {
     m_backstage->Close();
     m_router.Route(static_cast<uint32_t>(ID_FILE_MRU_FIRST + index));
   });
-  // The file tab's commands, in the table's order.
+  // The file panel's commands and the exit, in the table's order; the rest stays on the ribbon.
   size_t count = 0;
   const TrhCommandRow* rows = TrhCommandRows(count);
-  size_t tabCount = 0;
-  const char* fileTab = TrhRibbonTabs(tabCount)[0];
-  for (size_t i = 0; i < count; ++i)
-    if (rows[i].kind != TrhCommandKind::kHidden && rows[i].id != ID_FILE_MRU_FIRST && std::string(rows[i].tab) == fileTab)
+  const TrhCommandRow* fileRow = TrhFindCommand(57600);
+  for (size_t i = 0; i < count; ++i) {
+    const bool filePanel = fileRow && std::string(rows[i].tab) == fileRow->tab && std::string(rows[i].panel) == fileRow->panel;
+    if ((filePanel && rows[i].id != ID_FILE_MRU_FIRST) || rows[i].id == kIdExit)
       m_backstage->AddCommand(KwUtf8ToUtf16(rows[i].label), rows[i].id);
-  // The file tab opens the backstage instead of showing a page of its own.
-  m_ribbon->Bind(wxEVT_RIBBONBAR_PAGE_CHANGING, [this](wxRibbonBarEvent& event) {
-    if (event.GetPage() && m_ribbon->GetPageNumber(event.GetPage()) == 0) {
-      event.Veto();
-      OpenBackstage();
-      return;
-    }
-    event.Skip();
+  }
+  // The recent-files button opens the backstage on that page; its arrow lists the files.
+  m_ribbon->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent& event) {
+    if (event.GetId() == ID_FILE_MRU_FIRST) OpenBackstage();
+    else event.Skip();
   });
-  if (m_ribbon->GetPageCount() > 1) m_ribbon->SetActivePage(static_cast<size_t>(1));
 }
 
 void CMainFrame::FillRecentList() {

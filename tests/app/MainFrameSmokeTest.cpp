@@ -3,9 +3,11 @@
 #include <wx/gauge.h>
 #include <wx/aui/framemanager.h>
 #include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/page.h>
 #include <wx/uiaction.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +15,7 @@
 #include "app/shell/CMainProgress.h"
 #include "app/shell/CTrSplitterWnd.h"
 #include "app/shell/VltStatusBar.h"
+#include "ui/controls/wx/KwBackstageView.h"
 #include "foundation/KwProfile.h"
 #include "tests/ui/UiTestSession.h"
 #include "ui/base/wx/KwWxText.h"
@@ -181,4 +184,29 @@ TEST(MainFrameGui, ProgressShowsInTheStatusBarAndTheWaitStripMoves) {
     EXPECT_EQ(bar->PaneGauge(1)->GetValue(), 40);
   }
   EXPECT_EQ(bar->PaneGauge(1), nullptr);
+}
+
+TEST(MainFrameGui, RecentFilesButtonOpensTheBackstageOnItsPage) {
+  UI_REQUIRE_DISPLAY();
+  Frame frame(Folder("backstage"));
+  ASSERT_NE(frame->Backstage(), nullptr);
+  EXPECT_FALSE(frame->Backstage()->IsOpen());
+  wxRibbonButtonBarEvent click(wxEVT_RIBBONBUTTONBAR_CLICKED, 40801);
+  click.SetEventObject(frame->Ribbon());
+  frame->Ribbon()->ProcessWindowEvent(click);
+  ui_test::Settle(50);
+  EXPECT_TRUE(frame->Backstage()->IsOpen());
+  const auto& entries = frame->Backstage()->Model().Entries();
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries[0].label, u"ファイル");
+  EXPECT_GE(entries[0].page, 0);
+  std::vector<uint32_t> commands;
+  for (const auto& entry : entries)
+    if (entry.command) commands.push_back(entry.command);
+  EXPECT_EQ(commands, (std::vector<uint32_t>{57600, 57601, 57603, 57604, 40105}));
+  if (const char* shot = std::getenv("TRH_SHOT")) {
+    ui_test::Settle(300);
+    std::system((std::string("xwd -root | convert xwd:- ") + shot).c_str());
+  }
+  frame->Backstage()->Close();
 }

@@ -149,7 +149,9 @@ TEST_F(PaintTest, NeighboursDefaultToNothingAndRecordWhenInstalled) {
   VltPaint plain;
   plain.DrawGrid();  // nothing installed: nothing happens
   plain.DrawScaleBar(2);
-  paint_test::RecordingNeighbours& n = Record();
+  // Kept here too, so that the recorder outlives the reset below.
+  auto recorder = std::make_shared<paint_test::RecordingNeighbours>();
+  paint_test::RecordingNeighbours& n = Install(recorder);
   n.lineSymbols = true;
   VltPaint paint;  // hands the line-symbol renderer its GDI+ switch
   paint.DrawGrid();
@@ -158,7 +160,7 @@ TEST_F(PaintTest, NeighboursDefaultToNothingAndRecordWhenInstalled) {
   EXPECT_EQ(n.calls, (std::vector<std::string>{"LineSymbols.SetGdiPlus 1", "DrawGrid", "DrawScaleBar 2", "DrawTins"}));
   ResetNeighbours();
   paint.DrawGrid();
-  EXPECT_EQ(n.calls.size(), 4u);
+  EXPECT_EQ(recorder->calls.size(), 4u);
 }
 
 TEST(PaintNeighbours, WhatOneRuntimeInstallsEndsWithIt) {

@@ -118,7 +118,8 @@ TEST_F(KwTrackChainTest, ActivationByLevel) {
       else
         EXPECT_EQ(Chain(), (std::vector<KwTrack*>{tool, head, bottom}));
     }
-    head->captured = 0;
+    // A replaced head is gone; one still in the chain must not hold a drag when it ends.
+    if (!c.expected || std::string(c.events).find("~head") == std::string::npos) head->captured = 0;
     KwTrack::EndAll();
     KwTrack::DeleteRetired();
     journal.Take();

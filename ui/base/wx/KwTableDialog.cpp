@@ -78,50 +78,50 @@ KwControlProbe KwProbeControl(wxWindow* w, const wxWindow* dialog) {
   const wxPoint at = dialog ? dialog->ScreenToClient(w->GetScreenPosition()) : w->GetPosition();
   const wxSize size = w->GetSize();
   p.rect = RECT{at.x, at.y, at.x + size.x, at.y + size.y};
-  if (auto* box = wxDynamicCast(w, wxStaticBox)) {
+  if (auto* box = dynamic_cast<wxStaticBox*>(w)) {
     p.kind = KwControlKind::GroupBox;
     p.text = KwFromWx(box->GetLabel());
-  } else if (auto* text = wxDynamicCast(w, wxStaticText)) {
+  } else if (auto* text = dynamic_cast<wxStaticText*>(w)) {
     p.kind = KwControlKind::Static;
     p.text = KwFromWx(text->GetLabel());
-  } else if (auto* edit = wxDynamicCast(w, wxTextCtrl)) {
+  } else if (auto* edit = dynamic_cast<wxTextCtrl*>(w)) {
     p.kind = edit->IsMultiLine() ? KwControlKind::MultiLineEdit : KwControlKind::Edit;
     p.text = KwFromWx(edit->GetValue());
-  } else if (auto* button = wxDynamicCast(w, wxButton)) {
+  } else if (auto* button = dynamic_cast<wxButton*>(w)) {
     p.kind = KwControlKind::Button;
     p.text = KwFromWx(button->GetLabel());
-  } else if (auto* check = wxDynamicCast(w, wxCheckBox)) {
+  } else if (auto* check = dynamic_cast<wxCheckBox*>(w)) {
     p.kind = KwControlKind::CheckBox;
     p.text = KwFromWx(check->GetLabel());
     p.checked = check->GetValue();
-  } else if (auto* radio = wxDynamicCast(w, wxRadioButton)) {
+  } else if (auto* radio = dynamic_cast<wxRadioButton*>(w)) {
     p.kind = KwControlKind::RadioButton;
     p.text = KwFromWx(radio->GetLabel());
     p.checked = radio->GetValue();
-  } else if (auto* combo = wxDynamicCast(w, wxComboBox)) {  // before wxChoice: on GTK a combo box is one
+  } else if (auto* combo = dynamic_cast<wxComboBox*>(w)) {  // before wxChoice: on GTK a combo box is one
     p.kind = KwControlKind::ComboBox;
     p.text = KwFromWx(combo->GetValue());
     p.items = ItemsOf(*combo);
-  } else if (auto* choice = wxDynamicCast(w, wxChoice)) {
+  } else if (auto* choice = dynamic_cast<wxChoice*>(w)) {
     p.kind = KwControlKind::DropList;
     p.text = KwFromWx(choice->GetStringSelection());
     p.items = ItemsOf(*choice);
-  } else if (auto* list = wxDynamicCast(w, wxListBox)) {
+  } else if (auto* list = dynamic_cast<wxListBox*>(w)) {
     p.kind = KwControlKind::ListBox;
     p.text = KwFromWx(list->GetStringSelection());
     p.items = ItemsOf(*list);
-  } else if (auto* slider = wxDynamicCast(w, wxSlider)) {
+  } else if (auto* slider = dynamic_cast<wxSlider*>(w)) {
     p.kind = KwControlKind::Slider;
     p.text = Number(slider->GetValue());
-  } else if (auto* spin = wxDynamicCast(w, wxSpinCtrl)) {
+  } else if (auto* spin = dynamic_cast<wxSpinCtrl*>(w)) {
     p.kind = KwControlKind::Spin;
     p.text = Number(spin->GetValue());
-  } else if (auto* gauge = wxDynamicCast(w, wxGauge)) {
+  } else if (auto* gauge = dynamic_cast<wxGauge*>(w)) {
     p.kind = KwControlKind::Progress;
     p.text = Number(gauge->GetValue());
-  } else if (wxDynamicCast(w, wxStaticBitmap)) {
+  } else if (dynamic_cast<wxStaticBitmap*>(w)) {
     p.kind = KwControlKind::Image;
-  } else if (wxDynamicCast(w, wxStaticLine)) {
+  } else if (dynamic_cast<wxStaticLine*>(w)) {
     p.kind = KwControlKind::Separator;
   } else if (KwCustomControls::Get().Has(KwFromWx(w->GetName()))) {
     p.kind = KwControlKind::Custom;
@@ -138,7 +138,7 @@ KwDialogProbe KwProbeWindow(wxWindow* window, int32_t dialogId) {
     for (wxWindow* child : parent->GetChildren()) {
       if (child->IsTopLevel()) continue;
       probe.controls.push_back(KwProbeControl(child, window));
-      if (wxDynamicCast(child, wxStaticBox)) walk(child);
+      if (dynamic_cast<wxStaticBox*>(child)) walk(child);
     }
   };
   walk(window);
