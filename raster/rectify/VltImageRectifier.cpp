@@ -534,6 +534,8 @@ std::vector<std::array<int32_t, 3>> Triangulate(const std::vector<_FPOINT>& poin
     const int32_t n = rd.I32();
     std::vector<int32_t> ids;
     for (int32_t i = 0; i < n && rd.ok(); ++i) ids.push_back(rd.I32());
+    const int32_t count = int32_t(points.size());
+    if (std::any_of(ids.begin(), ids.end(), [count](int32_t id) { return id < 0 || id >= count; })) continue;
     for (size_t i = 1; i + 1 < ids.size(); ++i) out.push_back({ids[0], ids[i], ids[i + 1]});
   }
   return out;
