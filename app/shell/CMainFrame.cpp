@@ -380,7 +380,7 @@ bool CMainFrame::LoadRibbonXrc(const std::string& xrc, const std::string& barNam
   wxMemoryFSHandler::AddFile(name, xrc.data(), xrc.size());
   wxRibbonBar* bar = nullptr;
   if (resources.Load("memory:" + name))
-    bar = wxDynamicCast(resources.LoadObject(this, wxString::FromUTF8(barName), "wxRibbonBar"), wxRibbonBar);
+    bar = dynamic_cast<wxRibbonBar*>(resources.LoadObject(this, wxString::FromUTF8(barName), "wxRibbonBar"));
   wxMemoryFSHandler::RemoveFile(name);
   if (!bar) return false;
   if (bar->GetPageCount() == 0) {
@@ -441,7 +441,7 @@ void CMainFrame::AdjustRibbonButtons() {
     wxRibbonPage* page = m_ribbon->GetPage(static_cast<int>(p));
     for (wxWindow* panelWindow : page->GetChildren()) {
       for (wxWindow* child : panelWindow->GetChildren()) {
-        auto* bar = wxDynamicCast(child, wxRibbonButtonBar);
+        auto* bar = dynamic_cast<wxRibbonButtonBar*>(child);
         if (!bar) continue;
         bool changed = false;
         for (size_t i = 0; i < bar->GetButtonCount(); ++i) {
@@ -551,7 +551,7 @@ void CMainFrame::CreateStatusPanes() {
 void CMainFrame::CreateLayerPane() {
   const auto& create = Slots().createLayerPanel;
   m_layerPane = create ? create(this) : nullptr;
-  auto* bar = wxDynamicCast(m_layerPane, KwDockingBarWnd);
+  auto* bar = dynamic_cast<KwDockingBarWnd*>(m_layerPane);
   if (!m_layerPane) {
     // Until the layer panel is there, an empty docking bar holds its place.
     bar = new KwDockingBarWnd(this, wxSize(200, 200), kLayerPaneId);
@@ -731,7 +731,7 @@ void CMainFrame::OnHelpCommand(uint32_t command) {
     if (wxRibbonPage* page = m_ribbon->GetPage(m_ribbon->GetActivePage()))
       for (wxWindow* panel : page->GetChildren())
         for (wxWindow* child : panel->GetChildren())
-          if (auto* bar = wxDynamicCast(child, wxRibbonButtonBar))
+          if (auto* bar = dynamic_cast<wxRibbonButtonBar*>(child))
             if (wxRibbonButtonBarButtonBase* item = bar->GetHoveredItem()) hovered = static_cast<uint32_t>(bar->GetItemId(item));
   }
   if (m_app) {
