@@ -65,7 +65,7 @@ int QuadWarp::MapPoint(const _FPOINT& p, const _FPOINT r[4], _FPOINT& out) {
   return ok;
 }
 
-int QuadWarp::FitInnerRect(const _FPOINT q[4], _FPOINT r[4]) {
+int QuadWarp::RebaseOnRect(const _FPOINT q[4], _FPOINT r[4], bool inscribed) {
   Setup(q);
   int longest = 0;
   double best = -1;
@@ -80,7 +80,9 @@ int QuadWarp::FitInnerRect(const _FPOINT q[4], _FPOINT r[4]) {
   const _FPOINT& b = q[(longest + 1) % 4];
   KwArray<_FPOINT> corners({q[0], q[1], q[2], q[3]});
   _FPOINT rect[4];
-  if (!InscribedRect(corners, a.x - b.x, a.y - b.y, rect)) return 0;
+  if (!(inscribed ? InscribedRect(corners, a.x - b.x, a.y - b.y, rect)
+                  : BoundingRect(corners, a.x - b.x, a.y - b.y, rect)))
+    return 0;
   _FPOINT mapped[4];
   for (int i = 0; i < 4; ++i) {
     if (!MapPoint(rect[i], r, mapped[i])) return 0;
@@ -90,6 +92,10 @@ int QuadWarp::FitInnerRect(const _FPOINT q[4], _FPOINT r[4]) {
   for (int i = 0; i < 4; ++i) r[i] = mapped[i];
   return 1;
 }
+
+int QuadWarp::FitInnerRect(const _FPOINT q[4], _FPOINT r[4]) { return RebaseOnRect(q, r, true); }
+
+int QuadWarp::MapBoundingBox(const _FPOINT q[4], _FPOINT r[4]) { return RebaseOnRect(q, r, false); }
 
 int SolveQuadraticUnit(double a, double b, double c, double& root) {
   const double disc = b * b - 4 * a * c;
@@ -130,7 +136,11 @@ void FRectScaleAtCenter(_FRECT& r, double f) {
   r.maxy = r.miny + h;
 }
 
-int InscribedRect(const KwArray<_FPOINT>& points, double dx, double dy, _FPOINT out[4]) {
+namespace {
+
+// The bounding box of the points in the frame turned to (dx, dy), shrunk in ten steps
+// until its corners lie inside the polygon when `inscribed`.
+int RotatedRect(const KwArray<_FPOINT>& points, double dx, double dy, _FPOINT out[4], bool inscribed) {
   const double angle = (dx == 0) ? std::numbers::pi / 2 : (dy == 0) ? 0 : std::atan(dy / dx);
   KwArray<_FPOINT> copy(points);
   const intptr_t n = copy.GetSize();
@@ -151,7 +161,7 @@ int InscribedRect(const KwArray<_FPOINT>& points, double dx, double dy, _FPOINT 
   KwPolylineBounds(copy, lo, hi);
   if (!(hi.x > lo.x && hi.y > lo.y)) return 0;
   _FRECT rect;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < (inscribed ? 10 : 1); ++i) {
     rect = _FRECT{lo.x, lo.y, hi.x, hi.y};
     FRectScaleAtCenter(rect, 1 - 0.1 * i);
     const _FPOINT c[4] = {
@@ -170,4 +180,14 @@ int InscribedRect(const KwArray<_FPOINT>& points, double dx, double dy, _FPOINT 
     out[i].y += my;
   }
   return 1;
+}
+
+}  // namespace
+
+int InscribedRect(const KwArray<_FPOINT>& points, double dx, double dy, _FPOINT out[4]) {
+  return RotatedRect(points, dx, dy, out, true);
+}
+
+int BoundingRect(const KwArray<_FPOINT>& points, double dx, double dy, _FPOINT out[4]) {
+  return RotatedRect(points, dx, dy, out, false);
 }

@@ -23,6 +23,11 @@ struct QuadWarp {
   // Replaces a non-rectangular source by a rectangle inside it, aligned with its longest
   // edge, and moves the target corners to that rectangle's images. 0 leaves target alone.
   int FitInnerRect(const _FPOINT source[4], _FPOINT target[4]);
+  // The same with the rectangle that bounds the source along its longest edge.
+  int MapBoundingBox(const _FPOINT source[4], _FPOINT target[4]);
+
+ private:
+  int RebaseOnRect(const _FPOINT source[4], _FPOINT target[4], bool inscribed);
 };
 
 // A root of a r^2 + b r + c = 0, preferring one strictly inside (0, 1); 0 without a real root.
@@ -31,6 +36,8 @@ int SolveQuadraticUnit(double a, double b, double c, double& root);
 // polygon, aligned with the direction (dx, dy); corners in the order (x0, y0), (x0, y1),
 // (x1, y1), (x1, y0). 0 when the point set has no area.
 int InscribedRect(const KwArray<_FPOINT>& points, double dx, double dy, _FPOINT out[4]);
+// The bounding box of the points in the frame aligned with (dx, dy), corners as above.
+int BoundingRect(const KwArray<_FPOINT>& points, double dx, double dy, _FPOINT out[4]);
 // Rotates each point in place about the origin by theta radians; z unchanged.
 void RotatePoints(_FPOINT* points, intptr_t count, double theta);
 // Scales the rectangle about its centre by f.

@@ -241,6 +241,109 @@ class VltImage : public VltBase, public CoordInfo {
   // A 24-bit copy (palette expansion, alpha over white, or a copy); null for other depths.
   static std::unique_ptr<VltImage> ToRgbImage(const VltImage* image);
 
+  // ---- colour reduction and depth conversion (the source pixels stay untouched but for
+  // the reducers' in-place normalising of 16- and 32-bit sources). Each gives a new image
+  // or null; err (optional) is 0, 90 when no pixel block could be had, 9 when cancelled,
+  // or a kit error code; null with err 0 means the source's depth does not apply. ----
+  // 24-bit to an 8-bit table of min(colours, 256) entries; 0 or less: the fixed palette.
+  std::unique_ptr<VltImage> ReduceColors(int32_t colours, int32_t* err, KwProgress* progress);
+  // 24-bit to a 4-bit image of at most min(colours, 16) colours.
+  std::unique_ptr<VltImage> ReduceColors4(int32_t colours, int32_t* err, KwProgress* progress);
+  // 8-bit to a 4-bit image of at most min(colours, 16) colours.
+  std::unique_ptr<VltImage> ReducePaletteTo4(int32_t colours, int32_t* err, KwProgress* progress) const;
+  std::unique_ptr<VltImage> ReduceColorsFixed(int32_t* err, KwProgress* progress);
+  // The kit's adaptive reduction (colours 2 to 256; diffuse: error diffusion) and fixed
+  // palettes (type 4 or 8; diffuse, else ordered dithering) of a 24-bit image.
+  std::unique_ptr<VltImage> KitReduceColors(int32_t colours, bool diffuse, int32_t* err, KwProgress* progress) const;
+  std::unique_ptr<VltImage> KitFixedPalette(int32_t type, bool diffuse, int32_t* err, KwProgress* progress) const;
+  // Expansions of palette images (cancelling gives null with err 0).
+  std::unique_ptr<VltImage> Convert4To8(int32_t* err, KwProgress* progress) const;
+  std::unique_ptr<VltImage> Convert1To8(int32_t* err, KwProgress* progress) const;
+  std::unique_ptr<VltImage> Convert1To4(int32_t* err, KwProgress* progress) const;
+  std::unique_ptr<VltImage> Convert8To24(int32_t* err, KwProgress* progress) const;
+  std::unique_ptr<VltImage> Convert4To24(int32_t* err, KwProgress* progress) const;
+  std::unique_ptr<VltImage> Convert2To24(int32_t* err, KwProgress* progress) const;
+  std::unique_ptr<VltImage> Convert1To24(int32_t* err, KwProgress* progress) const;
+  // Grey images: level (11 B + 59 G + 30 R) / 100.
+  std::unique_ptr<VltImage> ToGray8(int32_t* err, KwProgress* progress) const;
+  std::unique_ptr<VltImage> ToGray4(int32_t* err, KwProgress* progress) const;
+  // 1-bit black and white: method 0 threshold, 1 ordered dither (8 x 8 Bayer), 2 error
+  // diffusion (Jarvis-Judice-Ninke); white where the grey level exceeds `level`.
+  std::unique_ptr<VltImage> ToMonochrome(int32_t method, int32_t level, int32_t* err, KwProgress* progress) const;
+  // A 1-bit image whose entry 0 is the darker gets its entries swapped and bits inverted.
+  void NormalizeMonoPalette();
+  // 32 bits, alpha 0 where the colour is the key (0x00BBGGRR; others mark nothing).
+  std::unique_ptr<VltImage> ToAlphaImage(int32_t key, int32_t alpha, int32_t* err) const;
+  std::unique_ptr<VltImage> ToAlphaImageOpaque(int32_t key) const;
+  // 32 bits composed over white into 24 bits.
+  std::unique_ptr<VltImage> FlattenAlpha(int32_t* err) const;
+  // Any image as 24 bits (a full copy when it is 24-bit).
+  std::unique_ptr<VltImage> ToRgb24() const;
+  // A CMYK image's pixels (bytes Y, M, C, K) as 24-bit RGB, Cmyk cleared.
+  std::unique_ptr<VltImage> ToRgbFromCmyk(int32_t* err) const;
+
+  // ---- warping and resizing ----
+  // A w x h image (plus margins left, top, right, bottom when given) whose pixels are the
+  // nearest source pixels of the quadrilateral (source pixel positions: top-left,
+  // top-right, bottom-right, bottom-left); outside the source the background colour.
+  // Null for empty sizes, err 90 out of memory, 9 cancelled (err kept on success).
+  std::unique_ptr<VltImage> WarpQuad(int32_t w, int32_t h, const _FPOINT corners[4], int32_t* err,
+                                     KwProgress* progress) const;
+  std::unique_ptr<VltImage> WarpQuadEx(int32_t w, int32_t h, const _FPOINT corners[4], const int32_t* margins,
+                                       int32_t* err, KwProgress* progress) const;
+  // The image at w x h: method 1 the kit's area resampling (8 and 24 bits), else nearest
+  // pixels; the frame stays the source's.
+  static std::unique_ptr<VltImage> Resize(const VltImage* image, int32_t w, int32_t h, int32_t method,
+                                          KwProgress* progress);
+  // Replaces the destination's pixels (same depth) by this image at its size; 1 or 0.
+  int32_t ResampleInto(VltImage& destination, int32_t method, KwProgress* progress) const;
+
+  // ---- single pixels, rectangles, crops, quarter turns and block copies ----
+  // Raw values: 1, 4, 8 bits the bit, nibble or index; 16 bits b0 << 8 | b1; 24 bits
+  // b0 << 16 | b1 << 8 | b2 (0x00BBGGRR); 32 bits read b0 | b1 << 8 | b2 << 16 | b3 << 24
+  // but written with b0 from bits 31-24 down to b3 from bits 7-0.
+  // 1 and the value; 0 outside, without pixels or for a depth without a form.
+  int32_t GetPixelValue(int32_t x, int32_t y, uint32_t& value) const;
+  // 1; 0 outside; -1 without pixels or for a depth without a form. Not marked modified.
+  int32_t SetPixelValue(int32_t x, int32_t y, uint32_t value);
+  // Flags of GetPixelValues: palette pixels as colours, big-endian byte order.
+  enum : uint32_t { kValuesAsColours = 1, kValuesBigEndian = 2 };
+  // The values of the inclusive rectangle, rows from the top; false (vector untouched)
+  // for a bad rectangle or no pixels.
+  bool GetPixelValues(int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::vector<uint32_t>& values,
+                      uint32_t flags) const;
+  bool GetAllPixelValues(std::vector<uint32_t>& values, uint32_t flags) const;
+  // A new image of the inclusive rectangle (at least 2 x 2; parts outside are white) with
+  // the frame cut to it; null otherwise.
+  std::unique_ptr<VltImage> Crop(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
+  // Types: 0 quarter turn clockwise, 1 counter-clockwise, 2 half turn, 3 upside down,
+  // 4 mirrored left to right. Null for other types, err 90 out of memory, 9 cancelled.
+  std::unique_ptr<VltImage> Rotate(int32_t type, int32_t* err, KwProgress* progress) const;
+  // Block-copy key (bit 31 set: skip source pixels of the colour in bits 23-0) and flag
+  // (copy 32-bit source pixels of alpha 0 too).
+  static constexpr uint32_t kBltUseKey = 0x80000000u;
+  enum : uint32_t { kBltCopyClearAlpha = 1 };
+  // Copies w x h pixels from (sx, sy) of the source to (dx, dy), clipped to both images.
+  // 1 copied (the image is marked modified); 0 incompatible depths or no pixels.
+  int32_t BltFromDib(int32_t dx, int32_t dy, int32_t w, int32_t h, const gfx::DibView& source, int32_t sx,
+                     int32_t sy, uint32_t key, uint32_t flags);
+  int32_t BltFromImage(int32_t dx, int32_t dy, int32_t w, int32_t h, const VltImage* source, int32_t sx, int32_t sy,
+                       uint32_t key, uint32_t flags);
+  // Key below 0x1000000 active (palette keys compare the destination's table); 32-bit
+  // pixels of alpha 0 always skipped.
+  int32_t BltFromImageKeyed(int32_t dx, int32_t dy, int32_t w, int32_t h, const VltImage* source, int32_t sx,
+                            int32_t sy, uint32_t key);
+  // Only the pixels the source's mask marks; 1-bit pixels keep their shade.
+  int32_t BltFromImageMasked(int32_t dx, int32_t dy, int32_t w, int32_t h, const VltImage* source, int32_t sx,
+                             int32_t sy);
+  // Keeps the darker of both per colour byte.
+  int32_t BltFromImageDarken(int32_t dx, int32_t dy, int32_t w, int32_t h, const VltImage* source, int32_t sx,
+                             int32_t sy);
+  // Draws the source rectangle stretched into the destination rectangle (both inclusive);
+  // key below 0x1000000 transparent, -2 through the mask, else opaque. 0 without pixels.
+  int32_t DrawToDC(gfx::DC* dc, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, int32_t sx0, int32_t sy0,
+                   int32_t sx1, int32_t sy1, int32_t key) const;
+
  private:
   friend class VltImageBodyIo;
 
@@ -297,6 +400,33 @@ bool DibIsAllWhite(const PackedDib& dib, std::span<const uint8_t> bits = {});
 // The kind of image file by its first bytes (1 packed body "BMR", 2 PNG, 3 TIFF or JPEG,
 // 9 an image body, 0 other); the file's position is left as it was.
 int32_t DetectImageFileType(CFile& file);
+// True when a block copy from `source` into `dest` is possible: both 40-byte headers;
+// 1-, 4-, 8- and 16-bit destinations need the same depth, 24- and 32-bit ones take 8, 24
+// or 32 bits.
+bool DibBltCompatible(const BITMAPINFOHEADER& dest, const BITMAPINFOHEADER& source);
+// Luma (117 B + 601 G + 306 R) >> 10 of the first colour-table entry minus the second's.
+int32_t ColorLumaDiff(const RGBQUAD& a, const RGBQUAD& b);
+// A 32-bit DIB of a 24- or 32-bit one: alpha 0 where R | G << 8 | B << 16 is the key,
+// else `alpha`; empty for other depths or when memory is short.
+PackedDib DibToAlpha32(const PackedDib& dib, int32_t key, int32_t alpha);
+// A 32-bit image of a 1-, 4-, 8-, 24- or 32-bit one (opaque); null for other depths.
+std::unique_ptr<VltImage> ConvertTo32Bit(const VltImage* image);
+// An image at another image's depth: either the image itself (same depth: `made` is empty
+// and the caller keeps owning only its own image) or a new image the result owns.
+struct VltImageAtDepth {
+  VltImage* image = nullptr;        // the result to use: the source or made.get()
+  std::unique_ptr<VltImage> made;   // the new image, when one was made
+  explicit operator bool() const { return image != nullptr; }
+  bool IsSource() const { return image && !made; }
+};
+VltImageAtDepth ConvertToDepthOf(VltImage* image, const VltImage* target);
+// The two images in one: type 0 the second above the first, 3 the first above the second,
+// 1 the second left of the first, 2 the first left of the second; a nonzero overlap
+// merges the shared band keeping the darker values. Null on failure.
+std::unique_ptr<VltImage> JoinImages(const VltImage* first, const VltImage* second, int32_t type, int32_t overlap);
+// The red-cyan (least-squares) anaglyph of two 24-bit images of one size; the red side is
+// shifted by |shift| columns (the left image for shift >= 0, else the right one).
+std::unique_ptr<VltImage> MakeAnaglyph(const VltImage* left, const VltImage* right, int32_t shift);
 // A 24-bit DIB of any DIB (the argument is consumed): unchanged when empty or 24-bit.
 PackedDib DibTo24BitViaImage(PackedDib dib);
 // Draws the bitmap with the key colour left out: a COLORREF key (below 0x1000000) is

@@ -113,6 +113,25 @@ TEST(QuadWarp, FitInnerRectOfARectangleMovesTheTarget) {
   EXPECT_EQ(keep[3].y, 8);
 }
 
+TEST(QuadWarp, MapBoundingBoxRebasesOnTheBoundingRectangle) {
+  // A rectangle stays as it is; a trapezoid mapped onto itself gives its bounding box.
+  const _FPOINT rect[4] = {{0, 0}, {0, 10}, {20, 10}, {20, 0}};
+  _FPOINT r[4] = {{100, 100}, {100, 200}, {300, 200}, {300, 100}};
+  QuadWarp w;
+  ASSERT_EQ(w.MapBoundingBox(rect, r), 1);
+  EXPECT_NEAR(r[0].x, 100, 1e-9);
+  EXPECT_NEAR(r[2].y, 200, 1e-9);
+  const _FPOINT trapezoid[4] = {{0, 0}, {2, 10}, {18, 10}, {20, 0}};
+  _FPOINT same[4] = {trapezoid[0], trapezoid[1], trapezoid[2], trapezoid[3]};
+  ASSERT_EQ(w.MapBoundingBox(trapezoid, same), 1);
+  const _FPOINT box[4] = {{0, 0}, {0, 10}, {20, 10}, {20, 0}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(same[i].x, box[i].x, 1e-9) << i;
+    EXPECT_NEAR(same[i].y, box[i].y, 1e-9) << i;
+  }
+  EXPECT_NEAR(w.cornerX[1], 0, 1e-12);
+}
+
 TEST(FRectScaleAtCenter, KeepsTheCentre) {
   _FRECT r{0, 0, 10, 20};
   FRectScaleAtCenter(r, 0.5);

@@ -85,6 +85,26 @@ inline const uint8_t* RowOf(const PackedDib& dib, int storedRow) {
          size_t(gfx::DibStride(uint32_t(h.biWidth) * h.biBitCount)) * size_t(storedRow);
 }
 
+// An image holding the DIB as it is (no normalising, so 16- and 32-bit pixels stay).
+inline std::unique_ptr<VltImage> ImageOf(PackedDib dib) {
+  auto image = std::make_unique<VltImage>();
+  image->SwapDibPointer(std::move(dib));
+  return image;
+}
+
+// An axis-aligned plane frame (x0, y0)-(x1, y1) on the image.
+inline void PlaneFrame(VltImage& image, double x0, double y0, double x1, double y1) {
+  CoordInfoData d;
+  image.GetData(d);
+  d.Type = CoordInfoData::kTypePlane;
+  d.FreeCorners = 0;
+  d.RectFrameMode = 0;
+  d.RectCorners[0].x = x0, d.RectCorners[0].y = y0;
+  d.RectCorners[2].x = x1, d.RectCorners[2].y = y1;
+  image.SetCoordParam(d);
+  image.ResetGeoCache();
+}
+
 inline std::vector<uint8_t> BytesOf(const CMemFile& f) {
   return std::vector<uint8_t>(f.GetBuffer(), f.GetBuffer() + f.GetLength());
 }

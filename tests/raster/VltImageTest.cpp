@@ -19,19 +19,6 @@ BITMAPINFOHEADER Header(const VltImage& image) {
   return h;
 }
 
-// An axis-aligned plane frame (x0, y0)-(x1, y1) on the image.
-void PlaneFrame(VltImage& image, double x0, double y0, double x1, double y1) {
-  CoordInfoData d;
-  image.GetData(d);
-  d.Type = CoordInfoData::kTypePlane;
-  d.FreeCorners = 0;
-  d.RectFrameMode = 0;
-  d.RectCorners[0].x = x0, d.RectCorners[0].y = y0;
-  d.RectCorners[2].x = x1, d.RectCorners[2].y = y1;
-  image.SetCoordParam(d);
-  image.ResetGeoCache();
-}
-
 PackedDib WithPelsPerMetre(PackedDib dib, int32_t ppm) {
   BITMAPINFOHEADER h = DibHeader(dib);
   h.biXPelsPerMeter = h.biYPelsPerMeter = ppm;
