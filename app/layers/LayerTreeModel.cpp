@@ -11,6 +11,7 @@
 #include "online/tiles/VltCJBK.h"
 #include "platform/KwFormat.h"
 #include "platform/KwNumText.h"
+#include "ui/controls/KwPropListRules.h"
 
 namespace {
 
@@ -30,21 +31,6 @@ bool HasKind(VltLayer& layer, uint32_t treeKind) {
       return layer.HasPnts();
     default:
       return false;
-  }
-}
-
-// The alignment grid mirrored through its centre (0 <-> 10, 1 <-> 9, 2 <-> 8, 4 <-> 6).
-int32_t MirrorAlign(int32_t code) {
-  switch (code) {
-    case 0: return 10;
-    case 10: return 0;
-    case 1: return 9;
-    case 9: return 1;
-    case 2: return 8;
-    case 8: return 2;
-    case 4: return 6;
-    case 6: return 4;
-    default: return code;
   }
 }
 
@@ -592,7 +578,7 @@ int32_t LayerTreeModel::DescribeItem(const LtNode* node, KwString& text, int32_t
     if (!def) return 1;
     KwString value;
     if (kind == LtTag::kPoints && def->Type == kVltTypeTextAlign) {
-      value = KwString(VltAlignName(MirrorAlign(db->GetInt(int32_t(field) - 1, int32_t(sub), 10))));
+      value = KwString(VltAlignName(KwTextAlign::FlipAlign(unsigned(db->GetInt(int32_t(field) - 1, int32_t(sub), 10)))));
     } else if (kind == LtTag::kPoints && def->Type == kVltTypeCircle) {
       text = u"サークル表示設定";
       image = LtImage::kPoint;

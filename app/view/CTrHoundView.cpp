@@ -886,31 +886,17 @@ bool CTrHoundView::CanZoomOut() {
 }
 
 void CTrHoundView::ZoomInAtCursor() {
-  if (!CanZoomIn()) return;
-  const POINT cursor = m_host ? m_host->CursorClientPos() : POINT{-1, -1};
-  const RECT client = GetClientRect();
-  const _FPOINT at = cursor.x >= 0 ? _FPOINT{double(cursor.x), double(cursor.y), 0}
-                                   : _FPOINT{client.right / 2.0, client.bottom / 2.0, 0};
-  _FPOINT world{};
-  DeviceToWorld(at, world);
-  _ROTRECT rect = m_view;
-  rect.cx = world.x;
-  rect.cy = world.y;
-  rect.width /= 2;
-  rect.height /= 2;
-  if (m_doc) {
-    _FPOINT c[4], d[4];
-    rect.GetCorners(c);
-    for (int i = 0; i < 4; ++i) WorldToDevice(c[i], d[i]);
-    m_doc->SetZoomEffect(1, RECT{int(d[1].x), int(d[1].y), int(d[3].x), int(d[3].y)}, client);
-  }
-  SetViewRotRect(rect, false, 1);
-  Redraw(0);
-  if (m_host) m_host->SetCursorClientPos(POINT{client.right / 2, client.bottom / 2});
+  if (CanZoomIn()) ZoomAtCursor(0.5, 1);
 }
 
 void CTrHoundView::ZoomOutAtCursor() {
-  if (!CanZoomOut()) return;
+  if (CanZoomOut()) ZoomAtCursor(2, 2);
+}
+
+// Centres the view on the world point under the cursor (the client centre when the cursor is
+// outside), scales its size by `factor`, shows the zoom effect of that kind and brings the
+// cursor to the centre.
+void CTrHoundView::ZoomAtCursor(double factor, int32_t effect) {
   const POINT cursor = m_host ? m_host->CursorClientPos() : POINT{-1, -1};
   const RECT client = GetClientRect();
   const _FPOINT at = cursor.x >= 0 ? _FPOINT{double(cursor.x), double(cursor.y), 0}
@@ -920,13 +906,13 @@ void CTrHoundView::ZoomOutAtCursor() {
   _ROTRECT rect = m_view;
   rect.cx = world.x;
   rect.cy = world.y;
-  rect.width *= 2;
-  rect.height *= 2;
+  rect.width *= factor;
+  rect.height *= factor;
   if (m_doc) {
     _FPOINT c[4], d[4];
     rect.GetCorners(c);
     for (int i = 0; i < 4; ++i) WorldToDevice(c[i], d[i]);
-    m_doc->SetZoomEffect(2, RECT{int(d[1].x), int(d[1].y), int(d[3].x), int(d[3].y)}, client);
+    m_doc->SetZoomEffect(effect, RECT{int(d[1].x), int(d[1].y), int(d[3].x), int(d[3].y)}, client);
   }
   SetViewRotRect(rect, false, 1);
   Redraw(0);

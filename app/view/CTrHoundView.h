@@ -187,6 +187,7 @@ class CTrHoundView : public VltTrackView {
   bool CanZoomOut();
   void ZoomInAtCursor() override;
   void ZoomOutAtCursor() override;
+  void ZoomAtCursor(double factor, int32_t effect);
   void ScrollHorz(int32_t code) override;
   void ScrollVert(int32_t code) override;
   // Thumb positions of the scroll bars for codes 4 and 5.
