@@ -151,7 +151,10 @@ function(trh_test name)
     # System libraries keep process-wide caches until exit; LeakSanitizer skips those listed
     # in the suppressions file. Options already set in LSAN_OPTIONS stay.
     list(APPEND test_env ENVIRONMENT_MODIFICATION
-         "LSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+         "LSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+         # Tests of allocation failure ask for more than the machine has; the program meets
+         # a null result, as it does outside the sanitizer.
+         "ASAN_OPTIONS=string_append::allocator_may_return_null=1")
   endif()
   # Suites named "...Gui" need a display: they carry the label gui, take turns on the one
   # display (the pointer and the focus are shared) and run in the Japanese interface language;

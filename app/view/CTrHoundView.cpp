@@ -192,7 +192,10 @@ CTrHoundView::CTrHoundView() : m_subView(g_viewCount > 0 ? 1 : 0), m_transform(s
   ++g_viewCount;
 }
 
-CTrHoundView::~CTrHoundView() = default;
+CTrHoundView::~CTrHoundView() {
+  // A view that goes before its document leaves the document's list.
+  if (m_doc) m_doc->RemoveView(this);
+}
 
 // ---- accessors
 

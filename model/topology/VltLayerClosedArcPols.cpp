@@ -315,6 +315,12 @@ int32_t VltLayer::AddPol(const int32_t* arcs, int32_t count, int32_t templateRec
     first = false;
   }
   SetArcTime(pol, 0);
+  // A dead polygon holds no lists (a layer frees the lists of its live polygons only).
+  if (pol.State == 0) {
+    FreeBlock(pol.PBA);
+    pol.PBA = nullptr;
+    pol.PBACount = 0;
+  }
   if (VltDb* db = GetDb(kVltKindPol)) {
     db->SetRecordCount(id);
     db->InitRecordFrom(id, templateRecord, true);

@@ -730,6 +730,9 @@ long PeakRssKb() {
 // A national-size export (40,000 x 40,000) is merged band by band and written level by
 // level with memory bounded by a band and a few tiles, not by the image.
 TEST_F(RasterTest, LargeExportRunsInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's own memory use hides the export's";
+#endif
   const int side = 40000;
   const KwString path = Path("national.tif");
   const long before = PeakRssKb();

@@ -149,11 +149,9 @@ void TrHoundDocTemplate::AttachFrame(CMainFrame* frame) {
     e.Skip();
   });
   frame->Bind(wxEVT_DESTROY, [this, frame](wxWindowDestroyEvent& e) {
-    if (e.GetEventObject() == frame) {
-      frame->Router().Set(KwCommandRouter::kDocument, nullptr);
-      frame->Router().Set(KwCommandRouter::kView, nullptr);
-      m_frame = nullptr;
-    }
+    // The frame's own part is already gone when its window is destroyed: only forget it (its
+    // router goes with it).
+    if (e.GetEventObject() == frame) m_frame = nullptr;
     e.Skip();
   });
 }

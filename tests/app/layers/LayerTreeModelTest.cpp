@@ -261,7 +261,7 @@ TEST_F(LayerTreeTest, UpdateLayerItemKeepsKindOrderAndDropsItemNodes) {
 TEST_F(LayerTreeTest, AddItemNodeTwiceGivesOneNodeAndListsAtMost255Fields) {
   VltLayer* layer = Layer(Group(u"A"), u"L", 1, 0);
   auto* db = new VltDb();
-  layer->SetDb(4, db, 0);
+  layer->SetDb(4, db, 1);
   db->AddFieldNamed(kVltTypeString, u"@hidden", 0, 0);
   db->AddFieldNamed(kVltTypeString, u"_hidden", 0, 0);
   for (int i = 0; i < 300; ++i) db->AddFieldNamed(kVltTypeString, KwFormat(u"f%d", i).c_str(), 0, 0);
@@ -290,7 +290,7 @@ TEST_F(LayerTreeTest, AddItemNodeTwiceGivesOneNodeAndListsAtMost255Fields) {
 TEST_F(LayerTreeTest, FieldsStopAt255Entries) {
   VltLayer* layer = Layer(Group(u"A"), u"L", 1, 0);
   auto* db = new VltDb();
-  layer->SetDb(4, db, 0);
+  layer->SetDb(4, db, 1);
   for (int i = 0; i < 300; ++i) db->AddFieldNamed(kVltTypeString, KwFormat(u"f%d", i).c_str(), 0, 0);
   db->SetRecordCount(1);
   layer->SetKeyInt(u"@Children", 1);
@@ -426,7 +426,7 @@ TEST_F(LayerTreeTest, EditLayerShapesAndAlignmentTexts) {
   EXPECT_EQ(Image(Node(LtTag::kDrawing + 801)), LtImage::kPartly);
 
   auto* db = new VltDb();
-  edit->SetDb(4, db, 0);
+  edit->SetDb(4, db, 1);
   db->AddFieldNamed(kVltTypeTextAlign, u"align", 0, 0);
   db->AddFieldNamed(kVltTypeCircle, u"@Circle", 0, 0);
   db->SetRecordCount(1);
@@ -871,7 +871,7 @@ TEST_F(LayerTreeTest, MenusOfItemKindItemAndFieldNodes) {
   VltLayer* layer = Layer(Group(u"A"), u"L", 1);
   layer->SetKeyInt(u"@Editable", 1);
   auto* db = new VltDb();
-  layer->SetDb(4, db, 0);
+  layer->SetDb(4, db, 1);
   db->AddFieldNamed(kVltTypeString, u"name", 0, 0);
   db->SetRecordCount(1);
   model->BuildTree(project.get());

@@ -77,7 +77,7 @@ TEST_F(InquiryToolTest, HitsOfEveryLayerNearestFirstAndExcludedLayersNeverAnswer
   // A table of the kind with "AttrInq" 0 passes the layer over too.
   auto table = std::make_unique<VltDb>();
   table->SetKeyInt(u"AttrInq", 0);
-  keyed->SetDb(kVltKindArc, table.release(), 0);
+  keyed->SetDb(kVltKindArc, table.release(), 1);
   Click(tool, {200, 150});
   using E = std::tuple<int32_t, uint32_t, int32_t>;
   EXPECT_EQ(Entries(), (std::vector<E>{{kVltKindArc, other->GetId(), near}, {kVltKindArc, layer->GetId(), far}}));
