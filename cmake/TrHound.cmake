@@ -156,6 +156,10 @@ function(trh_test name)
          # a null result, as it does outside the sanitizer.
          "ASAN_OPTIONS=string_append::allocator_may_return_null=1")
   endif()
+  if(TRH_SANITIZE STREQUAL "thread")
+    list(APPEND test_env ENVIRONMENT_MODIFICATION
+         "TSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+  endif()
   # Suites named "...Gui" need a display: they carry the label gui, take turns on the one
   # display (the pointer and the focus are shared) and run in the Japanese interface language;
   # their test session pins the other window-system settings (GDK_BACKEND=x11,

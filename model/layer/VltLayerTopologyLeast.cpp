@@ -75,10 +75,25 @@ int VltLayer::DeletePol(int32_t polId) {
   pol = GetPol(polId, true);
   pol->State = 0;
   const int32_t parentId = pol->PAR;
-  if (parentId < 0 || parentId > Pols().Count) return 0;
+  // A dead polygon holds no lists, whatever becomes of its parent.
+  auto releaseLists = [&] {
+    FreeBlock(pol->PBA);
+    FreeBlock(pol->PCH);
+    pol->PBA = nullptr;
+    pol->PCH = nullptr;
+    pol->PBACount = 0;
+    pol->PCHCount = 0;
+  };
+  if (parentId < 0 || parentId > Pols().Count) {
+    releaseLists();
+    return 0;
+  }
   VltPol& parent = Pols().Items[parentId];
   // A parent that is gone, or lists no children, has nothing to hand the holes to.
-  if ((parentId > 0 && !parent.IsLive()) || !parent.PCH) return 1;
+  if ((parentId > 0 && !parent.IsLive()) || !parent.PCH) {
+    releaseLists();
+    return 1;
+  }
   for (int32_t i = 0; i < parent.PCHCount; ++i) {
     if (parent.PCH[i] != polId) continue;
     std::memmove(parent.PCH + i, parent.PCH + i + 1, size_t(parent.PCHCount - i - 1) * sizeof(int32_t));
@@ -90,12 +105,7 @@ int VltLayer::DeletePol(int32_t polId) {
   for (int32_t c : children)
     if (c >= 1 && c <= Pols().Count) Pols().Items[c].PAR = parentId;
   SetArcTime(*pol, 0);
-  FreeBlock(pol->PBA);
-  FreeBlock(pol->PCH);
-  pol->PBA = nullptr;
-  pol->PCH = nullptr;
-  pol->PBACount = 0;
-  pol->PCHCount = 0;
+  releaseLists();
   pol->PAR = 0;
   if (VltDb* db = GetDb(kVltKindPol))
     for (int32_t f = 0; f < db->GetFieldCount(); ++f)
