@@ -158,7 +158,7 @@ function(trh_test name)
   endif()
   if(TRH_SANITIZE STREQUAL "thread")
     list(APPEND test_env ENVIRONMENT_MODIFICATION
-         "TSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+         "TSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp:allocator_may_return_null=1")
   endif()
   # Suites named "...Gui" need a display: they carry the label gui, take turns on the one
   # display (the pointer and the focus are shared) and run in the Japanese interface language;
