@@ -29,6 +29,8 @@ TEST(HtmlViewPlacement, ASavedPlaceIsUsedOnlyWhenItLiesWellOnTheScreen) {
 }
 
 TEST(HtmlViewPlacement, AMaximisedCloseKeepsTheOldPlaceAndAMinimisedOneSavesNothing) {
+  // The session's settings store comes with the display.
+  UI_REQUIRE_DISPLAY();
   ui_test::UiSession::Get();
   HtmlViewSavePlacement(false, false, RECT{10, 20, 510, 420});
   HtmlViewSavePlacement(false, true, RECT{0, 0, 1600, 1200});
