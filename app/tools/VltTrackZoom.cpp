@@ -380,10 +380,6 @@ void VltTrackZoom::DrawMark(VltTrackView& v, const _FPOINT& point, int32_t erase
       break;
     case 5:
       if (state == 1 && !erase && !moving) {
-        _ROTRECT rect;
-        if (!v.GetViewRotRect(rect)) break;
-        _FPOINT da, db;
-        if (!DevicePoints(v, start, point, da, db)) break;
         // The same rigid move as at the release, drawn at once.
         moving = true;
         MoveBy(v, start, point);

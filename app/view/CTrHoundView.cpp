@@ -780,26 +780,24 @@ void CTrHoundView::ZoomToRect(const _FRECT& world, bool keepScale) {
   _FRECT r = world;
   if (r.maxx - r.minx <= 0 || r.maxy - r.miny <= 0) WidenToMinSize(r);
   if (!m_transformReady) return;
-  const _FPOINT corners[4] = {{r.minx, r.miny, 0}, {r.minx, r.maxy, 0}, {r.maxx, r.maxy, 0}, {r.maxx, r.miny, 0}};
-  _FRECT dev{1e300, 1e300, -1e300, -1e300};
-  for (const _FPOINT& c : corners) {
-    _FPOINT d{};
-    WorldToDevice(c, d);
-    dev.minx = std::min(dev.minx, d.x);
-    dev.miny = std::min(dev.miny, d.y);
-    dev.maxx = std::max(dev.maxx, d.x);
-    dev.maxy = std::max(dev.maxy, d.y);
-  }
-  const _FPOINT dc[4] = {{dev.minx, dev.miny, 0}, {dev.minx, dev.maxy, 0}, {dev.maxx, dev.maxy, 0}, {dev.maxx, dev.miny, 0}};
-  _FRECT w{1e300, 1e300, -1e300, -1e300};
-  for (const _FPOINT& d : dc) {
-    _FPOINT p{};
-    DeviceToWorld(d, p);
-    w.minx = std::min(w.minx, p.x);
-    w.miny = std::min(w.miny, p.y);
-    w.maxx = std::max(w.maxx, p.x);
-    w.maxy = std::max(w.maxy, p.y);
-  }
+  // The box is taken to the screen and back, so that the view shows all of it whatever the
+  // display transform does to its corners.
+  auto cornerBounds = [](const _FRECT& box, auto&& map) {
+    const _FPOINT corners[4] = {{box.minx, box.miny, 0}, {box.minx, box.maxy, 0}, {box.maxx, box.maxy, 0},
+                                {box.maxx, box.miny, 0}};
+    _FRECT out{1e300, 1e300, -1e300, -1e300};
+    for (const _FPOINT& c : corners) {
+      _FPOINT m{};
+      map(c, m);
+      out.minx = std::min(out.minx, m.x);
+      out.miny = std::min(out.miny, m.y);
+      out.maxx = std::max(out.maxx, m.x);
+      out.maxy = std::max(out.maxy, m.y);
+    }
+    return out;
+  };
+  const _FRECT dev = cornerBounds(r, [this](const _FPOINT& a, _FPOINT& b) { WorldToDevice(a, b); });
+  const _FRECT w = cornerBounds(dev, [this](const _FPOINT& a, _FPOINT& b) { DeviceToWorld(a, b); });
   SetViewRotRect(FromExtent(w), keepScale, 0);
   SetScale(m_scale, false, 1);
   if (!keepScale) {

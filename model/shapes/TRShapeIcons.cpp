@@ -89,16 +89,6 @@ KwString FieldText(VltDb& db, int32_t field, int32_t row) {
   return text;
 }
 
-bool SameNoCase(const KwString& a, const KwString& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const char16_t x = a[i] >= u'A' && a[i] <= u'Z' ? char16_t(a[i] + 32) : a[i];
-    const char16_t y = b[i] >= u'A' && b[i] <= u'Z' ? char16_t(b[i] + 32) : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int32_t FindUserIcon(const KwString& url) {
@@ -112,7 +102,7 @@ int32_t FindUserIcon(const KwString& url) {
     if (!db) return 0;
     for (int32_t row = db->GetRecordCount(); row >= 1; --row) {
       const KwString text = FieldText(*db, field, row);
-      const bool hit = contained ? !text.empty() && url.find(text) != KwString::npos : SameNoCase(text, url);
+      const bool hit = contained ? !text.empty() && url.find(text) != KwString::npos : KwAsciiEqualNoCase(text, url);
       if (hit) return isList ? row : KwLeadingInt(FieldText(*db, 3, row));
     }
     return 0;

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "foundation/KwDirectory.h"
 #include "foundation/KwThreadPool.h"
 #include "net/KwHttpTransport.h"
 #include "online/tiles/CJTileServices.h"
@@ -103,6 +104,6 @@ int CJHttpDownloadFile(const KwString& url, const KwString& path) {
   KwHttpImpl http;
   const int result = http.DownloadToFile(url, path, 0, nullptr);
   // An answer other than 200 leaves an empty file behind, which would pass for a tile.
-  if (result > 0 && result != 200) ::unlink(KwUtf16ToUtf8(path).c_str());
+  if (result > 0 && result != 200) KwDeleteFile(path, kKwDeleteOutright);
   return result;
 }

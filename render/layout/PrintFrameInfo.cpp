@@ -1,23 +1,23 @@
 #include "render/layout/PrintFrameInfo.h"
 
-#include "model/base/VltKeptObject.h"
-#include "render/layout/VltPrintInfo.h"
-
 #include <algorithm>
 #include <cstring>
 #include <span>
 
 #include "foundation/KwFile.h"
-#include "platform/KwLastError.h"
+#include "foundation/KwPath.h"
 #include "model/base/VltBaseParser.h"
 #include "model/base/VltBlockHead.h"
+#include "model/base/VltKeptObject.h"
 #include "model/base/VltPrintFrameSlot.h"
 #include "model/base/VltSection.h"
 #include "model/base/VltXmlWrite.h"
 #include "model/render/RenderParamsRecords.h"
 #include "platform/CFile.h"
 #include "platform/KwBinary.h"
+#include "platform/KwLastError.h"
 #include "platform/Runtime.h"
+#include "render/layout/VltPrintInfo.h"
 #include "xml/KwXmlValue.h"
 #include "xml/KwXmlWrite.h"
 
@@ -298,8 +298,7 @@ int PrintFrameInfo::ReadXml(VltBaseParser& parser, const COXParserElement* eleme
     });
     if (const COXParserElement* font = firstChild(u"Font")) KwXmlGetFont(font, CoordFont, CoordColor);
   } else if (name == u"FrameText") {
-    int32_t index = 0;
-    if (const COXAttribute* a = element->FindAttribute(u"Index")) index = KwXmlGetAttrInt(a);
+    int32_t index = 0;  // the last Index given counts
     element->ForEachAttribute([&](const KwString& attr, const COXAttribute* a) {
       if (attr == u"Index") index = KwXmlGetAttrInt(a);
     });
@@ -326,9 +325,8 @@ PrintFrame::PrintFrame() {
 
 bool PrintFrame::LoadBlockFile(const KwString& path) {
   // Frame settings come from local files: an address is never fetched from here.
-  KwString lower = path.substr(0, 8);
-  for (char16_t& c : lower) c = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-  if (lower.starts_with(u"http://") || lower.starts_with(u"https://") || lower.starts_with(u"ftp://")) {
+  const int scheme = KwUrlScheme(path.c_str());
+  if (scheme == 2 || scheme == 3) {
     KwSetLastError(2, u"print frame files are read from local files only: " + path);
     return false;
   }
