@@ -23,7 +23,7 @@ struct KwImageFrame {
   PackedDib dib;
   double dpiX = 96, dpiY = 96;  // the imaging component reports 96 when a file names none
   int cmyk = 0;
-  // PNG only: the picture's single transparent colour. Bit 31 set when there is one; then
+  // PNG and GIF: the picture's single transparent colour. Bit 31 set when there is one; then
   // the low byte is its table index (8 bits per pixel or fewer) or the low 24 bits the
   // colour itself as 0x00BBGGRR (24 bits). 0 when there is none.
   uint32_t transparency = 0;
