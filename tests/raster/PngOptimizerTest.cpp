@@ -91,7 +91,7 @@ TEST_F(PngOptimizerTest, OptipngKeepsThePixels) {
   int32_t error = 0;
   ASSERT_TRUE(back.LoadFile(Path("a.png"), &error, nullptr));
   const PackedDib expected = Gradient24(40, 30);
-  const auto got = DibBits(back.GetDib()), want = DibBits(&expected);
+  const std::span<const uint8_t> got = DibBits(static_cast<const PackedDib*>(back.GetDib())), want = DibBits(&expected);
   EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin(), want.end()));
   EXPECT_EQ(FileCount(), 1u);
 }
