@@ -66,6 +66,8 @@ int DecodeIco(KwImageStream& in, KwImageFrame& out);
 int DecodeWebp(KwImageStream& in, KwImageFrame& out);
 // JPEG XR (HD Photo): 24-bit BGR whatever the stored format.
 int DecodeWmp(KwImageStream& in, KwImageFrame& out);
+// HEIF: the primary picture, 24-bit (32-bit with alpha).
+int DecodeHeif(KwImageStream& in, KwImageFrame& out);
 
 // Encoders take a 24- or 32-bit bottom-up DIB (header already checked, `pixels` holding at
 // least stride x height bytes) and answer 0 or a KwWIC status.
@@ -94,5 +96,7 @@ int EncodeBmp(const EncodeInput& in, KwImageStream& out);
 int EncodeWebp(const EncodeInput& in, KwImageStream& out);
 // JPEG XR with 4:4:4 chroma; quality 1 is lossless.
 int EncodeWmp(const EncodeInput& in, KwImageStream& out);
+// HEIF with HEVC at the quality.
+int EncodeHeif(const EncodeInput& in, KwImageStream& out);
 
 }  // namespace kwimage

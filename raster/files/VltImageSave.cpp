@@ -10,6 +10,7 @@
 #include "foundation/KwProfile.h"
 #include "foundation/KwProgress.h"
 #include "graphics/image/ExtRaster.h"
+#include "graphics/image/KwImageStream.h"
 #include "graphics/image/KwWIC.h"
 #include "platform/CFile.h"
 #include "platform/KwLastError.h"
@@ -174,8 +175,11 @@ bool VltImage::SaveFile(const KwString& path, int32_t* errorOut, KwProgress* pro
       }
     }
   } else if (ExtIs(ext, {u".hdp", u".heic"})) {
+    // The sibling's own name has no picture extension: the target's names the encoder.
     KwWIC wic;
-    ok = dib && wic.SaveDib(dib, temp, GetJpegQ() / 100.0);
+    KwMemoryStream stream;
+    ok = dib && wic.SaveStream(dib, stream, KwWIC::EncoderFor(ext), GetJpegQ() / 100.0) &&
+         WriteBytes(out, stream.Bytes());
   } else if (ExtIs(ext, {u".gif"})) {
     kitWriter = true;
     std::unique_ptr<VltImage> reduced;

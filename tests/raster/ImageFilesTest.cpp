@@ -9,6 +9,7 @@
 #include "foundation/KwProfile.h"
 #include "graphics/image/KwWIC.h"
 #include "platform/CFile.h"
+#include "platform/KwLastError.h"
 #include "platform/KwProcess.h"
 #include "raster/files/JpegInfo.h"
 #include "raster/files/VltImageFiles.h"
@@ -89,7 +90,7 @@ TEST_F(ImageFilesTest, LosslessFormatsRoundTripTheirPixels) {
       {"e.png", Palette8(11, 4)}, {"f.png", Gradient24(10, 6)}, {"g.png", Rgba32(5, 5)},  {"h.gif", Palette8(12, 9)},
       {"i.gif", Palette4(5, 3)},  {"j.pcx", Mono(21, 3)},       {"k.pcx", Palette4(9, 4)}, {"l.pcx", Palette8(14, 6)},
       {"m.pcx", Gradient24(7, 7)}, {"n.tga", Palette8(6, 6)},   {"o.tga", Gradient24(9, 2)}, {"p.tga", Rgba32(4, 3)},
-      {"q.tif", Gradient24(8, 8)}, {"r.tif", Mono(40, 3)},
+      {"q.tif", Gradient24(8, 8)}, {"r.tif", Mono(40, 3)},   {"s.nai", Palette8(9, 9)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -100,7 +101,10 @@ TEST_F(ImageFilesTest, LosslessFormatsRoundTripTheirPixels) {
     ASSERT_TRUE(back);
     EXPECT_EQ(MaxDifference(*back->GetDib(), c.dib), 0);
     // A TIFF names its page itself (the saved image's name); other files go by their title.
-    if (!std::string(c.file).ends_with(".tif")) EXPECT_EQ(back->GetName(), KwUtf8ToUtf16(std::string(c.file).substr(0, 1)));
+    const std::string file = c.file;
+    if (!file.ends_with(".tif") && !file.ends_with(".nai")) {
+      EXPECT_EQ(back->GetName(), KwUtf8ToUtf16(file.substr(0, 1)));
+    }
   }
 }
 
@@ -413,6 +417,46 @@ TEST_F(ImageFilesTest, Jp2IsPlacedThroughItsWorldFile) {
   const std::string text = Bytes("gdal.txt");
   EXPECT_NE(text.find("Origin = (1000.000000000000000,2160.000000000000000)"), std::string::npos) << text;
   EXPECT_NE(text.find("Pixel Size = (10.000000000000000,-10.000000000000000)"), std::string::npos) << text;
+}
+
+// A GeoTIFF on a plane system with a datum shift loads with degree corners; the world file
+// beside it is not read.
+TEST_F(ImageFilesTest, DatumShiftGeoTiffGetsDegreeCorners) {
+  if (KwFindProgram("gdal_translate").empty()) GTEST_SKIP() << "gdal_translate is not installed";
+  VltImage source;
+  source.SetDib(Gradient24(20, 10));
+  ASSERT_TRUE(Save(source, "src.tif"));
+  const auto run = KwProcessRun({"gdal_translate", "-q", "-of", "GTiff", "-a_srs",
+                                 "+proj=tmerc +lat_0=36 +lon_0=139.8333333333333 +k=0.9999 +x_0=0 +y_0=0 "
+                                 "+ellps=bessel +towgs84=-146.414,507.337,680.507,0,0,0,0 +units=m +no_defs",
+                                 "-a_ullr", "-5000", "3000", "-4800", "2900", (dir / "src.tif").string(),
+                                 (dir / "shift.tif").string()},
+                                {}, {}, 60000);
+  ASSERT_TRUE(run.Succeeded());
+  std::ofstream(dir / "shift.tfw") << "1\n0\n0\n-1\n100\n200\n";
+  uint32_t word = 0;
+  auto image = Load("shift.tif", &word);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(word & 0x1000, 0x1000u);
+  EXPECT_EQ(image->Data().Type, CoordInfoData::kTypeDegrees);
+  EXPECT_EQ(image->Data().JGD, CoordInfoData::kDatumJgd2000);
+  const _FPOINT& topLeft = image->Data().DegCorners[1];
+  EXPECT_NEAR(topLeft.x, 139.78, 0.01);
+  EXPECT_NEAR(topLeft.y, 36.03, 0.01);
+}
+
+// HEIF pictures through libheif, written and read again.
+TEST_F(ImageFilesTest, HeicRoundTrip) {
+  VltImage image;
+  image.SetDib(MakeDib(64, 32, 24, {}, [](int x, int, int b) { return uint8_t(b == 2 ? 200 : x * 2); }));
+  image.SetJpegQ(95);
+  int32_t error = 0;
+  if (!Save(image, "pic.heic", &error)) GTEST_SKIP() << "no HEVC encoder: " << KwUtf16ToUtf8(KwGetLastError().message);
+  auto back = Load("pic.heic");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->GetWidth(), 64);
+  EXPECT_EQ(back->GetCompress(), VltImage::kCompressJpegXr);
+  EXPECT_LE(MaxDifference(*back->GetDib(), *image.GetDib()), 24);
 }
 
 }  // namespace
