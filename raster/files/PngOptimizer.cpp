@@ -48,7 +48,8 @@ std::vector<std::string> PngOptimizer::CommandLine(const std::string& file, int3
 namespace {
 
 // optipng on a copy beside the PNG; the copy replaces it only after a good run.
-bool RunOnCopy(std::vector<std::string> args, const std::string& target, int64_t timeoutMs, bool lowPriority) {
+bool RunOnCopy(std::vector<std::string> args, const std::string& target, const std::string& workFolder,
+               int64_t timeoutMs, bool lowPriority) {
   std::string copy = target + ".opt-XXXXXX.png";
   const int fd = ::mkstemps(copy.data(), 4);
   if (fd < 0) return false;
@@ -58,7 +59,7 @@ bool RunOnCopy(std::vector<std::string> args, const std::string& target, int64_t
     return false;
   }
   args.back() = copy;
-  const KwProcessRunResult run = KwProcessRun(args, KwToNativePath(KwGetTempFolder()), {}, timeoutMs, lowPriority);
+  const KwProcessRunResult run = KwProcessRun(args, workFolder, {}, timeoutMs, lowPriority);
   const bool ok = run.Succeeded() && std::rename(copy.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(copy.c_str());
   return run.started;
@@ -75,10 +76,12 @@ bool PngOptimizer::Optimize(const KwString& path, int32_t flags) {
   std::vector<std::string> args = CommandLine(target, flags);
   int64_t timeout = int64_t(KwGetProfileInt(u"PngOpt", u"Timeout", 120)) * 1000;
   if (timeout <= 0) timeout = 120000;
-  if (wait) return RunOnCopy(std::move(args), target, timeout, false);
+  const std::string workFolder = KwToNativePath(KwGetTempFolder());
+  if (wait) return RunOnCopy(std::move(args), target, workFolder, timeout, false);
   if (::access(target.c_str(), R_OK) != 0 || ::access(args.front().c_str(), X_OK) != 0) return false;
-  std::thread([args = std::move(args), target, timeout]() mutable {
-    RunOnCopy(std::move(args), target, timeout, true);
+  // The run goes on beside the program; the thread only waits for it and puts the result in place.
+  std::thread([args = std::move(args), target, workFolder, timeout]() mutable {
+    RunOnCopy(std::move(args), target, workFolder, timeout, true);
   }).detach();
   return true;
 }
