@@ -445,10 +445,16 @@ TEST_F(ImageFilesTest, DatumShiftGeoTiffGetsDegreeCorners) {
   EXPECT_NEAR(topLeft.y, 36.03, 0.01);
 }
 
-// HEIF pictures through libheif, written and read again.
-TEST_F(ImageFilesTest, HeicRoundTrip) {
+// JPEG XR at quality 100 is lossless; HEIF pictures go through libheif.
+TEST_F(ImageFilesTest, HdpAndHeicRoundTrip) {
   VltImage image;
   image.SetDib(MakeDib(64, 32, 24, {}, [](int x, int, int b) { return uint8_t(b == 2 ? 200 : x * 2); }));
+  image.SetJpegQ(100);
+  ASSERT_TRUE(Save(image, "pic.hdp"));
+  auto hdp = Load("pic.hdp");
+  ASSERT_TRUE(hdp);
+  EXPECT_EQ(MaxDifference(*hdp->GetDib(), *image.GetDib()), 0);
+  EXPECT_EQ(hdp->GetCompress(), VltImage::kCompressJpegXr);
   image.SetJpegQ(95);
   int32_t error = 0;
   if (!Save(image, "pic.heic", &error)) GTEST_SKIP() << "no HEVC encoder: " << KwUtf16ToUtf8(KwGetLastError().message);
