@@ -1,6 +1,7 @@
 #include "app/view/wx/TrHoundDocTemplate.h"
 
 #include <wx/display.h>
+#include <wx/menu.h>
 #include <wx/utils.h>
 
 #include "app/doc/DocTrackServices.h"
@@ -12,6 +13,8 @@
 #include "app/view/wx/TrHoundViewWnd.h"
 #include "platform/KwString.h"
 #include "platform/Runtime.h"
+#include "ui/base/wx/KwWxCommands.h"
+#include "ui/controls/wx/KwPopupMenuWnd.h"
 
 namespace {
 // The layers panel's view of the document: its edit layer and the redraw of its views.
@@ -25,7 +28,7 @@ class DocLayerAccess : public LtDocumentAccess {
   CTrHoundDoc& m_doc;
 };
 
-constexpr uint32_t kIdFileSave = 57603, kIdFileSaveAs = 57604, kIdPreviousView = 42109, kIdNextView = 42110;
+constexpr uint32_t kIdFileSave = 57603, kIdFileSaveAs = 57604;
 }  // namespace
 
 TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(std::make_unique<CTrHoundDoc>()) {
@@ -36,24 +39,22 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
     services->beep = [] { wxBell(); };
     m_previousServices = VltSetTrackServices(*runtime, std::move(services));
   }
-  // The framework's save and save-as ids; the view's previous and next view.
+  // The framework's save and save-as ids.
   m_docCommands.On(kIdFileSave, [this] { m_doc->OnFileSave(); });
   m_docCommands.On(kIdFileSaveAs, [this] { m_doc->OnFileSaveAs(); });
   m_docCommands.OnUpdateRange(kIdFileSave, kIdFileSaveAs, [this](KwCmdUI& ui) { ui.Enable(m_doc->OnFileSaveUI()); });
-  m_viewCommands.On(kIdPreviousView, [this] {
-    if (CTrHoundView* v = GetActiveMapView()) v->PreviousView();
-  });
-  m_viewCommands.On(kIdNextView, [this] {
-    if (CTrHoundView* v = GetActiveMapView()) v->NextView();
-  });
-  m_viewCommands.OnUpdate(kIdPreviousView, [this](KwCmdUI& ui) {
-    CTrHoundView* v = GetActiveMapView();
-    ui.Enable(v && v->HistoryCount() >= 2);
-  });
-  m_viewCommands.OnUpdate(kIdNextView, [this](KwCmdUI& ui) {
-    CTrHoundView* v = GetActiveMapView();
-    ui.Enable(v && v->HistorySize() >= v->HistoryCount() + 1);
-  });
+  // The ribbon's document and view commands go through the document's dispatcher.
+  for (auto [first, last] : {std::pair{41000u, 41799u}, std::pair{42000u, 42999u}}) {
+    m_docCommands.OnRange(first, last, [this](uint32_t id) { m_doc->OnCommandRange(id); });
+    m_docCommands.OnUpdateRange(first, last, [this](KwCmdUI& ui) { m_doc->OnCommandRangeUI(ui); });
+  }
+  m_docCommands.OnRange(kJapanDataFirstId, kJapanDataFirstId + 99, [this](uint32_t id) { m_doc->OnJapanDataCommand(id); });
+  m_docCommands.OnRange(kBookmarkFirstId, kBookmarkFirstId + 99, [this](uint32_t id) { m_doc->OnBookmarkCommand(id); });
+  m_docCommands.OnUpdateRange(kJapanDataFirstId, kJapanDataFirstId + 99, [](KwCmdUI& ui) { ui.Enable(); });
+  m_docCommands.OnUpdateRange(kBookmarkFirstId, kBookmarkFirstId + 99, [](KwCmdUI& ui) { ui.Enable(); });
+  // Commands of the layers' own tools: offered while there are layers (their handlers come
+  // with the tools).
+  m_docCommands.OnUpdateRange(43000, 43099, [this](KwCmdUI& ui) { ui.Enable(m_doc->HasLayers()); });
 }
 
 TrHoundDocTemplate::~TrHoundDocTemplate() {
@@ -203,6 +204,26 @@ void TrHoundDocTemplate::SetPlacement(const DocFramePlacement& placement) {
     const RECT& r = placement.rect;
     m_frame->SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
   }
+}
+
+bool TrHoundDocTemplate::IsLayersPanelShown() { return m_frame && m_frame->IsLayersBarShown(); }
+
+void TrHoundDocTemplate::ShowLayersPanel(bool show) {
+  if (m_frame) m_frame->ShowLayersBar(show);
+}
+
+void TrHoundDocTemplate::ShowCommandPopup(const std::vector<DocMenuItem>& items, uint32_t /*id*/) {
+  if (!m_frame) return;
+  auto* menu = new wxMenu;
+  for (const DocMenuItem& item : items) {
+    // The toolkit shows one scrolling column: the column breaks stay in the item list only.
+    if (item.id == 0)
+      menu->AppendSeparator();
+    else
+      menu->Append(KwMenuIdOf(item.id), wxString::FromUTF8(KwUtf16ToUtf8(item.text)));
+  }
+  auto* popup = new KwPopupMenuWnd;
+  popup->Show(m_frame, KwCursorPos(), menu);
 }
 
 RECT TrHoundDocTemplate::VirtualScreen() {
