@@ -377,6 +377,21 @@ bool DocCommandAvailable(uint32_t id) {
   return row->toolClass.empty() || ToolClassRegistered(row->toolClass);
 }
 
+void AddDocumentCommands(KwCommandTable& table, CTrHoundDoc& doc) {
+  CTrHoundDoc* d = &doc;
+  for (auto [first, last] : {std::pair{41000u, 41799u}, std::pair{42000u, 42999u}}) {
+    table.OnRange(first, last, [d](uint32_t id) { d->OnCommandRange(id); });
+    table.OnUpdateRange(first, last, [d](KwCmdUI& ui) { d->OnCommandRangeUI(ui); });
+  }
+  const uint32_t lastEntry = uint32_t(kPopupEntryLimit) - 1;
+  table.OnRange(kJapanDataFirstId, kJapanDataFirstId + lastEntry, [d](uint32_t id) { d->OnJapanDataCommand(id); });
+  table.OnRange(kBookmarkFirstId, kBookmarkFirstId + lastEntry, [d](uint32_t id) { d->OnBookmarkCommand(id); });
+  table.OnUpdateRange(kJapanDataFirstId, kJapanDataFirstId + lastEntry, [](KwCmdUI& ui) { ui.Enable(); });
+  table.OnUpdateRange(kBookmarkFirstId, kBookmarkFirstId + lastEntry, [](KwCmdUI& ui) { ui.Enable(); });
+  // The layers' own tool commands come with those tools.
+  table.OnUpdateRange(43000, 43099, [d](KwCmdUI& ui) { ui.Enable(d->HasLayers()); });
+}
+
 std::vector<DocMenuItem> BuildEntryPopup(const std::vector<KwString>& titles, uint32_t firstId, bool emptyIsSeparator) {
   std::vector<DocMenuItem> items;
   int32_t counter = 3;

@@ -17,6 +17,7 @@
 #include "platform/KwString.h"
 
 class CTrHoundDoc;
+class KwCommandTable;
 
 // One dispatched command: its id, the values the table gives it, and a fresh argument list.
 struct DocCommandCall {
@@ -48,6 +49,11 @@ void ResetDocCommandHandlers();
 // Whether a command of the table can run now: its entry has a handler and its tool class,
 // if any, is registered.
 bool DocCommandAvailable(uint32_t id);
+
+// Puts the document's commands into its command table: the two ribbon ranges through the
+// dispatcher and its update handler, the Japan data and bookmark items, and the layers'
+// tool range (offered while there are layers).
+void AddDocumentCommands(KwCommandTable& table, CTrHoundDoc& doc);
 
 // The ribbon ranges the document dispatches.
 inline bool IsDocCommandId(uint32_t id) { return (id >= 41000 && id <= 41799) || (id >= 42000 && id <= 42999); }

@@ -1,5 +1,7 @@
 #include "app/doc/DocDataLists.h"
 
+#include <filesystem>
+
 #include "foundation/KwDirectory.h"
 #include "foundation/KwFile.h"
 #include "foundation/KwProfile.h"
@@ -36,10 +38,15 @@ double ParseDouble(const KwString& text) {
   }
 }
 
+// The file, or null: `missing` says whether nothing is there at all (else it cannot be read:
+// not a plain file, or not opened).
 std::unique_ptr<CFile> OpenForReading(const KwString& path, bool& missing) {
-  missing = !KwFileExists(path);
+  std::error_code ec;
+  const std::filesystem::path native(KwUtf16ToUtf8(path));
+  missing = !std::filesystem::exists(native, ec);
+  if (missing || !std::filesystem::is_regular_file(native, ec)) return nullptr;
   auto file = std::make_unique<CFile>();
-  if (missing || !file->Open(path, CFile::modeRead | CFile::shareDenyNone)) return nullptr;
+  if (!file->Open(path, CFile::modeRead | CFile::shareDenyNone)) return nullptr;
   return file;
 }
 }  // namespace
@@ -150,7 +157,13 @@ bool CBookmarkList::Save(const std::vector<BookmarkEntry>& list) {
   const KwString folder = DataFolderPath();
   if (folder.empty()) return false;
   const KwString path = folder + u"bookmarks.txt";
-  if (list.empty()) return !KwFileExists(path) || KwDeleteFile(path, kKwDeleteRecycleOrOutright) != 0;
+  if (list.empty()) {
+    std::error_code ec;
+    const std::filesystem::path native(KwUtf16ToUtf8(path));
+    if (!std::filesystem::exists(native, ec)) return true;
+    // Only a plain file of ours is ever removed.
+    return std::filesystem::is_regular_file(native, ec) && KwDeleteFile(path, kKwDeleteRecycleOrOutright) != 0;
+  }
   const std::string bytes = KwUtf16ToUtf8(FormatBookmarks(list));
   KwReplaceFile out{KwStringView(path)};
   return out.Open() && out.Write(bytes.data(), bytes.size()) && out.Commit();

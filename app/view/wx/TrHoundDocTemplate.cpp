@@ -44,17 +44,7 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
   m_docCommands.On(kIdFileSaveAs, [this] { m_doc->OnFileSaveAs(); });
   m_docCommands.OnUpdateRange(kIdFileSave, kIdFileSaveAs, [this](KwCmdUI& ui) { ui.Enable(m_doc->OnFileSaveUI()); });
   // The ribbon's document and view commands go through the document's dispatcher.
-  for (auto [first, last] : {std::pair{41000u, 41799u}, std::pair{42000u, 42999u}}) {
-    m_docCommands.OnRange(first, last, [this](uint32_t id) { m_doc->OnCommandRange(id); });
-    m_docCommands.OnUpdateRange(first, last, [this](KwCmdUI& ui) { m_doc->OnCommandRangeUI(ui); });
-  }
-  m_docCommands.OnRange(kJapanDataFirstId, kJapanDataFirstId + 99, [this](uint32_t id) { m_doc->OnJapanDataCommand(id); });
-  m_docCommands.OnRange(kBookmarkFirstId, kBookmarkFirstId + 99, [this](uint32_t id) { m_doc->OnBookmarkCommand(id); });
-  m_docCommands.OnUpdateRange(kJapanDataFirstId, kJapanDataFirstId + 99, [](KwCmdUI& ui) { ui.Enable(); });
-  m_docCommands.OnUpdateRange(kBookmarkFirstId, kBookmarkFirstId + 99, [](KwCmdUI& ui) { ui.Enable(); });
-  // Commands of the layers' own tools: offered while there are layers (their handlers come
-  // with the tools).
-  m_docCommands.OnUpdateRange(43000, 43099, [this](KwCmdUI& ui) { ui.Enable(m_doc->HasLayers()); });
+  AddDocumentCommands(m_docCommands, *m_doc);
 }
 
 TrHoundDocTemplate::~TrHoundDocTemplate() {
