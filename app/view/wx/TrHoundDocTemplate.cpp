@@ -2,6 +2,8 @@
 
 #include <wx/display.h>
 #include <wx/menu.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
 #include <wx/utils.h>
 
 #include "app/doc/DocTrackServices.h"
@@ -29,6 +31,17 @@ class DocLayerAccess : public LtDocumentAccess {
 };
 
 constexpr uint32_t kIdFileSave = 57603, kIdFileSaveAs = 57604;
+
+// The shown button bar of the ribbon that holds a button with that id.
+wxRibbonButtonBar* FindShownRibbonButtonBar(wxWindow* parent, int id) {
+  if (!parent) return nullptr;
+  for (wxWindow* child : parent->GetChildren()) {
+    if (!child->IsShownOnScreen()) continue;
+    if (auto* bar = dynamic_cast<wxRibbonButtonBar*>(child); bar && bar->GetItemById(id)) return bar;
+    if (wxRibbonButtonBar* inner = FindShownRibbonButtonBar(child, id)) return inner;
+  }
+  return nullptr;
+}
 }  // namespace
 
 TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(std::make_unique<CTrHoundDoc>()) {
@@ -202,7 +215,7 @@ void TrHoundDocTemplate::ShowLayersPanel(bool show) {
   if (m_frame) m_frame->ShowLayersBar(show);
 }
 
-void TrHoundDocTemplate::ShowCommandPopup(const std::vector<DocMenuItem>& items, uint32_t /*id*/) {
+void TrHoundDocTemplate::ShowCommandPopup(const std::vector<DocMenuItem>& items, uint32_t id) {
   if (!m_frame) return;
   auto* menu = new wxMenu;
   for (const DocMenuItem& item : items) {
@@ -212,8 +225,17 @@ void TrHoundDocTemplate::ShowCommandPopup(const std::vector<DocMenuItem>& items,
     else
       menu->Append(KwMenuIdOf(item.id), wxString::FromUTF8(KwUtf16ToUtf8(item.text)));
   }
+  // Under the ribbon button that asked for it, when one is showing; else at the pointer.
+  POINT at = KwCursorPos();
+  if (wxRibbonButtonBar* bar = FindShownRibbonButtonBar(m_frame->Ribbon(), int(id))) {
+    const wxRect r = bar->GetItemRect(int(id));
+    if (r.width > 0) {
+      const wxPoint p = bar->ClientToScreen(r.GetBottomLeft());
+      at = POINT{p.x, p.y + 1};
+    }
+  }
   auto* popup = new KwPopupMenuWnd;
-  popup->Show(m_frame, KwCursorPos(), menu);
+  popup->Show(m_frame, at, menu);
 }
 
 RECT TrHoundDocTemplate::VirtualScreen() {
