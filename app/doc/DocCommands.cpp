@@ -502,7 +502,9 @@ void CTrHoundDoc::OnCommandRangeUI(KwCmdUI& ui) {
   } else if (Between(id, 41031, 41034) || id == 41040) {
     ui.Enable(ProjectHas(mgr, [](const VltLayer& l) { return l.GetStatus() != 0 && LayerHasItems(l); }) ||
               AnyShapeVisible(mgr, true));
-  } else if (In(id, {41041, 41042, 42201})) {
+  } else if (id == 42201) {
+    // (The measuring tools' rectangle and free ranges, 41041 and 41042, have nothing to undo:
+    // they follow the default rule.)
     ui.Enable(layers && mgr->GetUndoTitle(nullptr));
   } else if (id == 42202) {
     ui.Enable(layers && mgr->GetRedoTitle(nullptr));

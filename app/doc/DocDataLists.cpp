@@ -66,6 +66,7 @@ bool IsSafeDataName(const KwString& name) {
 
 int32_t ReadJapanDataList(KwTextFile& text, const KwString& folder, std::vector<JapanDataEntry>& out) {
   out.clear();
+  text.SetQuoteMode(0);
   KwString line;
   while (text.ReadLine(line, kLineChars)) {
     const std::vector<KwString> f = SplitFields(line);
@@ -93,6 +94,9 @@ int32_t ReadJapanDataList(KwTextFile& text, const KwString& folder, std::vector<
 
 int32_t ReadBookmarks(KwTextFile& text, std::vector<BookmarkEntry>& out) {
   out.clear();
+  // One line, one entry: a quoted field never runs on (a backslash before a quote in a
+  // title would otherwise join the next bookmark to it).
+  text.SetQuoteMode(0);
   KwString line;
   if (!text.ReadLine(line, kLineChars)) return 0;  // the header
   while (text.ReadLine(line, kLineChars)) {
@@ -114,7 +118,8 @@ KwString FormatBookmarks(const std::vector<BookmarkEntry>& list) {
   for (const BookmarkEntry& e : list) {
     KwString title;
     for (char16_t c : e.title) {
-      title += c;
+      // A line break would end the entry: it becomes a blank.
+      title += c == u'\r' || c == u'\n' ? u' ' : c;
       if (c == u'"') title += u'"';
     }
     text += KwFormat(u"\"%s\",%.9f,%.9f,%d\r\n", title, e.point.y, e.point.x, e.scale);

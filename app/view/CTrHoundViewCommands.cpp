@@ -33,7 +33,14 @@ bool TileCheck(const VltCJBK* tiles, uint32_t id, int& check) {
     case 41224: check = band(13); return true;
     case 41225: check = band(15); return true;
     case 41229: check = tiles && tiles->IsUniformXyzMode(); return true;
+    case 41062: check = tiles && !(tiles->monotone & 1); return true;
+    case 41069: check = tiles && tiles->zoomEffect != 0; return true;
     default: break;
+  }
+  if (id >= 41063 && id <= 41066) {
+    // Monotone with a contrast reduction of 0, 20, 40 or 60.
+    check = tiles && (tiles->monotone & 1) && tiles->contrastReduction == int32_t(id - 41063) * 20;
+    return true;
   }
   if (id >= 41053 && id <= 41058) {
     check = tiles && tiles->IsMapSet(int(id - 41052));

@@ -38,12 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text.SetUtf8Auto(1);
     ReadBookmarks(text, marks);
   }
-  // Titles a line-based text file cannot carry (line breaks, NULs, broken surrogates, lines
-  // past the reader's buffer) are left out; the rest must survive.
+  // Titles a text file cannot carry (NULs, broken surrogates, lines past the reader's
+  // buffer) are left out; the rest must survive.
   std::vector<BookmarkEntry> kept;
   for (const BookmarkEntry& e : marks)
-    if (e.title.find_first_of(std::u16string_view(u"\r\n\0", 3)) == KwString::npos && e.title.size() < 400 &&
-        KwUtf8ToUtf16(KwUtf16ToUtf8(e.title)) == e.title)
+    if (e.title.find(u'\0') == KwString::npos && e.title.size() < 400 && KwUtf8ToUtf16(KwUtf16ToUtf8(e.title)) == e.title)
       kept.push_back(e);
   const std::string bytes = KwUtf16ToUtf8(FormatBookmarks(kept));
   std::vector<BookmarkEntry> back;
@@ -53,7 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadBookmarks(text, back);
   }
   if (back.size() != kept.size()) std::abort();
-  for (size_t i = 0; i < kept.size(); ++i)
-    if (back[i].title != kept[i].title || back[i].scale != kept[i].scale) std::abort();
+  for (size_t i = 0; i < kept.size(); ++i) {
+    KwString expected = kept[i].title;  // line breaks are written as blanks
+    for (char16_t& c : expected)
+      if (c == u'\r' || c == u'\n') c = u' ';
+    if (back[i].title != expected || back[i].scale != kept[i].scale) std::abort();
+  }
   return 0;
 }

@@ -196,6 +196,19 @@ TEST_F(DocCommandsTest, TheCursorFormatsAreKeptInTheSystemProjectAndTheElevation
   EXPECT_TRUE(Update(42136).enabled);
 }
 
+TEST_F(DocCommandsTest, TheMeasuringRangesNeedLayersNotAnUndoStep) {
+  FakeAllEntries();
+  // The measuring tool as a class the registry knows.
+  static const KwRuntimeClass measuring{u"VltTrackRangeOp", 0xFFFF, false,
+                                        []() -> std::unique_ptr<KwObject> { return std::make_unique<VltTrack>(); }};
+  m_runtime->Get<KwClassRegistry>().Register(measuring);
+  Ready();
+  ASSERT_FALSE(doc->GetMgr()->GetUndoTitle(nullptr));
+  EXPECT_TRUE(Update(41041).enabled);
+  EXPECT_TRUE(Update(41042).enabled);
+  EXPECT_FALSE(Update(42201).enabled);
+}
+
 TEST_F(DocCommandsTest, ThePointSymbolCommandNeedsAnEditLayerNotFromADmImport) {
   FakeAllEntries();
   Ready();

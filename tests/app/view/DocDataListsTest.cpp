@@ -127,6 +127,14 @@ TEST_F(DocDataListsTest, BookmarksSurviveAWriteAndAReadAndShowTheFirstHundredInC
   EXPECT_DOUBLE_EQ(back[0].point.x, 139.767125);
   EXPECT_DOUBLE_EQ(back[0].point.y, 35.681236);
   EXPECT_EQ(back[0].scale, 25000);
+  // A backslash before a quote joins no lines; a line break in a title becomes a blank.
+  marks = {{u"C:\\\"x", {1, 2, 0}, 3}, {u"two\r\nlines", {4, 5, 0}, 6}, {u"last", {7, 8, 0}, 9}};
+  ASSERT_TRUE(CBookmarkList().Save(marks));
+  ASSERT_EQ(CBookmarkList().Load(back), CBookmarkList::kLoaded);
+  ASSERT_EQ(back.size(), 3u);
+  EXPECT_EQ(back[0].title, u"C:\\\"x");
+  EXPECT_EQ(back[1].title, u"two  lines");
+  EXPECT_EQ(back[2].scale, 9);
   // A short line gives an empty entry.
   Write(data / "bookmarks.txt", "h\r\n\"a\",1,2\r\n");
   ASSERT_EQ(CBookmarkList().Load(back), CBookmarkList::kLoaded);
