@@ -127,6 +127,10 @@ KwString FormatBookmarks(const std::vector<BookmarkEntry>& list) {
   return text;
 }
 
+std::string BookmarksFileBytes(const std::vector<BookmarkEntry>& list) {
+  return "\xEF\xBB\xBF" + KwUtf16ToUtf8(FormatBookmarks(list));
+}
+
 KwString DataFolderPath() {
   KwString path;
   KwGetProfileSiblingPath(path, u"layers", u".txt");
@@ -169,7 +173,7 @@ bool CBookmarkList::Save(const std::vector<BookmarkEntry>& list) {
     // Only a plain file of ours is ever removed.
     return std::filesystem::is_regular_file(native, ec) && KwDeleteFile(path, kKwDeleteRecycleOrOutright) != 0;
   }
-  const std::string bytes = KwUtf16ToUtf8(FormatBookmarks(list));
+  const std::string bytes = BookmarksFileBytes(list);
   KwReplaceFile out{KwStringView(path)};
   return out.Open() && out.Write(bytes.data(), bytes.size()) && out.Commit();
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/KwTypes.h"
@@ -46,6 +47,9 @@ int32_t ReadJapanDataList(KwTextFile& text, const KwString& folder, std::vector<
 int32_t ReadBookmarks(KwTextFile& text, std::vector<BookmarkEntry>& out);
 // The text of a bookmarks file.
 KwString FormatBookmarks(const std::vector<BookmarkEntry>& list);
+// The file's bytes: UTF-8 after a byte-order mark (without one the reader may take a line of
+// UTF-8 for the multibyte code page).
+std::string BookmarksFileBytes(const std::vector<BookmarkEntry>& list);
 // Whether a "layers.txt" name stays inside the data folder.
 bool IsSafeDataName(const KwString& name);
 

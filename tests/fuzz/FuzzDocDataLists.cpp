@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const BookmarkEntry& e : marks)
     if (e.title.find(u'\0') == KwString::npos && e.title.size() < 400 && KwUtf8ToUtf16(KwUtf16ToUtf8(e.title)) == e.title)
       kept.push_back(e);
-  const std::string bytes = KwUtf16ToUtf8(FormatBookmarks(kept));
+  const std::string bytes = BookmarksFileBytes(kept);
   std::vector<BookmarkEntry> back;
   {
     KwTextFile text(Copy(bytes.data(), bytes.size()));

@@ -117,6 +117,7 @@ TEST_F(DocDataListsTest, BookmarksSurviveAWriteAndAReadAndShowTheFirstHundredInC
   ASSERT_TRUE(CBookmarkList().Save(marks));
   const std::string text = Read(data / "bookmarks.txt");
   EXPECT_EQ(text,
+            "\xEF\xBB\xBF"
             "タイトル,緯度,経度,縮尺分母\r\n"
             "\"東京駅, 丸の内 \"\"北口\"\"\",35.681236000,139.767125000,25000\r\n"
             "\"\",-0.250000000,0.500000000,0\r\n");
@@ -127,13 +128,15 @@ TEST_F(DocDataListsTest, BookmarksSurviveAWriteAndAReadAndShowTheFirstHundredInC
   EXPECT_DOUBLE_EQ(back[0].point.x, 139.767125);
   EXPECT_DOUBLE_EQ(back[0].point.y, 35.681236);
   EXPECT_EQ(back[0].scale, 25000);
-  // A backslash before a quote joins no lines; a line break in a title becomes a blank.
-  marks = {{u"C:\\\"x", {1, 2, 0}, 3}, {u"two\r\nlines", {4, 5, 0}, 6}, {u"last", {7, 8, 0}, 9}};
+  // A backslash before a quote joins no lines; a line break in a title becomes a blank; a
+  // title that also reads as the multibyte code page stays UTF-8.
+  marks = {{u"C:\\\"x", {1, 2, 0}, 3}, {u"two\r\nlines", {4, 5, 0}, 6}, {u"г", {7, 8, 0}, 9}};
   ASSERT_TRUE(CBookmarkList().Save(marks));
   ASSERT_EQ(CBookmarkList().Load(back), CBookmarkList::kLoaded);
   ASSERT_EQ(back.size(), 3u);
   EXPECT_EQ(back[0].title, u"C:\\\"x");
   EXPECT_EQ(back[1].title, u"two  lines");
+  EXPECT_EQ(back[2].title, u"г");
   EXPECT_EQ(back[2].scale, 9);
   // A short line gives an empty entry.
   Write(data / "bookmarks.txt", "h\r\n\"a\",1,2\r\n");
