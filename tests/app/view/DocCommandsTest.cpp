@@ -390,6 +390,15 @@ TEST_F(DocCommandsTest, ClearingTheOverlaysAsksFirst) {
   EXPECT_EQ(doc->GetTitle().size(), 17u);  // TrHound2-yyyymmdd
 }
 
+TEST_F(DocCommandsTest, TheSnapshotHelpNamesThisProgramAndItsOwnPrintPath) {
+  doc->OnCommandRange(41519);
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  const KwString& text = boxes->shown[0].text;
+  EXPECT_EQ(text.rfind(u"TrHound2がアクティブな状態で、", 0), 0u);
+  EXPECT_EQ(text.find(u"Windows"), KwString::npos);
+  EXPECT_NE(text.find(u"[Pause]キー"), KwString::npos);
+}
+
 TEST_F(DocCommandsTest, StylesFromOutsideDrawOpaque) {
   RenderParams params;
   ArcPen pen{};
