@@ -15,6 +15,7 @@
 #include "foundation/KwTypes.h"
 #include "platform/KwRecords.h"
 #include "platform/KwString.h"
+#include "render/paint/VltFlagMark.h"
 #include "ui/base/KwCommandRouter.h"
 
 class CFile;
@@ -23,21 +24,6 @@ class DocViewState;
 class KwMemFile;
 class VltMgr;
 class VltPaint;
-
-// A mark drawn over the map: kind 0 draws point symbol 301, others 302; number 0 draws none.
-struct _FLAGMARK {
-  double x = 0, y = 0, z = 0;
-  int32_t kind = 0;
-  int32_t number = 0;
-  void Set(const _FPOINT& p, int32_t n, int32_t k) {
-    *this = _FLAGMARK{};
-    x = p.x;
-    y = p.y;
-    z = p.z;
-    number = n;
-    kind = k;
-  }
-};
 
 // The main frame's placement as the view-state block keeps it (window rectangle in screen
 // pixels; show state 0 normal, 1 maximised, 2 minimised).
