@@ -351,7 +351,7 @@ bool KwXmlReader::IsEmptyElement() const {
   return xmlTextReaderIsEmptyElement(m_impl->reader) == 1;
 }
 
-int32_t KwXmlReader::ReadElementText(KwString& out) {
+int32_t KwXmlReader::ReadElementText(KwString& out, bool withCData) {
   out.clear();
   if (m_nodeType != kXmlNodeElement) return 0;
   if (IsEmptyElement()) {
@@ -364,7 +364,7 @@ int32_t KwXmlReader::ReadElementText(KwString& out) {
       out = KwUtf8ToUtf16(text);
       return 0;
     }
-    if (m_nodeType == kXmlNodeText || m_nodeType == kXmlNodeCData) {
+    if (m_nodeType == kXmlNodeText || (withCData && m_nodeType == kXmlNodeCData)) {
       if (const char* value = GetValueUtf8()) text += value;
     } else if (m_nodeType == kXmlNodeElement) {
       if (!IsEmptyElement()) ++depth;

@@ -77,8 +77,8 @@ class KwXmlReader {
   // and those of nested elements (not the blank runs between markup), read up to the
   // element's end so that no node after it is consumed; an empty element gives "". 1 when
   // the end was reached, 0 when the input ended or failed first (out then holds what was
-  // read).
-  int32_t ReadElementText(KwString& out);
+  // read). Without withCData only plain text counts.
+  int32_t ReadElementText(KwString& out, bool withCData = true);
   uint64_t GetStreamPosition();
   uint64_t GetStreamSize();
   static int32_t DetectFileCodePage(const KwString& path);
