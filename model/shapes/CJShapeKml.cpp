@@ -14,6 +14,7 @@
 #include "model/base/VltFileError.h"
 #include "model/shapes/CJShape.h"
 #include "model/shapes/KmlCoordinates.h"
+#include "model/shapes/KmlDocument.h"
 #include "platform/KwFormat.h"
 #include "xml/KwXmlReader.h"
 #include "xml/KwXmlWrite.h"
@@ -36,11 +37,7 @@ KwString Coordinates(const std::vector<_FPOINT>& points) {
   return out;
 }
 
-void Text(KwXmlWrite& w, const char16_t* name, const KwString& text) {
-  w.BeginElement(name);
-  w.SetTextRaw(text, false);
-  w.EndElement();
-}
+void Text(KwXmlWrite& w, const char16_t* name, const KwString& text) { w.WriteElement(name, u"%s", text); }
 
 void Data(KwXmlWrite& w, const KwString& name, const KwString& value) {
   w.BeginElement(u"Data");
@@ -133,15 +130,14 @@ bool GetText(const ExtendedData& d, const char16_t* key, KwString& out) {
   return true;
 }
 
+template <class Take>
+int32_t ReadPart(KwXmlReader& r, const char* end, Take take) {
+  return KmlReadUntilEnd(r, [&] { return Is(r, end); }, take);
+}
+
 int32_t ReadKmlExtendedData(KwXmlReader& r, ExtendedData& data) {
   KwString name;
-  for (;;) {
-    const int32_t kind = r.ReadToNextElement();
-    if (kind < 0) return 0;
-    if (kind == 2) {
-      if (Is(r, "ExtendedData")) return 1;
-      continue;
-    }
+  return ReadPart(r, "ExtendedData", [&] {
     if (Is(r, "Data")) {
       name.clear();
       r.GetAttribute(u"name", name);
@@ -149,21 +145,7 @@ int32_t ReadKmlExtendedData(KwXmlReader& r, ExtendedData& data) {
       KwString value = PlainText(r);
       data.emplace(name, std::move(value));
     }
-  }
-}
-
-// Reads the children of a style part up to its end, handing each start to `take`.
-template <class Take>
-int32_t ReadPart(KwXmlReader& r, const char* end, Take take) {
-  for (;;) {
-    const int32_t kind = r.ReadToNextElement();
-    if (kind < 0) return 0;
-    if (kind == 2) {
-      if (Is(r, end)) return 1;
-      continue;
-    }
-    take();
-  }
+  });
 }
 
 }  // namespace
@@ -207,10 +189,8 @@ int32_t CJShape::WriteKmlDocument(CFile& file) const {
   KwXmlWrite w;
   w.SetFile(&file);
   w.SetEncoding(2);
-  w.WriteLine(0, u"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>");
-  w.WriteLine(0,
-              u"<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\" "
-              u"xmlns:atom=\"http://www.w3.org/2005/Atom\" xmlns:xal=\"urn:oasis:names:tc:ciq:xsdschema:xAL:2.0\">");
+  w.WriteLine(0, kKmlDeclaration);
+  w.WriteLine(0, kKmlStartTag);
   w.WriteLine(0, u"<Document>");
   for (const Style& s : icons) {
     const auto& p = static_cast<const CJPoint&>(*s.first);
@@ -465,13 +445,7 @@ int32_t CJShape::ReadKmlStyle(KwXmlReader& r) {
 }
 
 int32_t CJShape::ReadKmlFolder(KwXmlReader& r) {
-  for (;;) {
-    const int32_t kind = r.ReadToNextElement();
-    if (kind < 0) return 0;
-    if (kind == 2) {
-      if (Is(r, "Folder")) return 1;
-      continue;
-    }
+  return ReadPart(r, "Folder", [&] {
     // An element without plain text (empty, or CDATA) changes nothing.
     if (Is(r, "name")) {
       if (const KwString text = PlainText(r); !text.empty()) SetName(text.c_str());
@@ -479,27 +453,21 @@ int32_t CJShape::ReadKmlFolder(KwXmlReader& r) {
       if (const KwString text = PlainText(r); !text.empty()) SetStatus(KwWtol(text));
     } else if (Is(r, "description")) {
       const KwString text = PlainText(r);
-      if (text.empty()) continue;
+      if (text.empty()) return;
       KwString memo = GetMemo();
       if (!memo.empty()) memo += u"\r\n";
       SetMemo(memo + text);
     } else if (Is(r, "Placemark")) {
       ReadKmlPlacemark(r);
     }
-  }
+  });
 }
 
 int32_t CJShape::ReadKmlPlacemark(KwXmlReader& r) {
   CJElm blank;
   KwString styleUrl;
   ExtendedData data;
-  for (;;) {
-    const int32_t kind = r.ReadToNextElement();
-    if (kind < 0) return 0;
-    if (kind == 2) {
-      if (Is(r, "Placemark")) return 1;
-      continue;
-    }
+  return ReadPart(r, "Placemark", [&] {
     if (Is(r, "name")) {
       blank.name = PlainText(r);
     } else if (Is(r, "description")) {
@@ -513,7 +481,7 @@ int32_t CJShape::ReadKmlPlacemark(KwXmlReader& r) {
     } else if (Is(r, "coordinates")) {
       std::vector<_FPOINT> points;
       KmlParseCoordinates(PlainText(r), points);
-      if (points.empty() || styleUrl.empty()) continue;
+      if (points.empty() || styleUrl.empty()) return;
       const KwString id = styleUrl.substr(1);
       GetInt(data, u"valid", blank.visible);
       GetInt(data, u"cflag", blank.cflag);
@@ -565,7 +533,7 @@ int32_t CJShape::ReadKmlPlacemark(KwXmlReader& r) {
         GetInt(data, u"linestyle", l->lineStyle);
         made = std::move(l);
       }
-      if (!made) continue;
+      if (!made) return;
       made->name = blank.name;
       made->description = blank.description;
       made->attrs = blank.attrs;
@@ -574,5 +542,5 @@ int32_t CJShape::ReadKmlPlacemark(KwXmlReader& r) {
       made->cflag2 = blank.cflag2;
       AddElement(std::move(made));
     }
-  }
+  });
 }

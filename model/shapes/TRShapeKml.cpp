@@ -6,6 +6,7 @@
 #include "foundation/KwFile.h"
 #include "foundation/KwNumFormat.h"
 #include "model/shapes/KmlCoordinates.h"
+#include "model/shapes/KmlDocument.h"
 #include "model/shapes/TRShape.h"
 #include "platform/KwFormat.h"
 #include "xml/KwXmlReader.h"
@@ -32,11 +33,7 @@ KwString PointList(const TRPointList& points, const char16_t* format) {
   return out;
 }
 
-void WriteText(KwXmlWrite& w, const char16_t* name, const KwString& text) {
-  w.BeginElement(name);
-  w.SetTextRaw(text, false);
-  w.EndElement();
-}
+void WriteText(KwXmlWrite& w, const char16_t* name, const KwString& text) { w.WriteElement(name, u"%s", text); }
 
 // Opens Folder and Placemark; the caller writes the geometry and closes both.
 void BeginPlacemark(KwXmlWrite& w, const TRShape::TRElm& elm, const KwString& folder, const KwString* html,
@@ -92,18 +89,9 @@ AbgrColor HexColor(KwStringView text) {
   return value;
 }
 
-// Reads a style sub-element up to its own end, handing each start to `take`.
 template <class Take>
 int32_t ReadUntilEnd(KwXmlReader& r, const char* end, Take take) {
-  for (;;) {
-    const int32_t kind = r.ReadToNextElement();
-    if (kind < 0) return 0;
-    if (kind == 2) {
-      if (Is(r, end)) return 1;
-      continue;
-    }
-    take();
-  }
+  return KmlReadUntilEnd(r, [&] { return Is(r, end); }, take);
 }
 
 int32_t AddStyle(std::map<KwString, TRShapeKmlStyle>& styles, KwXmlReader& reader) {
@@ -164,10 +152,8 @@ int32_t TRShape::WriteKmlDocument(TRShape& set, CFile& memory) {
   w.SetFile(&memory);
   w.SetEncoding(2);
   w.SetLongEmptyElements(true);
-  w.WriteLine(0, u"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>");
-  w.WriteLine(0,
-              u"<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\" "
-              u"xmlns:atom=\"http://www.w3.org/2005/Atom\" xmlns:xal=\"urn:oasis:names:tc:ciq:xsdschema:xAL:2.0\">");
+  w.WriteLine(0, kKmlDeclaration);
+  w.WriteLine(0, kKmlStartTag);
   w.WriteLine(0, u"<Document>");
   WriteText(w, u"name", set.GetName());
 
@@ -385,32 +371,20 @@ int32_t TRShape::ReadKml(TRShape& set, KwXmlReader& reader) {
 }
 
 int32_t TRShape::ReadKmlDocument(TRShape& set, KwXmlReader& reader) {
-  for (;;) {
-    const int32_t kind = reader.ReadToNextElement();
-    if (kind < 0) return 0;
-    if (kind == 2) {
-      if (Is(reader, "Document")) return 1;
-      continue;
-    }
+  return ReadUntilEnd(reader, "Document", [&] {
     if (Is(reader, "name")) set.SetName(Text(reader).c_str());
     else if (Is(reader, "Style")) AddStyle(set.m_kmlStyles, reader);
     else if (Is(reader, "Folder")) ReadKmlFolder(set, reader);
     else if (Is(reader, "Placemark")) ReadKmlPlacemark(set, reader, nullptr);
-  }
+  });
 }
 
 int32_t TRShape::ReadKmlFolder(TRShape& set, KwXmlReader& reader) {
   KwString folderName;
-  for (;;) {
-    const int32_t kind = reader.ReadToNextElement();
-    if (kind < 0) return 0;
-    if (kind == 2) {
-      if (Is(reader, "Folder")) return 1;
-      continue;
-    }
+  return ReadUntilEnd(reader, "Folder", [&] {
     if (Is(reader, "name")) folderName = Text(reader);
     else if (Is(reader, "Placemark")) ReadKmlPlacemark(set, reader, &folderName);
-  }
+  });
 }
 
 int32_t TRShape::ReadKmlStyle(TRShapeKmlStyle& style, KwXmlReader& reader) {
@@ -462,13 +436,7 @@ int32_t TRShape::ReadKmlPlacemark(TRShape& set, KwXmlReader& reader, const KwStr
     elm.description = scratch.description;
     elm.properties = scratch.properties;
   };
-  for (;;) {
-    const int32_t kind = reader.ReadToNextElement();
-    if (kind < 0) return 0;
-    if (kind == 2) {
-      if (Is(reader, "Placemark")) return 1;
-      continue;
-    }
+  return ReadUntilEnd(reader, "Placemark", [&] {
     if (Is(reader, "name")) scratch.name = Text(reader);
     else if (Is(reader, "description")) scratch.description = Text(reader);
     else if (Is(reader, "styleUrl")) styleUrl = Text(reader);
@@ -477,9 +445,9 @@ int32_t TRShape::ReadKmlPlacemark(TRShape& set, KwXmlReader& reader, const KwStr
     else if (Is(reader, "coordinates")) {
       TRPointList points;
       KmlParseCoordinates(Text(reader), points);
-      if (points.empty()) continue;
+      if (points.empty()) return;
       const auto found = set.m_kmlStyles.find(styleUrl.empty() ? KwString() : styleUrl.substr(1));
-      if (styleUrl.empty() || found == set.m_kmlStyles.end()) continue;
+      if (styleUrl.empty() || found == set.m_kmlStyles.end()) return;
       const TRShapeKmlStyle& style = found->second;
       scratch.ParseDescriptionTable();
       if (points.size() == 1) {
@@ -528,5 +496,5 @@ int32_t TRShape::ReadKmlPlacemark(TRShape& set, KwXmlReader& reader, const KwStr
         set.AddElement(std::move(line));
       }
     }
-  }
+  });
 }
