@@ -65,7 +65,7 @@ int32_t GpsNMEA::ParseTime(const char* field) { return Integer(field); }
 
 double GpsNMEA::ParseDegrees(const char* field) {
   const double v = Decimal(field);
-  const double d = double(int64_t(v / 100));
+  const double d = std::trunc(v / 100);
   return d + (v - 100 * d) / 60;
 }
 

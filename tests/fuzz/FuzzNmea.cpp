@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string line = text.substr(at, end - at);
     const int32_t a = checked.Parse(line.c_str(), true);
     const int32_t b = lenient.Parse(line.c_str(), false);
-    if (a < -2 || b < -1 || (b == GpsNMEA::kChecksumFailed)) std::abort();
+    if (a < -2 || b < -2 || b == GpsNMEA::kChecksumFailed) std::abort();  // no checksum check without verify
     if (a > 0 && a != GpsNMEA::kGsvComplete && !(checked.flags & a)) std::abort();
     if (checked.HasPosition()) {
       (void)checked.GetUtcTime();
