@@ -51,7 +51,6 @@ struct PolygonLook {
   double width = 0;
   uint32_t line = 0, fill = 0;
   int32_t style = 0;
-  bool operator==(const PolygonLook&) const = default;
 };
 
 PolygonLook LookOf(const CJShape::CJElm& e) {
@@ -60,25 +59,54 @@ PolygonLook LookOf(const CJShape::CJElm& e) {
   return {};
 }
 
-bool SameLook(const CJShape::CJElm& a, const CJShape::CJElm& b) {
-  switch (a.type) {
+// The fields that decide an element's style, as bytes: equal looks give equal keys, so a
+// look finds its style at once however many styles there are (0 and -0 count as one, as
+// they compare equal).
+class LookKey {
+ public:
+  LookKey& operator<<(double v) {
+    if (v == 0) v = 0;
+    return Add(&v, sizeof v);
+  }
+  LookKey& operator<<(uint32_t v) { return Add(&v, sizeof v); }
+  LookKey& operator<<(int32_t v) { return Add(&v, sizeof v); }
+  LookKey& operator<<(const KwString& v) { return Add(v.data(), v.size() * sizeof(char16_t)); }
+  std::string Take() { return std::move(m_bytes); }
+
+ private:
+  LookKey& Add(const void* p, size_t n) {
+    m_bytes.append(static_cast<const char*>(p), n);
+    return *this;
+  }
+  std::string m_bytes;
+};
+
+std::string KeyOf(const CJShape::CJElm& e) {
+  // The kind leads, so that looks of two kinds never meet; polygons and circles share one.
+  LookKey key;
+  key << (e.type == CJShape::kCircle ? int32_t(CJShape::kPolygon) : e.type);
+  switch (e.type) {
     case CJShape::kPoint: {
-      auto& x = static_cast<const CJShape::CJPoint&>(a);
-      auto& y = static_cast<const CJShape::CJPoint&>(b);
-      return x.scale == y.scale && x.icon == y.icon;
+      auto& x = static_cast<const CJShape::CJPoint&>(e);
+      key << x.scale << x.icon;
+      break;
     }
     case CJShape::kText: {
-      auto& x = static_cast<const CJShape::CJText&>(a);
-      auto& y = static_cast<const CJShape::CJText&>(b);
-      return x.size == y.size && x.color == y.color;
+      auto& x = static_cast<const CJShape::CJText&>(e);
+      key << x.size << x.color;
+      break;
     }
     case CJShape::kLine: {
-      auto& x = static_cast<const CJShape::CJLine&>(a);
-      auto& y = static_cast<const CJShape::CJLine&>(b);
-      return x.width == y.width && x.color == y.color;
+      auto& x = static_cast<const CJShape::CJLine&>(e);
+      key << x.width << x.color;
+      break;
     }
-    default: return LookOf(a) == LookOf(b);
+    default: {
+      const PolygonLook look = LookOf(e);
+      key << look.width << look.line << look.fill << look.style;
+    }
   }
+  return key.Take();
 }
 
 // ---- reader ------------------------------------------------------------------------------
@@ -165,25 +193,24 @@ bool CJShape::WriteBody(CFile& file, int32_t* error, KwProgress*) {
 }
 
 int32_t CJShape::WriteKmlDocument(CFile& file) const {
-  // Styles per kind in the order made; an element takes the latest one that matches.
+  // Styles per kind in the order made; an element takes the one of its look.
   std::vector<Style> icons, labels, lines, polygons;
+  std::map<std::string, std::pair<const std::vector<Style>*, size_t>> byLook;
   std::vector<std::pair<const std::vector<Style>*, size_t>> styleOf;
   for (const auto& elm : m_elements) {
     std::vector<Style>& list = elm->type == kPoint  ? icons
                                : elm->type == kText ? labels
                                : elm->type == kLine ? lines
                                                     : polygons;
-    size_t at = list.size();
-    while (at > 0 && !SameLook(*list[at - 1].first, *elm)) --at;
-    if (at == 0) {
+    auto [at, made] = byLook.emplace(KeyOf(*elm), std::make_pair(&list, list.size()));
+    if (made) {
       const char16_t* pattern = &list == &icons    ? u"ICON%d_%I64u"
                                 : &list == &labels ? u"LABEL%d_%I64u"
                                 : &list == &lines  ? u"LINE%d_%I64u"
                                                    : u"POLY%d_%I64u";
       list.push_back({KwFormat(pattern, int32_t(list.size() + 1), KwMakeUniqueId()), elm.get()});
-      at = list.size();
     }
-    styleOf.emplace_back(&list, at - 1);
+    styleOf.push_back(at->second);
   }
 
   KwXmlWrite w;

@@ -16,11 +16,16 @@ namespace {
 
 // ---- export --------------------------------------------------------------------------
 
-// Key -> number of the style, in key order (std::u16string compares UTF-16 code units).
-using StyleMap = std::map<KwString, int32_t>;
+// Key -> the style's number and the first element with that key, in key order
+// (std::u16string compares UTF-16 code units).
+struct StyleEntry {
+  int32_t number = 0;
+  size_t first = 0;
+};
+using StyleMap = std::map<KwString, StyleEntry>;
 
 void Number(StyleMap& map, int32_t& next) {
-  for (auto& [key, number] : map) number = next++;
+  for (auto& [key, entry] : map) entry.number = next++;
 }
 
 KwString PointList(const TRPointList& points, const char16_t* format) {
@@ -174,19 +179,19 @@ int32_t TRShape::WriteKmlDocument(TRShape& set, CFile& memory) {
     switch (elm.type) {
       case kPoint:
         if (static_cast<const TRPoint&>(elm).iconUrl.empty()) break;
-        pointStyles.emplace(static_cast<const TRPoint&>(elm).GetKmlStyleKey(), 0);
+        pointStyles.emplace(static_cast<const TRPoint&>(elm).GetKmlStyleKey(), StyleEntry{0, t});
         points.push_back(t);
         break;
       case kLine:
-        lineStyles.emplace(static_cast<const TRLine&>(elm).GetKmlStyleKey(), 0);
+        lineStyles.emplace(static_cast<const TRLine&>(elm).GetKmlStyleKey(), StyleEntry{0, t});
         lines.push_back(t);
         break;
       case kMLine:
-        mlineStyles.emplace(static_cast<const TRMLine&>(elm).GetKmlStyleKey(), 0);
+        mlineStyles.emplace(static_cast<const TRMLine&>(elm).GetKmlStyleKey(), StyleEntry{0, t});
         mlines.push_back(t);
         break;
       case kPolygon:
-        polygonStyles.emplace(static_cast<const TRPolygon&>(elm).GetKmlStyleKey(), 0);
+        polygonStyles.emplace(static_cast<const TRPolygon&>(elm).GetKmlStyleKey(), StyleEntry{0, t});
         polygons.push_back(t);
         break;
       default: break;
@@ -201,20 +206,10 @@ int32_t TRShape::WriteKmlDocument(TRShape& set, CFile& memory) {
   Number(polygonStyles, next);
 
   // Each style is written from the first element that has its key.
-  auto firstOf = [&](const std::vector<size_t>& list, auto keyOf, const KwString& key) -> const TRElm& {
-    for (size_t t : list)
-      if (keyOf(*all[t]) == key) return *all[t];
-    return *all[list.front()];
-  };
-  auto pointKey = [](const TRElm& e) { return static_cast<const TRPoint&>(e).GetKmlStyleKey(); };
-  auto lineKey = [](const TRElm& e) { return static_cast<const TRLine&>(e).GetKmlStyleKey(); };
-  auto mlineKey = [](const TRElm& e) { return static_cast<const TRMLine&>(e).GetKmlStyleKey(); };
-  auto polygonKey = [](const TRElm& e) { return static_cast<const TRPolygon&>(e).GetKmlStyleKey(); };
-
-  for (const auto& [key, number] : pointStyles) {
-    const auto& p = static_cast<const TRPoint&>(firstOf(points, pointKey, key));
+  for (const auto& [key, style] : pointStyles) {
+    const auto& p = static_cast<const TRPoint&>(*all[style.first]);
     w.BeginElement(u"Style");
-    w.AddAttr(u"id", u"TEXT%d", number);
+    w.AddAttr(u"id", u"TEXT%d", style.number);
     w.BeginElement(u"IconStyle");
     WriteText(w, u"scale", KwFormat(u"%.1f", p.iconScale));
     WriteText(w, u"heading", u"0.0");
@@ -231,20 +226,20 @@ int32_t TRShape::WriteKmlDocument(TRShape& set, CFile& memory) {
     w.EndElement();
     w.EndElement();
   }
-  for (const auto& [key, number] : lineStyles) {
-    const auto& l = static_cast<const TRLine&>(firstOf(lines, lineKey, key));
+  for (const auto& [key, style] : lineStyles) {
+    const auto& l = static_cast<const TRLine&>(*all[style.first]);
     w.BeginElement(u"Style");
-    w.AddAttr(u"id", u"STRING%d", number);
+    w.AddAttr(u"id", u"STRING%d", style.number);
     w.BeginElement(u"LineStyle");
     WriteText(w, u"color", KwFormat(u"%08x", l.color));
     WriteText(w, u"width", KwFormat(u"%.0f", l.width));
     w.EndElement();
     w.EndElement();
   }
-  for (const auto& [key, number] : mlineStyles) {
-    const auto& m = static_cast<const TRMLine&>(firstOf(mlines, mlineKey, key));
+  for (const auto& [key, style] : mlineStyles) {
+    const auto& m = static_cast<const TRMLine&>(*all[style.first]);
     w.BeginElement(u"Style");
-    w.AddAttr(u"id", u"STRING%d", number);
+    w.AddAttr(u"id", u"STRING%d", style.number);
     w.BeginElement(u"LineStyle");
     WriteText(w, u"color", KwFormat(u"%08x", m.colorF));
     WriteText(w, u"width", KwFormat(u"%.0f", m.widthF));
@@ -256,10 +251,10 @@ int32_t TRShape::WriteKmlDocument(TRShape& set, CFile& memory) {
     w.EndElement();
     w.EndElement();
   }
-  for (const auto& [key, number] : polygonStyles) {
-    const auto& g = static_cast<const TRPolygon&>(firstOf(polygons, polygonKey, key));
+  for (const auto& [key, style] : polygonStyles) {
+    const auto& g = static_cast<const TRPolygon&>(*all[style.first]);
     w.BeginElement(u"Style");
-    w.AddAttr(u"id", u"POLYGON%d", number);
+    w.AddAttr(u"id", u"POLYGON%d", style.number);
     w.BeginElement(u"LineStyle");
     WriteText(w, u"color", KwFormat(u"%08x", g.lineColor));
     WriteText(w, u"width", KwFormat(u"%.0f", g.width));
@@ -274,7 +269,7 @@ int32_t TRShape::WriteKmlDocument(TRShape& set, CFile& memory) {
   for (size_t t : points) {
     const auto& p = static_cast<const TRPoint&>(*all[t]);
     BeginPlacemark(w, p, KwFormat(u"SYMBOL%d", int32_t(t)), &p.html,
-                   KwFormat(u"#TEXT%d", pointStyles[p.GetKmlStyleKey()]));
+                   KwFormat(u"#TEXT%d", pointStyles[p.GetKmlStyleKey()].number));
     w.BeginElement(u"Point");
     WriteText(w, u"coordinates", KwFormat(u"%.12f,%.12f", p.position.x, p.position.y));
     w.EndElement();
@@ -283,14 +278,14 @@ int32_t TRShape::WriteKmlDocument(TRShape& set, CFile& memory) {
   for (size_t t : lines) {
     const auto& l = static_cast<const TRLine&>(*all[t]);
     BeginPlacemark(w, l, KwFormat(u"STRING%d", int32_t(t)), nullptr,
-                   KwFormat(u"#STRING%d", lineStyles[l.GetKmlStyleKey()]));
+                   KwFormat(u"#STRING%d", lineStyles[l.GetKmlStyleKey()].number));
     WriteLineString(w, l.points);
     EndPlacemark(w);
   }
   for (size_t t : mlines) {
     const auto& m = static_cast<const TRMLine&>(*all[t]);
     BeginPlacemark(w, m, KwFormat(u"STRING%d", int32_t(t)), nullptr,
-                   KwFormat(u"#STRING%d", mlineStyles[m.GetKmlStyleKey()]));
+                   KwFormat(u"#STRING%d", mlineStyles[m.GetKmlStyleKey()].number));
     w.BeginElement(u"MultiGeometry");
     for (const TRPointList& part : m.parts) WriteLineString(w, part);
     w.EndElement();
@@ -300,7 +295,7 @@ int32_t TRShape::WriteKmlDocument(TRShape& set, CFile& memory) {
     const auto& g = static_cast<const TRPolygon&>(*all[t]);
     const char16_t* folder = g.origin == 1 ? u"CIRCLE%d" : g.origin == 2 ? u"CIRCLEMARKER%d" : u"POLY%d";
     BeginPlacemark(w, g, KwFormat(folder, int32_t(t)), nullptr,
-                   KwFormat(u"#POLYGON%d", polygonStyles[g.GetKmlStyleKey()]));
+                   KwFormat(u"#POLYGON%d", polygonStyles[g.GetKmlStyleKey()].number));
     w.BeginElement(u"Polygon");
     w.BeginElement(u"outerBoundaryIs");
     w.BeginElement(u"LinearRing");

@@ -182,11 +182,18 @@ TEST_F(CJShapeTest, WritesSharedStylesAndTheDocumentForm) {
   auto text = std::make_unique<CJShape::CJText>();
   text->name = u"文字";
   set.AddElement(std::move(text));
+  auto polygon = std::make_unique<CJShape::CJPolygon>();  // polygons and circles share styles
+  polygon->width = 1;
+  polygon->ring = {{0, 0}, {1, 0}, {1, 1}};
+  set.AddElement(std::move(polygon));
+  auto circle = std::make_unique<CJShape::CJCircle>();
+  circle->SetCircle({139, 35}, 100);
+  set.AddElement(std::move(circle));
 
   const std::string body = Body(set);
   EXPECT_EQ(body.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<kml xmlns=\"http://www.opengis.net/kml/2.2\"", 0),
             0u);
-  EXPECT_EQ(Count(body, "<LineStyle>"), 2u);
+  EXPECT_EQ(Count(body, "<LineStyle>"), 3u);  // two line styles, one polygon style
   std::smatch m;
   ASSERT_TRUE(std::regex_search(body, m, std::regex("<Style id=\"(LINE1_[0-9]+)\">")));
   const std::string line1 = m[1];
@@ -200,7 +207,8 @@ TEST_F(CJShapeTest, WritesSharedStylesAndTheDocumentForm) {
   EXPECT_NE(body.find("<coordinates>139.0000000000,35.0000000000</coordinates>"), std::string::npos);
   EXPECT_NE(body.find("<coordinates/>"), std::string::npos);
   EXPECT_NE(body.find("\r\n<description>メモ</description>"), std::string::npos);
-  EXPECT_EQ(Count(body, "<Placemark>"), 8u);
+  EXPECT_EQ(Count(body, "<Placemark>"), 10u);
+  EXPECT_EQ(Count(body, "<PolyStyle>"), 1u);
 
   const std::string emptyBody = Body(CJShape());
   EXPECT_NE(emptyBody.find("</Document>\r\n"), std::string::npos);
@@ -209,7 +217,7 @@ TEST_F(CJShapeTest, WritesSharedStylesAndTheDocumentForm) {
 
   // Read back: the line without points makes nothing.
   auto back = Read(body);
-  EXPECT_EQ(back->GetElementCount(), 7);
+  EXPECT_EQ(back->GetElementCount(), 9);
   EXPECT_EQ(back->GetMemo(), u"メモ");
   EXPECT_FALSE(back->IsModified());
 }
