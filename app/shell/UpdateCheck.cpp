@@ -1,0 +1,221 @@
+#include "app/shell/UpdateCheck.h"
+
+#include <wx/utils.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/shell/AppCommands.h"
+#include "app/shell/AppMessages.h"
+#include "app/shell/CMainFrame.h"
+#include "app/shell/CTrHound2App.h"
+#include "foundation/KwFile.h"
+#include "foundation/KwProfile.h"
+#include "foundation/KwTempFile.h"
+#include "foundation/KwTextFile.h"
+#include "net/KwHttpTransport.h"
+#include "platform/KwFormat.h"
+#include "ui/base/KwUiServices.h"
+
+namespace {
+
+constexpr size_t kMaxFields = 100;
+constexpr int32_t kMaxLineChars = 4096;
+constexpr uint64_t kShortList = 10;
+
+// Set at exit: a running start-up fetch stops at its next chance.
+std::atomic<bool> g_stop{false};
+std::mutex g_threadMutex;
+std::thread g_thread;
+
+class FileSink : public KwHttpSink {
+ public:
+  explicit FileSink(CFile& file) : m_file(file) {}
+  bool Begin(int32_t status, int64_t) override { return status == 200; }
+  bool Piece(const uint8_t* data, size_t length) override {
+    try {
+      m_file.Write(data, static_cast<uint32_t>(length));
+    } catch (...) {
+      return false;
+    }
+    return true;
+  }
+  bool KeepGoing() override { return !g_stop.load(); }
+
+ private:
+  CFile& m_file;
+};
+
+KwString ModuleUrl() {
+  KwString url;
+  KwGetProfileString(url, u"SetupSetup", u"ModuleUrl", u"");
+  return url;
+}
+
+}  // namespace
+
+// ---- the list
+
+std::vector<KwString> SplitUpdateListLine(KwStringView line) {
+  std::vector<KwString> fields;
+  size_t i = 0;
+  while (fields.size() < kMaxFields) {
+    while (i < line.size() && (line[i] == u' ' || line[i] == u'\t')) ++i;
+    KwString field;
+    if (i < line.size() && line[i] == u'"') {
+      ++i;
+      while (i < line.size()) {
+        if (line[i] == u'"') {
+          if (i + 1 < line.size() && line[i + 1] == u'"') {
+            field += u'"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        field += line[i++];
+      }
+      // Anything between the closing quote and the comma belongs to the field.
+      while (i < line.size() && line[i] != u',') field += line[i++];
+    } else {
+      while (i < line.size() && line[i] != u',') field += line[i++];
+    }
+    fields.push_back(std::move(field));
+    if (i >= line.size()) break;
+    ++i;  // the comma
+  }
+  return fields;
+}
+
+bool FindUpdateRow(std::unique_ptr<CFile>& file, UpdateRow& row) {
+  if (!file) return false;
+  KwTextFile text;
+  text.Attach(std::move(file));
+  KwString line;
+  try {
+    while (text.ReadLine(line, kMaxLineChars + 1)) {
+      if (!line.empty() && (line[0] == u'#' || line[0] == u'/' || line[0] == u'\'')) continue;
+      const std::vector<KwString> fields = SplitUpdateListLine(line);
+      if (fields.size() < 3 || !KwAsciiEqualNoCase(fields[0], kUpdateModuleName)) continue;
+      row.page = fields[1];
+      row.version = fields[2];
+      row.note = fields.size() > 3 ? fields[3] : KwString();
+      file = text.Close();
+      return true;
+    }
+  } catch (...) {
+    // A file that cannot be read holds no row.
+  }
+  file = text.Close();
+  return false;
+}
+
+bool IsNewerVersion(KwStringView listVersion, KwStringView runningVersion) {
+  const auto hundredths = [](KwStringView text) {
+    const std::string utf8 = KwUtf16ToUtf8(KwString(text));
+    const double value = std::strtod(utf8.c_str(), nullptr);
+    return std::isfinite(value) ? std::llround(value * 100.0) : 0LL;
+  };
+  return hundredths(listVersion) > hundredths(runningVersion);
+}
+
+// ---- fetching
+
+int HttpGetToFile(const KwString& address, CFile& file) {
+  if (KwHttpUrlKind(address) == kKwUrlKindNone) return 0;
+  KwHttpTransferSetup setup;
+  setup.url = address;
+  setup.proxySource = KwHttpTransferSetup::ProxySource::Session;
+  setup.headers = {"Cache-Control: no-cache", "Pragma: no-cache"};
+  FileSink sink(file);
+  const KwHttpTransferResult result = KwHttpPerform(setup, sink);
+  if (result.error != 0 && result.status == 0) return 0;
+  if (result.status == 200 && !result.bodyDone) return 0;
+  return result.status;
+}
+
+int DownloadUpdateCsv(CFile& file) { return HttpGetToFile(ModuleUrl(), file); }
+
+int FetchUpdateInfo() {
+  KwMemFile memory;
+  if (DownloadUpdateCsv(memory) != 200) return kUpdateFetchFailed;
+  return memory.GetLength() <= kShortList ? kUpdateListTooShort : kUpdateListFetched;
+}
+
+bool CompareUpdateCsv(UpdateRow& row) {
+  KwString name;
+  std::unique_ptr<CFile> file = KwCreateTempFileNamed(name, 0);
+  if (!file || name.empty()) {
+    KwDeleteFileAndClose(std::move(file), nullptr);
+    return false;
+  }
+  bool found = false;
+  if (DownloadUpdateCsv(*file) == 200 && file->GetLength() > kShortList) {
+    file->Seek(0, CFile::begin);
+    found = FindUpdateRow(file, row);
+  }
+  KwDeleteFileAndClose(std::move(file), name.c_str());
+  return found;
+}
+
+// ---- the application's side
+
+bool CTrHound2App::IsLocalMode() const { return AppIsLocalMode(); }
+
+int CTrHound2App::StartUpdateCheck(int mode) {
+  if (IsLocalMode()) {
+    if (mode == 0) CMainFrame::PostUpdateCheckResult(kUpdateLocalMode, 0);
+    return 0;
+  }
+  if (mode == 1) return FetchUpdateInfo();
+  // Without a list address there is nothing to fetch at start-up.
+  if (mode == 0 && ModuleUrl().empty()) return 0;
+  std::lock_guard lock(g_threadMutex);
+  if (g_thread.joinable()) return 0;  // one fetch a run
+  g_stop = false;
+  g_thread = std::thread([mode] {
+    const int result = FetchUpdateInfo();
+    if (!g_stop.load()) CMainFrame::PostUpdateCheckResult(result, mode);
+  });
+  return 1;
+}
+
+void StopUpdateCheckThread() {
+  std::lock_guard lock(g_threadMutex);
+  g_stop = true;
+  if (g_thread.joinable()) g_thread.join();
+}
+
+bool CTrHound2App::CheckForUpdate(bool interactive) {
+  if (m_shortVersion.empty()) return false;
+  CMainFrame* frame = GetMainFrame();
+  UpdateRow row;
+  bool found = false;
+  {
+    std::optional<wxBusyCursor> busy;
+    if (frame) busy.emplace();
+    if (frame) frame->SetPaneTextEx(1, kUpdateFetching);
+    found = CompareUpdateCsv(row);
+    if (frame) frame->SetPaneTextEx(1, u"");
+  }
+  if (!found) {
+    if (interactive) AppMessageBox(kUpdateNotFound, MB_ICONINFORMATION, 0);
+    else if (frame) frame->SetPaneTextEx(1, kUpdateNotFound);
+    return false;
+  }
+  if (!IsNewerVersion(row.version, m_shortVersion)) {
+    if (interactive) AppMessageBox(kUpdateAlreadyLatest, MB_ICONINFORMATION, 0);
+    return false;
+  }
+  if (AppMessageBox(KwFormat(kUpdateFoundFormat, row.version, row.note), MB_YESNO, 0) != IDYES) return false;
+  // Only a web page is opened; any other kind of address could start a program.
+  if (KwHttpUrlKind(row.page) == kKwUrlKindNone) return false;
+  return KwGetUiServices().Launcher().Open(row.page);
+}
