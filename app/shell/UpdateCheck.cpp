@@ -13,6 +13,7 @@
 
 #include "app/shell/AppCommands.h"
 #include "app/shell/AppMessages.h"
+#include "app/shell/AppVersion.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CTrHound2App.h"
 #include "foundation/KwFile.h"
@@ -194,7 +195,8 @@ void StopUpdateCheckThread() {
 }
 
 bool CTrHound2App::CheckForUpdate(bool interactive) {
-  if (m_shortVersion.empty()) return false;
+  // The running version, from the build's own version numbers.
+  const KwString running = ShortVersionText(TRH_APP_VERSION_MAJOR, TRH_APP_VERSION_MINOR, TRH_APP_VERSION_BUILD);
   CMainFrame* frame = GetMainFrame();
   UpdateRow row;
   bool found = false;
@@ -210,7 +212,7 @@ bool CTrHound2App::CheckForUpdate(bool interactive) {
     else if (frame) frame->SetPaneTextEx(1, kUpdateNotFound);
     return false;
   }
-  if (!IsNewerVersion(row.version, m_shortVersion)) {
+  if (!IsNewerVersion(row.version, running)) {
     if (interactive) AppMessageBox(kUpdateAlreadyLatest, MB_ICONINFORMATION, 0);
     return false;
   }
