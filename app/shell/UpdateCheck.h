@@ -5,15 +5,12 @@
 // update-check command runs the check on the main thread with a message for every outcome.
 // No list exists for this build, so the address defaults to empty: the start-up check is then
 // skipped and the command reports that nothing could be fetched.
-//
-// List lines: "#", "/" or "'" start a comment; fields are split at commas (blanks and tabs
-// before a field skipped, a double-quoted field may hold commas and doubles its quotes); a
-// line with fewer than three fields is skipped; the first row whose module name is
-// "TrHound2x64" (any case) gives the download page, the version and a free text.
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "app/shell/UpdateList.h"
 #include "platform/KwString.h"
 
 class CFile;
@@ -24,27 +21,11 @@ inline constexpr int kUpdateListTooShort = 1;  // 10 bytes or less
 inline constexpr int kUpdateListFetched = 2;
 inline constexpr int kUpdateLocalMode = 3;     // local mode: nothing was fetched
 
-inline constexpr char16_t kUpdateModuleName[] = u"TrHound2x64";
 inline constexpr char16_t kUpdateFetching[] = u"ネットワークから更新情報を取り寄せています";
 inline constexpr char16_t kUpdateNotFound[] = u"ネットワークから更新情報等を取得出来ませんでした";
 inline constexpr char16_t kUpdateAlreadyLatest[] = u"既に最新版が起動しています";
 inline constexpr char16_t kUpdateFoundFormat[] =
     u"更新された版 Ver %s ( %s ) が見つかりました\r\nダウンロードサイトを開きますか？";
-
-struct UpdateRow {
-  KwString page;      // download page
-  KwString version;   // e.g. "2.32"
-  KwString note;      // free text, e.g. a release date
-};
-
-// The fields of one list line (at most 100).
-std::vector<KwString> SplitUpdateListLine(KwStringView line);
-// Reads the list from the file's current position; true with the program's row. The file is
-// lent to the reader and handed back.
-bool FindUpdateRow(std::unique_ptr<CFile>& file, UpdateRow& row);
-// Whether the list's version is newer than the running one: both read as decimal numbers,
-// compared in hundredths.
-bool IsNewerVersion(KwStringView listVersion, KwStringView runningVersion);
 
 // One GET of an http(s) address into the file; the HTTP status, or 0 when no answer came.
 int HttpGetToFile(const KwString& address, CFile& file);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/shell/UpdateCheck.h"
+#include "app/shell/UpdateList.h"
 #include "foundation/KwFile.h"
 #include "fuzz/FuzzSupport.h"
 
