@@ -30,6 +30,12 @@ bool IsHtmlPage(const KwString& path) {
 }
 
 bool ShowPage(const KwString& path) {
+  // A page named on the command line waits for the main window, so that it opens above it.
+  CMainFrame* main = GetMainFrame();
+  if (main && !main->IsShown()) {
+    main->CallAfter([path] { ShowPage(path); });
+    return true;
+  }
   HtmlViewFrame* frame = ShowHtmlViewFrame(path, nullptr, nullptr);
   if (!frame) return false;
   frame->Show();

@@ -31,6 +31,7 @@
 #include "app/shell/CMainProgress.h"
 #include "app/shell/CTrHound2App.h"
 #include "app/shell/CTrSplitterWnd.h"
+#include "app/shell/RibbonCustomize.h"
 #include "app/shell/RibbonXmlCheck.h"
 #include "app/shell/SysEnv.h"
 #include "app/shell/VltRegistry.h"
@@ -621,6 +622,14 @@ void CMainFrame::CreateQuickAccessBar() {
     if (registry.Open(kWorkspaceKey) && registry.ReadString(kQuickAccessValue, text)) commands = ParseIdList(text);
   }
   FillQuickAccess(commands);
+  // Customising starts from the bar's own context menu, on its page of the sheet.
+  m_quickAccess->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
+    wxMenu menu;
+    const int item = wxWindow::NewControlId();
+    menu.Append(item, wxString::FromUTF8("クイック アクセス ツール バーのユーザー設定(&C)..."));
+    menu.Bind(wxEVT_MENU, [this](wxCommandEvent&) { CallAfter([this] { OpenRibbonCustomizeSheet(this, 0); }); }, item);
+    m_quickAccess->PopupMenu(&menu);
+  });
   m_aui.AddPane(m_quickAccess, wxAuiPaneInfo()
                                    .Name("QuickAccess")
                                    .ToolbarPane()
