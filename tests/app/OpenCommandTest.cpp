@@ -139,8 +139,8 @@ TEST_F(OpenCommandTest, AfterNoAndAFailedOrCancelledOpenClosingAsksAgain) {
     doc->GetMgr()->SetModified(1);
     boxes->shown.clear();
     boxes->answers = {IDNO};
-    if (cancelDialog) EXPECT_EQ(Open({}), kAppCmdDialogCancelled);
-    else EXPECT_EQ(Open({File("junk.trh")}), kAppCmdUnusable);
+    const int result = cancelDialog ? Open({}) : Open({File("junk.trh")});
+    EXPECT_EQ(result, cancelDialog ? kAppCmdDialogCancelled : kAppCmdUnusable);
     EXPECT_TRUE(doc->IsModified());
     const size_t asked = boxes->shown.size();
     boxes->answers = {IDNO};

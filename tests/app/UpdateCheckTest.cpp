@@ -105,6 +105,16 @@ TEST_F(UpdateCheckTest, FetchResultsByListAndServerAnswer) {
   EXPECT_EQ(app->StartUpdateCheck(1), kUpdateFetchFailed);
 }
 
+TEST_F(UpdateCheckTest, TheStartUpFetchRunsOnItsOwnThreadOnceARun) {
+  Serve("TrHound2x64,http://example.org/,9.99,soon\r\n");
+  EXPECT_EQ(app->StartUpdateCheck(0), 1);
+  EXPECT_TRUE(server->WaitForRequests(1));
+  // A second start while the first has not been collected starts nothing.
+  EXPECT_EQ(app->StartUpdateCheck(0), 0);
+  StopUpdateCheckThread();
+  EXPECT_EQ(server->Log().size(), 1u);
+}
+
 TEST_F(UpdateCheckTest, LocalModeMakesNoRequestAndDisablesTheCommand) {
   Serve("TrHound2x64,http://example.org/,9.99,soon\r\n");
   SetLocalMode(1);
