@@ -33,9 +33,10 @@ std::filesystem::path Folder(const char* name) {
 // A frame with an application object, its workspace in a folder of the test's own.
 class AppFrame {
  public:
-  explicit AppFrame(const char* name) : app(u"/opt/trhound2/trhound2") {
+  // `fresh`: without the workspace an earlier frame of the same name saved.
+  explicit AppFrame(const char* name, bool fresh = true) : app(u"/opt/trhound2/trhound2") {
     const auto folder = Folder(name);
-    std::filesystem::remove(folder / "TrHound2.wks");
+    if (fresh) std::filesystem::remove(folder / "TrHound2.wks");
     CMainFrameOptions options;
     options.app = &app;
     options.workspacePath = KwUtf8ToUtf16((folder / "TrHound2.wks").string());
@@ -204,7 +205,30 @@ TEST(RibbonSwitchGui, TheCustomisationSheetHasBothPagesAndAppliesOnOk) {
   sheet->Destroy();
   ui_test::Settle(30);
   EXPECT_FALSE(frame->Ribbon()->IsPageShown(5));
-  EXPECT_EQ(frame->QuickAccessCommands().size(), before.size() + 1);
+  const std::vector<uint32_t> chosen = frame->QuickAccessCommands();
+  EXPECT_EQ(chosen.size(), before.size() + 1);
+}
+
+TEST(RibbonSwitchGui, CustomisedCategoriesAndQuickAccessCommandsComeBackWithTheWorkspace) {
+  UI_REQUIRE_DISPLAY();
+  KwWriteProfileInt(u"MainFrame", u"RibbonBar", 1);
+  std::vector<uint32_t> chosen;
+  {
+    AppFrame frame("workspace");
+    VltRibbonCustomizeSheet* sheet = CreateRibbonCustomizeSheet(frame.frame, 0);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetBookCtrl()->GetSelection(), 0);
+    sheet->RibbonPage()->Categories()->Check(6, false);
+    sheet->QatPage()->ChosenList()->SetSelection(0);
+    sheet->QatPage()->RemoveSelected();
+    chosen = sheet->QatPage()->Chosen();
+    sheet->ApplyChanges();
+    sheet->Destroy();
+  }
+  AppFrame again("workspace", false);
+  EXPECT_FALSE(again->Ribbon()->IsPageShown(6));
+  EXPECT_TRUE(again->Ribbon()->IsPageShown(5));
+  EXPECT_EQ(again->QuickAccessCommands(), chosen);
 }
 
 }  // namespace
