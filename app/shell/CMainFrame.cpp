@@ -747,6 +747,9 @@ int CMainFrame::ShowRibbonBar(int show) {
   // The quick-access bar belongs to the ribbon.
   if (m_quickAccess) m_aui.GetPane(m_quickAccess).Show(on);
   if (on) m_ribbon->Realize();
+  // As at start: without the ribbon the menu bar carries the commands, so the ribbon can always
+  // be switched back on; with it, the menu bar follows its own setting again.
+  ApplyMenuBar(!on || KwGetProfileInt(u"MainFrame", u"MenuBar", 0) != 0);
   // The client area is laid out now, not at the next size event.
   m_aui.Update();
   KwWriteProfileInt(u"MainFrame", u"RibbonBar", on ? 1 : 0);

@@ -90,8 +90,12 @@ TEST(RibbonSwitchGui, TheRibbonCommandTogglesTheRibbonAndItsCheckFollows) {
   EXPECT_FALSE(frame->Ribbon()->IsShownOnScreen());
   EXPECT_EQ(Check(frame.frame, kIdMainRibbonBar), 0);
   EXPECT_EQ(KwGetProfileInt(u"MainFrame", u"RibbonBar", -1), 0);
+  // Without the ribbon the menu bar stands in (its own setting unchanged).
+  EXPECT_TRUE(frame->IsMenuBarShown());
+  EXPECT_EQ(KwGetProfileInt(u"MainFrame", u"MenuBar", -1), 0);
   EXPECT_TRUE(frame->Router().Route(kIdMainRibbonBar));
   ui_test::Settle(50);
+  EXPECT_FALSE(frame->IsMenuBarShown());
   EXPECT_TRUE(frame->Ribbon()->IsShownOnScreen());
   EXPECT_EQ(Check(frame.frame, kIdMainRibbonBar), 1);
   EXPECT_EQ(KwGetProfileInt(u"MainFrame", u"RibbonBar", -1), 1);
