@@ -120,6 +120,8 @@ void StopUpdateCheckThread() {
   std::lock_guard lock(g_threadMutex);
   g_stop = true;
   if (g_thread.joinable()) g_thread.join();
+  // Only the fetch that was running is stopped; a check started later runs as usual.
+  g_stop = false;
 }
 
 bool CTrHound2App::CheckForUpdate(bool interactive) {
