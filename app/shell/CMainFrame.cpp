@@ -34,6 +34,7 @@
 #include "app/shell/RibbonCustomize.h"
 #include "app/shell/RibbonXmlCheck.h"
 #include "app/shell/SysEnv.h"
+#include "app/shell/UpdateCheck.h"
 #include "app/shell/VltRegistry.h"
 #include "app/shell/VltStatusBar.h"
 #include "foundation/KwDirectory.h"
@@ -350,6 +351,8 @@ CMainFrame::CMainFrame(const CMainFrameOptions& options) : m_app(options.app), m
 }
 
 CMainFrame::~CMainFrame() {
+  // The update-check thread reports to this window: it ends before the window does.
+  StopUpdateCheckThread();
   m_waitTimer.Stop();
   m_redrawTimer.Stop();
   if (GetPaneProgress() == m_panes.get()) SetPaneProgress(nullptr);
