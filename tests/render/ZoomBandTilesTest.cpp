@@ -64,6 +64,32 @@ TEST_F(ZoomBandTilesTest, EveryPathDrawsTheThreeByTwoTilesOfTheViewInTheirPlaces
   EXPECT_EQ(server->Log().size(), fetched);
 }
 
+TEST_F(ZoomBandTilesTest, QueuedTilesKeptBackForAZoomTransitionAreDrawnOverItsLastFrame) {
+  SetInt(u"SystemEnvMgr", u"CJBKGP", 0);
+  SetInt(u"SystemEnvMgr", u"CJMulti", 50);
+  // Half the tiles come from the cache (kept back during the walk), half from the server.
+  Draw(TileBox(kZ, kX, kY, kX + 3, kY + 1), 720, 240);
+  const size_t fetched = server->Log().size();
+  CJMemCacheClear();
+  int frames = 0;
+  struct Frames : VltPaint::FramePresenter {
+    int& n;
+    explicit Frames(int& count) : n(count) {}
+    void ShowFrame(gfx::DC&) override { ++n; }
+  } presenter(frames);
+  const Shot shot = Draw(TileBox(kZ, kX, kY, kX + 3, kY + 2), 720, 480, 96, false, [&](VltPaint& paint) {
+    // A transition whose frames are black: any tile drawn before them would be covered.
+    paint.SetFramePresenter(&presenter);
+    paint.SetTickSource([] { return 0u; });
+    paint.GetDC()->PatBlt(0, 0, 720, 480, gfx::BLACKNESS);
+    paint.SetDrawEffect(nullptr, nullptr, 1, RECT{0, 0, 720, 480}, RECT{0, 0, 720, 480}, 0);
+  });
+  EXPECT_EQ(frames, 9);
+  EXPECT_FALSE(shot.paint->HasDrawEffect());
+  EXPECT_EQ(Centres(shot), Expected());
+  EXPECT_EQ(server->Log().size() - fetched, 3u);
+}
+
 TEST_F(ZoomBandTilesTest, ARangeOfAThousandAndOneColumnsDrawsNothingAndKeepsTheView) {
   // 1,001 columns at zoom 12 across a device 256,000 pixels wide (nothing is really drawn).
   const _FRECT box = TileBox(kZ, 1000.5, kY, 2000.5, kY + 1, 0.0);
