@@ -18,10 +18,13 @@ void CJPasteTile(std::vector<uint8_t>& image, int32_t left, int32_t top, const s
   const int sw = src->Width(), sh = src->Height();
   const int x0 = std::max(0, -left), x1 = std::min(sw, dw - left);
   if (x1 <= x0) return;
+  // Rows of the image addressed directly: the image is ours, 24-bit and bottom-up.
+  const std::span<uint8_t> bits = DibBits(&image);
+  const size_t stride = DibRowBytes(uint32_t(dw) * 24);
   for (int r = 0; r < sh; ++r) {
     const int y = top + r;
     if (y < 0 || y >= dh) continue;
-    uint8_t* d = DibRow(image, dh - 1 - y) + 3 * (left + x0);
+    uint8_t* d = bits.data() + stride * size_t(dh - 1 - y) + 3 * size_t(left + x0);
     const uint8_t* s = src->StoredRow(sh - 1 - r);
     if (!s) continue;
     switch (src->BitCount()) {

@@ -1,8 +1,5 @@
 #include "render/background/tiles/CJTileFetch.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "foundation/KwDirectory.h"
 #include "foundation/KwLog.h"
 #include "online/tiles/CJDownloadQueue.h"
@@ -33,10 +30,7 @@ CJTileFetch::CJTileFetch(VltPaint& paint, VltCJBK& layer, const CJGridTraits& tr
 
 const std::vector<uint8_t>* CJTileFetch::DecodeFresh(const KwString& path, bool jpeg) {
   std::vector<uint8_t> bytes;
-  {
-    std::ifstream in(KwUtf16ToUtf8(path), std::ios::binary);
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  CJReadTileFile(path, bytes);
   uint32_t word = 0;
   PackedDib dib = bytes.empty() ? PackedDib() : CJDecodeTile(bytes, jpeg, &word);
   if (dib.empty()) return nullptr;

@@ -1,11 +1,9 @@
 // Tile files into packed DIBs, and the painter's web tile layer.
-#include <fstream>
-#include <iterator>
-
 #include "foundation/KwResourceModules.h"
 #include "graphics/image/KwImageCodecs.h"
 #include "graphics/image/KwImageStream.h"
 #include "graphics/image/KwWIC.h"
+#include "online/tiles/CJTileDiskCache.h"
 #include "platform/Runtime.h"
 #include "platform/gfx/Bitmap.h"
 #include "render/background/tiles/CJBlankTile.h"
@@ -14,13 +12,6 @@
 namespace {
 
 constexpr int32_t kDecodeFailed = -1;
-
-bool ReadBytes(const KwString& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(KwUtf16ToUtf8(path), std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
 
 // The decoder's transparency word as a colour: the keyed table entry of an indexed
 // picture, the colour itself of a 24-bit one; 0 without a key.
@@ -45,7 +36,7 @@ int32_t VltPaint::LoadTileJpeg(const KwString& path, std::vector<uint8_t>& out, 
     if (!out.empty()) return 0;
   }
   std::vector<uint8_t> bytes;
-  if (!ReadBytes(path, bytes)) return kDecodeFailed;
+  if (!CJReadTileFile(path, bytes)) return kDecodeFailed;
   KwMemoryStream stream(bytes);
   KwImageFrame frame;
   const int status = kwimage::DecodeJpeg(stream, frame);
@@ -57,7 +48,7 @@ int32_t VltPaint::LoadTileJpeg(const KwString& path, std::vector<uint8_t>& out, 
 int32_t VltPaint::LoadTilePng(const KwString& path, std::vector<uint8_t>& out, uint32_t* transparent) {
   out.clear();
   std::vector<uint8_t> bytes;
-  if (ReadBytes(path, bytes)) {
+  if (CJReadTileFile(path, bytes)) {
     KwMemoryStream stream(bytes);
     KwImageFrame frame;
     if (kwimage::DecodePng(stream, frame) == 0 && !frame.dib.empty()) {
