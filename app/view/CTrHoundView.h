@@ -27,6 +27,7 @@ class VltDispMode;
 class VltLayer;
 class VltMgr;
 class VltPaint;
+class VltFramePresenter;
 class VltViewTransform;
 namespace gfx {
 class Bitmap;
@@ -243,6 +244,8 @@ class CTrHoundView : public VltTrackView {
  private:
   void ScrollAxis(bool horizontal, int32_t code, int32_t position);
   void RunZoomAnimation(const _FPOINT oldCorners[4]);
+  // Gives the painter the document's zoom transition to play while web tiles arrive.
+  void HandOverZoomEffect(VltPaint& paint, VltFramePresenter& frames);
   void DrawPass(gfx::DC& dc, const _FRECT& clip, bool layersOnly, bool noOverlays, bool background);
   void SaveAreaToSettings();
   int32_t ZoomLevelOf(const _ROTRECT& rect);

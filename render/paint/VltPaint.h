@@ -198,6 +198,14 @@ struct VltPaintHighlights {
   std::vector<std::vector<_FPOINT>> polygons;
 };
 
+// Shows the frames of a zoom transition as the painter draws them: the map view copies the
+// target to its window and updates it at once.
+class VltFramePresenter {
+ public:
+  virtual ~VltFramePresenter() = default;
+  virtual void ShowFrame(gfx::DC& target) = 0;
+};
+
 class VltPaint {
  public:
   VltPaint();
@@ -429,8 +437,8 @@ class VltPaint {
   void DrawAuxImages();
   std::vector<VltImage*>& AuxImages() { return m_auxImages; }
   // The zoom transition. The target is `dc` with `snapshot` when both are given, else this
-  // painter's own context, whose start rectangle is copied as the snapshot (mode bit
-  // 0x1000). Mode 0 or less releases a held effect.
+  // painter's own context (mode bit 0x1000) with `snapshot`, or without one a copy of the
+  // context's start rectangle. Mode 0 or less releases a held effect.
   void SetDrawEffect(std::unique_ptr<gfx::DC> dc, std::shared_ptr<gfx::Bitmap> snapshot, int32_t mode,
                      const RECT& start, const RECT& end, int32_t extra);
   // Plays frames 1 to 9 onto the target, each handed to the frame presenter, then releases
@@ -439,14 +447,9 @@ class VltPaint {
   uint32_t GetDrawEffectMode() const { return m_effectMode; }
   bool HasDrawEffect() const { return m_effectDC != nullptr; }
   const gfx::Bitmap* GetDrawEffectSnapshot() const { return m_effectSnapshot.get(); }
-  // Shows each played frame at once (the map view copies the target to its window); none
-  // for printing, exports and tests, which keep the frames drawn on the target.
-  class FramePresenter {
-   public:
-    virtual ~FramePresenter() = default;
-    virtual void ShowFrame(gfx::DC& target) = 0;
-  };
-  void SetFramePresenter(FramePresenter* presenter) { m_framePresenter = presenter; }
+  // Shows each played frame at once (none for printing, exports and tests, which keep the
+  // frames drawn on the target).
+  void SetFramePresenter(VltFramePresenter* presenter) { m_framePresenter = presenter; }
   // Waits `ms` milliseconds (tests give a stand-in that moves their clock instead).
   void Pause(uint32_t ms);
   void SetSleeper(std::function<void(uint32_t)> sleeper) { m_sleeper = std::move(sleeper); }
@@ -827,7 +830,7 @@ class VltPaint {
   gfx::DC* m_effectDC = nullptr;                 // the target; owned by m_effectOwnedDC unless it is m_dc
   std::unique_ptr<gfx::DC> m_effectOwnedDC;
   std::shared_ptr<gfx::Bitmap> m_effectSnapshot;
-  FramePresenter* m_framePresenter = nullptr;
+  VltFramePresenter* m_framePresenter = nullptr;
   std::function<void(uint32_t)> m_sleeper;
 };
 

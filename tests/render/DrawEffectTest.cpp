@@ -9,7 +9,7 @@
 namespace {
 
 // Keeps a copy of the target's picture for every frame, with the fake clock's time.
-class FrameLog : public VltPaint::FramePresenter {
+class FrameLog : public VltFramePresenter {
  public:
   explicit FrameLog(const uint32_t& clock) : m_clock(clock) {}
   void ShowFrame(gfx::DC& target) override {

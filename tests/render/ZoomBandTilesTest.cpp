@@ -72,7 +72,7 @@ TEST_F(ZoomBandTilesTest, QueuedTilesKeptBackForAZoomTransitionAreDrawnOverItsLa
   const size_t fetched = server->Log().size();
   CJMemCacheClear();
   int frames = 0;
-  struct Frames : VltPaint::FramePresenter {
+  struct Frames : VltFramePresenter {
     int& n;
     explicit Frames(int& count) : n(count) {}
     void ShowFrame(gfx::DC&) override { ++n; }

@@ -24,6 +24,15 @@ void VltPaint::SetDrawEffect(std::unique_ptr<gfx::DC> dc, std::shared_ptr<gfx::B
     return;
   }
   if (!m_dc) return;
+  if (snapshot) {
+    // The caller kept the picture of the view before the change: the painter's own
+    // context is the target.
+    m_effectOwnedDC.reset();
+    m_effectDC = m_dc;
+    m_effectSnapshot = std::move(snapshot);
+    m_effectMode |= kDrawEffectOwnDC;
+    return;
+  }
   const int w = start.right - start.left, h = start.bottom - start.top;
   if (w <= 0 || h <= 0) return;
   // The snapshot is a copy of the target surface: frames drawn later must not change it.

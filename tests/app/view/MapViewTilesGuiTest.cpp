@@ -117,6 +117,22 @@ TEST(MapViewTilesGui, TheAgencyTilesLieUnderTheLayerInTheWindow) {
   EXPECT_GT(tiled, shown->Width() * shown->Height() / 2);
   EXPECT_GT(black, 100);
 
+  // Zooming in plays the transition while the finer tiles arrive, then shows them.
+  mgr.GetDispMode()->Block()[DispModeBlockAt::IndirectDraw] = 0;
+  view.Redraw(1);
+  ui_test::Settle(200);
+  const size_t before = server.Log().size();
+  view.ZoomInAtCursor();
+  ui_test::Settle(400);
+  EXPECT_GT(server.Log().size(), before);
+  std::shared_ptr<gfx::Bitmap> zoomed = GrabClient(window);
+  ASSERT_TRUE(zoomed);
+  if (const char* path = std::getenv("TRH_TILE_SHOT2")) zoomed->WritePng(path);
+  int finer = 0;
+  for (int y = 0; y < zoomed->Height() - 40; ++y)
+    for (int x = 0; x < zoomed->Width(); ++x) finer += GetRValue(zoomed->GetPixel(x, y)) == 13 * 16 + 8;
+  EXPECT_GT(finer, zoomed->Width() * zoomed->Height() / 2);
+
   frame->Destroy();
   ui_test::Settle(50);
   KwWriteProfileString(u"CJBK", u"UrlBase43", u"");
