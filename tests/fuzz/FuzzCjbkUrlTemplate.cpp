@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (t.folder.empty() || t.folder.find(u'/') != KwString::npos || t.folder.find(u"..") != KwString::npos)
     __builtin_trap();
   const KwString root = trh_fuzz::Env().Path("cache") + u"/";
-  const KwString path = CJUrlTileCachePath(root, t, choice >> 3, 3639, 1612);
-  if (!path.empty() && (path.rfind(root, 0) != 0 || path.find(u"/../") != KwString::npos)) __builtin_trap();
+  const KwString path = CJUrlTileCacheFile(root, t, choice >> 3, 3639, 1612);
+  if (path.rfind(root, 0) != 0 || path.find(u"/../") != KwString::npos) __builtin_trap();
   return 0;
 }

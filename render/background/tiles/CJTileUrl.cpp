@@ -123,8 +123,11 @@ CJUrlTemplate CJAnalyseUrlTemplate(const KwString& templ, const KwString& ext) {
   return t;
 }
 
+KwString CJUrlTileCacheFile(const KwString& cacheFolder, const CJUrlTemplate& t, int32_t z, int32_t x, int32_t y) {
+  return KwFormat(u"%s%s/%d/%d/%d%s", cacheFolder, t.folder, z, x, y, t.ext);
+}
+
 KwString CJUrlTileCachePath(const KwString& cacheFolder, const CJUrlTemplate& t, int32_t z, int32_t x, int32_t y) {
-  const KwString folder = KwFormat(u"%s%s/%d/%d", cacheFolder, t.folder, z, x);
-  if (!KwCreateDirectories(folder)) return {};
-  return KwFormat(u"%s/%d%s", folder, y, t.ext);
+  if (!KwCreateDirectories(KwFormat(u"%s%s/%d/%d", cacheFolder, t.folder, z, x))) return {};
+  return CJUrlTileCacheFile(cacheFolder, t, z, x, y);
 }

@@ -46,6 +46,7 @@ struct CJUrlTemplate {
 CJUrlTemplate CJAnalyseUrlTemplate(const KwString& templ, const KwString& ext);
 
 // The cache file of web tile (z, x, y) of a layer: cacheFolder (ending with "/") + the
-// folder name + "/z/x/y" + ext. The folder is created with its parents; empty when it
-// cannot be.
+// folder name + "/z/x/y" + ext.
+KwString CJUrlTileCacheFile(const KwString& cacheFolder, const CJUrlTemplate& t, int32_t z, int32_t x, int32_t y);
+// The same with its folder created (with its parents); empty when it cannot be.
 KwString CJUrlTileCachePath(const KwString& cacheFolder, const CJUrlTemplate& t, int32_t z, int32_t x, int32_t y);
