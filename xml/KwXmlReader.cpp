@@ -315,6 +315,21 @@ int32_t KwXmlReader::GetAttribute(const char16_t* name, KwString& out) {
   return 0;
 }
 
+int32_t KwXmlReader::GetAttributes(std::vector<std::pair<KwString, KwString>>& out) {
+  out.clear();
+  if (!m_impl || !m_impl->reader || m_impl->onDeclaration) return 0;
+  for (int r = xmlTextReaderMoveToFirstAttribute(m_impl->reader); r == 1;
+       r = xmlTextReaderMoveToNextAttribute(m_impl->reader))
+    out.emplace_back(FromUtf8(xmlTextReaderConstName(m_impl->reader)), FromUtf8(xmlTextReaderConstValue(m_impl->reader)));
+  xmlTextReaderMoveToElement(m_impl->reader);
+  return int32_t(out.size());
+}
+
+int32_t KwXmlReader::IsEmptyElement() const {
+  if (!m_impl || !m_impl->reader || m_impl->onDeclaration) return 0;
+  return xmlTextReaderIsEmptyElement(m_impl->reader) == 1 ? 1 : 0;
+}
+
 bool KwXmlReader::ReadTextNode(bool allowCData) {
   ReadNode();
   bool kind = m_nodeType == kXmlNodeText || (allowCData && m_nodeType == kXmlNodeCData);

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/KwString.h"
 
@@ -62,6 +64,11 @@ class KwXmlReader {
   // The value of the current element's attribute of that qualified name ("idref" when
   // null); leaves the reader on the attribute.
   int32_t GetAttribute(const char16_t* name, KwString& out);
+  // Every attribute of the current element as (qualified name, value), in document order;
+  // the reader stays on the element.
+  int32_t GetAttributes(std::vector<std::pair<KwString, KwString>>& out);
+  // 1 when the current element is written empty ("<a/>": no end element follows).
+  int32_t IsEmptyElement() const;
   int32_t ReadInt(int32_t& out);
   int32_t ReadDouble(double& out);
   int32_t ReadText(KwString& out);

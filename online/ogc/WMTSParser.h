@@ -1,0 +1,41 @@
+#pragma once
+// Reads a WMTS capabilities document: the service title, the GetTile address and the
+// layers and tile matrix sets a client needs to ask for and place tiles. It runs on the
+// streaming reader (a document type declaration fails the read; no entity is expanded or
+// fetched) and keeps in memory only the three parts it reads (ServiceIdentification,
+// OperationsMetadata and Contents, wherever they stand), each until it is complete.
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "online/ogc/WmtsRecords.h"
+#include "platform/KwString.h"
+#include "xml/KwXmlReader.h"
+
+// One element of a part being read.
+struct WmtsNode {
+  KwString name;  // qualified name
+  KwString text;  // the first text content
+  bool hasText = false;
+  std::vector<std::pair<KwString, KwString>> attributes;
+  std::vector<std::unique_ptr<WmtsNode>> children;
+  KwStringView LocalName() const;
+};
+
+class WMTSParser : public KwXmlReader {
+ public:
+  std::vector<WmtsLayer> layers;
+  std::vector<WmtsTileMatrixSet> tileSets;
+  KwString serviceTitle;
+  KwString getTileUrl;
+
+  // Non-zero when the whole document was read; the records are filled as far as it went.
+  int ParseFile(const KwString& path);
+  // Called with each completed element; non-zero when it was one of the three parts.
+  int OnCompletedElement(const WmtsNode& element);
+
+ private:
+  void ReadOperations(const WmtsNode& element);
+  void ReadContents(const WmtsNode& element);
+};
