@@ -10,7 +10,6 @@
 //
 // Main thread only; queued downloads run on pool threads and touch only their request.
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <set>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "model/base/CoordInfo.h"
 #include "model/base/VltBase.h"
 #include "online/ogc/WmtsRecords.h"
+#include "online/ogc/WmtsTileCache.h"
 #include "online/tiles/CJDownloadQueue.h"
 #include "platform/KwString.h"
 
@@ -35,12 +35,6 @@ int ReplaceFirstPlaceholder(KwString& text, KwStringView placeholder, KwStringVi
 // Appends "?" or "&" to a service address as the requests need: nothing when it ends in
 // "?" or "&", "&" when it holds a "?" after its first character, else "?".
 KwString WmtsJoinQuery(const KwString& base);
-
-// A tile image held by a client's memory cache under its cache file path.
-struct WmtsCachedTile {
-  std::unique_ptr<VltImage> image;
-  KwString key;
-};
 
 // Settings of the section "WMTS".
 inline constexpr char16_t kWmtsSection[] = u"WMTS";
@@ -133,7 +127,7 @@ class VltWMTSclient : public VltBase {
   VltImage* FindCachedImage(const KwString& key);
   void AddCachedImage(std::unique_ptr<VltImage> image, const KwString& key);
   uint64_t TrimMemoryCache(uint64_t total, uint64_t limit);
-  size_t CachedCount() const { return m_cache.size(); }
+  size_t CachedCount() const { return m_cache.Count(); }
   bool IsFailed(const KwString& path) const { return m_failed.count(path) != 0; }
 
   bool BeginDownloads(int32_t threads) { return m_queue.Begin(threads); }
@@ -148,7 +142,7 @@ class VltWMTSclient : public VltBase {
   bool ValidateKeyedService(const KwString& host);
   void Georeference(VltImage& image, const _FRECT& rect, bool degrees);
 
-  std::list<WmtsCachedTile> m_cache;
+  WmtsTileCache m_cache;
   std::set<KwString> m_failed;
   CJDownloadQueue m_queue;
 };

@@ -1,5 +1,6 @@
 // The WMTS client's tile supply: the address of a tile, its disk cache file, the memory
 // cache of recent tile images, the failed tiles, and fetching at once or through the queue.
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/KwDirectory.h"
@@ -229,40 +230,20 @@ VltImage* VltWMTSclient::LoadFinishedTile(WmtsTileRequest& request) {
 }
 
 void VltWMTSclient::ForgetImage(VltImage* image) {
-  if (!image) return;
-  for (const WmtsCachedTile& t : m_cache)
-    if (t.image.get() == image) return;
-  delete image;
+  if (image && !m_cache.Holds(image)) delete image;
 }
 
 void VltWMTSclient::ClearMemoryCache() {
-  m_cache.clear();
+  m_cache.Clear();
   m_failed.clear();
 }
 
 VltImage* VltWMTSclient::FindCachedImage(const KwString& key) {
-  if (key.empty()) return nullptr;
-  for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
-    if (KwAsciiEqualNoCase(it->key, key)) {
-      m_cache.splice(m_cache.end(), m_cache, it);
-      return m_cache.back().image.get();
-    }
-  }
-  uint64_t total = 0;
-  for (const WmtsCachedTile& t : m_cache) total += t.image->GetDibSize();
-  TrimMemoryCache(total, uint64_t(std::max(cacheMB, 0)) * 1048576u);
-  return nullptr;
+  return m_cache.Find(key, uint64_t(std::max(cacheMB, 0)) * 1048576u);
 }
 
 void VltWMTSclient::AddCachedImage(std::unique_ptr<VltImage> image, const KwString& key) {
-  m_cache.push_back({std::move(image), key});
+  m_cache.Add(std::move(image), key);
 }
 
-uint64_t VltWMTSclient::TrimMemoryCache(uint64_t total, uint64_t limit) {
-  while (total > limit && !m_cache.empty()) {
-    const uint64_t size = m_cache.front().image->GetDibSize();
-    m_cache.pop_front();
-    total = total > size ? total - size : 0;
-  }
-  return total;
-}
+uint64_t VltWMTSclient::TrimMemoryCache(uint64_t total, uint64_t limit) { return m_cache.Trim(total, limit); }
