@@ -203,13 +203,8 @@ intptr_t VltWMTSclient::QueueTiles(int32_t col, int32_t row, int32_t matrix) {
 }
 
 VltImage* VltWMTSclient::LoadFinishedTile(WmtsTileRequest& request) {
-  KwString path;
   uint64_t length = 0;
-  if (auto* file = dynamic_cast<CJReplacingFile*>(request.target.get())) {
-    path = KwUtf8ToUtf16(file->TargetPath());
-    length = file->GetLength();
-  }
-  request.target.reset();
+  const KwString path = WmtsTakeFinishedTarget(request, length);
   if (path.empty()) return nullptr;
   if (request.result != 200 || length == 0) {
     KwDeleteFile(path, kKwDeleteOutright);

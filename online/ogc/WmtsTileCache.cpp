@@ -46,3 +46,14 @@ bool WmtsTileCache::Holds(const VltImage* image) const {
 }
 
 void WmtsTileCache::Clear() { m_tiles.clear(); }
+
+KwString WmtsTakeFinishedTarget(WmtsTileRequest& request, uint64_t& length) {
+  KwString path;
+  length = 0;
+  if (auto* file = dynamic_cast<CJReplacingFile*>(request.target.get())) {
+    path = KwUtf8ToUtf16(file->TargetPath());
+    length = file->GetLength();
+  }
+  request.target.reset();
+  return path;
+}

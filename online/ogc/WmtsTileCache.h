@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 
+#include "online/tiles/CJDownloadQueue.h"
 #include "platform/KwString.h"
 
 class VltImage;
@@ -30,3 +31,7 @@ class WmtsTileCache {
   struct Tile;
   std::list<Tile> m_tiles;
 };
+
+// The cache file a finished queued tile went to and its length; the request's target is
+// closed and released. Empty when the target was no cache file.
+KwString WmtsTakeFinishedTarget(WmtsTileRequest& request, uint64_t& length);
