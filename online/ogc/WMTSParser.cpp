@@ -152,25 +152,27 @@ void WMTSParser::ReadOperations(const WmtsNode& element) {
   }
 }
 
-void WMTSParser::ReadContents(const WmtsNode& element) {
-  for (const auto& c : element.children) {
-    if (Is(*c, u"Layer")) {
-      WmtsLayer layer;
-      uint32_t flags = 0;
-      ReadLayer(*c, layer, flags);
-      if ((flags & (kLayerWgsLower | kLayerWgsUpper)) == (kLayerWgsLower | kLayerWgsUpper) &&
-          (flags & (kLayerLower | kLayerUpper)) != (kLayerLower | kLayerUpper)) {
-        layer.box = layer.wgs84Box;
-        flags |= kLayerLower | kLayerUpper;
-      }
-      if ((flags & kLayerFormat) && (flags & kLayerLink)) layers.push_back(std::move(layer));
-    } else if (Is(*c, u"TileMatrixSet")) {
-      WmtsTileMatrixSet set;
-      uint32_t flags = 0;
-      ReadTileSet(*c, set, flags);
-      if ((flags & (kSetId | kSetCrs | kSetMatrix)) == (kSetId | kSetCrs | kSetMatrix)) tileSets.push_back(std::move(set));
+void WMTSParser::ReadContentsChild(const WmtsNode& c) {
+  if (Is(c, u"Layer")) {
+    WmtsLayer layer;
+    uint32_t flags = 0;
+    ReadLayer(c, layer, flags);
+    if ((flags & (kLayerWgsLower | kLayerWgsUpper)) == (kLayerWgsLower | kLayerWgsUpper) &&
+        (flags & (kLayerLower | kLayerUpper)) != (kLayerLower | kLayerUpper)) {
+      layer.box = layer.wgs84Box;
+      flags |= kLayerLower | kLayerUpper;
     }
+    if ((flags & kLayerFormat) && (flags & kLayerLink)) layers.push_back(std::move(layer));
+  } else if (Is(c, u"TileMatrixSet")) {
+    WmtsTileMatrixSet set;
+    uint32_t flags = 0;
+    ReadTileSet(c, set, flags);
+    if ((flags & (kSetId | kSetCrs | kSetMatrix)) == (kSetId | kSetCrs | kSetMatrix)) tileSets.push_back(std::move(set));
   }
+}
+
+void WMTSParser::ReadContents(const WmtsNode& element) {
+  for (const auto& c : element.children) ReadContentsChild(*c);
 }
 
 int WMTSParser::OnCompletedElement(const WmtsNode& e) {
@@ -204,7 +206,15 @@ int WMTSParser::ParseFile(const KwString& path) {
     std::unique_ptr<WmtsNode> node = std::move(stack.back().node);
     stack.pop_back();
     if (!node || OnCompletedElement(*node)) return;
-    if (!stack.empty() && stack.back().node) stack.back().node->children.push_back(std::move(node));
+    WmtsNode* parent = stack.empty() ? nullptr : stack.back().node.get();
+    if (!parent) return;
+    // Each layer and set of the contents is read as soon as it is complete, in document
+    // order as the contents would read them, so a large document never stays whole in memory.
+    if (Is(*parent, u"Contents") && (Is(*node, u"Layer") || Is(*node, u"TileMatrixSet"))) {
+      ReadContentsChild(*node);
+      return;
+    }
+    parent->children.push_back(std::move(node));
   };
   for (;;) {
     const uint32_t status = ReadNode();
@@ -212,11 +222,11 @@ int WMTSParser::ParseFile(const KwString& path) {
     if (status != kXmlReaderOk) return 0;
     switch (GetNodeType()) {
       case kXmlNodeElement: {
-        const KwString name = GetQualifiedName();
+        KwString name = GetQualifiedName();
         Open open;
         if ((!stack.empty() && stack.back().node) || isPart(OgcLocalName(name))) {
           open.node = std::make_unique<WmtsNode>();
-          open.node->name = name;
+          open.node->name = std::move(name);
           GetAttributes(open.node->attributes);
         }
         const bool empty = IsEmptyElement() != 0;

@@ -2,8 +2,9 @@
 // Reads a WMTS capabilities document: the service title, the GetTile address and the
 // layers and tile matrix sets a client needs to ask for and place tiles. It runs on the
 // streaming reader (a document type declaration fails the read; no entity is expanded or
-// fetched) and keeps in memory only the three parts it reads (ServiceIdentification,
-// OperationsMetadata and Contents, wherever they stand), each until it is complete.
+// fetched) and keeps in memory only the parts it reads (ServiceIdentification and
+// OperationsMetadata, wherever they stand, until complete; of Contents one layer or tile
+// matrix set at a time).
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -38,4 +39,5 @@ class WMTSParser : public KwXmlReader {
  private:
   void ReadOperations(const WmtsNode& element);
   void ReadContents(const WmtsNode& element);
+  void ReadContentsChild(const WmtsNode& child);
 };
