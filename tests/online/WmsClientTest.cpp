@@ -68,13 +68,12 @@ TEST_F(WmsClientTest, MapsAreFetchedOnceAndGeoreferenced) {
 }
 
 TEST_F(WmsClientTest, AnswersThatAreNoImageBecomeTheLastError) {
-  Fixture("error.xml", "<ServiceExceptionReport>\r\n\t<ServiceException>Layer \x01unknown: 道路</ServiceException>"
-                       "</ServiceExceptionReport>");
+  Fixture("error.html", "<html>\r\n\t<body>Layer \x01unknown: 道路</body></html>");
   VltWMSclient c;
-  c.baseUrl = Url("/files/error.xml");
+  c.baseUrl = Url("/files/error.html");
   EXPECT_EQ(c.GetMap({0, 0, 1, 1}, 8, 8), nullptr);
-  EXPECT_EQ(c.lastError,
-            u"<ServiceExceptionReport>   <ServiceException>Layer unknown: 道路</ServiceException></ServiceExceptionReport>");
+  // Printable characters only: line breaks and tabs become blanks, other controls go.
+  EXPECT_EQ(c.lastError, u"<html>   <body>Layer unknown: 道路</body></html>");
   ASSERT_EQ(c.mapFiles.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(KwUtf16ToUtf8(c.mapFiles[0])));
 

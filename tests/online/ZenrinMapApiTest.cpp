@@ -5,6 +5,7 @@
 #include "foundation/KwProfile.h"
 #include "online/tiles/CJHttpGet.h"
 #include "online/tiles/ZenrinMapAPI.h"
+#include "raster/image/VltImage.h"
 
 namespace {
 
@@ -129,6 +130,30 @@ TEST_F(ZenrinMapApiTest, MissingTilesAreRememberedOtherFailuresRetried) {
   EXPECT_GT(api->GetTile(2, 1, 3, 0), 1);
   EXPECT_EQ(Requests(), after404 + 2);
   EXPECT_EQ(api->GetTile(-1, 0, 3, 0), 0);
+}
+
+TEST_F(ZenrinMapApiTest, QueuedTilesLandInTheStyleCache) {
+  Answer(kGranted);
+  ServeTile();
+  ZenrinMapAPI* api = ZenrinMapAPI::GetInstance();
+  ASSERT_EQ(api->Login(), 1);
+  api->SetMapStyle(3);
+  ASSERT_TRUE(api->BeginDownloads(2));
+  EXPECT_EQ(api->QueueTile(5, 6, 7), 1);
+  VltImage* image = nullptr;
+  while (api->GetPendingCount() > 0) {
+    WmtsTileRequest done;
+    int32_t pending = 0;
+    if (api->GetFinishedDownload(done, pending)) image = api->LoadFinishedTile(done);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  api->EndDownloads();
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(image->IsDegree());
+  const KwString path = api->TileCachePath(5, 6, 7);
+  EXPECT_NE(path.find(u"/VltWmts/zm2/7/6/5.png"), KwString::npos);
+  EXPECT_TRUE(std::filesystem::exists(KwUtf16ToUtf8(path)));
+  EXPECT_EQ(api->QueueTile(5, 6, 7), reinterpret_cast<intptr_t>(image));  // from memory
 }
 
 }  // namespace
