@@ -64,9 +64,9 @@ class KwXmlReader {
   // The value of the current element's attribute of that qualified name ("idref" when
   // null); leaves the reader on the attribute.
   int32_t GetAttribute(const char16_t* name, KwString& out);
-  // Every attribute of the current element as (qualified name, value), in document order;
-  // the reader stays on the element.
-  int32_t GetAttributes(std::vector<std::pair<KwString, KwString>>& out);
+  // Every attribute of the current element as UTF-8 (qualified name, value), in document
+  // order; the reader stays on the element.
+  int32_t GetAttributesUtf8(std::vector<std::pair<std::string, std::string>>& out);
   // 1 when the current element is written empty ("<a/>": no end element follows).
   int32_t IsEmptyElement() const;
   int32_t ReadInt(int32_t& out);

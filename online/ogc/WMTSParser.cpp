@@ -1,31 +1,46 @@
 #include "online/ogc/WMTSParser.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
 #include "foundation/KwNumFormat.h"
 #include "online/ogc/OgcCommon.h"
 
 namespace {
 
-bool Is(const WmtsNode& n, KwStringView name) { return KwAsciiEqualNoCase(n.LocalName(), name); }
+bool Is(const WmtsNode& n, std::string_view name) { return KwAsciiEqualNoCase(n.LocalName(), name); }
+
+// Integers as the run-time library reads them: blanks, a sign, digits; saturated; 0 when none.
+int32_t ToInt(const std::string& text) {
+  const long long v = std::strtoll(text.c_str(), nullptr, 10);
+  return int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
+std::string_view LocalOf(std::string_view name) {
+  const size_t colon = name.rfind(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
 
 // Numbers of a corner text, split at the given separators, in order.
-std::vector<double> Numbers(const KwString& text, KwStringView separators) {
+std::vector<double> Numbers(const std::string& text, std::string_view separators) {
   std::vector<double> out;
   size_t i = 0;
   while (i < text.size()) {
     const size_t start = text.find_first_not_of(separators, i);
-    if (start == KwString::npos) break;
+    if (start == std::string::npos) break;
     size_t end = text.find_first_of(separators, start);
-    if (end == KwString::npos) end = text.size();
-    out.push_back(KwWtof(KwStringView(text).substr(start, end - start)));
+    if (end == std::string::npos) end = text.size();
+    out.push_back(KwAtof(std::string_view(text).substr(start, end - start)));
     i = end;
   }
   return out;
 }
 
-constexpr char16_t kCornerSeparators[] = u" ,\t\r\n";
-constexpr char16_t kTopLeftSeparators[] = u" ,\r\n";
+constexpr char kCornerSeparators[] = " ,\t\r\n";
+constexpr char kTopLeftSeparators[] = " ,\r\n";
 
-void ReadCorner(const KwString& text, double& x, double& y) {
+void ReadCorner(const std::string& text, double& x, double& y) {
   const std::vector<double> v = Numbers(text, kCornerSeparators);
   x = v.size() > 0 ? v[0] : 0;
   y = v.size() > 1 ? v[1] : 0;
@@ -35,9 +50,9 @@ void ReadCorner(const KwString& text, double& x, double& y) {
 // a Get child gives its xlink:href when it has one.
 KwString FindHref(const WmtsNode& e) {
   for (const auto& c : e.children) {
-    if (!Is(*c, u"Get")) return FindHref(*c);
+    if (!Is(*c, "Get")) return FindHref(*c);
     for (const auto& [name, value] : c->attributes)
-      if (KwAsciiEqualNoCase(name, u"xlink:href")) return value;
+      if (KwAsciiEqualNoCase(name, "xlink:href")) return KwUtf8ToUtf16(value);
   }
   return {};
 }
@@ -57,11 +72,11 @@ enum : uint32_t {
 void ReadLimits(const WmtsNode& e, WmtsLayer& layer) {
   WmtsTileLimits l;
   for (const auto& c : e.children) {
-    if (Is(*c, u"TileMatrix")) l.tileMatrix = c->text;
-    else if (Is(*c, u"MinTileRow")) l.minRow = KwWtol(c->text);
-    else if (Is(*c, u"MaxTileRow")) l.maxRow = KwWtol(c->text);
-    else if (Is(*c, u"MinTileCol")) l.minCol = KwWtol(c->text);
-    else if (Is(*c, u"MaxTileCol")) l.maxCol = KwWtol(c->text);
+    if (Is(*c, "TileMatrix")) l.tileMatrix = c->Text();
+    else if (Is(*c, "MinTileRow")) l.minRow = ToInt(c->text);
+    else if (Is(*c, "MaxTileRow")) l.maxRow = ToInt(c->text);
+    else if (Is(*c, "MinTileCol")) l.minCol = ToInt(c->text);
+    else if (Is(*c, "MaxTileCol")) l.maxCol = ToInt(c->text);
   }
   if (!l.tileMatrix.empty()) layer.limits.emplace(l.tileMatrix, l);  // the first one stays
 }
@@ -69,31 +84,31 @@ void ReadLimits(const WmtsNode& e, WmtsLayer& layer) {
 void ReadLayer(const WmtsNode& parent, WmtsLayer& layer, uint32_t& flags) {
   for (const auto& c : parent.children) {
     const WmtsNode& e = *c;
-    if (Is(e, u"Title")) {
-      if (!(flags & kLayerTitle)) layer.title = e.text, flags |= kLayerTitle;
-    } else if (Is(e, u"Identifier")) {
-      if (Is(parent, u"Style")) layer.style = e.text, flags |= kLayerStyle;
-      else layer.identifier = e.text, flags |= kLayerId;
-    } else if (Is(e, u"LowerCorner") || Is(e, u"UpperCorner")) {
-      const bool lower = Is(e, u"LowerCorner");
-      if (Is(parent, u"BoundingBox")) {
+    if (Is(e, "Title")) {
+      if (!(flags & kLayerTitle)) layer.title = e.Text(), flags |= kLayerTitle;
+    } else if (Is(e, "Identifier")) {
+      if (Is(parent, "Style")) layer.style = e.Text(), flags |= kLayerStyle;
+      else layer.identifier = e.Text(), flags |= kLayerId;
+    } else if (Is(e, "LowerCorner") || Is(e, "UpperCorner")) {
+      const bool lower = Is(e, "LowerCorner");
+      if (Is(parent, "BoundingBox")) {
         if (lower) ReadCorner(e.text, layer.box.minx, layer.box.miny);
         else ReadCorner(e.text, layer.box.maxx, layer.box.maxy);
         flags |= lower ? kLayerLower : kLayerUpper;
-      } else if (Is(parent, u"WGS84BoundingBox")) {
+      } else if (Is(parent, "WGS84BoundingBox")) {
         if (lower) ReadCorner(e.text, layer.wgs84Box.minx, layer.wgs84Box.miny);
         else ReadCorner(e.text, layer.wgs84Box.maxx, layer.wgs84Box.maxy);
         flags |= lower ? kLayerWgsLower : kLayerWgsUpper;
       }
-    } else if (Is(e, u"Format")) {
-      layer.formats.push_back(e.text), flags |= kLayerFormat;
-    } else if (Is(e, u"TileMatrixSet")) {
-      layer.tileMatrixSets.push_back(e.text), flags |= kLayerLink;
-    } else if (Is(e, u"TileMatrixLimits")) {
+    } else if (Is(e, "Format")) {
+      layer.formats.push_back(e.Text()), flags |= kLayerFormat;
+    } else if (Is(e, "TileMatrixSet")) {
+      layer.tileMatrixSets.push_back(e.Text()), flags |= kLayerLink;
+    } else if (Is(e, "TileMatrixLimits")) {
       ReadLimits(e, layer);
-    } else if (Is(e, u"ResourceURL")) {
+    } else if (Is(e, "ResourceURL")) {
       for (const auto& [name, value] : e.attributes)
-        if (name == u"template") layer.resourceTemplate = value;
+        if (name == "template") layer.resourceTemplate = KwUtf8ToUtf16(value);
     } else {
       ReadLayer(e, layer, flags);
     }
@@ -102,13 +117,13 @@ void ReadLayer(const WmtsNode& parent, WmtsLayer& layer, uint32_t& flags) {
 
 void ReadMatrix(const WmtsNode& e, WmtsTileMatrix& m) {
   for (const auto& c : e.children) {
-    if (Is(*c, u"TileWidth")) m.tileWidth = KwWtol(c->text);
-    else if (Is(*c, u"TileHeight")) m.tileHeight = KwWtol(c->text);
-    else if (Is(*c, u"MatrixWidth")) m.matrixWidth = KwWtol(c->text);
-    else if (Is(*c, u"MatrixHeight")) m.matrixHeight = KwWtol(c->text);
-    else if (Is(*c, u"Identifier")) m.identifier = c->text;
-    else if (Is(*c, u"ScaleDenominator")) m.scaleDenominator = KwWtof(c->text);
-    else if (Is(*c, u"TopLeftCorner")) {
+    if (Is(*c, "TileWidth")) m.tileWidth = ToInt(c->text);
+    else if (Is(*c, "TileHeight")) m.tileHeight = ToInt(c->text);
+    else if (Is(*c, "MatrixWidth")) m.matrixWidth = ToInt(c->text);
+    else if (Is(*c, "MatrixHeight")) m.matrixHeight = ToInt(c->text);
+    else if (Is(*c, "Identifier")) m.identifier = c->Text();
+    else if (Is(*c, "ScaleDenominator")) m.scaleDenominator = KwAtof(c->text);
+    else if (Is(*c, "TopLeftCorner")) {
       const std::vector<double> v = Numbers(c->text, kTopLeftSeparators);
       if (v.size() != 2) continue;
       double x = v[0], y = v[1];
@@ -124,12 +139,12 @@ enum : uint32_t { kSetId = 0x1, kSetLower = 0x2, kSetUpper = 0x4, kSetCrs = 0x8,
 void ReadTileSet(const WmtsNode& parent, WmtsTileMatrixSet& set, uint32_t& flags) {
   for (const auto& c : parent.children) {
     const WmtsNode& e = *c;
-    if (Is(e, u"Identifier")) set.identifier = e.text, flags |= kSetId;
-    else if (Is(e, u"LowerCorner")) ReadCorner(e.text, set.box.minx, set.box.miny), flags |= kSetLower;
-    else if (Is(e, u"UpperCorner")) ReadCorner(e.text, set.box.maxx, set.box.maxy), flags |= kSetUpper;
-    else if (Is(e, u"SupportedCRS")) set.supportedCrs = e.text, flags |= kSetCrs;
-    else if (Is(e, u"WellKnownScaleSet")) set.wellKnownScaleSet = e.text;
-    else if (Is(e, u"TileMatrix")) {
+    if (Is(e, "Identifier")) set.identifier = e.Text(), flags |= kSetId;
+    else if (Is(e, "LowerCorner")) ReadCorner(e.text, set.box.minx, set.box.miny), flags |= kSetLower;
+    else if (Is(e, "UpperCorner")) ReadCorner(e.text, set.box.maxx, set.box.maxy), flags |= kSetUpper;
+    else if (Is(e, "SupportedCRS")) set.supportedCrs = e.Text(), flags |= kSetCrs;
+    else if (Is(e, "WellKnownScaleSet")) set.wellKnownScaleSet = e.Text();
+    else if (Is(e, "TileMatrix")) {
       WmtsTileMatrix m;
       ReadMatrix(e, m);
       set.matrices.push_back(std::move(m));
@@ -142,18 +157,18 @@ void ReadTileSet(const WmtsNode& parent, WmtsTileMatrixSet& set, uint32_t& flags
 
 }  // namespace
 
-KwStringView WmtsNode::LocalName() const { return OgcLocalName(name); }
+std::string_view WmtsNode::LocalName() const { return LocalOf(name); }
 
 void WMTSParser::ReadOperations(const WmtsNode& element) {
   for (const auto& op : element.children) {
-    if (!Is(*op, u"Operation")) continue;
+    if (!Is(*op, "Operation")) continue;
     for (const auto& [name, value] : op->attributes)
-      if (KwAsciiEqualNoCase(name, u"name") && KwAsciiEqualNoCase(value, u"GetTile")) getTileUrl = FindHref(*op);
+      if (KwAsciiEqualNoCase(name, "name") && KwAsciiEqualNoCase(value, "GetTile")) getTileUrl = FindHref(*op);
   }
 }
 
 void WMTSParser::ReadContentsChild(const WmtsNode& c) {
-  if (Is(c, u"Layer")) {
+  if (Is(c, "Layer")) {
     WmtsLayer layer;
     uint32_t flags = 0;
     ReadLayer(c, layer, flags);
@@ -163,7 +178,7 @@ void WMTSParser::ReadContentsChild(const WmtsNode& c) {
       flags |= kLayerLower | kLayerUpper;
     }
     if ((flags & kLayerFormat) && (flags & kLayerLink)) layers.push_back(std::move(layer));
-  } else if (Is(c, u"TileMatrixSet")) {
+  } else if (Is(c, "TileMatrixSet")) {
     WmtsTileMatrixSet set;
     uint32_t flags = 0;
     ReadTileSet(c, set, flags);
@@ -176,16 +191,16 @@ void WMTSParser::ReadContents(const WmtsNode& element) {
 }
 
 int WMTSParser::OnCompletedElement(const WmtsNode& e) {
-  if (Is(e, u"ServiceIdentification")) {
+  if (Is(e, "ServiceIdentification")) {
     for (const auto& c : e.children)
-      if (Is(*c, u"Title")) serviceTitle = c->text;
+      if (Is(*c, "Title")) serviceTitle = c->Text();
     return 1;
   }
-  if (Is(e, u"OperationsMetadata")) {
+  if (Is(e, "OperationsMetadata")) {
     ReadOperations(e);
     return 1;
   }
-  if (Is(e, u"Contents")) {
+  if (Is(e, "Contents")) {
     ReadContents(e);
     return 1;
   }
@@ -198,9 +213,9 @@ int WMTSParser::ParseFile(const KwString& path) {
     std::unique_ptr<WmtsNode> node;  // null outside the parts that are read
   };
   std::vector<Open> stack;
-  auto isPart = [](KwStringView local) {
-    return KwAsciiEqualNoCase(local, u"ServiceIdentification") || KwAsciiEqualNoCase(local, u"OperationsMetadata") ||
-           KwAsciiEqualNoCase(local, u"Contents");
+  auto isPart = [](std::string_view local) {
+    return KwAsciiEqualNoCase(local, "ServiceIdentification") || KwAsciiEqualNoCase(local, "OperationsMetadata") ||
+           KwAsciiEqualNoCase(local, "Contents");
   };
   auto complete = [&] {
     std::unique_ptr<WmtsNode> node = std::move(stack.back().node);
@@ -210,7 +225,7 @@ int WMTSParser::ParseFile(const KwString& path) {
     if (!parent) return;
     // Each layer and set of the contents is read as soon as it is complete, in document
     // order as the contents would read them, so a large document never stays whole in memory.
-    if (Is(*parent, u"Contents") && (Is(*node, u"Layer") || Is(*node, u"TileMatrixSet"))) {
+    if (Is(*parent, "Contents") && (Is(*node, "Layer") || Is(*node, "TileMatrixSet"))) {
       ReadContentsChild(*node);
       return;
     }
@@ -222,12 +237,13 @@ int WMTSParser::ParseFile(const KwString& path) {
     if (status != kXmlReaderOk) return 0;
     switch (GetNodeType()) {
       case kXmlNodeElement: {
-        KwString name = GetQualifiedName();
+        const char* qualified = GetQualifiedNameUtf8();
+        std::string name = qualified ? qualified : "";
         Open open;
-        if ((!stack.empty() && stack.back().node) || isPart(OgcLocalName(name))) {
+        if ((!stack.empty() && stack.back().node) || isPart(LocalOf(name))) {
           open.node = std::make_unique<WmtsNode>();
           open.node->name = std::move(name);
-          GetAttributes(open.node->attributes);
+          GetAttributesUtf8(open.node->attributes);
         }
         const bool empty = IsEmptyElement() != 0;
         stack.push_back(std::move(open));
@@ -237,7 +253,8 @@ int WMTSParser::ParseFile(const KwString& path) {
       case kXmlNodeText:
       case kXmlNodeCData:
         if (!stack.empty() && stack.back().node && !stack.back().node->hasText) {
-          stack.back().node->text = GetValue();
+          const char* value = GetValueUtf8();
+          stack.back().node->text = value ? value : "";
           stack.back().node->hasText = true;
         }
         break;

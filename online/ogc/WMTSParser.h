@@ -7,6 +7,8 @@
 // matrix set at a time).
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,14 +16,16 @@
 #include "platform/KwString.h"
 #include "xml/KwXmlReader.h"
 
-// One element of a part being read.
+// One element of a part being read, its texts in UTF-8 as the reader gives them (only
+// what a record keeps is converted).
 struct WmtsNode {
-  KwString name;  // qualified name
-  KwString text;  // the first text content
+  std::string name;  // qualified name
+  std::string text;  // the first text content
   bool hasText = false;
-  std::vector<std::pair<KwString, KwString>> attributes;
+  std::vector<std::pair<std::string, std::string>> attributes;
   std::vector<std::unique_ptr<WmtsNode>> children;
-  KwStringView LocalName() const;
+  std::string_view LocalName() const;
+  KwString Text() const { return KwUtf8ToUtf16(text); }
 };
 
 class WMTSParser : public KwXmlReader {
