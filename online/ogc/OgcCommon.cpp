@@ -68,18 +68,6 @@ int OgcHttpGet(const KwString& url, CFile& target, const OgcHttpRequest& request
   return 1;
 }
 
-KwString OgcUrlForLog(KwStringView url) {
-  size_t start = url.find(u"://");
-  start = start == KwStringView::npos ? 0 : start + 3;
-  size_t end = url.find_first_of(u"?#", start);
-  KwStringView head = url.substr(0, end);
-  // A user part ("user:password@host") is dropped too.
-  const size_t slash = head.find(u'/', start);
-  const size_t at = head.substr(0, slash).rfind(u'@');
-  if (at != KwStringView::npos && at >= start) return KwString(head.substr(0, start)) + KwString(head.substr(at + 1));
-  return KwString(head);
-}
-
 KwString OgcDigestName(KwStringView text) {
   KwSha1 sha;
   for (char16_t c : text) {

@@ -25,10 +25,6 @@ struct OgcHttpRequest {
 // (https, or plain http when the user has allowed that); they never reach a log.
 int OgcHttpGet(const KwString& url, CFile& target, const OgcHttpRequest& request, KwString& error);
 
-// "scheme://host/path" of a URL: what a log may show of a request whose query or
-// user part can carry credentials.
-KwString OgcUrlForLog(KwStringView url);
-
 // 40 lower-case hexadecimal digits of the SHA-1 digest of the text's UTF-16LE code units.
 KwString OgcDigestName(KwStringView text);
 
