@@ -99,7 +99,11 @@ int VltWMTSclient::PrepareTileSet() {
     found = kByProjection;
   }
   if (found == kNone) return 0;
-  if (found == kByProjection && mercatorCrs) {
+  // With a Web Mercator set the area is in metres also when the frame was found in degrees
+  // (the layer's own bounding box), while tiles are placed and tested in degrees: the area
+  // is always turned into degrees, and so is a frame that was taken from it.
+  if (mercatorCrs) {
+    const bool frameInDegrees = found == kByDegrees && Usable(layer->wgs84Box);
     _FRECT& a = tileSetArea;
     if (a.minx <= 1 - kHalfWorld && a.miny <= 1 - kHalfWorld && a.maxx >= kHalfWorld - 1 && a.maxy >= kHalfWorld - 1) {
       a = {-180, -kMaxLat, 180, kMaxLat};
@@ -107,7 +111,7 @@ int VltWMTSclient::PrepareTileSet() {
       const _FPOINT lo = MercatorInverse(a.minx, a.miny), hi = MercatorInverse(a.maxx, a.maxy);
       a = {lo.x, lo.y, hi.x, hi.y};
     }
-    frame = a;
+    if (!frameInDegrees) frame = a;
   }
   OgcSetFrame(coord, frame);
   coord.Recalc();

@@ -337,6 +337,22 @@ TEST_F(WmtsClientTest, QueuedTilesArriveThroughTheQueue) {
   EXPECT_GT(c.QueueTiles(0, 0, 1), 1);
 }
 
+TEST_F(WmtsClientTest, MercatorLayerBoxInMetresStillLetsQueuedTilesThrough) {
+  VltWMTSclient c;
+  MakeMercator(c);
+  // Japan: the layer's box in metres beside its box in degrees.
+  c.layers[0].wgs84Box = {122, 20, 154, 46};
+  c.layers[0].box = {13580977.88, 2273030.93, 17143201.99, 5780349.22};
+  c.layers[0].resourceTemplate = Url("/xyz/t/{TileMatrix}/{TileCol}/{TileRow}.png");
+  ASSERT_EQ(c.PrepareTileSet(), 1);
+  EXPECT_NEAR(c.tileSetArea.minx, 122, 1e-6);  // degrees, as the tiles are tested
+  EXPECT_NEAR(c.tileSetArea.maxy, 46, 1e-6);
+  ASSERT_TRUE(c.BeginDownloads(1));
+  EXPECT_EQ(c.QueueTiles(3, 1, 2), 1);  // the tile over Japan at matrix 2
+  EXPECT_EQ(c.QueueTiles(0, 1, 2), 0);  // one far west of it
+  c.EndDownloads();
+}
+
 TEST_F(WmtsClientTest, KeyedServiceSharesCacheFilesAcrossKeys) {
   LoopbackTileServer https(LoopbackTileServer::WithUser(LoopbackTileServer::Https(), "", ""));
   const std::string host = "127.0.0.1:" + std::to_string(https.Port());
