@@ -140,7 +140,7 @@ class VltWMTSclient : public VltBase {
   bool TileAddressFor(int32_t col, int32_t row, int32_t matrix, bool alwaysBoundsTest, bool queued,
                       TileAddress& out);
   bool ValidateKeyedService(const KwString& host);
-  void Georeference(VltImage& image, const _FRECT& rect, bool degrees);
+  void Georeference(VltImage& image, const _FRECT& rect);
 
   WmtsTileCache m_cache;
   std::set<KwString> m_failed;

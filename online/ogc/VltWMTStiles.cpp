@@ -131,9 +131,10 @@ bool VltWMTSclient::TileAddressFor(int32_t col, int32_t row, int32_t matrix, boo
   return !out.requestUrl.empty();
 }
 
-void VltWMTSclient::Georeference(VltImage& image, const _FRECT& rect, bool degrees) {
-  if (degrees) image.SetCoordType(CoordInfoData::kTypeDegrees);
-  else image.SetCoordParam(coord.Data());
+// Every tile takes the client's descriptor, fetched at once or through the queue alike: a
+// tile of a plane-rectangular set has its rectangle in metres, not degrees.
+void VltWMTSclient::Georeference(VltImage& image, const _FRECT& rect) {
+  image.SetCoordParam(coord.Data());
   OgcSetFrame(image, rect);
 }
 
@@ -156,7 +157,7 @@ VltImage* VltWMTSclient::GetTileImage(int32_t col, int32_t row, int32_t matrix, 
       image = std::make_unique<VltImage>();
       image->SetDib(std::move(dib));
     }
-    Georeference(*image, a.rect, false);
+    Georeference(*image, a.rect);
     VltImage* raw = image.get();
     AddCachedImage(std::move(image), path);
     return raw;
@@ -190,7 +191,7 @@ intptr_t VltWMTSclient::QueueTiles(int32_t col, int32_t row, int32_t matrix) {
   if (VltImage* hit = FindCachedImage(path)) return reinterpret_cast<intptr_t>(hit);
   if (KwFileExists(path)) {
     if (std::unique_ptr<VltImage> image = OgcLoadImage(path)) {
-      Georeference(*image, a.rect, true);
+      Georeference(*image, a.rect);
       VltImage* raw = image.get();
       AddCachedImage(std::move(image), path);
       return reinterpret_cast<intptr_t>(raw);
@@ -218,7 +219,7 @@ VltImage* VltWMTSclient::LoadFinishedTile(WmtsTileRequest& request) {
   }
   _FRECT rect;
   TileToLonLatRect(request.tag1, request.tag2, request.tag3, rect, 1);
-  Georeference(*image, rect, true);
+  Georeference(*image, rect);
   VltImage* raw = image.get();
   AddCachedImage(std::move(image), path);
   return raw;

@@ -353,6 +353,41 @@ TEST_F(WmtsClientTest, MercatorLayerBoxInMetresStillLetsQueuedTilesThrough) {
   c.EndDownloads();
 }
 
+TEST_F(WmtsClientTest, QueuedTilesOfAPlaneSetArePlacedInMetres) {
+  VltWMTSclient c;
+  WmtsLayer layer;
+  layer.identifier = u"plane";
+  layer.formats = {u"image/png"};
+  layer.box = {-50000, -30000, 50000, 30000};
+  layer.resourceTemplate = Url("/xyz/t/{TileMatrix}/{TileCol}/{TileRow}.png");
+  c.layers = {layer};
+  WmtsTileMatrixSet set;
+  set.identifier = u"JP";
+  set.supportedCrs = u"EPSG:6677";
+  WmtsTileMatrix m;
+  m.identifier = u"0";
+  m.scaleDenominator = 10000;
+  m.topLeft = {30000, -50000};
+  m.matrixWidth = 140, m.matrixHeight = 84;
+  set.matrices = {m};
+  c.tileSets = {set};
+  ASSERT_EQ(c.PrepareTileSet(), 1);
+  ASSERT_TRUE(c.BeginDownloads(1));
+  ASSERT_EQ(c.QueueTiles(1, 2, 0), 1);
+  VltImage* image = nullptr;
+  while (c.GetPendingCount() > 0) {
+    WmtsTileRequest done;
+    int32_t pending = 0;
+    if (c.GetFinishedDownload(done, pending)) image = c.LoadFinishedTile(done);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  c.EndDownloads();
+  ASSERT_NE(image, nullptr);
+  EXPECT_FALSE(image->IsDegree());
+  EXPECT_NEAR(image->Data().RectCorners[0].x, -50000 + 716.8, 1e-6);
+  EXPECT_NEAR(image->Data().RectCorners[2].y, 30000 - 2 * 716.8, 1e-6);
+}
+
 TEST_F(WmtsClientTest, KeyedServiceSharesCacheFilesAcrossKeys) {
   LoopbackTileServer https(LoopbackTileServer::WithUser(LoopbackTileServer::Https(), "", ""));
   const std::string host = "127.0.0.1:" + std::to_string(https.Port());
