@@ -233,8 +233,15 @@ int WMTSParser::ParseFile(const KwString& path) {
   };
   for (;;) {
     const uint32_t status = ReadNode();
-    if (status == kXmlReaderEndOfDocument) return stack.empty() ? 1 : 0;
-    if (status != kXmlReaderOk) return 0;
+    if (status == kXmlReaderEndOfDocument) {
+      if (stack.empty()) return 1;
+      SetErrorText();
+      return 0;
+    }
+    if (status != kXmlReaderOk) {
+      SetErrorText();
+      return 0;
+    }
     switch (GetNodeType()) {
       case kXmlNodeElement: {
         const char* qualified = GetQualifiedNameUtf8();

@@ -130,7 +130,9 @@ TEST_F(WmtsCapabilitiesTest, FailuresReturnZeroAndKeepTheImageType) {
   EXPECT_EQ(Request(Capabilities("", MercatorSet())), 0);  // no layer
   // A document type declaration is refused, so no entity is ever expanded.
   EXPECT_EQ(Request("<?xml version=\"1.0\"?><!DOCTYPE c [<!ENTITY e \"x\">]><Capabilities/>"), 0);
+  EXPECT_EQ(client.lastError, u"A document type declaration is not allowed in this document.");
   EXPECT_EQ(Request("<Capabilities><Contents>"), 0);  // cut off
+  EXPECT_FALSE(client.lastError.empty());
   // A missing document: the download's error is kept.
   client.baseUrl = Url("/files/none.xml");
   EXPECT_EQ(client.GetCapabilities(layers, sets, title), 0);
