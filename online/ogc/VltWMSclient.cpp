@@ -200,6 +200,11 @@ int VltWMSclient::WriteXml(CFile& file) {
   auto text = [&](const char16_t* name, const KwString& value) {
     w.WriteLine(1, KwFormat(u"<%s>%s</%s>", name, XmlEscape(value), name));
   };
+  // The optional elements go out only with something a reader gets back (characters XML
+  // cannot hold are dropped by the escaping).
+  auto optional = [&](const char16_t* name, const KwString& value) {
+    if (!XmlEscape(value).empty()) text(name, value);
+  };
   w.WriteLine(0, u"<VltWMSclient>");
   text(u"Title", title);
   text(u"BaseUrl", baseUrl);
@@ -211,13 +216,15 @@ int VltWMSclient::WriteXml(CFile& file) {
   w.WriteLine(1, KwFormat(u"<ScaleDispControl Ctrl=\"%d\" MinDenomi=\"%s\" MaxDenomi=\"%s\"/>", scaleCtrl,
                           FormatXmlDouble(scaleMin), FormatXmlDouble(scaleMax)));
   for (const KwString& name : layerNames) text(u"LayerName", name);
-  if (!user.empty()) text(u"User", user);
+  optional(u"User", user);
   if (!password.empty()) {
     w.WriteLine(1, u"<Pass>");
-    w.WriteLine(0, OgcScramblePassword(password, PassKey(), 60));
+    KwString letters = OgcScramblePassword(password, PassKey(), 60);
+    while (!letters.empty() && (letters.back() == u'\n' || letters.back() == u'\r')) letters.pop_back();
+    w.WriteLine(0, letters);
     w.WriteLine(1, u"</Pass>");
   }
-  if (!proxy.empty()) text(u"Proxy", proxy);
+  optional(u"Proxy", proxy);
   w.WriteLine(0, u"</VltWMSclient>");
   return 1;
 }

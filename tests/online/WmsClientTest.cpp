@@ -131,6 +131,15 @@ TEST_F(WmsClientTest, StoredFormRoundTrip) {
   EXPECT_EQ(b.password, a.password);
   EXPECT_EQ(b.proxy, a.proxy);
 
+  // A user of characters XML cannot hold writes no element, so the written form reads back
+  // to the same written form.
+  VltWMSclient d;
+  d.user = u"\x01\x02";
+  CMemFile controls;
+  ASSERT_EQ(d.WriteXml(controls), 1);
+  const std::vector<uint8_t> written = FileBytes(controls);
+  EXPECT_EQ(std::string(written.begin(), written.end()).find("<User>"), std::string::npos);
+
   // An unreadable document: defaults, no layer names; the SRS keeps its value.
   VltWMSclient c;
   c.srs = u"EPSG:3857";
