@@ -338,11 +338,6 @@ int32_t KwXmlReader::GetAttributesUtf8(std::vector<std::pair<std::string, std::s
   return int32_t(out.size());
 }
 
-int32_t KwXmlReader::IsEmptyElement() const {
-  if (!m_impl || !m_impl->reader || m_impl->onDeclaration) return 0;
-  return xmlTextReaderIsEmptyElement(m_impl->reader) == 1 ? 1 : 0;
-}
-
 bool KwXmlReader::ReadTextNode(bool allowCData) {
   ReadNode();
   bool kind = m_nodeType == kXmlNodeText || (allowCData && m_nodeType == kXmlNodeCData);

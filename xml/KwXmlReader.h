@@ -71,8 +71,6 @@ class KwXmlReader {
   // Every attribute of the current element as UTF-8 (qualified name, value), in document
   // order; the reader stays on the element.
   int32_t GetAttributesUtf8(std::vector<std::pair<std::string, std::string>>& out);
-  // 1 when the current element is written empty ("<a/>": no end element follows).
-  int32_t IsEmptyElement() const;
   int32_t ReadInt(int32_t& out);
   int32_t ReadDouble(double& out);
   int32_t ReadText(KwString& out);

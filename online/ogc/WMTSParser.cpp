@@ -252,7 +252,7 @@ int WMTSParser::ParseFile(const KwString& path) {
           open.node->name = std::move(name);
           GetAttributesUtf8(open.node->attributes);
         }
-        const bool empty = IsEmptyElement() != 0;
+        const bool empty = IsEmptyElement();
         stack.push_back(std::move(open));
         if (empty) complete();
         break;
