@@ -2,6 +2,7 @@
 
 #include <wx/stdpaths.h>
 
+#include "app/shell/AppCommands.h"
 #include "app/shell/AppDialogs.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CTrHound2App.h"
@@ -18,6 +19,7 @@
 #include "platform/Runtime.h"
 #include "raster/image/VltRasterStartup.h"
 #include "render/background/decorations/VltMapDecorations.h"
+#include "render/background/tiles/VltTileDrawers.h"
 #include "render/layout/PrintFrameInfo.h"
 #include "render/view/VltQShapeStartup.h"
 #include "resources/TrhResources.h"
@@ -42,6 +44,7 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
     VltQShapeStartup(runtime);
     VltOnlineStartup(runtime);
     InstallMapDecorations(runtime);
+    InstallTileDrawers(runtime);
     PrintLayoutStartup(runtime);
     // Every model file this program writes names it as the writing application.
     VltSetInfoBlockAppId(u"TrHound");
@@ -60,6 +63,16 @@ bool CTrHoundApp::OnInit() {
   m_app->Slots().createDocTemplate = [this] {
     m_docTemplate = std::make_unique<TrHoundDocTemplate>(*m_app);
     m_docTemplate->InstallSlots();
+    // Files named on the command line or dropped on the frame go through the open command.
+    m_app->Slots().openOrImport = [](const std::vector<KwString>& paths) {
+      OpenOrImportFiles(paths);
+      return true;
+    };
+    CMainFrame::Slots().openOrImport = [](const std::vector<KwString>& paths) { OpenOrImportFiles(paths); };
+    return true;
+  };
+  m_app->Slots().startUpdateCheck = [this] {
+    m_app->StartUpdateCheck(0);
     return true;
   };
   CMainFrame* frame = nullptr;
