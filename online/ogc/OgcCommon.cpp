@@ -1,5 +1,6 @@
 #include "online/ogc/OgcCommon.h"
 
+#include "foundation/KwDirectory.h"
 #include "foundation/KwNumFormat.h"
 #include "foundation/KwSha1.h"
 #include "foundation/KwTextCodec.h"
@@ -7,6 +8,7 @@
 #include "net/KwHttpTransport.h"
 #include "platform/CFile.h"
 #include "platform/KwFormat.h"
+#include "platform/KwXdg.h"
 #include "raster/image/VltImage.h"
 #include "xml/COXParser.h"
 #include "xml/KwXmlValue.h"
@@ -66,6 +68,15 @@ int OgcHttpGet(const KwString& url, CFile& target, const OgcHttpRequest& request
     return 0;
   }
   return 1;
+}
+
+KwString OgcCacheSubFolder(KwString base, const char16_t* name) {
+  if (base.empty() || !KwIsDirectory(base)) base = KwAppCacheFolder(true);
+  if (base.empty()) return {};
+  if (base.back() != u'/') base += u'/';
+  base += name;
+  if (!KwIsDirectory(base)) KwCreateDirectories(base);
+  return base + u'/';
 }
 
 KwString OgcDigestName(KwStringView text) {

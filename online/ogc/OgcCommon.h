@@ -25,6 +25,10 @@ struct OgcHttpRequest {
 // (https, or plain http when the user has allowed that); they never reach a log.
 int OgcHttpGet(const KwString& url, CFile& target, const OgcHttpRequest& request, KwString& error);
 
+// The folder `name` under `base` (the program's cache folder when `base` is empty or not a
+// folder), made when missing, ending in "/"; empty when there is no cache folder.
+KwString OgcCacheSubFolder(KwString base, const char16_t* name);
+
 // 40 lower-case hexadecimal digits of the SHA-1 digest of the text's UTF-16LE code units.
 KwString OgcDigestName(KwStringView text);
 

@@ -176,14 +176,7 @@ int VltWMSclient::HttpGet(const KwString& url, CFile& file, KwString& error) {
   return OgcHttpGet(url, file, request, error);
 }
 
-KwString VltWMSclient::GetTempFolder() {
-  KwString folder = KwAppCacheFolder(true);
-  if (folder.empty()) return {};
-  if (folder.back() != u'/') folder += u'/';
-  folder += u"VltWms";
-  if (!KwIsDirectory(folder)) KwCreateDirectories(folder);
-  return folder + u'/';
-}
+KwString VltWMSclient::GetTempFolder() { return OgcCacheSubFolder({}, u"VltWms"); }
 
 KwString VltWMSclient::GetCachePath(const KwString& url, const KwString& extension) {
   return GetTempFolder() + OgcDigestName(url) + extension;

@@ -63,12 +63,7 @@ WmtsTileMatrixSet* VltWMTSclient::GetCurrentTileSet() {
 KwString VltWMTSclient::GetCacheFolder() {
   KwString folder;
   KwGetProfileString(folder, kWmtsSection, u"CacheFoler", u"");
-  if (folder.empty() || !KwIsDirectory(folder)) folder = KwAppCacheFolder(true);
-  if (folder.empty()) return {};
-  if (folder.back() != u'/') folder += u'/';
-  folder += u"VltWmts";
-  if (!KwIsDirectory(folder)) KwCreateDirectories(folder);
-  return folder + u'/';
+  return OgcCacheSubFolder(folder, u"VltWmts");
 }
 
 KwString VltWMTSclient::GetTileCachePath(const KwString& url, const KwString& extension) {
