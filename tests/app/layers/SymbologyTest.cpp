@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "app/AppTestFixture.h"
+#include "app/layers/SymbologyTestUtil.h"
+#include "app/layers/symbology/SymbolListLogic.h"
+#include "app/layers/symbology/SymbolNames.h"
+#include "model/db/VltDb.h"
+#include "render/engine/IconImageList.h"
+#include "resources/icons/IconTableRows.h"
+#include "resources/icons/StandardIconsCompile.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class SymbologyTest : public AppRuntimeTest {
+ protected:
+  void SetUp() override {
+    AppRuntimeTest::SetUp();
+    m_system = std::make_unique<SystemProjectScope>();
+    ASSERT_NE(m_system->Get(), nullptr);
+  }
+  void TearDown() override {
+    m_system.reset();
+    AppRuntimeTest::TearDown();
+  }
+  static int Inked(const gfx::Bitmap& cell) {
+    int n = 0;
+    for (int y = 0; y < cell.Height(); ++y)
+      for (int x = 0; x < cell.Width(); ++x) n += cell.GetPixel(x, y) != 0xFFFFFF;
+    return n;
+  }
+  std::unique_ptr<SystemProjectScope> m_system;
+};
+
+TEST_F(SymbologyTest, StoredIconSetMatchesItsSources) {
+  const auto root = trh_test::TestDataDir().parent_path().parent_path();
+  const std::vector<uint8_t> body =
+      CompileStandardIconsBody(KwUtf8ToUtf16((root / "resources/icons/StandardIcons.vltpex").string()));
+  ASSERT_FALSE(body.empty());
+  const std::string stored = trh_test::ReadFileBytes(root / "resources/data/RenderParams-CPZ/TrHound2");
+  EXPECT_EQ(std::string(body.begin(), body.end()), stored)
+      << "regenerate with trh_gen_icons resources/icons/StandardIcons.vltpex "
+         "resources/data/RenderParams-CPZ/TrHound2, then trh_gen_sysproject";
+}
+
+// The system project carries the set and its table, one row per icon in code order, and every
+// icon draws inside its 32 x 32 cell.
+TEST_F(SymbologyTest, SystemProjectHoldsEveryIconWithItsTableRow) {
+  RenderParams* icons = FindStandardIconSet();
+  VltDb* table = FindIconTable();
+  ASSERT_NE(icons, nullptr);
+  ASSERT_NE(table, nullptr);
+  const int32_t n = static_cast<int32_t>(std::size(kIconTableRows));
+  ASSERT_EQ(icons->GetPntPatCount(), n);
+  ASSERT_EQ(table->GetCount(0), n);
+  EXPECT_EQ(table->GetFieldCount(), 8);
+  std::vector<int32_t> codes;
+  int bitmaps = 0;
+  for (int32_t r = 1; r <= n; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(table->GetInt(0, r), r);  // codes from 1, record number = code
+    const PntPat* pat = icons->GetPntPat(r, 1, nullptr);
+    ASSERT_NE(pat, nullptr);
+    KwString display;
+    table->GetValueText(7, r, display, 256, false);
+    EXPECT_EQ(display, pat->CaptionText());
+    EXPECT_EQ(GetSymbolName(r, 0), kIconTableRows[r - 1].name);
+    bitmaps += (PntPat::GetImageKind(pat) & 3) == kImageDib;
+    codes.push_back(r);
+  }
+  EXPECT_GE(bitmaps, 4);
+  EXPECT_GE(n - bitmaps, 20);
+  codes.push_back(9999);  // no such icon: a blank cell
+  const std::vector<gfx::Bitmap> cells = MakeIconImageList(*icons, 32, 32, kIconCellFit | kIconCellSmooth, codes);
+  ASSERT_EQ(cells.size(), codes.size());
+  for (size_t i = 0; i + 1 < cells.size(); ++i) {
+    EXPECT_GT(Inked(cells[i]), 20) << codes[i];
+    // Nothing touches the cell's border: the icon is inside.
+    for (int k = 0; k < 32; ++k) {
+      EXPECT_EQ(cells[i].GetPixel(k, 0), 0xFFFFFFu) << codes[i];
+      EXPECT_EQ(cells[i].GetPixel(0, k), 0xFFFFFFu) << codes[i];
+    }
+  }
+  EXPECT_EQ(Inked(cells.back()), 0);
+  RenderParams empty;
+  EXPECT_TRUE(MakeIconImageList(empty, 32, 32, 9, codes).empty());
+}
+
+// A large symbol is shrunk to 90 % of the cell and centred on it whatever its anchor.
+TEST_F(SymbologyTest, IconCellsCentreAndFitTheSymbolsExtent) {
+  PntPat pat = *FindStandardIconSet()->GetPntPat(7, 1, nullptr);  // red square, 3.2 mm
+  pat.Spot = {1.6, 1.6};                                          // anchored at a corner
+  pat.Factor = 5;
+  RenderParams set;
+  set.AddPntPats(&pat, 1, 0);
+  const int32_t code = pat.Range0;
+  const std::vector<gfx::Bitmap> cells = MakeIconImageList(set, 40, 40, kIconCellFit, std::span(&code, 1));
+  const gfx::Bitmap& cell = cells[0];
+  int left = 40, right = -1, top = 40, bottom = -1;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x)
+      if (cell.GetPixel(x, y) != 0xFFFFFF) {
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  EXPECT_NEAR((left + right) / 2.0, 19.5, 1.5);
+  EXPECT_NEAR((top + bottom) / 2.0, 19.5, 1.5);
+  EXPECT_NEAR(right - left + 1, 36 * 3.2 / 4, 2);  // the square fills 3.2 of the symbol's 4 mm
+}
+
+TEST_F(SymbologyTest, SymbolNamesAndIdsThroughTheIconTable) {
+  struct Name {
+    int32_t id, flags;
+    const char16_t* expected;
+  } names[] = {{1, 0, u"red_circle"}, {1, 1, u"1"}, {35, 0, u"caution"}, {36, 0, u""}, {0, 0, u""}, {-3, 1, u""}};
+  for (const Name& c : names) EXPECT_EQ(GetSymbolName(c.id, c.flags), c.expected) << c.id;
+  struct Find {
+    const char16_t* name;
+    int32_t expected;
+  } finds[] = {
+      {u"1", 1},           {u"RED_CIRCLE", 1},  // equal code, then equal name, any letter case
+      {u"Caution", 35},    {u"icon-35", 35},    // a contained code: the highest record that has one
+      {u"icon-4", 4},      {u"nothing", 0},  {u"", 0},
+  };
+  for (const Find& c : finds) EXPECT_EQ(FindSymbolId(c.name), c.expected) << KwUtf16ToUtf8(c.name);
+  // Without a table: the number itself.
+  EXPECT_EQ(GetSymbolName(nullptr, 12, 0), u"12");
+  EXPECT_EQ(FindSymbolId(nullptr, u"12abc"), 12);
+  EXPECT_EQ(FindSymbolId(nullptr, u""), 0);
+}
+
+TEST_F(SymbologyTest, IconListChoosesTheIconAndAnswersItsCode) {
+  SymbolListLogic list;
+  EXPECT_EQ(list.factorIndex, 1);
+  EXPECT_EQ(list.selectedOnly, 1);
+  ASSERT_TRUE(list.LoadIcons(FindStandardIconSet()));
+  EXPECT_FALSE(SymbolListLogic().LoadIcons(nullptr));
+  ASSERT_EQ(list.tabCodes[0].size(), std::size(kIconTableRows));
+  EXPECT_EQ(list.TipText(0), u"赤丸");
+  EXPECT_EQ(list.TipText(999), u"");
+
+  list.iconId = 777;  // no icon has it: the first icon, and OK answers its code
+  list.ChooseTab();
+  EXPECT_EQ(list.tab, 0);
+  EXPECT_EQ(list.InitialPosition(), 0);
+  list.Save(list.InitialPosition());
+  EXPECT_EQ(list.iconId, 1);
+
+  list.iconId = 12;
+  EXPECT_EQ(list.InitialPosition(), 11);
+  list.factorIndex = 2;
+  EXPECT_TRUE(list.DoubleClickEnds(11));
+  EXPECT_EQ(list.iconId, 12);
+  EXPECT_EQ(KwGetProfileInt(kSymbolListSection, u"Size", 0), 2);
+  EXPECT_EQ(KwGetProfileInt(kSymbolListSection, u"Radio", 9), 0);
+  list.Save(-1);  // nothing selected
+  EXPECT_EQ(list.iconId, 0);
+  list.noIcon = 1;  // "アイコンなし": -1, and a double click does not end the dialog
+  EXPECT_FALSE(list.DoubleClickEnds(3));
+  EXPECT_EQ(list.iconId, -1);
+  EXPECT_EQ(SymbolListLogic::FactorOf(7), 2.0);
+  EXPECT_EQ(SymbolListLogic::FactorOf(-1), 0.5);
+}
+
+}  // namespace
