@@ -2,6 +2,7 @@
 
 #include "app/AppTestFixture.h"
 #include "app/layers/SymbologyTestUtil.h"
+#include "app/layers/symbology/ColorSelLogic.h"
 #include "app/layers/symbology/SymbolListLogic.h"
 #include "app/layers/symbology/SymbolNames.h"
 #include "model/db/VltDb.h"
@@ -159,6 +160,20 @@ TEST_F(SymbologyTest, IconListChoosesTheIconAndAnswersItsCode) {
   EXPECT_EQ(list.iconId, -1);
   EXPECT_EQ(SymbolListLogic::FactorOf(7), 2.0);
   EXPECT_EQ(SymbolListLogic::FactorOf(-1), 0.5);
+}
+
+TEST(ColorSel, ComponentsTextInBothForms) {
+  struct Case {
+    COLORREF color;
+    const char16_t *cmyk, *rgb;
+  } cases[] = {{RGB(255, 255, 255), u"0,0,0,0", u"255,255,255"},
+               {RGB(0, 0, 0), u"0,0,0,100", u"0,0,0"},
+               {RGB(255, 128, 0), u"0,50,100,0", u"255,128,0"},  // magenta 49.8 % rounds up
+               {RGB(128, 128, 128), u"0,0,0,50", u"128,128,128"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ColorComponentsText(c.color, true), c.cmyk) << std::hex << c.color;
+    EXPECT_EQ(ColorComponentsText(c.color, false), c.rgb) << std::hex << c.color;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <wx/listctrl.h>
 
 #include "app/layers/symbology/SymbolNames.h"
+#include "app/layers/symbology/wx/CColorSelDlg.h"
 #include "app/layers/symbology/wx/SymbologyControls.h"
 #include "foundation/KwProfile.h"
 #include "render/engine/IconImageList.h"
@@ -22,7 +23,7 @@ KwDialogTable SymbolListDlgTable() {
   EnsureSymbologyControls();
   return {2011,
           u"登録アイコン一覧",
-          {{kTabId, KwControlKind::Custom, u"", {}, 0, 0, {220, 14}, 0, u"SysTabControl32"},
+          {{kTabId, KwControlKind::Custom, u"", {}, 0, 0, {220, 0}, 0, u"SysTabControl32"},
            {kListId, KwControlKind::Custom, u"", {}, 0, 1, {220, 140}, 0, u"SysListView32"},
            {kFactorLabel, KwControlKind::Static, u"拡大率", {}, 0, 2},
            {kFactorId, KwControlKind::DropList, u"", {u"0.5", u"1.0", u"1.5", u"2.0"}, 0, 2},
@@ -175,6 +176,8 @@ int CSymbolListDlg::RunModal() {
 }
 
 void RegisterSymbologyDialogs() {
+  KwDialogTables::Get().Register(1105, ColorSelDlgTable);
+  KwDialogFactories::Get().Register(1105, [](wxWindow* parent) -> wxDialog* { return new CColorSelDlg(parent); });
   KwDialogTables::Get().Register(2011, SymbolListDlgTable);
   KwDialogFactories::Get().Register(2011, [](wxWindow* parent) -> wxDialog* {
     auto* dialog = new CSymbolListDlg(parent);

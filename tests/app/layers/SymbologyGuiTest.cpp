@@ -1,0 +1,142 @@
+// The symbology dialogs under a display: each opens with its controls and Japanese texts and
+// answers what the user picked. With TRH_SYMBOLOGY_SHOT set to a PNG path the screen is saved
+// there while each dialog is open, for a look by eye.
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/listctrl.h>
+
+#include "app/layers/SymbologyTestUtil.h"
+#include "app/layers/symbology/ColorSelLogic.h"
+#include "app/layers/symbology/wx/CColorSelDlg.h"
+#include "app/layers/symbology/wx/CSymbolListDlg.h"
+#include "tests/ui/DialogTestSupport.h"
+#include "ui/base/wx/KwWxMessages.h"
+#include "ui/base/wx/KwWxText.h"
+#include "ui/colour/wx/KwColorBarWnd.h"
+#include "tests/ui/UiTestSession.h"
+
+namespace {
+
+void Shot(const char* suffix) {
+  const char* base = std::getenv("TRH_SYMBOLOGY_SHOT");
+  if (!base) return;
+  const std::string file = std::string(base) + suffix + ".png";
+  setenv("TRH_SYMBOLOGY_SHOT_FILE", file.c_str(), 1);
+  ui_test::ShotIfAsked("TRH_SYMBOLOGY_SHOT_FILE");
+}
+
+struct Session {
+  Session() {
+    EnsureModelStarted(ui_test::UiSession::Get().runtime());
+    system = std::make_unique<SystemProjectScope>();
+    RegisterSymbologyDialogs();
+  }
+  std::unique_ptr<SystemProjectScope> system;
+};
+
+}  // namespace
+
+TEST(SymbologyGui, IconListShowsEveryStandardIconAndAnswersTheChosenCode) {
+  UI_REQUIRE_DISPLAY();
+  Session session;
+  ASSERT_NE(session.system->Get(), nullptr);
+  KwOpenedDialog opened = OpenDialogForTest(2011);
+  ASSERT_NE(opened.dialog, nullptr);
+  auto* dialog = dynamic_cast<CSymbolListDlg*>(opened.dialog);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(opened.probe.title, u"登録アイコン一覧");
+  for (int32_t id : {2901, 2501, 2751, 2201, 2602, 2601, 1, 2}) {
+    const KwControlProbe* control = opened.probe.Find(id);
+    ASSERT_NE(control, nullptr) << id;
+    EXPECT_TRUE(control->shown) << id;
+  }
+  EXPECT_EQ(opened.probe.Find(2751)->text, u"拡大率");
+  EXPECT_EQ(opened.probe.Find(2602)->text, u"アイコンなし");
+  EXPECT_EQ(opened.probe.Find(2201)->items, (std::vector<KwString>{u"0.5", u"1.0", u"1.5", u"2.0"}));
+  // No selected records: the switch is cleared and disabled.
+  EXPECT_FALSE(opened.probe.Find(2601)->enabled);
+  EXPECT_FALSE(opened.probe.Find(2601)->checked);
+  wxListView* list = dialog->List();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetItemCount(), static_cast<int>(dialog->data.tabCodes[0].size()));
+  EXPECT_EQ(list->GetFirstSelected(), 0);
+  ui_test::Settle(100);
+  Shot("-2011");
+
+  // A double click on an icon ends the dialog with its code.
+  list->Select(0, false);
+  list->Select(4);
+  wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
+  activate.SetEventObject(list);
+  activate.m_itemIndex = 4;
+  list->GetEventHandler()->ProcessEvent(activate);
+  EXPECT_EQ(opened.Result(), 1);
+  EXPECT_EQ(dialog->data.iconId, 5);
+}
+
+TEST(SymbologyGui, IconListWithNoIconCheckedDisablesTheListAndStaysOpen) {
+  UI_REQUIRE_DISPLAY();
+  Session session;
+  auto* dialog = new CSymbolListDlg(nullptr);
+  dialog->data.showNoIcon = 1;
+  dialog->data.showSelection = 1;
+  dialog->data.selectedCount = 3;
+  dialog->data.iconId = -1;
+  KwOpenedDialog opened(dialog);
+  dialog->Show();
+  ui_test::Settle(50);
+  auto* noIcon = dynamic_cast<wxCheckBox*>(dialog->Control(2602));
+  ASSERT_NE(noIcon, nullptr);
+  EXPECT_TRUE(noIcon->GetValue());
+  EXPECT_FALSE(dialog->List()->IsEnabled());
+  EXPECT_TRUE(dialog->Control(2601)->IsEnabled());
+  EXPECT_FALSE(dialog->Control(2751)->IsShown());  // no factor asked for
+  wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, dialog->List()->GetId());
+  dialog->List()->GetEventHandler()->ProcessEvent(activate);
+  EXPECT_EQ(opened.Result(), 0);
+  EXPECT_EQ(dialog->data.iconId, -1);
+}
+
+TEST(SymbologyGui, ColourSelectionShowsTheColourAndTakesAPick) {
+  UI_REQUIRE_DISPLAY();
+  Session session;
+  auto* dialog = new CColorSelDlg(nullptr);
+  dialog->color = RGB(255, 128, 0);
+  dialog->cmykText = 1;
+  dialog->hidden = 1;
+  KwOpenedDialog opened(dialog);
+  dialog->Show();
+  ui_test::Settle(80);
+  const KwDialogProbe probe = dialog->Probe();
+  EXPECT_EQ(probe.title, u"カラー選択");
+  for (int32_t id : {2751, 2752, 3903, 2601, 1, 2}) EXPECT_NE(probe.Find(id), nullptr) << id;
+  EXPECT_EQ(probe.Find(3903)->text, u"0,50,100,0");
+  EXPECT_EQ(probe.Find(2601)->text, u"非表示");
+  EXPECT_TRUE(probe.Find(2601)->checked);
+  Shot("-1105");
+  // A pick in the palette shows at once; OK answers it.
+  dialog->Palette()->SetColor(RGB(0, 0, 0));
+  KwSendToParent(dialog->Palette(), KwCommandMessage(2752, BN_CLICKED));
+  EXPECT_EQ(KwFromWx(dialog->Control(3903)->GetLabel()), u"0,0,0,100");
+  dialog->Palette()->SetColor(RGB(0, 0, 255));
+  KwSendToParent(dialog->Palette(), KwCommandMessage(2752, BN_CLICKED));
+  KwSendToParent(dialog->Control(1), KwCommandMessage(1, BN_CLICKED));
+  EXPECT_EQ(opened.Result(), 1);
+  EXPECT_EQ(dialog->color, RGB(0, 0, 255));
+  EXPECT_EQ(dialog->hidden, 1);
+}
+
+// Opened at a point near a monitor's right edge, the dialog lies wholly on that monitor.
+TEST(SymbologyGui, ColourSelectionAtTheCursorStaysOnItsMonitor) {
+  UI_REQUIRE_DISPLAY();
+  Session session;
+  ui_test::ScopedFake<KwFakeMonitors, KwMonitorService> monitors(ui_test::Services().monitors);
+  monitors->monitors = {{RECT{0, 0, 1000, 1000}, RECT{0, 0, 1000, 1000}, true},
+                        {RECT{1000, 0, 2000, 1000}, RECT{1000, 0, 2000, 1000}, false}};
+  const POINT corner = PlaceDialogAtPoint(POINT{990, 400}, SIZE{300, 200});
+  EXPECT_GE(corner.x, 0);
+  EXPECT_LE(corner.x + 300, 1000);
+  const POINT right = PlaceDialogAtPoint(POINT{1990, 400}, SIZE{300, 200});
+  EXPECT_GE(right.x, 1000);
+  EXPECT_LE(right.x + 300, 2000);
+}
