@@ -8,6 +8,9 @@
 #include "app/layers/SymbologyTestUtil.h"
 #include "app/layers/symbology/ColorSelLogic.h"
 #include "app/layers/symbology/wx/CColorSelDlg.h"
+#include "app/layers/symbology/wx/CRenderPatDlg.h"
+#include "app/layers/symbology/wx/SymbologyControls.h"
+#include "app/layers/symbology/SymbolNames.h"
 #include "app/layers/symbology/wx/CSymbolListDlg.h"
 #include "tests/ui/DialogTestSupport.h"
 #include "ui/base/wx/KwWxMessages.h"
@@ -139,4 +142,42 @@ TEST(SymbologyGui, ColourSelectionAtTheCursorStaysOnItsMonitor) {
   const POINT right = PlaceDialogAtPoint(POINT{1990, 400}, SIZE{300, 200});
   EXPECT_GE(right.x, 1000);
   EXPECT_LE(right.x + 300, 2000);
+}
+
+TEST(SymbologyGui, IconSelectionListsThePatternsAndAnswersCodeAndSize) {
+  UI_REQUIRE_DISPLAY();
+  Session session;
+  auto* dialog = new CRenderPatDlg(nullptr);
+  dialog->data.rules = FindStandardIconSet();
+  dialog->data.code = 12;
+  dialog->data.showSize = 1;
+  dialog->data.size = 0;
+  KwOpenedDialog opened(dialog);
+  dialog->Show();
+  ui_test::Settle(80);
+  const KwDialogProbe probe = dialog->Probe();
+  EXPECT_EQ(probe.title, u"表示アイコンの選択");
+  for (int32_t id : {2201, 2751, 2601, 2101, 2752, 1, 2}) {
+    ASSERT_NE(probe.Find(id), nullptr) << id;
+    EXPECT_TRUE(probe.Find(id)->shown) << id;
+  }
+  EXPECT_EQ(probe.Find(2751)->text, u"アイコンサイズ");
+  EXPECT_EQ(probe.Find(2601)->text, u"規定値");
+  EXPECT_EQ(probe.Find(2752)->text, u"（mm）");
+  EXPECT_TRUE(probe.Find(2601)->checked);   // size 0: the pattern's own
+  EXPECT_FALSE(probe.Find(2101)->enabled);
+  KwOwnerDrawCombo* combo = dialog->Combo();
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(static_cast<int>(combo->GetCount()), FindStandardIconSet()->GetPntPatCount());
+  EXPECT_EQ(combo->GetSelection(), 11);
+  combo->Popup();
+  ui_test::Settle(150);
+  Shot("-2002");
+  combo->Dismiss();
+  ui_test::Settle(50);
+  combo->SetSelection(2);
+  KwSendToParent(dialog->Control(1), KwCommandMessage(1, BN_CLICKED));
+  EXPECT_EQ(opened.Result(), 1);
+  EXPECT_EQ(dialog->data.code, 3);
+  EXPECT_EQ(dialog->data.size, 0);
 }

@@ -3,7 +3,9 @@
 #include "app/AppTestFixture.h"
 #include "app/layers/SymbologyTestUtil.h"
 #include "app/layers/symbology/ColorSelLogic.h"
+#include "app/layers/symbology/RenderPatLogic.h"
 #include "app/layers/symbology/SymbolListLogic.h"
+#include "app/layers/symbology/SymbologyRows.h"
 #include "app/layers/symbology/SymbolNames.h"
 #include "model/db/VltDb.h"
 #include "render/engine/IconImageList.h"
@@ -160,6 +162,86 @@ TEST_F(SymbologyTest, IconListChoosesTheIconAndAnswersItsCode) {
   EXPECT_EQ(list.iconId, -1);
   EXPECT_EQ(SymbolListLogic::FactorOf(7), 2.0);
   EXPECT_EQ(SymbolListLogic::FactorOf(-1), 0.5);
+}
+
+TEST_F(SymbologyTest, IconSelectionRowsNamesAndAnswer) {
+  RenderParams set;
+  const auto add = [&](int32_t code, const char16_t* caption) {
+    PntPat pat = *FindStandardIconSet()->GetPntPat(1, 1, nullptr);
+    pat.Range0 = pat.Range1 = code;
+    pat.SetCaption(caption);
+    set.AddPntPats(&pat, 1, 0);
+  };
+  add(5, u"12");
+  add(7, u"2500");
+  add(7, u"seven");
+  add(INT_MIN, u"既定");
+  RenderPatLogic dlg;
+  EXPECT_EQ(dlg.code, 0);  // "CUR" unset
+  dlg.rules = &set;
+  dlg.ReadIconNames(FindIconTable());
+  EXPECT_EQ(dlg.RowOfCode(999), 0);  // unknown: row 0
+  EXPECT_EQ(dlg.RowOfCode(7), 2);    // two equal codes: the later
+  EXPECT_EQ(dlg.RowText(0), u"緑三角");  // the table's name of icon 12
+  EXPECT_EQ(dlg.RowText(1), u"2500");    // beyond 1999: unchanged
+  EXPECT_EQ(dlg.RowText(2), u"seven");
+  dlg.size = 3.5;
+  dlg.Save(0, false);
+  EXPECT_EQ(dlg.code, 5);
+  EXPECT_EQ(dlg.size, 3.5);
+  dlg.Save(3, true);  // the default range counts as no code; "規定値" gives size 0
+  EXPECT_EQ(dlg.code, 0);
+  EXPECT_EQ(dlg.size, 0);
+  dlg.code = 7;
+  dlg.Save(-1, false);  // nothing selectable: unchanged
+  EXPECT_EQ(dlg.code, 7);
+  dlg.ReadIconNames(nullptr);
+  EXPECT_EQ(dlg.RowText(0), u"12");
+}
+
+// Row painters on image surfaces: the icon sits centred on (35, h/2); a hidden class shows a
+// grey box crossed by its diagonal, a visible one its colour.
+TEST_F(SymbologyTest, RowPaintersDrawIconsAndSwatchesInPlace) {
+  const PntPat* square = FindStandardIconSet()->GetPntPat(7, 1, nullptr);  // red square
+  auto bitmap = std::make_shared<gfx::Bitmap>(200, 40, gfx::BitmapFormat::Rgb24);
+  {
+    gfx::CairoDC dc(bitmap, 96);
+    DrawIconRow(dc, RECT{0, 0, 200, 40}, square, u"赤四角", false);
+  }
+  int left = 200, right = -1, top = 40, bottom = -1;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 70; ++x)
+      if (bitmap->GetPixel(x, y) == RGB(255, 0, 0)) {
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, 0);
+  EXPECT_NEAR((left + right) / 2.0, 35, 1.5);
+  EXPECT_NEAR((top + bottom) / 2.0, 20, 1.5);
+  EXPECT_GT(bottom - top, 15);  // enlarged to the box
+  {
+    gfx::CairoDC dc(bitmap, 96);
+    DrawIconRow(dc, RECT{0, 0, 200, 40}, square, u"x", true);
+  }
+  EXPECT_EQ(bitmap->GetPixel(2, 2), RGB(0, 0, 128));
+  EXPECT_EQ(bitmap->GetPixel(6, 6), RGB(255, 255, 255));
+
+  auto row = std::make_shared<gfx::Bitmap>(200, 20, gfx::BitmapFormat::Rgb24);
+  {
+    gfx::CairoDC dc(row, 96);
+    DrawColorClassRow(dc, RECT{0, 0, 200, 20}, RGB(0, 0, 255), true, u"hidden", false, false);
+  }
+  EXPECT_EQ(row->GetPixel(3, 3), 0u);                     // outline
+  EXPECT_EQ(row->GetPixel(30, 6), RGB(211, 211, 211));    // grey inside
+  EXPECT_EQ(row->GetPixel(20, 10), 0u);                   // on the diagonal (3,3)-(36,17)
+  EXPECT_EQ(row->GetPixel(1, 1), 0xFFFFFFu);
+  {
+    gfx::CairoDC dc(row, 96);
+    DrawColorClassRow(dc, RECT{0, 0, 200, 20}, RGB(0, 0, 255), false, u"shown", true, false);
+  }
+  EXPECT_EQ(row->GetPixel(20, 10), RGB(0, 0, 255));
+  EXPECT_EQ(row->GetPixel(3, 3), RGB(0, 0, 255));
+  EXPECT_EQ(row->GetPixel(45, 2), RGB(255, 192, 128));  // selected, inside the white margin
+  EXPECT_EQ(row->GetPixel(0, 0), 0xFFFFFFu);
 }
 
 TEST(ColorSel, ComponentsTextInBothForms) {

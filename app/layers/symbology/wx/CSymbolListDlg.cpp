@@ -6,6 +6,7 @@
 
 #include "app/layers/symbology/SymbolNames.h"
 #include "app/layers/symbology/wx/CColorSelDlg.h"
+#include "app/layers/symbology/wx/CRenderPatDlg.h"
 #include "app/layers/symbology/wx/SymbologyControls.h"
 #include "foundation/KwProfile.h"
 #include "render/engine/IconImageList.h"
@@ -178,6 +179,12 @@ int CSymbolListDlg::RunModal() {
 void RegisterSymbologyDialogs() {
   KwDialogTables::Get().Register(1105, ColorSelDlgTable);
   KwDialogFactories::Get().Register(1105, [](wxWindow* parent) -> wxDialog* { return new CColorSelDlg(parent); });
+  KwDialogTables::Get().Register(2002, RenderPatDlgTable);
+  KwDialogFactories::Get().Register(2002, [](wxWindow* parent) -> wxDialog* {
+    auto* dialog = new CRenderPatDlg(parent);
+    dialog->data.rules = FindStandardIconSet();
+    return dialog;
+  });
   KwDialogTables::Get().Register(2011, SymbolListDlgTable);
   KwDialogFactories::Get().Register(2011, [](wxWindow* parent) -> wxDialog* {
     auto* dialog = new CSymbolListDlg(parent);
