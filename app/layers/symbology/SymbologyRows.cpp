@@ -61,10 +61,14 @@ void DrawColorClassRow(gfx::DC& dc, const RECT& row, COLORREF color, bool hidden
   }
 }
 
-void DrawIconRow(gfx::DC& dc, const RECT& row, const PntPat* pat, KwStringView text, bool selected) {
+void DrawIconRow(gfx::DC& dc, const RECT& row, const PntPat* pat, KwStringView text, bool selected,
+                 bool textAlways) {
   const int h = row.bottom - row.top;
   FillBox(dc, RECT{row.left, row.top, row.right - 1, row.bottom - 1}, selected ? RGB(0, 0, 128) : 0xFFFFFF);
-  if (!pat) return;
+  if (!pat) {
+    if (textAlways) TextCentred(dc, row.left + (selected ? 81 : 80), row, text, selected ? 0xFFFFFF : 0, selected ? 1 : 0);
+    return;
+  }
   FillBox(dc, RECT{row.left + 5, row.top + 5, row.left + 64, row.bottom - 6}, 0xFFFFFF);
   const POINT at{row.left + 35, row.top + h / 2};
   const int dpi = dc.Dpi() > 0 ? dc.Dpi() : 96;

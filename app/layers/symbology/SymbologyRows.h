@@ -16,5 +16,7 @@ void DrawColorClassRow(gfx::DC& dc, const RECT& row, COLORREF color, bool hidden
                        bool disabled);
 
 // An icon row of the icon picker: navy when selected, a white box (5,5)-(65,h-5), the icon at
-// (35, h/2) fitted to the box, and the text at x = 80 (white on navy when selected).
-void DrawIconRow(gfx::DC& dc, const RECT& row, const PntPat* pat, KwStringView text, bool selected);
+// (35, h/2) fitted to the box, and the text at x = 80 (white on navy when selected). Without
+// a pattern only the background, or with textAlways the text too.
+void DrawIconRow(gfx::DC& dc, const RECT& row, const PntPat* pat, KwStringView text, bool selected,
+                 bool textAlways = false);

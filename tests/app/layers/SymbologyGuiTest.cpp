@@ -8,7 +8,15 @@
 #include "app/layers/SymbologyTestUtil.h"
 #include "app/layers/symbology/ColorSelLogic.h"
 #include "app/layers/symbology/wx/CColorSelDlg.h"
+#include "app/layers/symbology/wx/CMakeColorCDDlg.h"
+#include "app/layers/symbology/wx/CMakeSymbolCDDlg.h"
 #include "app/layers/symbology/wx/CRenderPatDlg.h"
+#include "model/VltLayerTestUtil.h"
+#include "model/db/VltDb.h"
+#include "model/db/VltFieldType.h"
+#include "model/layer/VltLayer.h"
+#include <wx/choice.h>
+#include <wx/timer.h>
 #include "app/layers/symbology/wx/SymbologyControls.h"
 #include "app/layers/symbology/SymbolNames.h"
 #include "app/layers/symbology/wx/CSymbolListDlg.h"
@@ -27,6 +35,50 @@ void Shot(const char* suffix) {
   setenv("TRH_SYMBOLOGY_SHOT_FILE", file.c_str(), 1);
   ui_test::ShotIfAsked("TRH_SYMBOLOGY_SHOT_FILE");
 }
+
+// Runs `fn` once after `ms` while a modal loop runs.
+void After(int ms, std::function<void()> fn) {
+  auto* timer = new wxTimer;
+  timer->Bind(wxEVT_TIMER, [timer, fn](wxTimerEvent&) {
+    fn();
+    timer->Stop();
+    wxTheApp->CallAfter([timer] { delete timer; });
+  });
+  timer->StartOnce(ms);
+}
+
+template <class Dialog>
+Dialog* OpenedDialog() {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* d = dynamic_cast<Dialog*>(w); d && d->IsShown()) return d;
+  return nullptr;
+}
+
+// A project with one layer of `kind` whose table has "種別" (text) and "@アイコン" (integer).
+struct LayerFixture {
+  std::unique_ptr<VltMgr> project{VltMgr::NewPlain()};
+  VltLayer* layer = new VltLayer();
+  VltDb* table = new VltDb();
+  LayerFixture(int32_t kind, std::vector<std::pair<const char16_t*, int32_t>> rows) {
+    layer->SetName(u"施設");
+    project->GetLayerRoot()->AddItem(layer);
+    layer->SetOwner(project.get());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (kind == 1)
+        layer_test::AddArc(*layer, {{double(i), 0, 0}, {double(i), 1, 0}});
+      else
+        layer_test::AddPnt(*layer, {double(i), 0, 0});
+    }
+    table->AddFieldNamed(kVltTypeString, u"種別", 0, 16);
+    table->AddFieldNamed(kVltTypeInteger, u"@アイコン", 0, 1);
+    table->AddRecords(static_cast<int32_t>(rows.size()), -1);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      table->SetValueText(0, int32_t(i + 1), rows[i].first, 0);
+      table->SetInt(1, int32_t(i + 1), rows[i].second);
+    }
+    layer->SetDb(kind, table, 0);
+  }
+};
 
 struct Session {
   Session() {
@@ -180,4 +232,96 @@ TEST(SymbologyGui, IconSelectionListsThePatternsAndAnswersCodeAndSize) {
   EXPECT_EQ(opened.Result(), 1);
   EXPECT_EQ(dialog->data.code, 3);
   EXPECT_EQ(dialog->data.size, 0);
+}
+
+TEST(SymbologyGui, ColourByCodeListsClassesAndADoubleClickOpensTheColourSelection) {
+  UI_REQUIRE_DISPLAY();
+  Session session;
+  LayerFixture fixture(1, {{u"国道", 1}, {u"県道", 2}, {u"市道", 3}});
+  auto* dialog = new CMakeColorCDDlg(nullptr);
+  dialog->data.table = fixture.table;
+  dialog->data.keyField = 0;
+  KwOpenedDialog opened(dialog);
+  dialog->Show();
+  ui_test::Settle(80);
+  const KwDialogProbe probe = dialog->Probe();
+  EXPECT_EQ(probe.title, u"コード分類によるカラー設定");
+  for (int32_t id : {2201, 2501, 2202, 2203, 2751, 2752, 2301, 2302, 1, 2}) {
+    ASSERT_NE(probe.Find(id), nullptr) << id;
+    EXPECT_TRUE(probe.Find(id)->shown) << id;
+  }
+  EXPECT_EQ(probe.Find(2201)->items, (std::vector<KwString>{u"[ 1] 種別", u"[ 2] @アイコン"}));
+  EXPECT_EQ(probe.Find(2202)->items.size(), 11u);
+  EXPECT_EQ(probe.Find(2202)->items[10], u" 100%");
+  EXPECT_EQ(probe.Find(2203)->items.size(), 11u);
+  EXPECT_EQ(probe.Find(2203)->items[0], u"ヘアライン");
+  EXPECT_EQ(probe.Find(2203)->items[10], u" 2.0 mm");
+  EXPECT_EQ(KwFromWx(dialog->Control(2301)->GetLabel()), u"設定呼出...");
+  KwOwnerDrawList* list = dialog->ClassList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetItemCount(), 3u);
+  Shot("-1837");
+
+  bool opened2 = false;
+  After(300, [&] {
+    if (CColorSelDlg* select = OpenedDialog<CColorSelDlg>()) {
+      opened2 = true;
+      Shot("-1837-1105");
+      select->Palette()->SetColor(RGB(0, 128, 0));
+      KwSendToParent(select->Control(1), KwCommandMessage(1, BN_CLICKED));
+    }
+  });
+  list->SetSelection(1);
+  dialog->OnDblclkClassList();
+  EXPECT_TRUE(opened2);
+  EXPECT_EQ(dialog->data.classColors[1], int32_t(RGB(0, 128, 0)));
+  // OK applies nothing by itself (the command does); it stores the blob and settings.
+  KwSendToParent(dialog->Control(1), KwCommandMessage(1, BN_CLICKED));
+  EXPECT_EQ(opened.Result(), 1);
+  EXPECT_NE(fixture.table->GetNamedBlob(u"COLORCD"), nullptr);
+}
+
+TEST(SymbologyGui, IconsByCodeShowsRowsWithIconsAndHidesTheSizeGroup) {
+  UI_REQUIRE_DISPLAY();
+  Session session;
+  LayerFixture fixture(4, {{u"学校", 1}, {u"病院", 26}, {u"公園", 33}, {u"駅", 99}});
+  auto* dialog = new CMakeSymbolCDDlg(nullptr);
+  dialog->data.table = fixture.table;
+  dialog->data.rules = FindStandardIconSet();
+  KwOpenedDialog opened(dialog);
+  dialog->Show();
+  ui_test::Settle(80);
+  const KwDialogProbe probe = dialog->Probe();
+  EXPECT_EQ(probe.title, u"コード分類によるアイコンパターン設定");
+  for (int32_t id : {2201, 2501, 2202, 2753, 2301, 2302, 1, 2}) {
+    ASSERT_NE(probe.Find(id), nullptr) << id;
+    EXPECT_TRUE(probe.Find(id)->shown) << id;
+  }
+  for (int32_t id : {2751, 2601, 2101, 2752}) {
+    ASSERT_NE(probe.Find(id), nullptr) << id;
+    EXPECT_FALSE(probe.Find(id)->shown) << id;
+  }
+  EXPECT_EQ(probe.Find(2753)->text, u"拡大率");
+  EXPECT_EQ(probe.Find(2202)->items, (std::vector<KwString>{u"0.5", u"1.0", u"1.5", u"2.0"}));
+  // "@アイコン" holds codes: code mode, one row per code.
+  dynamic_cast<wxChoice*>(dialog->Control(2201))->SetSelection(1);
+  dialog->OnSelchangeKeyField();
+  EXPECT_EQ(dialog->data.codeMode, 1);
+  EXPECT_EQ(dialog->RowList()->GetItemCount(), 4u);
+  dialog->RowList()->Refresh();
+  ui_test::Settle(80);
+  Shot("-2068");
+  bool listed = false;
+  After(300, [&] {
+    if (CSymbolListDlg* icons = OpenedDialog<CSymbolListDlg>()) {
+      listed = true;
+      icons->data.noIcon = 1;
+      dynamic_cast<wxCheckBox*>(icons->Control(2602))->SetValue(true);
+      KwSendToParent(icons->Control(1), KwCommandMessage(1, BN_CLICKED));
+    }
+  });
+  dialog->RowList()->SetSelection(0);
+  dialog->OnDblclkClassList();
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(dialog->data.rowIcons[0], -1);
 }

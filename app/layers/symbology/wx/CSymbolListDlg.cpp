@@ -6,6 +6,8 @@
 
 #include "app/layers/symbology/SymbolNames.h"
 #include "app/layers/symbology/wx/CColorSelDlg.h"
+#include "app/layers/symbology/wx/CMakeColorCDDlg.h"
+#include "app/layers/symbology/wx/CMakeSymbolCDDlg.h"
 #include "app/layers/symbology/wx/CRenderPatDlg.h"
 #include "app/layers/symbology/wx/SymbologyControls.h"
 #include "foundation/KwProfile.h"
@@ -179,6 +181,14 @@ int CSymbolListDlg::RunModal() {
 void RegisterSymbologyDialogs() {
   KwDialogTables::Get().Register(1105, ColorSelDlgTable);
   KwDialogFactories::Get().Register(1105, [](wxWindow* parent) -> wxDialog* { return new CColorSelDlg(parent); });
+  KwDialogTables::Get().Register(1837, MakeColorCDDlgTable);
+  KwDialogFactories::Get().Register(1837, [](wxWindow* parent) -> wxDialog* { return new CMakeColorCDDlg(parent); });
+  KwDialogTables::Get().Register(2068, MakeSymbolCDDlgTable);
+  KwDialogFactories::Get().Register(2068, [](wxWindow* parent) -> wxDialog* {
+    auto* dialog = new CMakeSymbolCDDlg(parent);
+    dialog->data.rules = FindStandardIconSet();
+    return dialog;
+  });
   KwDialogTables::Get().Register(2002, RenderPatDlgTable);
   KwDialogFactories::Get().Register(2002, [](wxWindow* parent) -> wxDialog* {
     auto* dialog = new CRenderPatDlg(parent);
