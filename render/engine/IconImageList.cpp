@@ -1,6 +1,7 @@
 #include "render/engine/IconImageList.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "graphics/gdiplus/KwGdiContext.h"
 #include "graphics/gdiplus/KwGdiLib.h"

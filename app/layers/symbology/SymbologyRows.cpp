@@ -1,6 +1,7 @@
 #include "app/layers/symbology/SymbologyRows.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "graphics/KwDib.h"
 #include "graphics/gdiplus/KwGdiContext.h"
