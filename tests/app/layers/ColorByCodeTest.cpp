@@ -142,6 +142,40 @@ TEST_F(ColorByCodeTest, ApplyWritesOneStylePerClassAndTheClassNumbers) {
   EXPECT_NE(table->GetInt(render, 1), 77);
 }
 
+// Polygons: fills by class, HOLLOW where nothing is drawn, the set named after the kind too.
+TEST_F(ColorByCodeTest, PolygonClassesBecomeFills) {
+  Build({{u"a", 1}});
+  auto polygons = std::make_unique<VltDb>();
+  polygons->AddFieldNamed(kVltTypeString, u"用途", 0, 16);
+  polygons->AddRecords(3, -1);
+  for (int32_t r = 1; r <= 3; ++r) polygons->SetValueText(0, r, r == 2 ? u"畑" : u"田", 0);
+  polygons->SetLayerLink(nullptr, 3);  // records stand alone: every one is live
+  struct Case {
+    int tp;
+    std::vector<int32_t> hidden;
+    std::vector<int> patterns;
+    int alpha;
+  } cases[] = {{5, {0, 1}, {0, 8}, 127}, {10, {0, 0}, {8, 8}, 0}};
+  for (const Case& c : cases) {
+    ColorByCodeLogic dlg;
+    dlg.table = polygons.get();
+    dlg.transparencyIndex = c.tp;
+    ASSERT_EQ(dlg.CollectClasses(nullptr), 2);
+    dlg.classHidden = c.hidden;
+    ASSERT_EQ(dlg.ApplyToLayer(project.get(), layer, nullptr), 1);
+    ASSERT_NE(layer->GetRenderName(3), nullptr);
+    EXPECT_EQ(*layer->GetRenderName(3), u"@道路@Render@3");
+    RenderParams* rules = project->FindRenderParams(layer->GetRenderName(3)->c_str());
+    ASSERT_NE(rules, nullptr);
+    for (int32_t k = 1; k <= 2; ++k) {
+      const PolBrush* brush = rules->GetPolBrush(k, 1, nullptr);
+      ASSERT_NE(brush, nullptr);
+      EXPECT_EQ(brush->Pattern, c.patterns[size_t(k - 1)]) << c.tp << " " << k;
+      EXPECT_EQ(brush->Alpha, c.alpha);
+    }
+  }
+}
+
 TEST_F(ColorByCodeTest, ApplyingAgainReplacesTheSetInTheFolderOfTheCurrentOne) {
   Build({{u"a", 1}, {u"b", 2}});
   auto* folder = new VltFolder<RenderParams>();
