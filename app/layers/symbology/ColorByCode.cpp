@@ -14,6 +14,7 @@
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
 #include "model/render/RenderParams.h"
+#include "model/render/VltDispMode.h"
 #include "platform/KwFormat.h"
 
 namespace {
@@ -257,5 +258,23 @@ int ColorByCodeLogic::Apply(VltMgr* project, VltLayer* layer, int32_t kind) {
     table->GetValueText(keyField, r, text, 1024, true);
     if (auto it = numbers.find(text); it != numbers.end()) table->SetInt(renderField, r, it->second);
   }
+  return 1;
+}
+
+bool PrepareColorByCode(ColorByCodeLogic& dialog, VltLayer& layer, int32_t kind) {
+  dialog.table = layer.GetDb(kind);
+  if (!dialog.table) return false;
+  dialog.TakeRenderMainKey();
+  VltMgr* project = layer.GetOwner();
+  const KwString* name = layer.GetRenderName(kind);
+  if (project && name)
+    if (RenderParams* current = project->FindRenderParams(name->c_str())) dialog.ReadBackRules(*current, kind);
+  return true;
+}
+
+int FinishColorByCode(ColorByCodeLogic& dialog, VltLayer& layer) {
+  VltMgr* project = layer.GetOwner();
+  if (!dialog.ApplyToLayer(project, &layer, nullptr)) return 0;
+  if (project && project->GetDispMode()) project->GetDispMode()->SetRenderChanged(1);
   return 1;
 }

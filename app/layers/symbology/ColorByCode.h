@@ -71,6 +71,12 @@ class ColorByCodeLogic {
   int Apply(VltMgr* project, VltLayer* layer, int32_t kind);
 };
 
+// The command's steps around the dialog: the layer's table of the item kind, the key field
+// from RenderMainKey and the current rules read back (false without a table); after OK the
+// rules applied and the project's display mode marked as changed (1 when applied).
+bool PrepareColorByCode(ColorByCodeLogic& dialog, VltLayer& layer, int32_t kind);
+int FinishColorByCode(ColorByCodeLogic& dialog, VltLayer& layer);
+
 // The render field of a table: found by name or appended as a hidden integer field; null
 // when it cannot be added. RenderMainKey moves to it.
 int32_t EnsureRenderField(VltDb& table, bool hide);

@@ -202,19 +202,25 @@ TEST_F(ColorByCodeTest, ApplyingAgainReplacesTheSetInTheFolderOfTheCurrentOne) {
   EXPECT_EQ(dlg.ApplyToLayer(project.get(), layer, nullptr), 0);  // points are not coloured here
 }
 
-TEST_F(ColorByCodeTest, CurrentRulesAreReadBack) {
+// The command's steps: applied rules mark the display mode; the next run starts from the
+// render field (RenderMainKey) and reads the colours, width and transparency back.
+TEST_F(ColorByCodeTest, TheCommandAppliesAndTheNextRunReadsTheRulesBack) {
   Build({{u"a", 1}, {u"b", 2}});
+  layer->SetOwner(project.get());
   ColorByCodeLogic dlg;
-  dlg.table = table;
+  ASSERT_TRUE(PrepareColorByCode(dlg, *layer, 1));
+  EXPECT_TRUE(dlg.storedColors.empty());  // no rules yet
   dlg.lineWidthIndex = 4;
   dlg.transparencyIndex = 3;
   dlg.CollectClasses(nullptr);
   dlg.classColors = {int32_t(RGB(10, 20, 30)), int32_t(RGB(40, 50, 60))};
-  dlg.ApplyToLayer(project.get(), layer, nullptr);
+  ASSERT_EQ(FinishColorByCode(dlg, *layer), 1);
+  EXPECT_EQ(project->GetDispMode()->GetRenderChanged(), 1);
   ColorByCodeLogic again;
-  again.table = table;
-  again.keyField = table->FindField(kRenderFieldName);
-  again.ReadBackRules(*project->FindRenderParams(layer->GetRenderName(1)->c_str()), 1);
+  again.lineWidthIndex = 0;
+  again.transparencyIndex = 0;
+  ASSERT_TRUE(PrepareColorByCode(again, *layer, 1));
+  EXPECT_EQ(again.keyField, table->FindField(kRenderFieldName));
   EXPECT_EQ(again.storedColors, (std::vector<int32_t>{int32_t(RGB(10, 20, 30)), int32_t(RGB(40, 50, 60))}));
   EXPECT_EQ(again.lineWidthIndex, 4);
   EXPECT_EQ(again.transparencyIndex, 3);

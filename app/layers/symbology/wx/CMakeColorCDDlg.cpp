@@ -9,9 +9,6 @@
 #include "foundation/KwProfile.h"
 #include "model/db/VltDb.h"
 #include "model/layer/VltLayer.h"
-#include "model/project/VltMgr.h"
-#include "model/render/RenderParams.h"
-#include "model/render/VltDispMode.h"
 #include "platform/KwFormat.h"
 #include "ui/base/wx/KwWxText.h"
 #include "ui/dialogs/KwFileDialog.h"
@@ -190,15 +187,7 @@ intptr_t CMakeColorCDDlg::OnWindowMessage(const KwMessage& message) {
 int RunColorByCodeDialog(VltLayer* layer, int32_t kind, wxWindow* parent) {
   if (!layer) return 0;
   CMakeColorCDDlg dialog(parent);
-  dialog.data.table = layer->GetDb(kind);
-  if (!dialog.data.table) return 0;
-  dialog.data.TakeRenderMainKey();
-  VltMgr* project = layer->GetOwner();
-  const KwString* name = layer->GetRenderName(kind);
-  if (project && name)
-    if (RenderParams* current = project->FindRenderParams(name->c_str())) dialog.data.ReadBackRules(*current, kind);
+  if (!PrepareColorByCode(dialog.data, *layer, kind)) return 0;
   if (dialog.RunModal() != IDOK) return 0;
-  if (!dialog.data.ApplyToLayer(project, layer, nullptr)) return 0;
-  if (project && project->GetDispMode()) project->GetDispMode()->SetRenderChanged(1);
-  return 1;
+  return FinishColorByCode(dialog.data, *layer);
 }
