@@ -4,6 +4,7 @@
 #include <wx/utils.h>
 
 #include "app/layers/symbology/SymbologyRows.h"
+#include "app/shell/CMainProgress.h"
 #include "app/layers/symbology/wx/CColorSelDlg.h"
 #include "app/layers/symbology/wx/SymbologyControls.h"
 #include "foundation/KwProfile.h"
@@ -113,7 +114,12 @@ void CMakeColorCDDlg::OnSelchangeKeyField() {
   } else {
     data.keyField = selection;
     wxBusyCursor busy;
-    data.CollectClasses(nullptr);
+    // The count of a large table shows in the status bar while it is read.
+    CMainProgress progress;
+    progress.SetPane(3);
+    progress.Begin(1, 1, -1, -1, -1);
+    data.CollectClasses(&progress);
+    progress.End();
   }
   FillClassList();
 }

@@ -6,6 +6,7 @@
 #include <wx/utils.h>
 
 #include "app/layers/symbology/SymbologyRows.h"
+#include "app/shell/CMainProgress.h"
 #include "app/layers/symbology/wx/CSymbolListDlg.h"
 #include "app/layers/symbology/wx/SymbologyControls.h"
 #include "foundation/KwProfile.h"
@@ -104,7 +105,12 @@ void CMakeSymbolCDDlg::OnSelchangeKeyField() {
   } else {
     data.keyField = selection;
     wxBusyCursor busy;
-    data.BuildRows(nullptr);
+    // The count of a large table shows in the status bar while it is read.
+    CMainProgress progress;
+    progress.SetPane(3);
+    progress.Begin(1, 1, -1, -1, -1);
+    data.BuildRows(&progress);
+    progress.End();
   }
   FillRows();
 }
