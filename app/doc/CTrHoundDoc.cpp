@@ -51,6 +51,7 @@ bool CTrHoundDoc::OnNewDocument() {
   m_saveAsked = false;
   ResetTitleAndData();
   ReadKmlCredentials();
+  LoadDataLists();
   return true;
 }
 
