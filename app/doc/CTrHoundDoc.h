@@ -90,6 +90,9 @@ class CTrHoundDoc {
   bool OnSaveDocument(const KwString& path);
   bool IsModified() const;
   bool SaveModified();
+  // Forgets an answer to the save question, so the next close asks again (after an open that
+  // did not replace the project).
+  void ForgetSaveAnswer() { m_saveAsked = false; }
   void ResetTitleAndData();
   void AttachLoadedProject(VltMgr* project);
   int32_t SaveProjectAs(const std::vector<KwString>& targets);
