@@ -264,6 +264,9 @@ inline bool IsVirtualLinkField(const VltDbField& f) { return f.DbLink.Status != 
 int VltParseRgbText(const char16_t* text, uint32_t& colour);
 // Text order by the user's collation: -1, 0, 1.
 int KwCompareTextUser(const char16_t* a, const char16_t* b);
+// The collation order of the user's locale (Japanese for a Japanese user), as the lists that
+// show attribute values to people sort them: negative, 0 or positive.
+int KwCollateUserLocale(KwStringView a, KwStringView b);
 
 class VltDb : public VltBase, public VltFieldIndexLookup {
  public:
@@ -505,6 +508,15 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   int AppendIdHistory(int32_t keepRecord, int32_t absorbedRecord);
   int32_t ListDistinctValues(int32_t field, bool allLinked, std::vector<KwString>& out, int32_t maxCount,
                              KwProgress* progress);
+  // The distinct value texts of the field over the live records (display form when asked),
+  // numeric fields in numeric order, others in the user locale's collation order; 0 and no
+  // texts when more than `limit` are found.
+  int32_t GetDistinctValues(int32_t field, bool display, std::vector<KwString>& out, int32_t limit,
+                            KwProgress* progress);
+  // Every distinct value text of the live records (display form when asked) mapped to the
+  // raw text of the first record that shows it (to itself without the display form);
+  // ordered by code units. With a progress object the loop stops when it asks to.
+  int32_t GetValueCodeMap(int32_t field, bool display, std::map<KwString, KwString>& out, KwProgress* progress);
   void FindLinksInLayer(VltDbOwnerLayer& layer, std::vector<DbLinkRef>& list) const;
   int FindLinkingFields(std::vector<DbLinkRef>& list, bool withWideArea, KwProgress* progress) const;
   double GetRankValue(int32_t field, int32_t row, bool& isNull);

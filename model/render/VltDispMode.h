@@ -157,6 +157,10 @@ class VltDispMode : public VltBase {
   void XmlEndObject(VltBaseParser* parser) override;
   bool WriteXmlElement(KwXmlWrite& writer, int32_t depth, KwProgress* progress) override;
 
+  // Set when a command installed new rendering rules for the mode's layers; not stored.
+  void SetRenderChanged(int32_t flag) { m_renderChanged = flag; }
+  int32_t GetRenderChanged() const { return m_renderChanged; }
+
   // ---- binary forms ----
   int WriteBinary(CFile& file, int32_t flags);
   int ReadBinary(CFile& file, int32_t* error, int32_t flags);
@@ -190,6 +194,7 @@ class VltDispMode : public VltBase {
   int ReadSections(CFile& file, int64_t base, int32_t* error, int32_t flags);
 
   DispModeBlock m_block;
+  int32_t m_renderChanged = 0;
   std::vector<LayerDispMode> m_entries;
   DrawOrderCodes m_drawOrder;
 };

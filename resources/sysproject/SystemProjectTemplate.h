@@ -1,7 +1,7 @@
 #pragma once
 // The built-in system project: the packed display modes and the system palette as its
-// render parameters, the standard status-bar settings, all three kinds of drawn shapes on,
-// and its name. BuildSystemProjectBody gives the stored body; resources/data/VltMgr-CPZ/
+// render parameters, the standard icon set "TrHound2" and its icon table "アイコン一覧", the
+// standard status-bar settings, all three kinds of drawn shapes on, and its name. BuildSystemProjectBody gives the stored body; resources/data/VltMgr-CPZ/
 // TRHOUND_VLT is made from it by trh_gen_sysproject (an application test checks they agree).
 // Needs a Runtime with the model started and the program's resources.
 #include <cstdint>
@@ -17,6 +17,8 @@
 #include "model/render/VltDispMode.h"
 #include "platform/CFile.h"
 #include "platform/Runtime.h"
+#include "resources/icons/IconTable.h"
+#include "resources/icons/StandardIconsCompile.h"
 
 inline constexpr char16_t kSystemProjectName[] = u"システムプロジェクト";
 
@@ -29,6 +31,19 @@ inline void SetSystemProjectDefaults(VltMgr& project) {
   env->StatusBar2 = 4;
   env->StatusBar3 = 0;
   project.SetName(kSystemProjectName);
+}
+
+// The standard icon set as the program carries it (resource "TrHound2" of type
+// "RenderParams-CPZ"), named; null when the resource is missing or unreadable.
+inline std::unique_ptr<RenderParams> LoadStandardIconSet(KwResourceModules& modules) {
+  std::unique_ptr<CFile> file = modules.OpenResource(kStandardIconSetName, u"RenderParams-CPZ");
+  if (!file) return nullptr;
+  auto set = std::make_unique<RenderParams>();
+  int32_t error = 0;
+  if (!set->ReadBinary(*file, &error, nullptr, RenderParams::kMaskPntPats) || set->GetPntPatCount() == 0)
+    return nullptr;
+  set->SetName(kStandardIconSetName);
+  return set;
 }
 
 inline std::vector<uint8_t> BuildSystemProjectBody() {
@@ -45,6 +60,13 @@ inline std::vector<uint8_t> BuildSystemProjectBody() {
     project->AddDispMode(mode.release(), true);
   }
   if (RenderParams* palette = RenderParams::LoadSystemPalette()) project->SetDefaultRenderParams(palette);
+  std::unique_ptr<RenderParams> icons = LoadStandardIconSet(*modules);
+  if (!icons) return {};
+  std::unique_ptr<VltDb> iconTable = BuildIconTable(icons.get());
+  if (!iconTable || !project->AddDb(iconTable.get())) return {};
+  iconTable.release();
+  if (!project->AddRenderParams(icons.get())) return {};
+  icons.release();
   project->GetDispMode()->Block()[DispModeBlockAt::ShapeFlags] = 7;
   CMemFile memory;
   int32_t error = 0;
