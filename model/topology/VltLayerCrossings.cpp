@@ -317,9 +317,9 @@ int32_t VltLayer::IntersectArcs(int32_t a, int32_t b, int32_t options, KwPointAr
         if ((within(P1, Q1) && within(P2, Q2)) || (within(P1, Q2) && within(P2, Q1))) {
           rec[nrec++] = {P1, -1};
           rec[nrec++] = {P2, -1};
-        } else if (Same(P2, Q1) || Same(P1, Q2)) {
-          continue;
         } else {
+          // Segments that only touch end to end give an empty overlap below; a segment
+          // that folds back over the one before it shares an end and still overlaps.
           const bool alongX = std::fabs(ux) > std::fabs(uy);
           _FPOINT R1 = P1, R2 = P2, O1 = Q1, O2 = Q2;
           const double li = alongX ? std::fabs(ux) : std::fabs(uy), lj = alongX ? std::fabs(vx) : std::fabs(vy);
