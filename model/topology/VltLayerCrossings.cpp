@@ -486,11 +486,8 @@ int VltLayer::SplitArcsAtCrossings(int32_t options, int32_t selection, int32_t* 
     }
     if (!GetArc(k) || (markedArcs && !marked(k))) continue;
     const int32_t from = (selection & 2) ? 1 : k;
-    auto gather = [&](int32_t least) {
-      grid.Query(Widened(m_arcs.Items[k].Bounds, tol), candidates);
-      candidates.erase(candidates.begin(), std::lower_bound(candidates.begin(), candidates.end(), least));
-    };
-    gather(from);
+    grid.Query(Widened(m_arcs.Items[k].Bounds, tol), candidates);
+    candidates.erase(candidates.begin(), std::lower_bound(candidates.begin(), candidates.end(), from));
     int32_t repeats = 0;
     for (size_t ci = 0; ci < candidates.size();) {
       const int32_t idx = candidates[ci];
@@ -500,8 +497,13 @@ int VltLayer::SplitArcsAtCrossings(int32_t options, int32_t selection, int32_t* 
         ++ci;
         continue;
       }
+      const int32_t before = m_arcs.Count;
       const int32_t r = IntersectArcs(k, idx, options + kMarkNewNodes, nullptr);
       fileNew();
+      // Arcs the splits made have the highest ids: those near k join the end of the list.
+      for (int32_t added = before + 1; added <= m_arcs.Count; ++added)
+        if (const VltArc* arc = GetArc(added); arc && !FRectOutsideExpanded(arc->Bounds, m_arcs.Items[k].Bounds, tol))
+          candidates.push_back(added);
       if (r == 0) {
         repeats = 0;
         ++ci;
@@ -510,11 +512,7 @@ int VltLayer::SplitArcsAtCrossings(int32_t options, int32_t selection, int32_t* 
       if (!GetArc(k)) break;
       if (++repeats < 6) {
         ++changes;
-        if (r == -1 && !markOnly) {
-          gather(idx);  // the same pair again, with the parts the splits made
-          ci = 0;
-          continue;
-        }
+        if (r == -1 && !markOnly) continue;  // the same pair again
       } else {
         repeats = 0;
       }
