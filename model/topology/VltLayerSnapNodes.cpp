@@ -144,6 +144,8 @@ int32_t VltLayer::SnapNodesEx(int32_t w, double x, int32_t keepEnd, int32_t sele
   if (IsDegree()) MetresToNativeLength(x, &dx, &dy);
   if (!(dx > 0) || !(dy > 0)) return 0;
 
+  // Only the line search of modes 2 and 3 looks for arcs by their boxes.
+  const bool lineSearch = (mode == kModeLines || mode == kModeVertices) && !(w & kAhead);
   // Grids of node positions and arc boxes, refiled whenever an edit moves something.
   _FRECT extent{1e300, 1e300, -1e300, -1e300};
   int32_t liveNodes = 0;
@@ -163,7 +165,7 @@ int32_t VltLayer::SnapNodesEx(int32_t w, double x, int32_t keepEnd, int32_t sele
   auto fileNew = [&] {
     for (; nodesFiled < m_nodes.Count; ++nodesFiled)
       if (const VltNode* n = GetNode(nodesFiled + 1)) nodeGrid.Insert(nodesFiled + 1, n->Pos);
-    for (; arcsFiled < m_arcs.Count; ++arcsFiled)
+    for (; lineSearch && arcsFiled < m_arcs.Count; ++arcsFiled)
       if (const VltArc* a = GetArc(arcsFiled + 1)) arcGrid.Insert(arcsFiled + 1, a->Bounds);
   };
   fileNew();
@@ -184,7 +186,7 @@ int32_t VltLayer::SnapNodesEx(int32_t w, double x, int32_t keepEnd, int32_t sele
   };
   auto refile = [&] {
     for (int32_t a : touchedArcs)
-      if (const VltArc* arc = GetArc(a)) arcGrid.Insert(a, arc->Bounds);
+      if (const VltArc* arc = lineSearch ? GetArc(a) : nullptr) arcGrid.Insert(a, arc->Bounds);
     for (int32_t n : touchedNodes)
       if (const VltNode* node = GetNode(n)) nodeGrid.Insert(n, node->Pos);
     touchedArcs.clear();
