@@ -526,7 +526,7 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   // Options: 1 marked arcs only; 2 of a duplicate pair keep the marked arc.
   int32_t RemoveBadArcs(int32_t options, bool markOnly, KwProgress* progress);
   // The first vertex (1) or segment point (2) of the listed arcs inside the box around p
-  // that is not excluded and not near p itself; 0 when none.
+  // that is not excluded and not at p itself; 0 when none.
   int FindSnapTarget(const _FPOINT& p, double tx, double ty, int32_t& arcId, int32_t& index, _FPOINT& point,
                      const std::vector<int32_t>& arcs);
   int32_t SnapArcVertices(bool markedOnly, double factor, KwProgress* progress);

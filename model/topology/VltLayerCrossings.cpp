@@ -167,7 +167,9 @@ int VltLayer::FindSnapTarget(const _FPOINT& p, double tx, double ty, int32_t& ar
           double off[3];
           SegmentNearestToRectCenter(off, arc->Points[v], arc->Points[v + 1], box, &q);
         }
-        if (PointRectOutcode(q, box) != 0 || IsPickExcludedVertex(id, v, pass) || KwIsNear(*this, q, p)) continue;
+        // A point already at p is no target; one merely near p is what the snapping is for
+        // (the search box is no wider than the near test).
+        if (PointRectOutcode(q, box) != 0 || IsPickExcludedVertex(id, v, pass) || Same(q, p)) continue;
         arcId = id;
         index = v;
         point = q;

@@ -263,3 +263,22 @@ TEST_F(CrossingsTest, RandomLinesAreNodedAsGeosNodesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CrossingsTest, VertexSnappingJoinsAVertexToTheLineItTouches) {
+  VltLayer layer;
+  Plane(layer);
+  Arc(layer, {{0, 0}, {10, 0}});
+  const int32_t b = Arc(layer, {{4, 4}, {5, 5e-10}, {6, 4}});
+  layer.PickVertex = {9, 9, 0};
+  EXPECT_EQ(layer.SnapArcVertices(false, 1, nullptr), 1);
+  EXPECT_EQ(TopologyFault(layer), "");
+  EXPECT_EQ(layer.PickVertex, (std::array<int32_t, 3>{9, 9, 0}));
+  EXPECT_TRUE(layer.GetArc(b));  // taken out of its own search only while it looked
+  const std::vector<_FPOINT> j = Junctions(layer);
+  ASSERT_EQ(j.size(), 1u);
+  EXPECT_EQ(j[0].x, 5);
+}
+
+}  // namespace
