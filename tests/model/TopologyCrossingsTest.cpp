@@ -282,3 +282,33 @@ TEST_F(CrossingsTest, VertexSnappingJoinsAVertexToTheLineItTouches) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CrossingsTest, ArcsByGridCellOfTheFrame) {
+  VltLayer layer;
+  Plane(layer);
+  const _FPOINT corners[4] = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
+  ASSERT_EQ(layer.SetCorners(corners), 1);
+  const int32_t a = Arc(layer, {{10, 10}, {20, 20}});
+  const int32_t b = Arc(layer, {{60, 10}, {70, 20}});
+  const int32_t c = Arc(layer, {{-10, 10}, {-5, 20}});
+  const int32_t d = Arc(layer, {{40, 10}, {60, 20}});
+  const int32_t e = Arc(layer, {{40, 110}, {60, 120}});
+  layer.SetItemFlags(kVltKindArc, d, 0, kVltFlagMark);
+  const struct {
+    int32_t k, l, n;
+    bool marked;
+    std::vector<int32_t> ids;
+  } cases[] = {
+      {0, 0, 2, false, {a, d}}, {1, 0, 2, false, {b, d}},    {-1, 0, 2, false, {c}}, {0, 2, 2, false, {e}},
+      {1, 2, 2, false, {e}},    {1, 0, 2, true, {d}},        {-1, -1, 1, false, {a, b, c, d, e}},
+  };
+  std::vector<int32_t> out;
+  for (const auto& t : cases) {
+    EXPECT_EQ(layer.CollectArcsInCell(t.k, t.l, t.n, out, t.marked), int32_t(t.ids.size()));
+    EXPECT_EQ(out, t.ids) << t.k << "," << t.l;
+  }
+}
+
+}  // namespace
