@@ -16,8 +16,7 @@ bool LineIntersectParams(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& q1
   return true;
 }
 
-bool LineSegmentIntersection(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& q1, const _FPOINT& q2,
-                             _FPOINT& out) {
+bool LineSegmentIntersection(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& q1, const _FPOINT& q2, _FPOINT& out) {
   double t = 0, u = 0;
   if (!LineIntersectParams(p1, p2, q1, q2, t, u) || u < 0 || u > 1) return false;
   out = _FPOINT(u * q1.x + (1 - u) * q2.x, u * q1.y + (1 - u) * q2.y, u * q1.z + (1 - u) * q2.z);

@@ -11,8 +11,7 @@ bool LineIntersectParams(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& q1
                          double& u);
 // True when the line through p1, p2 meets the segment q1-q2, ends included; the meeting
 // point goes to out.
-bool LineSegmentIntersection(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& q1, const _FPOINT& q2,
-                             _FPOINT& out);
+bool LineSegmentIntersection(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& q1, const _FPOINT& q2, _FPOINT& out);
 // True when p is collinear with the segment a-b (slopes equal within 1e-15) and strictly
 // between its ends.
 bool PointInsideSegment(const _FPOINT& a, const _FPOINT& b, const _FPOINT& p);

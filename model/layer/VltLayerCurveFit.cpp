@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/KwProgress.h"
-#include "geometry/curve/CurvePoints.h"
 #include "geometry/core/SegmentGeometry.h"
+#include "geometry/curve/CurvePoints.h"
 #include "geometry/curve/PolylineSimplify.h"
 #include "model/layer/ArcSegmentGeometry.h"
 #include "model/layer/VltLayer.h"
@@ -30,8 +30,8 @@ using Thinner = int (*)(const _FPOINT*, int, double, _FPOINT*);
 }  // namespace
 
 double PolylineVertexAngle(const _FPOINT* three, bool degrees) {
-  const bool flat = (three[0].x == three[1].x && three[0].y == three[1].y) ||
-                    (three[1].x == three[2].x && three[1].y == three[2].y);
+  const bool flat =
+      (three[0].x == three[1].x && three[0].y == three[1].y) || (three[1].x == three[2].x && three[1].y == three[2].y);
   if (flat) return 0;
   // The turn is what the angle at the vertex falls short of going straight on.
   return std::numbers::pi - VertexTurnAngle(three[0], three[1], three[2], degrees ? 1 : 0);

@@ -176,8 +176,8 @@ bool VltPickStyle::Shown(int32_t id) const {
 int VltLayer::PickItems(const _FPOINT& q, uint32_t flags, const _FPOINT& tolerance, std::vector<_ITEMIDEx>& out,
                         bool round, bool useExclusion, bool useVertexExclusion, int32_t headFilter, bool onlyMarked,
                         double scale) {
-  return PickItemsIn(nullptr, q, flags, tolerance, out, round, useExclusion, useVertexExclusion, headFilter,
-                     onlyMarked, scale);
+  return PickItemsIn(nullptr, q, flags, tolerance, out, round, useExclusion, useVertexExclusion, headFilter, onlyMarked,
+                     scale);
 }
 
 int VltLayer::PickItemAmong(const std::vector<int32_t>& arcs, const _FPOINT& q, uint32_t flags,
@@ -194,9 +194,9 @@ int VltLayer::PickItemAmong(const std::vector<int32_t>& arcs, const _FPOINT& q, 
   return result;
 }
 
-int VltLayer::PickItemsIn(const std::vector<int32_t>* among, const _FPOINT& q, uint32_t flags,
-                          const _FPOINT& tolerance, std::vector<_ITEMIDEx>& out, bool round, bool useExclusion,
-                          bool useVertexExclusion, int32_t headFilter, bool onlyMarked, double scale) {
+int VltLayer::PickItemsIn(const std::vector<int32_t>* among, const _FPOINT& q, uint32_t flags, const _FPOINT& tolerance,
+                          std::vector<_ITEMIDEx>& out, bool round, bool useExclusion, bool useVertexExclusion,
+                          int32_t headFilter, bool onlyMarked, double scale) {
   out.clear();
   const double tx = tolerance.x, ty = tolerance.y;
   const double m = tolerance.z > 0 ? tolerance.z : std::max(Data().Tolerance, 1e-12);
@@ -489,8 +489,7 @@ int32_t VltLayer::ListArcsInTile(int32_t column, int32_t row, int32_t n, int32_t
 
 // ---- arcs by grid cell ----------------------------------------------------------------------
 
-int32_t VltLayer::CollectArcsInCell(int32_t k, int32_t l, int32_t n, std::vector<int32_t>& out,
-                                    bool onlyMarked) const {
+int32_t VltLayer::CollectArcsInCell(int32_t k, int32_t l, int32_t n, std::vector<int32_t>& out, bool onlyMarked) const {
   out.clear();
   constexpr double kInf = std::numeric_limits<double>::infinity();
   _FRECT cell{-kInf, -kInf, kInf, kInf};

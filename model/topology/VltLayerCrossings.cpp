@@ -35,8 +35,12 @@ double Cross(double ux, double uy, double vx, double vy) { return ux * vy - uy *
 class Steps {
  public:
   Steps(KwProgress* progress, int64_t total)
-      : m_progress(progress), m_total(total), m_mask(progress ? progress->GetStepMask(uint64_t(std::max<int64_t>(total, 0)), 0) : 0) {}
-  bool Stop(int64_t i) const { return m_progress && (uint64_t(i) & m_mask) == 1 && m_progress->SetPos(i, m_total) != 0; }
+      : m_progress(progress),
+        m_total(total),
+        m_mask(progress ? progress->GetStepMask(uint64_t(std::max<int64_t>(total, 0)), 0) : 0) {}
+  bool Stop(int64_t i) const {
+    return m_progress && (uint64_t(i) & m_mask) == 1 && m_progress->SetPos(i, m_total) != 0;
+  }
   bool Cancelled() const { return m_progress && m_progress->IsCancelled() != 0; }
 
  private:
@@ -71,7 +75,8 @@ int32_t VltLayer::RemoveDegenerateArcs(bool markedOnly, bool markOnly, KwProgres
       bool hit = false;
       for (int32_t v = 0; v < n && !hit; ++v)
         for (int32_t k = 0; k + 1 < n && !hit; ++k)
-          if (v != k && v != k + 1 && PointInsideSegment(arc->Points[k], arc->Points[k + 1], arc->Points[v])) hit = true;
+          if (v != k && v != k + 1 && PointInsideSegment(arc->Points[k], arc->Points[k + 1], arc->Points[v]))
+            hit = true;
       if (hit) {
         SetItemFlags(kVltKindArc, id, 0, kVltFlagError);
         ++count;
@@ -255,6 +260,24 @@ int32_t VltLayer::IntersectArcs(int32_t a, int32_t b, int32_t options, KwPointAr
   int32_t met = 0;
   Recorded rec[2];
   const int32_t na = GetArc(a)->PointCount;
+  // Boxes of runs of b's segments: a run whose box misses segment i holds no segment the
+  // quick reject below would let through, so long arcs are passed over a run at a time.
+  // The arcs do not change while they are examined: a change returns at once.
+  constexpr int32_t kRun = 32;
+  std::vector<_FRECT> runs;
+  {
+    const VltArc& B = m_arcs.Items[b];
+    for (int32_t r = 0; B.PointCount - 1 > kRun && r * kRun < B.PointCount - 1; ++r) {
+      _FRECT box{1e300, 1e300, -1e300, -1e300};
+      for (int32_t k = r * kRun; k <= std::min((r + 1) * kRun, B.PointCount - 1); ++k) {
+        box.minx = std::min(box.minx, B.Points[k].x);
+        box.miny = std::min(box.miny, B.Points[k].y);
+        box.maxx = std::max(box.maxx, B.Points[k].x);
+        box.maxy = std::max(box.maxy, B.Points[k].y);
+      }
+      runs.push_back(box);
+    }
+  }
   for (int32_t i = 0; i + 1 < na; ++i) {
     const VltArc& A = m_arcs.Items[a];
     const _FPOINT P1 = A.Points[i], P2 = A.Points[i + 1];
@@ -262,7 +285,15 @@ int32_t VltLayer::IntersectArcs(int32_t a, int32_t b, int32_t options, KwPointAr
     const double pminx = std::min(P1.x, P2.x), pmaxx = std::max(P1.x, P2.x);
     const double pminy = std::min(P1.y, P2.y), pmaxy = std::max(P1.y, P2.y);
     const int32_t nb = m_arcs.Items[b].PointCount;
-    for (int32_t j = same ? i + 1 : 0; j + 1 < nb; ++j) {
+    const int32_t first = same ? i + 1 : 0;
+    for (int32_t j = first; j + 1 < nb; ++j) {
+      if (!runs.empty() && (j == first || j % kRun == 0)) {
+        const _FRECT& run = runs[size_t(j / kRun)];
+        if (run.maxx < pminx || run.minx > pmaxx || run.maxy < pminy || run.miny > pmaxy) {
+          j = (j / kRun + 1) * kRun - 1;
+          continue;
+        }
+      }
       const VltArc& B = m_arcs.Items[b];
       const _FPOINT Q1 = B.Points[j], Q2 = B.Points[j + 1];
       if (Same(Q1, Q2)) continue;

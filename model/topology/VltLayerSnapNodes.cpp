@@ -88,8 +88,7 @@ bool VltLayer::NodesShareShortArc(int32_t a, int32_t b) const {
 }
 
 int VltLayer::FindExtensionHit(const _FPOINT& p, const _FPOINT& b, double tx, double ty, int32_t& arcId,
-                               int32_t& segment, _FPOINT& point, double& distance, int32_t exclusion,
-                               bool onlyMarked) {
+                               int32_t& segment, _FPOINT& point, double& distance, int32_t exclusion, bool onlyMarked) {
   const _FRECT box{p.x - tx, p.y - ty, p.x + tx, p.y + ty};
   double best = 1e10;
   int found = 0;
@@ -258,8 +257,8 @@ int32_t VltLayer::SnapNodesEx(int32_t w, double x, int32_t keepEnd, int32_t sele
         if ((w & kAligned) && dangling && other->ArcCount == 1) {
           ArcEndView theirs;
           if (!EndOf(*this, other->Arcs[0], theirs)) continue;
-          const double g = AbsCosAngle(own.next, own.end, theirs.next, theirs.end) *
-                           AbsCosAngle(own.next, own.end, pos, other->Pos);
+          const double g =
+              AbsCosAngle(own.next, own.end, theirs.next, theirs.end) * AbsCosAngle(own.next, own.end, pos, other->Pos);
           if (g <= 0) continue;
           d /= g;
         }
@@ -333,8 +332,8 @@ int32_t VltLayer::SnapNodesEx(int32_t w, double x, int32_t keepEnd, int32_t sele
       kind = FindExtensionHit(pos, own.next, dx, dy, hitArc, index, hit, hitDist, 3, targetMark) ? 2 : 0;
     } else {
       arcGrid.Query(_FRECT{pos.x - dx, pos.y - dy, pos.x + dx, pos.y + dy}, candidates);
-      kind = PickItemAmong(candidates, pos, mode == kModeVertices ? 0x1u : 0x8003u, _FPOINT(dx, dy, 0), hitArc,
-                           index, true, true, true, targetMark, &hit, &hitDist);
+      kind = PickItemAmong(candidates, pos, mode == kModeVertices ? 0x1u : 0x8003u, _FPOINT(dx, dy, 0), hitArc, index,
+                           true, true, true, targetMark, &hit, &hitDist);
     }
     if (kind != 1 && kind != 2) continue;
     if (kind == 2 && hitArc == own.arc && index == own.vertex) continue;
@@ -366,7 +365,8 @@ int32_t VltLayer::SnapNodesEx(int32_t w, double x, int32_t keepEnd, int32_t sele
         t = target->N2;
     }
     if (t == i) continue;
-    const int32_t e = t ? t : (index == 0 ? target->N1 : ((kind == 1 ? index == last : index == last - 1) ? target->N2 : 0));
+    const int32_t e =
+        t ? t : (index == 0 ? target->N1 : ((kind == 1 ? index == last : index == last - 1) ? target->N2 : 0));
     if (const VltNode* en = e > 0 ? GetNode(e) : nullptr) {
       bool guarded = false;
       for (int32_t k = 0; en->Arcs && k < en->ArcCount && !guarded; ++k) {

@@ -33,12 +33,11 @@ TEST(SegmentGeometry, PointInsideSegmentNeedsCollinearAndStrictlyBetween) {
     _FPOINT a, b, p;
     bool inside;
   } cases[] = {
-      {{0, 0}, {10, 0}, {5, 0}, true},     {{0, 0}, {10, 0}, {0, 0}, false},  {{0, 0}, {10, 0}, {10, 0}, false},
-      {{0, 0}, {10, 0}, {11, 0}, false},   {{0, 0}, {10, 0}, {5, 1e-9}, false}, {{0, 0}, {0, 10}, {0, 3}, true},
-      {{0, 0}, {4, 8}, {1, 2}, true},      {{0, 0}, {4, 8}, {2, 2}, false},   {{1, 1}, {1, 1}, {1, 1}, false},
+      {{0, 0}, {10, 0}, {5, 0}, true},   {{0, 0}, {10, 0}, {0, 0}, false},    {{0, 0}, {10, 0}, {10, 0}, false},
+      {{0, 0}, {10, 0}, {11, 0}, false}, {{0, 0}, {10, 0}, {5, 1e-9}, false}, {{0, 0}, {0, 10}, {0, 3}, true},
+      {{0, 0}, {4, 8}, {1, 2}, true},    {{0, 0}, {4, 8}, {2, 2}, false},     {{1, 1}, {1, 1}, {1, 1}, false},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(PointInsideSegment(c.a, c.b, c.p), c.inside) << c.p.x << "," << c.p.y;
+  for (const auto& c : cases) EXPECT_EQ(PointInsideSegment(c.a, c.b, c.p), c.inside) << c.p.x << "," << c.p.y;
 }
 
 TEST(SegmentGeometry, AbsCosAngleIgnoresOrientation) {
@@ -53,8 +52,8 @@ TEST(SegmentGeometry, WrapLongitudeMovesAcrossTheMeridianOneWay) {
     double x;
     bool east;
     double out;
-  } cases[] = {{-179, true, 181}, {-90, true, -90}, {181, true, 181 - 360.0}, {170, true, 170},
-               {179, false, -181}, {90, false, 90},  {-181, false, 179},      {-100, false, -100}};
+  } cases[] = {{-179, true, 181},  {-90, true, -90}, {181, true, 181 - 360.0}, {170, true, 170},
+               {179, false, -181}, {90, false, 90},  {-181, false, 179},       {-100, false, -100}};
   for (const auto& c : cases) {
     _FPOINT p{c.x, 35};
     EXPECT_EQ(WrapLongitude(p, c.east), c.out != c.x) << c.x;

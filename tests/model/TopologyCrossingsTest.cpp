@@ -41,6 +41,23 @@ class CrossingsTest : public TopologyTest {
       if (const VltNode* n = layer.GetNode(id); n && n->ArcCount >= 3) out.push_back(n->Pos);
     return out;
   }
+  // Groups of points joined by steps shorter than d.
+  static size_t Clusters(const std::vector<_FPOINT>& points, double d) {
+    std::vector<size_t> group(points.size());
+    for (size_t i = 0; i < points.size(); ++i) group[i] = i;
+    auto root = [&](size_t i) {
+      while (group[i] != i) i = group[i] = group[group[i]];
+      return i;
+    };
+    size_t n = points.size();
+    for (size_t i = 0; i < points.size(); ++i)
+      for (size_t j = i + 1; j < points.size(); ++j)
+        if (std::hypot(points[i].x - points[j].x, points[i].y - points[j].y) < d && root(i) != root(j)) {
+          group[root(i)] = root(j);
+          --n;
+        }
+    return n;
+  }
   static bool Flagged(VltLayer& layer, int32_t arc) { return layer.ItemHasFlags(kVltKindArc, arc, kVltFlagError); }
 };
 
@@ -231,33 +248,57 @@ TEST_F(CrossingsTest, RandomLinesAreNodedAsGeosNodesThem) {
 #ifdef TRH_NO_GEOS
   GTEST_SKIP() << "built without GEOS";
 #else
-  std::mt19937 rng(212);
-  std::uniform_real_distribution<double> u(0, 100);
-  std::uniform_int_distribution<int> lineCount(2, 8), pointCount(2, 6);
-  for (int set = 0; set < 500; ++set) {
+  auto check = [&](const std::vector<std::vector<_FPOINT>>& lines, int set) {
     VltLayer layer;
     Plane(layer);
-    std::vector<std::vector<_FPOINT>> lines(size_t(lineCount(rng)));
-    for (auto& line : lines) {
-      line.resize(size_t(pointCount(rng)));
-      for (_FPOINT& p : line) p = {u(rng), u(rng)};
-      Arc(layer, line);
-    }
+    for (const auto& line : lines) Arc(layer, line);
     double geosLength = 0;
     std::vector<_FPOINT> geosJunctions;
     GeosNoded(lines, geosLength, geosJunctions);
     int32_t count = 0;
     ASSERT_EQ(layer.SplitArcsAtCrossings(3, 0, &count, nullptr), 1);
     ASSERT_EQ(TopologyFault(layer), "") << set;
-    EXPECT_NEAR(TotalLength(layer), geosLength, 1e-7) << set;
+    EXPECT_NEAR(TotalLength(layer), geosLength, 1e-6) << set;
+    // Where three segments cross within a millionth of each other, both sides move their
+    // nodes by about that much (GEOS may also snap them into one): junctions are compared
+    // as clusters of points closer than 1e-5.
     const std::vector<_FPOINT> ours = Junctions(layer);
-    ASSERT_EQ(ours.size(), geosJunctions.size()) << set;
-    for (const _FPOINT& g : geosJunctions) {
-      const bool found = std::any_of(ours.begin(), ours.end(), [&](const _FPOINT& p) {
-        return std::fabs(p.x - g.x) < 1e-7 && std::fabs(p.y - g.y) < 1e-7;
-      });
-      EXPECT_TRUE(found) << set << ": " << g.x << "," << g.y;
+    EXPECT_EQ(Clusters(ours, 1e-5), Clusters(geosJunctions, 1e-5)) << set;
+    using Points = const std::vector<_FPOINT>*;
+    for (const auto& [from, to] :
+         {std::pair<Points, Points>{&ours, &geosJunctions}, std::pair<Points, Points>{&geosJunctions, &ours}})
+      for (const _FPOINT& g : *from) {
+        const bool found = std::any_of(to->begin(), to->end(), [&](const _FPOINT& p) {
+          return std::fabs(p.x - g.x) < 1e-5 && std::fabs(p.y - g.y) < 1e-5;
+        });
+        EXPECT_TRUE(found) << set << ": " << g.x << "," << g.y;
+      }
+  };
+  std::mt19937 rng(212);
+  std::uniform_real_distribution<double> u(0, 100);
+  std::uniform_int_distribution<int> lineCount(2, 8), pointCount(2, 6);
+  for (int set = 0; set < 500; ++set) {
+    std::vector<std::vector<_FPOINT>> lines(size_t(lineCount(rng)));
+    for (auto& line : lines) {
+      line.resize(size_t(pointCount(rng)));
+      for (_FPOINT& p : line) p = {u(rng), u(rng)};
     }
+    check(lines, set);
+  }
+  // Long random walks, which cross each other and themselves many times.
+  std::normal_distribution<double> step(0, 1);
+  for (int set = 0; set < 20; ++set) {
+    std::vector<std::vector<_FPOINT>> lines(3);
+    for (auto& line : lines) {
+      _FPOINT p{u(rng) / 10, u(rng) / 10};
+      line.resize(size_t(100 + 10 * set));
+      for (_FPOINT& q : line) {
+        q = p;
+        p.x += step(rng);
+        p.y += step(rng);
+      }
+    }
+    check(lines, 1000 + set);
   }
 #endif
 }
@@ -301,8 +342,13 @@ TEST_F(CrossingsTest, ArcsByGridCellOfTheFrame) {
     bool marked;
     std::vector<int32_t> ids;
   } cases[] = {
-      {0, 0, 2, false, {a, d}}, {1, 0, 2, false, {b, d}},    {-1, 0, 2, false, {c}}, {0, 2, 2, false, {e}},
-      {1, 2, 2, false, {e}},    {1, 0, 2, true, {d}},        {-1, -1, 1, false, {a, b, c, d, e}},
+      {0, 0, 2, false, {a, d}},
+      {1, 0, 2, false, {b, d}},
+      {-1, 0, 2, false, {c}},
+      {0, 2, 2, false, {e}},
+      {1, 2, 2, false, {e}},
+      {1, 0, 2, true, {d}},
+      {-1, -1, 1, false, {a, b, c, d, e}},
   };
   std::vector<int32_t> out;
   for (const auto& t : cases) {

@@ -56,12 +56,12 @@ TEST_F(GeomUtilTest, UnwrapLongitudesNeedsBothSignsAndAWideSpan) {
     int32_t changed;
     std::vector<double> after;
   } cases[] = {
-      {{179, 178, -179}, -1, 1, {179, 178, 181}},   // more positive: eastward
+      {{179, 178, -179}, -1, 1, {179, 178, 181}},      // more positive: eastward
       {{179, -178, -179}, -1, 1, {-181, -178, -179}},  // more negative: westward
-      {{80, -80}, -1, 0, {80, -80}},                 // span 160: nothing
-      {{10, 170}, 0, 0, {10, 170}},                  // one sign only
-      {{10, -170}, 0, 1, {10, 190}},                 // mode 0: western ones east
-      {{100, -10}, 1, 1, {-260, -10}},               // mode 1: eastern ones west
+      {{80, -80}, -1, 0, {80, -80}},                   // span 160: nothing
+      {{10, 170}, 0, 0, {10, 170}},                    // one sign only
+      {{10, -170}, 0, 1, {10, 190}},                   // mode 0: western ones east
+      {{100, -10}, 1, 1, {-260, -10}},                 // mode 1: eastern ones west
   };
   for (const auto& c : cases) {
     VltLayer layer;
@@ -133,9 +133,9 @@ TEST(HtmlTableKey, ParsesAnywhereAndFormatsBack) {
       {u"@HtmlTable1@Width=80", 1, {1, 80, 0, 1}},
       {u"@HtmlTable3@Size=40@Width=80@QD=0", 1, {3, 40, 0, 0}},
       {u"@HtmlTable@BG=80FFFFE0", 1, {0, 0, int32_t(0x80FFFFE0), 1}},  // an alpha byte is kept
-      {u"label@HtmlTable2", 1, {0, 0, 0, 1}},                         // the kind is read at the eleventh character
+      {u"label@HtmlTable2", 1, {0, 0, 0, 1}},                          // the kind is read at the eleventh character
       {u"@HtmlTable", 1, {0, 0, 0, 1}},
-      {u"Table3@Size=20", 0, {5, 6, 7, 8}},                            // unchanged
+      {u"Table3@Size=20", 0, {5, 6, 7, 8}},  // unchanged
   };
   for (const auto& c : cases) {
     HtmlTableSpec spec{5, 6, 7, 8};
@@ -162,7 +162,7 @@ TEST_F(GeomUtilTest, SimplifyLinesKeepsTheVerticesGeosKeeps) {
   for (int set = 0; set < 100; ++set) {
     VltLayer layer;
     Plane(layer);
-    std::vector<std::vector<_FPOINT>> lines(5);
+    std::vector<std::vector<_FPOINT> > lines(5);
     for (auto& line : lines) {
       _FPOINT p{100.0 * set, 0};
       line.resize(30 + size_t(set % 40));

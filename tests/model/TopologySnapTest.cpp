@@ -111,9 +111,9 @@ TEST_F(SnapTest, ANodeNearTheMiddleOfAnArcSplitsItAndJoinsIt) {
 TEST_F(SnapTest, EqualDistancesTakeTheHigherNode) {
   VltLayer layer;
   Plane(layer);
-  Arc(layer, {{0, 0}, {5, 1}, {10, 0}});           // nodes 1, 2
-  Arc(layer, {{10.25, 0}, {15, 0}, {20, 5}});      // nodes 3, 4
-  Arc(layer, {{10, -0.25}, {10, -5}, {15, -8}});   // nodes 5, 6
+  Arc(layer, {{0, 0}, {5, 1}, {10, 0}});          // nodes 1, 2
+  Arc(layer, {{10.25, 0}, {15, 0}, {20, 5}});     // nodes 3, 4
+  Arc(layer, {{10, -0.25}, {10, -5}, {15, -8}});  // nodes 5, 6
   EXPECT_EQ(layer.SnapNodes(0x1000, 0.35, 0, 0, nullptr), 1);
   EXPECT_FALSE(layer.GetNode(5));
   EXPECT_TRUE(layer.GetNode(3));
