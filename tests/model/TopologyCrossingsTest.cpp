@@ -8,6 +8,7 @@
 #include <random>
 
 #include "TopologyTestUtil.h"
+#include "foundation/KwProgress.h"
 
 #ifndef TRH_NO_GEOS
 #include <geos_c.h>
@@ -355,6 +356,32 @@ TEST_F(CrossingsTest, ArcsByGridCellOfTheFrame) {
     EXPECT_EQ(layer.CollectArcsInCell(t.k, t.l, t.n, out, t.marked), int32_t(t.ids.size()));
     EXPECT_EQ(out, t.ids) << t.k << "," << t.l;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Cancels at the first position it is told.
+class CancelAtOnce : public KwProgress {
+ public:
+  int32_t SetPos(int64_t, int64_t) override { return 1; }
+  int32_t IsCancelled() override { return 1; }
+};
+
+TEST_F(CrossingsTest, ACancelInTheFirstCleanUpChangesNothing) {
+  VltLayer layer;
+  Plane(layer);
+  Arc(layer, {{0, 0}, {10, 10}});
+  Arc(layer, {{0, 10}, {10, 0}});
+  CancelAtOnce cancel;
+  int32_t count = 0;
+  EXPECT_EQ(layer.SplitArcsAtCrossings(3, 0, &count, &cancel), 0);
+  EXPECT_EQ(count, 2);  // 1 minus the complement the clean-up returned
+  EXPECT_EQ(layer.CountArcs(), 2);
+  EXPECT_EQ(layer.GetPointTolerance(), 1e-9);
+  EXPECT_EQ(layer.SnapNodes(1, 100, 0, 0, &cancel), 0);
+  EXPECT_EQ(layer.CountNodes(), 4);
 }
 
 }  // namespace
