@@ -18,6 +18,17 @@ class SpatialGrid {
   // Cells of cellSize (at least a tiny positive length) counted from origin.
   SpatialGrid(const _FPOINT& origin, double cellSize)
       : m_origin(origin), m_cell(cellSize > 0 && std::isfinite(cellSize) ? cellSize : 1.0) {}
+  // Cells over a known extent, kept in one array when there are not too many of them;
+  // items beyond the extent are filed in its border cells (queries look there too).
+  SpatialGrid(const _FRECT& extent, double cellSize) : SpatialGrid(_FPOINT(extent.minx, extent.miny, 0), cellSize) {
+    const double nx = std::floor((extent.maxx - extent.minx) / m_cell) + 1;
+    const double ny = std::floor((extent.maxy - extent.miny) / m_cell) + 1;
+    if (nx >= 1 && ny >= 1 && nx * ny <= double(kMaxDenseCells)) {
+      m_nx = int64_t(nx);
+      m_ny = int64_t(ny);
+      m_dense.resize(size_t(m_nx * m_ny));
+    }
+  }
 
   void Insert(int32_t id, const _FRECT& box) {
     int64_t x0, y0, x1, y1;
@@ -27,6 +38,12 @@ class SpatialGrid {
     }
     if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerItem) {
       m_wide.push_back(id);
+      return;
+    }
+    if (!m_dense.empty()) {
+      Clamp(x0, y0, x1, y1);
+      for (int64_t y = y0; y <= y1; ++y)
+        for (int64_t x = x0; x <= x1; ++x) m_dense[size_t(y * m_nx + x)].push_back(id);
       return;
     }
     for (int64_t y = y0; y <= y1; ++y)
@@ -39,7 +56,16 @@ class SpatialGrid {
   void Query(const _FRECT& box, std::vector<int32_t>& out) const {
     out.assign(m_wide.begin(), m_wide.end());
     int64_t x0, y0, x1, y1;
-    if (!Range(box, x0, y0, x1, y1) || (x1 - x0 + 1) * (y1 - y0 + 1) > int64_t(m_cells.size()) * 4 + 64) {
+    if (!m_dense.empty() && Range(box, x0, y0, x1, y1)) {
+      Clamp(x0, y0, x1, y1);
+      for (int64_t y = y0; y <= y1; ++y)
+        for (int64_t x = x0; x <= x1; ++x) {
+          const std::vector<int32_t>& ids = m_dense[size_t(y * m_nx + x)];
+          out.insert(out.end(), ids.begin(), ids.end());
+        }
+    } else if (!m_dense.empty()) {
+      for (const auto& ids : m_dense) out.insert(out.end(), ids.begin(), ids.end());
+    } else if (!Range(box, x0, y0, x1, y1) || (x1 - x0 + 1) * (y1 - y0 + 1) > int64_t(m_cells.size()) * 4 + 64) {
       for (const auto& [key, ids] : m_cells) out.insert(out.end(), ids.begin(), ids.end());
     } else {
       for (int64_t y = y0; y <= y1; ++y)
@@ -63,6 +89,14 @@ class SpatialGrid {
 
  private:
   static constexpr int64_t kMaxCellsPerItem = 4096;
+  static constexpr int64_t kMaxDenseCells = int64_t(1) << 24;
+
+  void Clamp(int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1) const {
+    x0 = std::clamp<int64_t>(x0, 0, m_nx - 1);
+    x1 = std::clamp<int64_t>(x1, 0, m_nx - 1);
+    y0 = std::clamp<int64_t>(y0, 0, m_ny - 1);
+    y1 = std::clamp<int64_t>(y1, 0, m_ny - 1);
+  }
   static constexpr double kLimit = 1e9;
 
   bool Range(const _FRECT& box, int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1) const {
@@ -81,6 +115,8 @@ class SpatialGrid {
   _FPOINT m_origin;
   double m_cell;
   std::unordered_map<uint64_t, std::vector<int32_t>> m_cells;
+  int64_t m_nx = 0, m_ny = 0;
+  std::vector<std::vector<int32_t>> m_dense;
   std::vector<int32_t> m_wide;
 };
 

@@ -109,7 +109,7 @@ int32_t VltLayer::RemoveBadArcs(int32_t options, bool markOnly, KwProgress* prog
   for (int32_t id = 1; id <= m_arcs.Count; ++id)
     if (const VltArc* arc = GetArc(id); arc && arc->Points && arc->PointCount > 0) extent.Union(arc->Bounds);
   const double span = std::max(extent.maxx - extent.minx, extent.maxy - extent.miny);
-  topology::SpatialGrid ends({extent.minx, extent.miny, 0}, std::max({2 * tol, span / 1e8, 1e-300}));
+  topology::SpatialGrid ends(extent, std::max({2 * tol, span / 1e8, 1e-300}));
   for (int32_t id = 1; id <= m_arcs.Count; ++id)
     if (const VltArc* arc = GetArc(id); arc && arc->Points && arc->PointCount > 0) {
       ends.Insert(id, arc->Points[0]);
@@ -500,7 +500,7 @@ int VltLayer::SplitArcsAtCrossings(int32_t options, int32_t selection, int32_t* 
       ++live;
     }
   const double cell = live ? topology::SpatialGrid::CellFor(extent, live, sizes / live) : 1.0;
-  topology::SpatialGrid grid({extent.minx, extent.miny, 0}, cell);
+  topology::SpatialGrid grid(extent, cell);
   int32_t filed = 0;
   auto fileNew = [&] {
     for (; filed < m_arcs.Count; ++filed)

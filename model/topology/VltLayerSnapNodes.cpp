@@ -158,8 +158,8 @@ int32_t VltLayer::SnapNodesEx(int32_t w, double x, int32_t keepEnd, int32_t sele
     }
   if (liveNodes == 0) return 0;
   const double cell = topology::SpatialGrid::CellFor(extent, liveNodes, 3 * std::max(dx, dy));
-  topology::SpatialGrid nodeGrid({extent.minx, extent.miny, 0}, cell);
-  topology::SpatialGrid arcGrid({extent.minx, extent.miny, 0}, cell);
+  topology::SpatialGrid nodeGrid(extent, cell);
+  topology::SpatialGrid arcGrid(extent, cell);
   int32_t nodesFiled = 0, arcsFiled = 0;
   auto fileNew = [&] {
     for (; nodesFiled < m_nodes.Count; ++nodesFiled)
