@@ -214,6 +214,7 @@ int32_t KwXmlReader::Open(const KwString& path, int32_t codePage) {
 }
 
 uint32_t KwXmlReader::ReadNode() {
+  m_emptyEndPending = false;
   if (!m_impl || !m_impl->reader) return m_status = kXmlReaderFailed;
   m_impl->onDeclaration = false;
   if (m_impl->declarationPending) {
@@ -267,9 +268,19 @@ int32_t KwXmlReader::Parse() {
 }
 
 int32_t KwXmlReader::ReadToNextElement() {
+  if (m_emptyEndPending) {
+    m_emptyEndPending = false;
+    // Back from an attribute read, so that the end carries the element's name.
+    xmlTextReaderMoveToElement(m_impl->reader);
+    m_nodeType = kXmlNodeEndElement;
+    return 2;
+  }
   for (;;) {
     if (ReadNode() != kXmlReaderOk) return -1;
-    if (m_nodeType == kXmlNodeElement) return 1;
+    if (m_nodeType == kXmlNodeElement) {
+      m_emptyEndPending = m_emptyEnds && IsEmptyElement();
+      return 1;
+    }
     if (m_nodeType == kXmlNodeEndElement) return 2;
   }
 }
@@ -330,6 +341,38 @@ int32_t KwXmlReader::ReadText(KwString& out) {
 int32_t KwXmlReader::ReadTextOrCData(KwString& out) {
   if (!ReadTextNode(true)) return 0;
   out = GetValue();
+  return 1;
+}
+
+bool KwXmlReader::IsEmptyElement() const {
+  if (!m_impl || !m_impl->reader || m_impl->onDeclaration || m_nodeType != kXmlNodeElement) return false;
+  // After GetAttribute the reader stands on an attribute; the question is about its element.
+  xmlTextReaderMoveToElement(m_impl->reader);
+  return xmlTextReaderIsEmptyElement(m_impl->reader) == 1;
+}
+
+int32_t KwXmlReader::ReadElementText(KwString& out, bool withCData) {
+  out.clear();
+  if (m_nodeType != kXmlNodeElement) return 0;
+  if (IsEmptyElement()) {
+    m_emptyEndPending = false;
+    return 1;
+  }
+  std::string text;
+  for (int depth = 0;;) {
+    if (ReadNode() != kXmlReaderOk) {
+      out = KwUtf8ToUtf16(text);
+      return 0;
+    }
+    if (m_nodeType == kXmlNodeText || (withCData && m_nodeType == kXmlNodeCData)) {
+      if (const char* value = GetValueUtf8()) text += value;
+    } else if (m_nodeType == kXmlNodeElement) {
+      if (!IsEmptyElement()) ++depth;
+    } else if (m_nodeType == kXmlNodeEndElement) {
+      if (depth-- == 0) break;
+    }
+  }
+  out = KwUtf8ToUtf16(text);
   return 1;
 }
 

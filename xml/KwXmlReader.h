@@ -55,7 +55,11 @@ class KwXmlReader {
   // 1 at the end of the document, -1 when a handler stopped, 0 on a read error.
   int32_t Parse();
 
+  // The next element start (1) or end (2); -1 at the end of the input or on an error.
+  // With SetEmptyElementEnds an element written "<a/>" is followed by an end of its own,
+  // so that readers that wait for an element's end see one.
   virtual int32_t ReadToNextElement();
+  void SetEmptyElementEnds(bool on) { m_emptyEnds = on; }
   int32_t SkipToEndElement();
   int32_t ReadToElement(const KwString& name, int32_t localName);
   int32_t ReadToEndOf(const KwString& name, int32_t localName);
@@ -66,6 +70,15 @@ class KwXmlReader {
   int32_t ReadDouble(double& out);
   int32_t ReadText(KwString& out);
   int32_t ReadTextOrCData(KwString& out);
+  // True when the element start the reader stands on was written "<name/>": no end node
+  // follows it, so a reader waiting for one must not wait.
+  bool IsEmptyElement() const;
+  // The whole text of the element start the reader stands on: its text and CDATA nodes
+  // and those of nested elements (not the blank runs between markup), read up to the
+  // element's end so that no node after it is consumed; an empty element gives "". 1 when
+  // the end was reached, 0 when the input ended or failed first (out then holds what was
+  // read). Without withCData only plain text counts.
+  int32_t ReadElementText(KwString& out, bool withCData = true);
   uint64_t GetStreamPosition();
   uint64_t GetStreamSize();
   static int32_t DetectFileCodePage(const KwString& path);
@@ -110,4 +123,6 @@ class KwXmlReader {
   int32_t m_nodeCount = 0;
   KwString m_errorText;
   bool m_created = false;
+  bool m_emptyEnds = false;
+  bool m_emptyEndPending = false;
 };

@@ -51,6 +51,7 @@ bool CTrHoundDoc::OnNewDocument() {
   m_saveAsked = false;
   ResetTitleAndData();
   ReadKmlCredentials();
+  LoadDataLists();
   return true;
 }
 
@@ -104,6 +105,8 @@ int32_t CTrHoundDoc::OpenProjectFile(const KwString& path) {
   std::unique_ptr<VltMgr> project = LoadProjectFromFile(path, &error);
   if (!project) {
     ReportLoadError(path, error);
+    // The project stays: an answer given to the save question above must not carry over.
+    m_saveAsked = false;
     return 0;
   }
   m_saveAsked = true;

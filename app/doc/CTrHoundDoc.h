@@ -10,9 +10,13 @@
 #include <memory>
 #include <vector>
 
+#include "app/doc/DocCommands.h"
+#include "app/doc/DocDataLists.h"
 #include "foundation/KwTypes.h"
 #include "platform/KwRecords.h"
 #include "platform/KwString.h"
+#include "render/paint/VltFlagMark.h"
+#include "ui/base/KwCommandRouter.h"
 
 class CFile;
 class CTrHoundView;
@@ -20,21 +24,6 @@ class DocViewState;
 class KwMemFile;
 class VltMgr;
 class VltPaint;
-
-// A mark drawn over the map: kind 0 draws point symbol 301, others 302; number 0 draws none.
-struct _FLAGMARK {
-  double x = 0, y = 0, z = 0;
-  int32_t kind = 0;
-  int32_t number = 0;
-  void Set(const _FPOINT& p, int32_t n, int32_t k) {
-    *this = _FLAGMARK{};
-    x = p.x;
-    y = p.y;
-    z = p.z;
-    number = n;
-    kind = k;
-  }
-};
 
 // The main frame's placement as the view-state block keeps it (window rectangle in screen
 // pixels; show state 0 normal, 1 maximised, 2 minimised).
@@ -60,6 +49,15 @@ class CTrHoundDocFrame {
   virtual void SetPlacement(const DocFramePlacement& /*placement*/) {}
   // The desktop's bounds (all monitors) for checking a stored window rectangle.
   virtual RECT VirtualScreen() { return RECT{0, 0, 0, 0}; }
+  // The layers panel.
+  virtual bool IsLayersPanelShown() { return false; }
+  virtual void ShowLayersPanel(bool /*show*/) {}
+  // The active view's index map: shown, and its size (0 small, 1 large).
+  virtual bool IsIndexMapShown() { return false; }
+  virtual int32_t IndexMapSize() { return 0; }
+  // Shows a popup of commands for a ribbon button (under it, else at the cursor); the chosen
+  // command comes back through the command routing.
+  virtual void ShowCommandPopup(const std::vector<DocMenuItem>& /*items*/, uint32_t /*id*/) {}
 };
 
 class CTrHoundDoc {
@@ -92,6 +90,9 @@ class CTrHoundDoc {
   bool OnSaveDocument(const KwString& path);
   bool IsModified() const;
   bool SaveModified();
+  // Forgets an answer to the save question, so the next close asks again (after an open that
+  // did not replace the project).
+  void ForgetSaveAnswer() { m_saveAsked = false; }
   void ResetTitleAndData();
   void AttachLoadedProject(VltMgr* project);
   int32_t SaveProjectAs(const std::vector<KwString>& targets);
@@ -154,11 +155,42 @@ class CTrHoundDoc {
     return SetTrackTool(u"VltTrackZoom", args, mode);
   }
 
+  // ---- commands ----
+  // The dispatcher of the ribbon's 41000-41799 and 42000-42999 and its update handler.
+  void OnCommandRange(uint32_t id);
+  void OnCommandRangeUI(KwCmdUI& ui);
+  // Shows a built popup for a ribbon button; 1 shown, 0 nothing to show.
+  int32_t TrackCommandPopup(const std::vector<DocMenuItem>& items, uint32_t id);
+  // The scale dialog: -2 no view, 9 cancelled, -3 no rectangle for that scale, 1 done.
+  int32_t OnScaleSet(const std::vector<KwString>& args);
+  // 1 with a project, else -2.
+  int32_t OnCheckProject() const { return m_mgr ? 1 : -2; }
+  // The active view's floating scale bar mode (0 hidden, 1 transparent, 2 opaque).
+  int32_t OnZoomBarMode(int32_t mode);
+  // Replaces the project, with all that lies over and is drawn on the map, by a fresh one
+  // after asking: 1 done, -9 declined.
+  int32_t OnClearOverlays();
+
+  // ---- the Japan data sets and the bookmarks ----
+  std::vector<JapanDataEntry> m_JapanData;
+  std::vector<BookmarkEntry> m_Bookmarks;
+  // Merges Japan data set `n` into the project: 1 when something was added.
+  int32_t LoadJapanData(const JapanDataEntry& entry);
+  void OnJapanDataCommand(uint32_t id);
+  void OnBookmarkCommand(uint32_t id);
+  // Replaces the bookmarks and saves them at once (kept unsaved while the file on disk
+  // could not be read, so that it is never overwritten). False when not saved.
+  bool SetBookmarks(std::vector<BookmarkEntry> list);
+  bool BookmarksFileUnreadable() const { return m_bookmarksUnreadable; }
+  // Reads both lists of the data folder again (at every new document).
+  void LoadDataLists();
+
   // The edit layer of the point and drawing tools (0: editing off).
   int32_t m_nEditLayerId = 0;
 
  private:
   void ReadKmlCredentials();
+  bool m_bookmarksUnreadable = false;
 
   CTrHoundDocFrame* m_frame = nullptr;
   std::unique_ptr<VltMgr> m_mgr;

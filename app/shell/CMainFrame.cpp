@@ -25,13 +25,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/shell/AppCommands.h"
 #include "app/shell/AppHelp.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/CMainProgress.h"
 #include "app/shell/CTrHound2App.h"
 #include "app/shell/CTrSplitterWnd.h"
+#include "app/shell/RibbonCustomize.h"
 #include "app/shell/RibbonXmlCheck.h"
 #include "app/shell/SysEnv.h"
+#include "app/shell/UpdateCheck.h"
 #include "app/shell/VltRegistry.h"
 #include "app/shell/VltStatusBar.h"
 #include "foundation/KwDirectory.h"
@@ -72,7 +75,6 @@ constexpr uint32_t kIdHelpFinder = 57667;
 constexpr uint32_t kIdContextHelp = 57669;
 constexpr uint32_t kIdHelp = 57670;
 constexpr uint32_t kIdDefaultHelp = 57671;
-constexpr uint32_t kIdManual = 40119;
 constexpr uint32_t kIdExit = 40105;
 
 wxString Wx(const char* utf8) { return wxString::FromUTF8(utf8); }
@@ -220,6 +222,37 @@ std::string RibbonBarName(const std::string& xrc) {
   return end == std::string::npos ? std::string() : tag.substr(name + 6, end - name - 6);
 }
 
+constexpr char16_t kHiddenCategoriesValue[] = u"HiddenCategories";
+constexpr char16_t kQuickAccessValue[] = u"QuickAccess";
+
+std::vector<uint32_t> ParseIdList(const KwString& text) {
+  std::vector<uint32_t> ids;
+  uint64_t value = 0;
+  bool any = false;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const char16_t c = i < text.size() ? text[i] : u',';
+    if (c >= u'0' && c <= u'9') {
+      value = value * 10 + static_cast<uint64_t>(c - u'0');
+      any = value <= 0xFFFFFFFFu;
+      if (!any) value = 0x100000000u;
+    } else {
+      if (any) ids.push_back(static_cast<uint32_t>(value));
+      value = 0;
+      any = false;
+    }
+  }
+  return ids;
+}
+
+KwString IdListText(const std::vector<uint32_t>& ids) {
+  KwString text;
+  for (uint32_t id : ids) {
+    if (!text.empty()) text += u',';
+    text += KwUtf8ToUtf16(std::to_string(id));
+  }
+  return text;
+}
+
 }  // namespace
 
 // ---- slots and free functions
@@ -269,7 +302,10 @@ CMainFrame::CMainFrame(const CMainFrameOptions& options) : m_app(options.app), m
   SetPaneProgress(m_panes.get());
   g_mainFrame = this;
 
-  const bool ribbon = KwGetProfileInt(u"MainFrame", u"RibbonBar", 1) != 0 && CreateRibbon(options);
+  // The ribbon is always made, so that switching it on later needs no rebuild; the setting
+  // only decides whether it shows.
+  const bool ribbonMade = CreateRibbon(options);
+  const bool ribbon = ribbonMade && KwGetProfileInt(u"MainFrame", u"RibbonBar", 1) != 0;
   CreateMenuBar();
   CreateToolBar();
   CreateStatusPanes();
@@ -282,9 +318,14 @@ CMainFrame::CMainFrame(const CMainFrameOptions& options) : m_app(options.app), m
   m_aui.AddPane(m_splitter, wxAuiPaneInfo().Name("MapViews").CenterPane().PaneBorder(false));
   CreateQuickAccessBar();
   RestoreLayout();
+  RestoreHiddenCategories();
+  if (ribbonMade && !ribbon) {
+    m_aui.GetPane(m_ribbon).Hide();
+    if (m_quickAccess) m_aui.GetPane(m_quickAccess).Hide();
+  }
   m_aui.GetPane(kToolBarPaneName).Show(KwGetProfileInt(u"MainFrame", u"ToolBar", 0) != 0);
   // Without a ribbon the menu bar carries the commands, whatever the setting says.
-  ShowMenuBar(!ribbon || KwGetProfileInt(u"MainFrame", u"MenuBar", 0) != 0 ? 1 : 0);
+  ApplyMenuBar(!ribbon || KwGetProfileInt(u"MainFrame", u"MenuBar", 0) != 0);
 
   m_taskbar = std::make_unique<KwTaskbarProgress>();
   m_taskbar->Create(KwWindowRef{this, [this] { return g_mainFrame.load() == this; }});
@@ -310,6 +351,8 @@ CMainFrame::CMainFrame(const CMainFrameOptions& options) : m_app(options.app), m
 }
 
 CMainFrame::~CMainFrame() {
+  // The update-check thread reports to this window: it ends before the window does.
+  StopUpdateCheckThread();
   m_waitTimer.Stop();
   m_redrawTimer.Stop();
   if (GetPaneProgress() == m_panes.get()) SetPaneProgress(nullptr);
@@ -575,13 +618,21 @@ void CMainFrame::CreateLayerPane() {
 void CMainFrame::CreateQuickAccessBar() {
   if (!m_ribbon) return;
   m_quickAccess = new KwQuickAccessBar(this, m_router);
-  std::vector<KwQuickAccessItem> items;
-  for (uint32_t id : {57603u, 42201u, 42202u}) {
-    const TrhCommandRow* row = TrhFindCommand(id);
-    if (row) items.push_back({id, m_showTooltips ? KwUtf8ToUtf16(row->label) : KwString(), CommandIcon(id, true)});
+  std::vector<uint32_t> commands = {57603u, 42201u, 42202u};
+  {
+    VltRegistry registry(true);
+    KwString text;
+    if (registry.Open(kWorkspaceKey) && registry.ReadString(kQuickAccessValue, text)) commands = ParseIdList(text);
   }
-  m_quickAccess->SetItems(items);
-  m_quickAccess->Realize();
+  FillQuickAccess(commands);
+  // Customising starts from the bar's own context menu, on its page of the sheet.
+  m_quickAccess->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
+    wxMenu menu;
+    const int item = wxWindow::NewControlId();
+    menu.Append(item, wxString::FromUTF8("クイック アクセス ツール バーのユーザー設定(&C)..."));
+    menu.Bind(wxEVT_MENU, [this](wxCommandEvent&) { CallAfter([this] { OpenRibbonCustomizeSheet(this, 0); }); }, item);
+    m_quickAccess->PopupMenu(&menu);
+  });
   m_aui.AddPane(m_quickAccess, wxAuiPaneInfo()
                                    .Name("QuickAccess")
                                    .ToolbarPane()
@@ -673,19 +724,107 @@ void CMainFrame::ShowLayersBar(bool show) {
 
 bool CMainFrame::IsLayersBarShown() { return m_aui.GetPane(m_layerPane).IsShown(); }
 
-void CMainFrame::ShowMenuBar(int show) {
-  wxMenuBar* bar = GetMenuBar();
-  if (!bar) return;
-  const bool on = show < 0 ? !bar->IsShown() : show != 0;
-  bar->Show(on);
-  SendSizeEvent();
+void CMainFrame::ApplyMenuBar(bool on) {
+  if (wxMenuBar* bar = GetMenuBar()) {
+    bar->Show(on);
+    SendSizeEvent();
+  }
 }
 
-void CMainFrame::ShowRibbonBar(int show) {
-  if (!m_ribbon) return;
+int CMainFrame::ShowMenuBar(int show) {
+  wxMenuBar* bar = GetMenuBar();
+  if (!bar || IsBeingDeleted()) return 0;
+  const bool on = show < 0 ? !bar->IsShown() : show != 0;
+  ApplyMenuBar(on);
+  KwWriteProfileInt(u"MainFrame", u"MenuBar", on ? 1 : 0);
+  return 1;
+}
+
+bool CMainFrame::IsMenuBarShown() const { return GetMenuBar() && GetMenuBar()->IsShown(); }
+
+int CMainFrame::ShowRibbonBar(int show) {
+  if (!m_ribbon || IsBeingDeleted()) return 0;
   wxAuiPaneInfo& pane = m_aui.GetPane(m_ribbon);
-  pane.Show(show < 0 ? !pane.IsShown() : show != 0);
+  const bool on = show < 0 ? !pane.IsShown() : show != 0;
+  pane.Show(on);
+  // The quick-access bar belongs to the ribbon.
+  if (m_quickAccess) m_aui.GetPane(m_quickAccess).Show(on);
+  if (on) m_ribbon->Realize();
+  // As at start: without the ribbon the menu bar carries the commands, so the ribbon can always
+  // be switched back on; with it, the menu bar follows its own setting again.
+  ApplyMenuBar(!on || KwGetProfileInt(u"MainFrame", u"MenuBar", 0) != 0);
+  // The client area is laid out now, not at the next size event.
   m_aui.Update();
+  KwWriteProfileInt(u"MainFrame", u"RibbonBar", on ? 1 : 0);
+  return 1;
+}
+
+bool CMainFrame::IsRibbonBarShown() { return m_ribbon && m_aui.GetPane(m_ribbon).IsShown(); }
+
+int CMainFrame::ShowRibbonCategory(int index, int show) {
+  if (!m_ribbon || IsBeingDeleted()) return 0;
+  const int count = static_cast<int>(m_ribbon->GetPageCount());
+  if (index < 0 || index >= count) return 0;
+  const bool on = show < 0 ? !m_ribbon->IsPageShown(static_cast<size_t>(index)) : show != 0;
+  if (!on && m_ribbon->GetActivePage() == index) {
+    for (int step = 1; step <= count; ++step) {
+      const int next = (index + step) % count;
+      if (m_ribbon->IsPageShown(static_cast<size_t>(next))) {
+        m_ribbon->SetActivePage(static_cast<size_t>(next));
+        break;
+      }
+    }
+  }
+  m_ribbon->ShowPage(static_cast<size_t>(index), on);
+  m_ribbon->Realize();
+  m_ribbon->Refresh();
+  return 1;
+}
+
+
+void CMainFrame::SaveHiddenCategories() {
+  if (!m_ribbon) return;
+  std::vector<uint32_t> hidden;
+  for (size_t i = 0; i < m_ribbon->GetPageCount(); ++i)
+    if (!m_ribbon->IsPageShown(i)) hidden.push_back(static_cast<uint32_t>(i));
+  VltRegistry registry;
+  if (registry.CreateKey(kWorkspaceKey)) registry.WriteString(kHiddenCategoriesValue, IdListText(hidden));
+}
+
+void CMainFrame::RestoreHiddenCategories() {
+  if (!m_ribbon) return;
+  VltRegistry registry(true);
+  KwString text;
+  if (!registry.Open(kWorkspaceKey) || !registry.ReadString(kHiddenCategoriesValue, text)) return;
+  const std::vector<uint32_t> hidden = ParseIdList(text);
+  // A ribbon with every category hidden could not be given back by the user: keep it whole.
+  if (hidden.size() >= m_ribbon->GetPageCount()) return;
+  for (uint32_t index : hidden)
+    if (index < m_ribbon->GetPageCount()) ShowRibbonCategory(static_cast<int>(index), 0);
+}
+
+std::vector<uint32_t> CMainFrame::QuickAccessCommands() const {
+  return m_quickAccess ? m_quickAccess->Commands() : std::vector<uint32_t>();
+}
+
+void CMainFrame::FillQuickAccess(const std::vector<uint32_t>& commands) {
+  std::vector<KwQuickAccessItem> items;
+  for (uint32_t id : commands) {
+    const TrhCommandRow* row = TrhFindCommand(id);
+    if (row) items.push_back({id, m_showTooltips ? KwUtf8ToUtf16(row->label) : KwString(), CommandIcon(id, true)});
+  }
+  m_quickAccess->SetItems(items);
+  m_quickAccess->Realize();
+}
+
+void CMainFrame::SetQuickAccessCommands(const std::vector<uint32_t>& commands) {
+  if (!m_quickAccess) return;
+  FillQuickAccess(commands);
+  wxAuiPaneInfo& pane = m_aui.GetPane(m_quickAccess);
+  pane.BestSize(m_quickAccess->GetBestSize());
+  m_aui.Update();
+  VltRegistry registry;
+  if (registry.CreateKey(kWorkspaceKey)) registry.WriteString(kQuickAccessValue, IdListText(commands));
 }
 
 // ---- commands
@@ -711,14 +850,13 @@ void CMainFrame::SetUpCommands() {
   m_commands.OnRange(kIdHelpFinder, kIdHelpFinder, [this](uint32_t id) { OnHelpCommand(id); });
   m_commands.OnRange(kIdContextHelp, kIdDefaultHelp, [this](uint32_t id) { OnHelpCommand(id); });
   m_router.Set(KwCommandRouter::kFrame, &m_commands);
-  // The application's commands that need the frame: the manual, the recent files, exit.
+  // The application's commands: the program-wide group and the recent files.
+  InstallAppCommands(m_appCommands, m_app);
   if (m_app) {
-    m_appCommands.On(kIdManual, [this] { m_app->OnOpenManual(); });
     m_appCommands.OnRange(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST,
                           [this](uint32_t id) { m_app->OnOpenRecentFile(static_cast<int>(id)); });
     m_appCommands.OnUpdate(ID_FILE_MRU_FIRST, [this](KwCmdUI& ui) { ui.Enable(m_app->IsRecentFileEnabled()); });
   }
-  m_appCommands.On(kIdExit, [this] { Close(); });
   m_router.Set(KwCommandRouter::kApplication, &m_appCommands);
 }
 
@@ -781,7 +919,7 @@ void CMainFrame::OnFrameCommandRange(int command) {
 
 void CMainFrame::OnUpdateCheckResult(int wParam, int64_t lParam) {
   const CMainFrameSlots& slots = Slots();
-  const bool local = slots.systemLocalMode && slots.systemLocalMode();
+  const bool local = slots.systemLocalMode ? slots.systemLocalMode() : AppIsLocalMode();
   switch (DecideUpdateCheckResult(wParam, lParam, local)) {
     case UpdateCheckAction::kReapplyLocalMode:
       if (slots.hasProject && slots.hasProject() && slots.reapplyLocalMode) slots.reapplyLocalMode();

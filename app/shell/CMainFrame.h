@@ -114,8 +114,22 @@ class CMainFrame : public wxFrame, private PaneProgressHost {
   // Shows or hides the layer-tree pane.
   void ShowLayersBar(bool show);
   bool IsLayersBarShown();
-  void ShowMenuBar(int show);
-  void ShowRibbonBar(int show);
+  // The classic menu bar and the ribbon: 1 show, 0 hide, -1 switch; the choice is kept in
+  // MainFrame/MenuBar and MainFrame/RibbonBar. 1 done, 0 when the frame has no such bar.
+  int ShowMenuBar(int show);
+  int ShowRibbonBar(int show);
+  bool IsMenuBarShown() const;
+  bool IsRibbonBarShown();
+  // A ribbon category (tab) by index: 1 show, 0 hide, negative switch. Hiding the active one
+  // activates the next shown one to its right (after the last, the first). 0 for an index
+  // outside the categories or without a ribbon.
+  int ShowRibbonCategory(int index, int show);
+  // The commands of the quick-access bar, in order; setting them keeps them in the workspace.
+  std::vector<uint32_t> QuickAccessCommands() const;
+  void SetQuickAccessCommands(const std::vector<uint32_t>& commands);
+  // Keeps which categories are hidden in the workspace.
+  void SaveHiddenCategories();
+  CTrHound2App* App() const { return m_app; }
 
   // Status panes counted from 1 (1 to 6 address panes 0 to 5); colour 0 is the theme's, width
   // 0 keeps the pane's width. 0 for a pane outside 1 to 6 or a null text.
@@ -164,6 +178,9 @@ class CMainFrame : public wxFrame, private PaneProgressHost {
   void SetUpCommands();
   void CreateBackstage();
   void CreateQuickAccessBar();
+  void RestoreHiddenCategories();
+  void FillQuickAccess(const std::vector<uint32_t>& commands);
+  void ApplyMenuBar(bool on);
   void FillRecentList();
   void FillRecentMenu(wxMenu* menu);
   void OnRibbonDropdown(wxRibbonButtonBarEvent& event);

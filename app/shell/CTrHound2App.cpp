@@ -9,6 +9,7 @@
 
 #include "app/shell/AppHelp.h"
 #include "app/shell/AppVersion.h"
+#include "app/shell/UpdateCheck.h"
 #include "foundation/KwCharClass.h"
 #include "foundation/KwDirectory.h"
 #include "foundation/KwLog.h"
@@ -77,12 +78,21 @@ bool EqualsNoCase(KwStringView a, KwStringView b) {
 
 }  // namespace
 
+namespace {
+CTrHound2App* g_app = nullptr;
+}  // namespace
+
+CTrHound2App* GetTrHound2App() { return g_app; }
+
 CTrHound2App::CTrHound2App(KwString exePath) : m_exePath(std::move(exePath)) {
   const KwSplitPath split(m_exePath);
   m_baseName = split.name;
+  g_app = this;
 }
 
-CTrHound2App::~CTrHound2App() = default;
+CTrHound2App::~CTrHound2App() {
+  if (g_app == this) g_app = nullptr;
+}
 
 void CTrHound2App::Record(const char* name) {
   m_steps.emplace_back(name);
@@ -289,6 +299,7 @@ void CTrHound2App::CloseSystemProject() {
 // ---- shut-down
 
 int CTrHound2App::ExitInstance() {
+  StopUpdateCheckThread();
   Step("keyboard hook removed", m_slots.removeKeyboardHook);
   Record("recent files saved");
   if (m_recent) m_recent->WriteList();

@@ -59,6 +59,17 @@ struct CTrHound2AppSlots {
   std::function<CTrHoundDoc*(const KwString& path, bool visible)> openDocument;
   // Restores the minimised main window before a document opens.
   std::function<void()> restoreMainWindow;
+  // The about box and the environment dialog; their commands are disabled while unset. Each
+  // answers a command result (1 done, 9 cancelled, ...).
+  std::function<int()> about;
+  std::function<int()> envSettings;
+};
+
+// The command being run by the application: its id, a value (1 while it runs) and its result.
+struct AppCommandState {
+  int id = 0;
+  int value = 0;
+  int result = 0;
 };
 
 class CTrHound2App {
@@ -136,6 +147,19 @@ class CTrHound2App {
   bool OnHelpTopic(uint32_t helpId, int command) { return HtmlHelp(helpId, command); }
   bool OnOpenManual();
 
+  // The application's commands (new, open, exit, update check, bars, ...): runs one and keeps
+  // its state; answers its result.
+  int OnAppCommand(uint32_t id);
+  AppCommandState& CommandState() { return m_command; }
+
+  // The update check. Mode 0 at start-up and any mode but 1 run the fetch on a thread that
+  // reports to the main frame; mode 1 fetches here and answers the fetch's result.
+  int StartUpdateCheck(int mode);
+  bool IsLocalMode() const;
+  // The check with its messages (quiet: only the status bar); true when the user chose to
+  // open the download page.
+  bool CheckForUpdate(bool interactive);
+
   // The test commands 40900 to 40999: each runs its slot when one is set; true when the id is
   // in the range.
   std::map<int, std::function<void()>>& TestCommands() { return m_testCommands; }
@@ -169,7 +193,11 @@ class CTrHound2App {
   std::unique_ptr<VltMgr> m_sysMgr;
   std::vector<KwString> m_tempFiles;
   std::map<int, std::function<void()>> m_testCommands;
+  AppCommandState m_command;
 };
+
+// The application object of the running program (the one made last), or null.
+CTrHound2App* GetTrHound2App();
 
 // The recent-file commands.
 inline constexpr int ID_FILE_MRU_FIRST = 40801;

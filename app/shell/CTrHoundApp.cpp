@@ -2,6 +2,7 @@
 
 #include <wx/stdpaths.h>
 
+#include "app/shell/AppCommands.h"
 #include "app/shell/AppDialogs.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CTrHound2App.h"
@@ -60,6 +61,16 @@ bool CTrHoundApp::OnInit() {
   m_app->Slots().createDocTemplate = [this] {
     m_docTemplate = std::make_unique<TrHoundDocTemplate>(*m_app);
     m_docTemplate->InstallSlots();
+    // Files named on the command line or dropped on the frame go through the open command.
+    m_app->Slots().openOrImport = [](const std::vector<KwString>& paths) {
+      OpenOrImportFiles(paths);
+      return true;
+    };
+    CMainFrame::Slots().openOrImport = [](const std::vector<KwString>& paths) { OpenOrImportFiles(paths); };
+    return true;
+  };
+  m_app->Slots().startUpdateCheck = [this] {
+    m_app->StartUpdateCheck(0);
     return true;
   };
   CMainFrame* frame = nullptr;

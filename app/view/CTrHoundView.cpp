@@ -68,27 +68,6 @@ class IndirectOverride {
   uint8_t m_saved = 0;
 };
 
-// The view's painter: draws the document's flag marks and numbered control points in the
-// flag-mark step, after whatever that step draws already.
-class ViewPaint : public VltPaint {
- public:
-  std::vector<_FLAGMARK> marks;
-  void DrawFlagMarks() override {
-    VltPaint::DrawFlagMarks();
-    gfx::DC* dc = GetDC();
-    const RenderParams* params = GetProject() ? GetProject()->GetDefaultRenderParams() : nullptr;
-    if (!dc || !params || marks.empty()) return;
-    const int dpi = ScreenDpi();
-    for (const _FLAGMARK& m : marks) {
-      const PntPat* pat = const_cast<RenderParams*>(params)->GetPntPat(m.kind ? 302 : 301, 1, nullptr);
-      POINT p{};
-      if (!WorldToDevicePt(_FPOINT{m.x, m.y, 0}, p)) continue;
-      if (pat) DrawPntPat(nullptr, *dc, *pat, p, 1.0, dpi, 0, 1.0, COLORREF(-1), 0);
-      if (m.number > 0) dc->TextOut(p.x + 6, p.y + 2, KwFormat(u"%d", m.number));
-    }
-  }
-};
-
 // Puts a whole picture on a context at its top-left corner. Straight through Cairo where the
 // context has it: the copy of the kept map is all a buffered repaint does.
 void CopyPicture(gfx::DC& dc, const gfx::Bitmap& picture) {
@@ -161,7 +140,7 @@ void CTrHoundView::DrawTileCaption(gfx::DC& dc, const RECT& rect) {
 }
 
 void CTrHoundView::SetPaintMarks(VltPaint& paint, std::vector<_FLAGMARK> marks) {
-  if (auto* own = dynamic_cast<ViewPaint*>(&paint)) own->marks = std::move(marks);
+  paint.SetFlagMarks(std::move(marks));
 }
 
 ZoomAnimationFrame ComputeZoomAnimationFrame(int32_t w, int32_t h, const _FRECT& target, int32_t i) {
@@ -448,7 +427,7 @@ void CTrHoundView::DrawPass(gfx::DC& dc, const _FRECT& clip, bool layersOnly, bo
   VltMgr* mgr = GetMgr();
   if (!mgr) return;
   VltMgrPaintProject project(*mgr);
-  ViewPaint paint;
+  VltPaint paint;
   paint.SetLayersOnly(layersOnly ? 1 : 0);
   paint.Setup(nullptr, &dc, &project, m_view, m_device, clip, m_rotation * kPi / 180, 0, m_scale);
   paint.UpdateViewTransform();

@@ -13,20 +13,24 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/tools/TrackFeedback.h"
 #include "app/tools/VltTrackView.h"
 #include "foundation/KwTypes.h"
+#include "ui/base/KwCommandRouter.h"
 #include "platform/KwRecords.h"
 #include "platform/KwString.h"
 
 class CTrHoundDoc;
+class CTrHoundView;
 struct _FLAGMARK;
 class VltDispMode;
 class VltLayer;
 class VltMgr;
 class VltPaint;
+class VltTrack;
 class VltViewTransform;
 namespace gfx {
 class Bitmap;
@@ -64,7 +68,64 @@ class CTrHoundViewHost {
   virtual void SetTimer(uint32_t /*id*/, uint32_t /*milliseconds*/) {}
   virtual void KillTimer(uint32_t /*id*/) {}
   virtual void UpdateCursor() {}
+  // ---- input ----
+  // Milliseconds of a steady clock (wraps at 2^32).
+  virtual uint32_t TickCount();
+  // Posts a command to the main window (handled after the current event).
+  virtual void PostFrameCommand(uint32_t /*id*/) {}
+  // The main frame's flag for a click that activated it.
+  virtual bool IsClickActivated() { return false; }
+  virtual void SetClickActivated(bool /*on*/) {}
+  // Shows a cursor: 0 the arrow, else a cursor id (IDC_ values or a resource id).
+  virtual void ShowCursor(uint32_t /*id*/) {}
+  // Asks for one hover event after the pointer rests, and a leave event.
+  virtual void TrackHoverAndLeave() {}
+  // A popup menu of (command, title) items at a client point, owned by the main window; a
+  // command 0 is a separator.
+  // The panes of the splitter the view sits in (rows x columns); -1 without a splitter.
+  virtual int32_t SplitterPanes() { return -1; }
+  // The horizontal scroll bar's range; false when it cannot be read.
+  virtual bool GetHScrollRange(int32_t& /*minimum*/, int32_t& /*maximum*/) { return false; }
+  // Sends a command to the main window and returns once it has run.
+  virtual void SendFrameCommand(uint32_t /*id*/) {}
+  virtual void ShowQuickMenu(const std::vector<std::pair<uint32_t, KwString>>& /*items*/, const POINT& /*client*/) {}
 };
+
+// What the view's input routing needs of the cursor-information, tooltip and link parts. An
+// empty slot does nothing (answers "none"); those parts fill the slots when they start.
+struct ViewInputSlots {
+  // The cursor information for a world point (mode 0 a move, 1 a hover).
+  std::function<void(CTrHoundView&, const _FPOINT&, int32_t mode)> showCursorInfo;
+  std::function<void(CTrHoundView&)> hideToolTip;
+  // Whether the attribute tooltip is live and showing: `over` also asks that its shown
+  // rectangle holds the client point.
+  std::function<bool(CTrHoundView&, const POINT* over)> toolTipShowing;
+  // Whether the attribute or HTML tooltip window is live and showing.
+  std::function<bool(CTrHoundView&)> anyToolTipShowing;
+  std::function<void(CTrHoundView&, const POINT&)> showAttributeTip;
+  // Opens the link under a client point; flag 0x80000000 only tests. True when there is one.
+  std::function<bool(CTrHoundView&, const POINT&, uint32_t flags)> openLinkAtPoint;
+};
+ViewInputSlots& GetViewInputSlots();
+
+// One input event of the view's window. Points are client pixels; flags are mouse key flags
+// (0x01 left, 0x02 right, 0x04 Shift, 0x08 Ctrl, 0x10 middle, 0x20 Alt).
+enum class ViewInput {
+  MouseMove, LButtonDown, LButtonUp, LButtonDblClk, RButtonDown, RButtonUp, RButtonDblClk,
+  MButtonDown, MButtonUp, MButtonDblClk, MouseHover, MouseLeave, MouseWheel, KeyDown, Timer, SetCursor
+};
+struct ViewInputEvent {
+  ViewInput kind = ViewInput::MouseMove;
+  POINT point{};
+  uint32_t flags = 0;
+  int32_t wheelDelta = 0;  // signed, 120 a notch
+  uint32_t key = 0;        // virtual key (KeyDown), timer id (Timer)
+};
+// The view's wheel timer and the pause that collects notches into one zoom.
+inline constexpr uint32_t kWheelTimerId = 102;
+inline constexpr uint32_t kWheelTimerMs = 200;
+// The quick right-click menu opens when the right button comes up within this time.
+inline constexpr uint32_t kQuickMenuMs = 2000;
 
 // One frame of the zoom animation: where the old picture is drawn and how much of it is used.
 struct ZoomAnimationFrame {
@@ -237,11 +298,62 @@ class CTrHoundView : public VltTrackView {
   // The picture the window shows: the map with the tool's feedback over it.
   void ComposeOnto(gfx::DC& dc);
 
+  // ---- input ----
+  // Routes one event of the window: to the active tool, or the view's own navigation. False
+  // when the event is swallowed (the window's default handling must not run).
+  bool HandleInput(const ViewInputEvent& event);
+  // The active tool when it works on this view's project, else null.
+  VltTrack* GetActiveTrack() const;
+  bool HasActiveTrack() const { return GetActiveTrack() != nullptr; }
+  // The wheel zoom of the collected notches (the wheel timer's work).
+  void OnWheelZoom(uint32_t flags);
+  int32_t WheelAccumulator() const { return m_wheelDelta; }
+  void OnQuickRightClick(const POINT& client);
+  // The two coordinate texts a tool gets for a world point (paper layers: millimetres).
+  bool FormatPointForTool(const _FPOINT& world, std::vector<KwString>& out);
+  POINT LastMovePoint() const { return m_lastMove; }
+
+  // ---- commands and messages ----
+  // The view commands of the ribbon and keyboard (fit, history, scrolling, scroll bars,
+  // buffered drawing, the split window and its synchronisation) and their update states,
+  // with the check states of the web-tile commands.
+  void OnViewCommand(uint32_t id);
+  void OnViewCommandUI(KwCmdUI& ui);
+  // The scroll-bar request of the document (a stored view state being applied).
+  int32_t OnScrollBarMessage(intptr_t wParam, intptr_t lParam);
+  // The elevation under the cursor arrived (ok false: none was obtained).
+  int32_t OnElevationResult(bool ok, double metres);
+  // The floating scale bar: kind 1 a zoom level, kind 2 an arrow 1 to 4.
+  int32_t OnZoomBarNotify(int32_t kind, int32_t value);
+  // The scale denominator's bits as a 32-bit float; 0 without a ready transform or layers.
+  uint32_t OnGetScaleMessage();
+  int32_t OnSetActiveMark(intptr_t on) {
+    SetActiveMark(on != 0);
+    return 0;
+  }
+  // The floating scale bar's mode: 0 hidden, 1 transparent, 2 opaque.
+  void SetZoomBarMode(int32_t mode) { m_zoomBarMode = mode; }
+  int32_t GetZoomBarMode() const { return m_zoomBarMode; }
+  // Whether the scroll bars show (their range exceeds the hidden state's).
+  bool ScrollBarsShown();
+
   // Resets the process-wide view count (tests): the next view is a main view again.
   static void ResetViewCount();
 
  private:
   void ScrollAxis(bool horizontal, int32_t code, int32_t position);
+  bool OnMouseMove(uint32_t flags, const POINT& p);
+  bool OnMouseHover(uint32_t flags, const POINT& p);
+  bool OnMouseLeave();
+  bool OnLButtonDown(uint32_t flags, const POINT& p);
+  bool OnButtonUp(ViewInput kind, uint32_t flags, const POINT& p);
+  bool OnRButtonDown(uint32_t flags, const POINT& p);
+  bool OnMButtonDown(uint32_t flags, const POINT& p);
+  bool OnMouseWheel(uint32_t flags, int32_t delta);
+  bool OnKeyDown(uint32_t key);
+  void OnTimer(uint32_t id);
+  bool OnSetCursor();
+  void StartZoomTool(int32_t mode, const _FPOINT* at);
   void RunZoomAnimation(const _FPOINT oldCorners[4]);
   void DrawPass(gfx::DC& dc, const _FRECT& clip, bool layersOnly, bool noOverlays, bool background);
   void SaveAreaToSettings();
@@ -275,4 +387,11 @@ class CTrHoundView : public VltTrackView {
   bool m_navigating = false;
   std::array<_ROTRECT, kHistorySize> m_history{};
   int32_t m_painterRuns = 0;
+  // input state
+  POINT m_lastMove{-1, -1};
+  POINT m_lastHover{-1, -1};
+  int32_t m_wheelDelta = 0;
+  uint32_t m_wheelFlags = 0;
+  uint32_t m_rButtonDownTick = 0;
+  int32_t m_zoomBarMode = 0;
 };

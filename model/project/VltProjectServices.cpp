@@ -8,6 +8,7 @@
 #include "model/project/VltMgr.h"
 #include "model/render/VltDispMode.h"
 #include "model/project/VltNetConsent.h"
+#include "model/shapes/CJShape.h"
 #include "model/shapes/TRShape.h"
 #include "model/shapes/TRShapeIcons.h"
 #include "platform/Runtime.h"
@@ -175,9 +176,10 @@ void VltProjectStartup(Runtime& runtime) {
   // Projects make and read their free-drawing layer from here on.
   VltEShapeSetProjectHook(services);
   VltEShapeStartup(runtime);
-  // Projects keep their drawing-shape sets as real sets; their icons come from the system
+  // Projects keep their drawing-shape sets (the older ones too) as real sets; their icons come from the system
   // project's palette and tables, and addresses are fetched only with the user's consent.
   TRShapeStartup(runtime);
+  CJShapeStartup(runtime);
   TRShapeSetProjectLink(services);
   // New projects are copies of the system project made by the template duplication.
   VltMgr::SetDupTemplateHook([](VltMgr* source, int32_t mask) { return source->DupTemplate(mask); });

@@ -7,10 +7,14 @@
 #include "foundation/KwProfile.h"
 #include "foundation/KwTempFile.h"
 #include "model/base/VltKeptObject.h"
+#include "model/shapes/CJShape.h"
+#include "model/shapes/ShapeBinary.h"
 #include "model/shapes/TRShapeState.h"
 #include "platform/KwBinary.h"
 #include "platform/KwFormat.h"
 #include "platform/Runtime.h"
+
+using namespace shape_io;
 
 namespace {
 
@@ -26,57 +30,6 @@ KwIdRegistry* Registry() {
 const TRShapeDefaults* LoadedDefaults() {
   TRShapeState* state = TRShapeStateFind();
   return state && state->defaultsLoaded ? &state->defaults : nullptr;
-}
-
-void WritePoints(KwBinaryWriter& out, const TRPointList& points) {
-  out.WriteI32(int32_t(points.size()));
-  for (const _FPOINT& p : points) {
-    out.WriteF64(p.x);
-    out.WriteF64(p.y);
-    out.WriteF64(p.z);
-  }
-}
-
-bool ReadPoint(KwBinaryReader& in, _FPOINT& p) {
-  p.x = in.F64();
-  p.y = in.F64();
-  p.z = in.F64();
-  return in.ok();
-}
-
-bool ReadPoints(KwBinaryReader& in, TRPointList& points) {
-  const int32_t count = in.I32();
-  if (!in.ok()) return false;
-  points.clear();
-  if (count <= 0) return true;
-  // A count the bytes cannot hold is refused before anything is allocated for it.
-  if (uint64_t(count) * 24 > in.Remaining()) return false;
-  points.resize(size_t(count));
-  for (_FPOINT& p : points) ReadPoint(in, p);
-  return in.ok();
-}
-
-void WritePoint(KwBinaryWriter& out, const _FPOINT& p) {
-  out.WriteF64(p.x);
-  out.WriteF64(p.y);
-  out.WriteF64(p.z);
-}
-
-void Widen(_FRECT& rect, const _FPOINT& p, bool first) {
-  if (first) {
-    rect.minx = rect.maxx = p.x;
-    rect.miny = rect.maxy = p.y;
-    return;
-  }
-  rect.minx = std::min(rect.minx, p.x);
-  rect.miny = std::min(rect.miny, p.y);
-  rect.maxx = std::max(rect.maxx, p.x);
-  rect.maxy = std::max(rect.maxy, p.y);
-}
-
-int32_t PointsBounds(const TRPointList& points, _FRECT& rect, int32_t taken) {
-  for (const _FPOINT& p : points) Widen(rect, p, taken++ == 0);
-  return taken;
 }
 
 void SetTop(AbgrColor& c, int32_t a) { c = (c & 0x00FFFFFFu) | (uint32_t(a & 0xFF) << 24); }
@@ -672,25 +625,5 @@ std::unique_ptr<TRShape> TRShape::Dup() {
 }
 
 int32_t TRShape::ReadFromProject(TRShape& set, CFile& file, int64_t size, int32_t* error, KwProgress* progress) {
-  KwString path;
-  std::unique_ptr<CFile> temp = KwCreateNamedTempFile(u"tr", u".kml", path, 0);
-  if (!temp || path.empty()) return 0;
-  bool copied = true;
-  try {
-    std::vector<uint8_t> block(65536);
-    for (int64_t left = size; left > 0;) {
-      const uint32_t want = uint32_t(std::min<int64_t>(left, int64_t(block.size())));
-      const uint32_t got = file.Read(block.data(), want);
-      if (got == 0) break;
-      temp->Write(block.data(), got);
-      left -= got;
-    }
-    temp->Close();
-  } catch (const CFileException&) {
-    copied = false;
-  }
-  temp.reset();
-  const int32_t result = copied && set.LoadFile(path, error, progress) ? 1 : 0;
-  KwDeleteFile(path, kKwDeleteOutright);
-  return result;
+  return ShapeReadThroughTempFile(set, file, size, u"tr", error, progress);
 }

@@ -21,6 +21,8 @@ class CFile;
 class KwBinaryReader;
 class KwBinaryWriter;
 class KwProgress;
+class KwXmlReader;
+class KwXmlWrite;
 class RenderParams;
 class Runtime;
 
@@ -28,6 +30,20 @@ class Runtime;
 using AbgrColor = uint32_t;
 using TRPointList = std::vector<_FPOINT>;
 using TRPropertyList = std::vector<std::pair<KwString, KwString>>;
+
+// One shared style read from a KML document, kept under its id while the document is read.
+struct TRShapeKmlStyle {
+  KwString id;
+  KwString href;
+  double scale = 1.0;
+  AbgrColor labelColor = 0xDDAA0000;
+  double labelScale = 1.0;
+  double width = 5.0;
+  AbgrColor lineColor = 0x7F0000FF;
+  AbgrColor fillColor = 0x7F00FF00;
+  double widthB = 0.0;
+  AbgrColor colorB = 0x00FFFFFF;
+};
 
 // Registers the set's class with the hand-off registry, so that projects keep real sets.
 void TRShapeStartup(Runtime& runtime);
@@ -57,6 +73,9 @@ class TRShape : public VltBase {
     // buffer that ends before its content.
     static std::unique_ptr<TRElm> CreateFromBuffer(const std::vector<uint8_t>& buffer);
     bool IsVisible() const { return visible == 1; }
+    // A description that is an HTML table becomes properties: 0 for an empty description,
+    // 1 when nothing was taken, 2 when properties were taken and the description cleared.
+    int32_t ParseDescriptionTable();
 
     int32_t type = 0;
     int32_t visible = 1;
@@ -79,6 +98,8 @@ class TRShape : public VltBase {
     TRPoint();
     TRPoint(const TRPoint& other) : TRElm(other) { *this = other; }
     TRPoint& operator=(const TRPoint& other);
+    // Elements of one kind with equal keys share one exported KML style.
+    KwString GetKmlStyleKey() const;
     int32_t GetBounds(_FRECT& rect) const override;
     void Offset(double dx, double dy) override;
 
@@ -100,6 +121,8 @@ class TRShape : public VltBase {
     TRLine();
     TRLine(const TRLine& other) : TRElm(other) { *this = other; }
     TRLine& operator=(const TRLine& other);
+    // Elements of one kind with equal keys share one exported KML style.
+    KwString GetKmlStyleKey() const;
     int32_t GetBounds(_FRECT& rect) const override;
     void Offset(double dx, double dy) override;
 
@@ -117,6 +140,8 @@ class TRShape : public VltBase {
     TRMLine();
     TRMLine(const TRMLine&) = delete;
     TRMLine& operator=(const TRMLine&) = delete;
+    // Elements of one kind with equal keys share one exported KML style.
+    KwString GetKmlStyleKey() const;
     int32_t GetBounds(_FRECT& rect) const override;
     void Offset(double dx, double dy) override;
 
@@ -136,6 +161,8 @@ class TRShape : public VltBase {
     TRPolygon();
     TRPolygon(const TRPolygon& other) : TRElm(other) { *this = other; }
     TRPolygon& operator=(const TRPolygon& other);
+    // Elements of one kind with equal keys share one exported KML style.
+    KwString GetKmlStyleKey() const;
     int32_t GetBounds(_FRECT& rect) const override;
     void Offset(double dx, double dy) override;
 
@@ -251,6 +278,28 @@ class TRShape : public VltBase {
   int32_t ReadGeoJsonFeature(const KwJsonValue& feature);
   int32_t ReadGeoJsonGeometry(const KwJsonValue& geometry, const JsonPropertyList& list, int depth = 0);
 
+  // ---- KML (TRShapeKml.cpp) ----
+  // The visible elements as a KML document (circles as polygons, text markers and circle
+  // markers left out); 0 when the file cannot be written, which leaves a file already
+  // there as it was.
+  int32_t ExportKml(const KwString& path);
+  int32_t WriteKml(CFile& file);
+  static int32_t WriteKmlDocument(TRShape& set, CFile& memory);
+  static void WriteKmlDescription(KwXmlWrite& writer, const TRElm& elm, const KwString* html);
+  // Appends the placemarks of a KML document with shared styles (this set's own exports
+  // among them); 0 when the file cannot be opened, else 1 (an XML error ends the reading
+  // with what was read).
+  int32_t ImportKml(const KwString& path);
+  static int32_t ReadKml(TRShape& set, KwXmlReader& reader);
+  static int32_t ReadKmlDocument(TRShape& set, KwXmlReader& reader);
+  static int32_t ReadKmlFolder(TRShape& set, KwXmlReader& reader);
+  static int32_t ReadKmlPlacemark(TRShape& set, KwXmlReader& reader, const KwString* folderName);
+  static int32_t ReadKmlStyle(TRShapeKmlStyle& style, KwXmlReader& reader);
+  static int32_t ReadKmlLabelStyle(TRShapeKmlStyle& style, KwXmlReader& reader);
+  static int32_t ReadKmlIconStyle(TRShapeKmlStyle& style, KwXmlReader& reader);
+  static int32_t ReadKmlLineStyle(TRShapeKmlStyle& style, KwXmlReader& reader);
+  static int32_t ReadKmlPolyStyle(TRShapeKmlStyle& style, KwXmlReader& reader);
+
   // ---- byte buffers and clipboard (TRShapeClipboard.cpp) ----
   virtual int32_t SaveToBuffer(std::vector<uint8_t>& buffer) const;
   virtual int32_t LoadFromBuffer(const std::vector<uint8_t>& buffer);
@@ -275,6 +324,7 @@ class TRShape : public VltBase {
 
   std::vector<std::unique_ptr<TRElm>> m_elements;
   std::map<KwString, IconEntry> m_icons;
+  std::map<KwString, TRShapeKmlStyle> m_kmlStyles;
   uint32_t m_symbolSourceId = 0;
 };
 

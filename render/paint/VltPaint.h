@@ -20,6 +20,7 @@
 #include "model/render/VltDispMode.h"
 #include "platform/KwRecords.h"
 #include "platform/KwString.h"
+#include "render/paint/VltFlagMark.h"
 #include "render/paint/VltPaintNeighbours.h"
 #include "render/paint/VltPaintProject.h"
 
@@ -43,6 +44,7 @@ class PolyMaskOp;
 class RenderParams;
 class VltDb;
 class VltLayer;
+class VltLayerOverlay;
 class VltScreenOverlay;
 class VltTextPainter;
 class VltViewTransform;
@@ -256,6 +258,16 @@ class VltPaint {
   void CountHttpFailure(int32_t status);
   int32_t GetHttpFailureCount(int32_t status) const;
   void SetColorFilterMode(int32_t mode) { m_colorFilterMode = mode; }
+  // Marks drawn by the flag-mark step, copied in before the pass.
+  void SetFlagMarks(std::vector<_FLAGMARK> marks) { m_flagMarks = std::move(marks); }
+  const std::vector<_FLAGMARK>& GetFlagMarks() const { return m_flagMarks; }
+  // The layer whose live points get numbered balloons in the flag-mark step (not owned;
+  // none: no balloons).
+  void SetMarkedPointLayer(VltLayer* layer) { m_markedPointLayer = layer; }
+  VltLayer* GetMarkedPointLayer() const { return m_markedPointLayer; }
+  // The outline layers drawn at an anchor of the view (not owned; none: nothing drawn).
+  void SetLayerOverlay(VltLayerOverlay* overlay) { m_layerOverlay = overlay; }
+  VltLayerOverlay* GetLayerOverlay() const { return m_layerOverlay; }
   void SetCurrentLayerId(int32_t id) { m_currentLayerId = id; }
   int32_t GetCurrentLayerId() const { return m_currentLayerId; }
   // Drops queued key presses and lets paint and timer events through during a long fill,
@@ -776,8 +788,11 @@ class VltPaint {
   // Marked points of the item kinds (two lists per kind)
   std::array<std::vector<POINT>, 8> m_markPoints;
 
-  // Overlays and web
+  // Overlays, marks and web
   std::vector<VltScreenOverlay*> m_overlayItems;
+  std::vector<_FLAGMARK> m_flagMarks;
+  VltLayer* m_markedPointLayer = nullptr;
+  VltLayerOverlay* m_layerOverlay = nullptr;
   std::map<int32_t, int32_t> m_httpFailures;
 };
 

@@ -219,3 +219,32 @@ TEST(KwXmlReader, HandlersHelpersAndStop) {
   EXPECT_EQ(pull.ReadToEndOf(u"r", 0), 1);
   EXPECT_EQ(pull.ReadToNextElement(), -1);
 }
+
+TEST(KwXmlReader, EmptyElementEndsAndWholeElementText) {
+  trh_test::TempDir dir;
+  KwString path = Write(dir, "e.xml",
+                        "<r><a k='v'/><t>x<![CDATA[<y>]]><i>z</i>\n<![CDATA[]]]]><![CDATA[>]]></t><u/><w>after</w></r>");
+  KwXmlReader r;
+  r.Create();
+  ASSERT_EQ(r.Open(path), 1);
+  r.SetEmptyElementEnds(true);
+  EXPECT_EQ(r.ReadToNextElement(), 1);  // r
+  EXPECT_EQ(r.ReadToNextElement(), 1);  // a, empty
+  EXPECT_TRUE(r.IsEmptyElement());
+  KwString k;
+  EXPECT_EQ(r.GetAttribute(u"k", k), 1);
+  ASSERT_EQ(r.ReadToNextElement(), 2);  // its end, named after it even after an attribute read
+  EXPECT_EQ(r.GetLocalName(), u"a");
+  ASSERT_EQ(r.ReadToNextElement(), 1);
+  KwString text;
+  EXPECT_EQ(r.ReadElementText(text), 1);  // nested text and split CDATA, up to </t>
+  EXPECT_EQ(text, u"x<y>z]]>");
+  ASSERT_EQ(r.ReadToNextElement(), 1);  // u, empty: its text is "" and nothing after it is taken
+  EXPECT_EQ(r.ReadElementText(text), 1);
+  EXPECT_EQ(text, u"");
+  ASSERT_EQ(r.ReadToNextElement(), 1);
+  EXPECT_EQ(r.GetLocalName(), u"w");
+  EXPECT_EQ(r.ReadElementText(text, false), 1);
+  EXPECT_EQ(text, u"after");
+  EXPECT_EQ(r.ReadToNextElement(), 2);  // </r>
+}

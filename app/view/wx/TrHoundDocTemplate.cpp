@@ -1,6 +1,9 @@
 #include "app/view/wx/TrHoundDocTemplate.h"
 
 #include <wx/display.h>
+#include <wx/menu.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
 #include <wx/utils.h>
 
 #include "app/doc/DocTrackServices.h"
@@ -12,6 +15,8 @@
 #include "app/view/wx/TrHoundViewWnd.h"
 #include "platform/KwString.h"
 #include "platform/Runtime.h"
+#include "ui/base/wx/KwWxCommands.h"
+#include "ui/controls/wx/KwPopupMenuWnd.h"
 
 namespace {
 // The layers panel's view of the document: its edit layer and the redraw of its views.
@@ -25,7 +30,18 @@ class DocLayerAccess : public LtDocumentAccess {
   CTrHoundDoc& m_doc;
 };
 
-constexpr uint32_t kIdFileSave = 57603, kIdFileSaveAs = 57604, kIdPreviousView = 42109, kIdNextView = 42110;
+constexpr uint32_t kIdFileSave = 57603, kIdFileSaveAs = 57604;
+
+// The shown button bar of the ribbon that holds a button with that id.
+wxRibbonButtonBar* FindShownRibbonButtonBar(wxWindow* parent, int id) {
+  if (!parent) return nullptr;
+  for (wxWindow* child : parent->GetChildren()) {
+    if (!child->IsShownOnScreen()) continue;
+    if (auto* bar = dynamic_cast<wxRibbonButtonBar*>(child); bar && bar->GetItemById(id)) return bar;
+    if (wxRibbonButtonBar* inner = FindShownRibbonButtonBar(child, id)) return inner;
+  }
+  return nullptr;
+}
 }  // namespace
 
 TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(std::make_unique<CTrHoundDoc>()) {
@@ -36,24 +52,12 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
     services->beep = [] { wxBell(); };
     m_previousServices = VltSetTrackServices(*runtime, std::move(services));
   }
-  // The framework's save and save-as ids; the view's previous and next view.
+  // The framework's save and save-as ids.
   m_docCommands.On(kIdFileSave, [this] { m_doc->OnFileSave(); });
   m_docCommands.On(kIdFileSaveAs, [this] { m_doc->OnFileSaveAs(); });
   m_docCommands.OnUpdateRange(kIdFileSave, kIdFileSaveAs, [this](KwCmdUI& ui) { ui.Enable(m_doc->OnFileSaveUI()); });
-  m_viewCommands.On(kIdPreviousView, [this] {
-    if (CTrHoundView* v = GetActiveMapView()) v->PreviousView();
-  });
-  m_viewCommands.On(kIdNextView, [this] {
-    if (CTrHoundView* v = GetActiveMapView()) v->NextView();
-  });
-  m_viewCommands.OnUpdate(kIdPreviousView, [this](KwCmdUI& ui) {
-    CTrHoundView* v = GetActiveMapView();
-    ui.Enable(v && v->HistoryCount() >= 2);
-  });
-  m_viewCommands.OnUpdate(kIdNextView, [this](KwCmdUI& ui) {
-    CTrHoundView* v = GetActiveMapView();
-    ui.Enable(v && v->HistorySize() >= v->HistoryCount() + 1);
-  });
+  // The ribbon's document and view commands go through the document's dispatcher.
+  AddDocumentCommands(m_docCommands, *m_doc);
 }
 
 TrHoundDocTemplate::~TrHoundDocTemplate() {
@@ -203,6 +207,35 @@ void TrHoundDocTemplate::SetPlacement(const DocFramePlacement& placement) {
     const RECT& r = placement.rect;
     m_frame->SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
   }
+}
+
+bool TrHoundDocTemplate::IsLayersPanelShown() { return m_frame && m_frame->IsLayersBarShown(); }
+
+void TrHoundDocTemplate::ShowLayersPanel(bool show) {
+  if (m_frame) m_frame->ShowLayersBar(show);
+}
+
+void TrHoundDocTemplate::ShowCommandPopup(const std::vector<DocMenuItem>& items, uint32_t id) {
+  if (!m_frame) return;
+  auto* menu = new wxMenu;
+  for (const DocMenuItem& item : items) {
+    // The toolkit shows one scrolling column: the column breaks stay in the item list only.
+    if (item.id == 0)
+      menu->AppendSeparator();
+    else
+      menu->Append(KwMenuIdOf(item.id), wxString::FromUTF8(KwUtf16ToUtf8(item.text)));
+  }
+  // Under the ribbon button that asked for it, when one is showing; else at the pointer.
+  POINT at = KwCursorPos();
+  if (wxRibbonButtonBar* bar = FindShownRibbonButtonBar(m_frame->Ribbon(), int(id))) {
+    const wxRect r = bar->GetItemRect(int(id));
+    if (r.width > 0) {
+      const wxPoint p = bar->ClientToScreen(r.GetBottomLeft());
+      at = POINT{p.x, p.y + 1};
+    }
+  }
+  auto* popup = new KwPopupMenuWnd;
+  popup->Show(m_frame, at, menu);
 }
 
 RECT TrHoundDocTemplate::VirtualScreen() {

@@ -41,6 +41,9 @@ class TrHoundDocTemplate : public CTrHoundDocFrame {
   bool GetPlacement(DocFramePlacement& out) override;
   void SetPlacement(const DocFramePlacement& placement) override;
   RECT VirtualScreen() override;
+  bool IsLayersPanelShown() override;
+  void ShowLayersPanel(bool show) override;
+  void ShowCommandPopup(const std::vector<DocMenuItem>& items, uint32_t id) override;
 
  private:
   wxWindow* CreateView(wxWindow* parent, int index);

@@ -1,15 +1,40 @@
 #include "app/view/wx/TrHoundViewWnd.h"
 
 #include <wx/dcclient.h>
+#include <wx/menu.h>
 #include <wx/utils.h>
 
 #include "app/doc/CTrHoundDoc.h"
+#include "app/shell/CMainFrame.h"
+#include "app/shell/CTrSplitterWnd.h"
 #include "app/tools/VltTrack.h"
+#include "foundation/KwProfile.h"
+#include "ui/base/KwResourceImages.h"
+#include "ui/base/wx/KwWxCommands.h"
+#include "ui/base/wx/KwWxImages.h"
+#include "ui/base/wx/KwWxKeys.h"
+#include "ui/controls/wx/KwPopupMenuWnd.h"
 
 namespace {
 // Scroll-bar codes of the view.
 constexpr int32_t kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbPosition = 4, kThumbTrack = 5,
                   kEndScroll = 8;
+// The pointer rests this long before a hover (the toolkit's tooltip delay when not set).
+constexpr int kDefaultHoverMs = 500;
+
+// The view's key flags of a mouse event: buttons, Shift, Ctrl, and 0x20 while Alt is down.
+uint32_t KeyFlagsOf(const wxMouseState& m) {
+  uint32_t f = 0;
+  if (m.LeftIsDown()) f |= MK_LBUTTON;
+  if (m.RightIsDown()) f |= MK_RBUTTON;
+  if (m.ShiftDown()) f |= MK_SHIFT;
+  if (m.ControlDown()) f |= MK_CONTROL;
+  if (m.MiddleIsDown()) f |= MK_MBUTTON;
+  if (m.AltDown()) f |= kMkAlt;
+  return f;
+}
+
+CMainFrame* FrameOf(wxWindow* w) { return dynamic_cast<CMainFrame*>(wxGetTopLevelParent(w)); }
 }  // namespace
 
 TrHoundViewWnd::TrHoundViewWnd(wxWindow* parent, CTrHoundDoc& doc)
@@ -25,11 +50,35 @@ TrHoundViewWnd::TrHoundViewWnd(wxWindow* parent, CTrHoundDoc& doc)
     m_view->OnSize(s.x, s.y);
     e.Skip();
   });
-  Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
-    if (e.GetWheelRotation() > 0)
-      m_view->ZoomInAtCursor();
-    else if (e.GetWheelRotation() < 0)
-      m_view->ZoomOutAtCursor();
+  for (auto type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
+                    wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK, wxEVT_LEAVE_WINDOW,
+                    wxEVT_MOUSEWHEEL})
+    Bind(type, &TrHoundViewWnd::OnMouse, this);
+  Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+    const int key = KwVirtualKeyOf(e.GetKeyCode());
+    ViewInputEvent input{ViewInput::KeyDown};
+    input.key = uint32_t(key);
+    if (key == 0) {
+      e.Skip();
+      return;
+    }
+    Route(e, input);
+  });
+  Bind(wxEVT_SET_CURSOR, [this](wxSetCursorEvent& e) {
+    if (!m_view->HandleInput(ViewInputEvent{ViewInput::SetCursor})) {
+      e.SetCursor(GetCursor());
+      return;
+    }
+    e.Skip();
+  });
+  m_hoverTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    if (!m_hoverWanted) return;
+    m_hoverWanted = false;
+    const wxPoint p = wxWindow::ScreenToClient(wxGetMousePosition());
+    const wxSize s = GetClientSize();
+    if (p.x < 0 || p.y < 0 || p.x >= s.x || p.y >= s.y) return;
+    ViewInputEvent input{ViewInput::MouseHover, POINT{p.x, p.y}, KeyFlagsOf(wxGetMouseState())};
+    m_view->HandleInput(input);
   });
   for (auto type : {wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
                     wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE, wxEVT_SCROLLWIN_TOP,
@@ -38,6 +87,7 @@ TrHoundViewWnd::TrHoundViewWnd(wxWindow* parent, CTrHoundDoc& doc)
 }
 
 TrHoundViewWnd::~TrHoundViewWnd() {
+  m_hoverTimer.Stop();
   m_timers.clear();
   m_doc.RemoveView(m_view.get());
   m_view->SetHost(nullptr);
@@ -46,6 +96,43 @@ TrHoundViewWnd::~TrHoundViewWnd() {
 void TrHoundViewWnd::OnPaintEvent() {
   const wxSize s = GetClientSize();
   m_bridge.Paint(this, [this, s](gfx::DC& dc) { m_view->OnPaint(dc, RECT{0, 0, s.x, s.y}); });
+}
+
+void TrHoundViewWnd::Route(wxEvent& event, const ViewInputEvent& input) {
+  if (m_view->HandleInput(input)) event.Skip();
+}
+
+void TrHoundViewWnd::OnMouse(wxMouseEvent& e) {
+  const wxEventType type = e.GetEventType();
+  ViewInputEvent input;
+  input.point = POINT{e.GetX(), e.GetY()};
+  input.flags = KeyFlagsOf(e);
+  if (type == wxEVT_MOTION) input.kind = ViewInput::MouseMove;
+  else if (type == wxEVT_LEFT_DOWN) input.kind = ViewInput::LButtonDown;
+  else if (type == wxEVT_LEFT_UP) input.kind = ViewInput::LButtonUp;
+  else if (type == wxEVT_LEFT_DCLICK) input.kind = ViewInput::LButtonDblClk;
+  else if (type == wxEVT_RIGHT_DOWN) input.kind = ViewInput::RButtonDown;
+  else if (type == wxEVT_RIGHT_UP) input.kind = ViewInput::RButtonUp;
+  else if (type == wxEVT_RIGHT_DCLICK) input.kind = ViewInput::RButtonDblClk;
+  else if (type == wxEVT_MIDDLE_DOWN) input.kind = ViewInput::MButtonDown;
+  else if (type == wxEVT_MIDDLE_UP) input.kind = ViewInput::MButtonUp;
+  else if (type == wxEVT_MIDDLE_DCLICK) input.kind = ViewInput::MButtonDblClk;
+  else if (type == wxEVT_LEAVE_WINDOW) {
+    m_hoverWanted = false;
+    m_hoverTimer.Stop();
+    input.kind = ViewInput::MouseLeave;
+  } else if (type == wxEVT_MOUSEWHEEL) {
+    input.kind = ViewInput::MouseWheel;
+    // Horizontal wheels (tilting) do not zoom.
+    if (e.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) return;
+    input.wheelDelta = e.GetWheelRotation();
+  } else {
+    e.Skip();
+    return;
+  }
+  // A click gives the map the keyboard (the toolkit does not on its own for a plain window).
+  if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN) wxWindow::SetFocus();
+  Route(e, input);
 }
 
 void TrHoundViewWnd::OnScroll(wxScrollWinEvent& event, bool horizontal) {
@@ -146,7 +233,9 @@ void TrHoundViewWnd::SetTimer(uint32_t id, uint32_t milliseconds) {
   if (!timer) {
     timer = std::make_unique<wxTimer>();
     timer->Bind(wxEVT_TIMER, [this, id](wxTimerEvent&) {
-      if (VltTrack* tool = VltTrack::GetActive()) tool->OnTimer(*m_view, id);
+      ViewInputEvent input{ViewInput::Timer};
+      input.key = id;
+      m_view->HandleInput(input);
     });
   }
   timer->Start(int(milliseconds));
@@ -155,6 +244,72 @@ void TrHoundViewWnd::SetTimer(uint32_t id, uint32_t milliseconds) {
 void TrHoundViewWnd::KillTimer(uint32_t id) {
   auto it = m_timers.find(id);
   if (it != m_timers.end()) it->second->Stop();
+}
+
+void TrHoundViewWnd::PostFrameCommand(uint32_t id) {
+  wxWindow* target = wxGetTopLevelParent(this);
+  if (!target) return;
+  auto* event = new wxCommandEvent(wxEVT_MENU, KwMenuIdOf(id));
+  event->SetEventObject(target);
+  target->GetEventHandler()->QueueEvent(event);
+}
+
+void TrHoundViewWnd::SendFrameCommand(uint32_t id) {
+  wxWindow* target = wxGetTopLevelParent(this);
+  if (!target) return;
+  wxCommandEvent event(wxEVT_MENU, KwMenuIdOf(id));
+  event.SetEventObject(target);
+  target->GetEventHandler()->ProcessEvent(event);
+}
+
+int32_t TrHoundViewWnd::SplitterPanes() {
+  auto* splitter = dynamic_cast<CTrSplitterWnd*>(GetParent());
+  return splitter ? splitter->GetColumnCount() : -1;
+}
+
+bool TrHoundViewWnd::GetHScrollRange(int32_t& minimum, int32_t& maximum) {
+  const int range = GetScrollRange(wxHORIZONTAL);
+  minimum = range > 0 ? m_scrollMin : 0;
+  maximum = range > 0 ? m_scrollMin + range - 1 : 0;
+  return true;
+}
+
+bool TrHoundViewWnd::IsClickActivated() {
+  CMainFrame* frame = FrameOf(this);
+  return frame && frame->IsClickActivated();
+}
+
+void TrHoundViewWnd::SetClickActivated(bool on) {
+  if (CMainFrame* frame = FrameOf(this)) frame->SetClickActivated(on);
+}
+
+void TrHoundViewWnd::ShowCursor(uint32_t id) {
+  if (id == 0) {
+    SetCursor(wxNullCursor);
+    return;
+  }
+  const KwCursor cursor = KwLoadCursor(id);
+  if (!cursor.IsNull()) SetCursor(KwToWxCursor(cursor));
+}
+
+void TrHoundViewWnd::TrackHoverAndLeave() {
+  m_hoverWanted = true;
+  const int ms = KwGetProfileInt(u"SystemEnvMgr", u"HoverTime", kDefaultHoverMs);
+  m_hoverTimer.StartOnce(ms > 0 ? ms : kDefaultHoverMs);
+}
+
+void TrHoundViewWnd::ShowQuickMenu(const std::vector<std::pair<uint32_t, KwString>>& items, const POINT& client) {
+  wxWindow* owner = wxGetTopLevelParent(this);
+  if (!owner || items.empty()) return;
+  auto* menu = new wxMenu;
+  for (const auto& [id, title] : items) {
+    if (id == 0)
+      menu->AppendSeparator();
+    else
+      menu->Append(KwMenuIdOf(id), wxString::FromUTF8(KwUtf16ToUtf8(title)));
+  }
+  auto* popup = new KwPopupMenuWnd;
+  popup->Show(owner, ClientToScreen(client), menu);
 }
 
 TrHoundViewWnd* CreateMapViewWindow(wxWindow* parent, CTrHoundDoc& doc) { return new TrHoundViewWnd(parent, doc); }

@@ -42,10 +42,22 @@ class TrHoundViewWnd : public wxWindow, public CTrHoundViewHost {
   void ReleaseCapture() override;
   void SetTimer(uint32_t id, uint32_t milliseconds) override;
   void KillTimer(uint32_t id) override;
+  void PostFrameCommand(uint32_t id) override;
+  void SendFrameCommand(uint32_t id) override;
+  int32_t SplitterPanes() override;
+  bool GetHScrollRange(int32_t& minimum, int32_t& maximum) override;
+  bool IsClickActivated() override;
+  void SetClickActivated(bool on) override;
+  void ShowCursor(uint32_t id) override;
+  void TrackHoverAndLeave() override;
+  void ShowQuickMenu(const std::vector<std::pair<uint32_t, KwString>>& items, const POINT& client) override;
 
  private:
   void OnPaintEvent();
   void OnScroll(wxScrollWinEvent& event, bool horizontal);
+  void OnMouse(wxMouseEvent& event);
+  // Hands an event to the view; the toolkit's default runs unless the view swallowed it.
+  void Route(wxEvent& event, const ViewInputEvent& input);
 
   CTrHoundDoc& m_doc;
   std::unique_ptr<CTrHoundView> m_view;
@@ -53,6 +65,8 @@ class TrHoundViewWnd : public wxWindow, public CTrHoundViewHost {
   int32_t m_scrollMin = 0;
   int m_waitDepth = 0;
   std::map<uint32_t, std::unique_ptr<wxTimer>> m_timers;
+  wxTimer m_hoverTimer;
+  bool m_hoverWanted = false;
 };
 
 // The map view window for a parent, with its view linked to the document. The document

@@ -16,6 +16,7 @@
 #include "online/OnlineStartup.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/DC.h"
+#include "render/background/decorations/VltMapDecorations.h"
 #include "render/view/VltQShapeStartup.h"
 #include "ui/base/KwUiServices.h"
 
@@ -59,6 +60,7 @@ class ViewTest : public AppRuntimeTest {
     AppRuntimeTest::SetUp();
     VltQShapeStartup(*m_runtime);
     VltOnlineStartup(*m_runtime);
+    InstallMapDecorations(*m_runtime);  // flag marks and control points, as the program draws them
     CTrHoundView::ResetViewCount();
     app = std::make_unique<CTrHound2App>(u"/opt/trhound2/trhound2");
     CCommandLineInfo info;

@@ -40,9 +40,11 @@ void KwPropertySheetBase::SetSheetFont(const char16_t* face, int size) {
   }
 }
 
-KwPropertySheetBase::KwPropertySheetBase(const KwString& caption, wxWindow* parent, int firstPage, bool resizable)
+KwPropertySheetBase::KwPropertySheetBase(const KwString& caption, wxWindow* parent, int firstPage, bool resizable,
+                                         bool listLook)
     : m_firstPage(firstPage) {
   SetSheetFont(nullptr, -1);
+  if (listLook) SetSheetStyle(wxPROPSHEET_LISTBOOK);
   Create(parent, wxID_ANY, KwToWx(caption), wxDefaultPosition, wxDefaultSize,
          wxDEFAULT_DIALOG_STYLE | (resizable ? wxRESIZE_BORDER : 0));
   ApplySheetFont(this);

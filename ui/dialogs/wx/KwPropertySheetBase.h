@@ -34,8 +34,10 @@ const KwSheetFont& KwCurrentSheetFont();
 
 class KwPropertySheetBase : public wxPropertySheetDialog {
  public:
-  // `resizable`: the sheet has a sizing frame.
-  KwPropertySheetBase(const KwString& caption, wxWindow* parent, int firstPage = 0, bool resizable = false);
+  // `resizable`: the sheet has a sizing frame. `listLook`: the pages are chosen from a list
+  // beside the page area instead of tabs.
+  KwPropertySheetBase(const KwString& caption, wxWindow* parent, int firstPage = 0, bool resizable = false,
+                      bool listLook = false);
 
   // size -1 reads face and size from the settings; otherwise the given face (null: empty) and size.
   static void SetSheetFont(const char16_t* face, int size);
