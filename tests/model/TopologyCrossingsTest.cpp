@@ -369,6 +369,20 @@ class CancelAtOnce : public KwProgress {
   int32_t IsCancelled() override { return 1; }
 };
 
+TEST_F(CrossingsTest, AClosedRingMeetsItselfOnlyAtItsNode) {
+  VltLayer layer;
+  Plane(layer);
+  const int32_t ring = Arc(layer, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+  KwPointArray points;
+  EXPECT_EQ(IntersectArcPair(layer, ring, ring, 3 | 4, &points), 0);
+  EXPECT_EQ(points.GetSize(), 0);
+  EXPECT_FALSE(Flagged(layer, ring));
+  const int32_t bow = Arc(layer, {{20, 0}, {30, 10}, {30, 0}, {20, 10}, {20, 0}});
+  EXPECT_EQ(IntersectArcPair(layer, bow, bow, 3 | 4, &points), 1);
+  ASSERT_EQ(points.GetSize(), 1);
+  EXPECT_EQ(points[0].z, 2);
+}
+
 TEST_F(CrossingsTest, ACancelInTheFirstCleanUpChangesNothing) {
   VltLayer layer;
   Plane(layer);
