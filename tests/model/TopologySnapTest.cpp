@@ -195,3 +195,30 @@ TEST_F(SnapTest, RandomDanglingEndsMergeExactlyTheNearPairs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SnapTest, TheExtensionHitLiesAheadOfTheEnd) {
+  VltLayer layer;
+  Plane(layer);
+  const int32_t ahead = Arc(layer, {{0, 0}, {10, 0}});
+  const int32_t behind = Arc(layer, {{0, -0.6}, {4, -0.6}, {10, -0.6}});  // behind the end
+  int32_t arc = 0, segment = -1;
+  _FPOINT at;
+  double distance = 0;
+  ASSERT_EQ(layer.FindExtensionHit({5, -0.3}, {5, -5}, 0.5, 0.5, arc, segment, at, distance, 0, false), 1);
+  EXPECT_EQ(arc, ahead);
+  EXPECT_EQ(segment, 0);
+  EXPECT_NEAR(at.x, 5, 1e-12);
+  EXPECT_NEAR(at.y, 0, 1e-12);
+  EXPECT_NEAR(distance, 0.3, 1e-12);
+  // Coming from above, the other line is the one ahead.
+  ASSERT_EQ(layer.FindExtensionHit({5, -0.3}, {5, 5}, 0.5, 0.5, arc, segment, at, distance, 0, false), 1);
+  EXPECT_EQ(arc, behind);
+  EXPECT_EQ(segment, 1);
+  EXPECT_NEAR(at.y, -0.6, 1e-12);
+  // Marked arcs only: none is marked.
+  EXPECT_EQ(layer.FindExtensionHit({5, -0.3}, {5, -5}, 0.5, 0.5, arc, segment, at, distance, 0, true), 0);
+}
+
+}  // namespace
