@@ -310,11 +310,13 @@ int32_t VltLayer::SnapNodesEx(int32_t w, double x, int32_t keepEnd, int32_t sele
           MoveNode(i, &there, 4);
         }
       }
+      // Without merging, a node already on its target (within the tolerance) is left as it
+      // is and not counted again.
       if (!(w & kNoMerge)) {
         merge(i, best);
         merged = true;
       }
-      if (merged || (w & kNoMerge)) ++snaps;
+      if (merged) ++snaps;
       refile();
       continue;
     }

@@ -222,3 +222,43 @@ TEST_F(SnapTest, TheExtensionHitLiesAheadOfTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two dangling ends 0.4 apart, node 2 at (10, 0) and node 3 at (10.4, 0), under the
+// options that move, bridge or extend instead of a plain merge.
+TEST_F(SnapTest, OptionsThatMoveBridgeOrExtend) {
+  const struct {
+    int32_t options, keepEnd;
+    int32_t arcs, nodes;     // live counts after
+    double x2, x3;           // x of nodes 2 and 3 (NaN: gone)
+    int32_t firstArcPoints;  // points of arc 1 after
+  } cases[] = {
+      {0x21000, 0, 2, 4, 10, 10, 3},      // the target moves onto the node, no merge
+      {0x41000, 0, 2, 3, 10.2, NAN, 3},   // both to the midpoint, merged
+      {0x61000, 0, 2, 4, 10.2, 10.2, 3},  // both to the midpoint, not merged
+      {0x3000, 0, 3, 4, 10, 10.4, 3},     // a two-point arc bridges the gap
+      {0x1000, 1, 2, 3, 10.4, NAN, 4},    // the own arc is extended to the target
+  };
+  for (const auto& c : cases) {
+    VltLayer layer;
+    Plane(layer);
+    Arc(layer, {{0, 0}, {5, 1}, {10, 0}});
+    Arc(layer, {{10.4, 0}, {15, 1}, {20, 0}});
+    EXPECT_EQ(layer.SnapNodes(c.options, 0.5, c.keepEnd, 0, nullptr), 1) << c.options;
+    EXPECT_EQ(TopologyFault(layer), "") << c.options;
+    EXPECT_EQ(layer.CountArcs(), c.arcs) << c.options;
+    EXPECT_EQ(layer.CountNodes(), c.nodes) << c.options;
+    for (const auto& [id, x] : {std::pair{2, c.x2}, std::pair{3, c.x3}}) {
+      if (std::isnan(x)) {
+        EXPECT_FALSE(layer.GetNode(id)) << c.options;
+      } else {
+        ASSERT_TRUE(layer.GetNode(id)) << c.options;
+        EXPECT_NEAR(layer.GetNode(id)->Pos.x, x, 1e-12) << c.options;
+      }
+    }
+    EXPECT_EQ(layer.GetArc(1)->PointCount, c.firstArcPoints) << c.options;
+  }
+}
+
+}  // namespace
