@@ -3,6 +3,8 @@
 #include "model/base/VltKeptObject.h"
 #include "model/project/VltMgr.h"
 #include "model/shapes/TRShapeIcons.h"
+#include "online/ogc/VltWMSclient.h"
+#include "online/ogc/VltWMTSclient.h"
 #include "online/tiles/CJTileServices.h"
 #include "online/tiles/VltCJBK.h"
 #include "platform/Runtime.h"
@@ -10,6 +12,8 @@
 void VltOnlineStartup(Runtime& runtime) {
   runtime.Get<CJTileServices>();
   VltRegisterHandoff(u"VltCJBK", [] { return std::unique_ptr<VltBase>(new VltCJBK()); });
+  VltRegisterHandoff(u"VltWMTSclient", [] { return std::unique_ptr<VltBase>(new VltWMTSclient()); });
+  VltRegisterHandoff(u"VltWMSclient", [] { return std::unique_ptr<VltBase>(new VltWMSclient()); });
   // Drawing-shape icons are not fetched over plain http while the system project's web
   // tiles work offline from a local tile folder.
   TRShapeSetOfflineHook([] {

@@ -7,6 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <thread>
@@ -19,7 +27,12 @@ uint32_t KwThreadId() { return static_cast<uint32_t>(::syscall(SYS_gettid)); }
 
 bool KwProcessIsRoot() { return ::geteuid() == 0; }
 
-int32_t KwProcessStart(const std::vector<std::string>& args, const std::string& workFolder) {
+namespace {
+
+// Spawns args[0] (PATH lookup without a slash), no shell between; `output` empty keeps the
+// caller's standard streams, else standard output and error append to that file and
+// standard input reads nothing. The process id, or -1.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& workFolder, const std::string* output) {
   if (args.empty()) return -1;
   std::vector<std::string> owned(args);
   std::vector<char*> argv;
@@ -28,10 +41,70 @@ int32_t KwProcessStart(const std::vector<std::string>& args, const std::string& 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!workFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workFolder.c_str());
+  if (output) {
+    posix_spawn_file_actions_addopen(&actions, 1, output->c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
   pid_t pid = -1;
   const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? static_cast<int32_t>(pid) : -1;
+  return rc == 0 ? pid : -1;
+}
+
+}  // namespace
+
+int32_t KwProcessStart(const std::vector<std::string>& args, const std::string& workFolder) {
+  return static_cast<int32_t>(Spawn(args, workFolder, nullptr));
+}
+
+KwProcessRunResult KwProcessRun(const std::vector<std::string>& args, const std::string& workFolder,
+                                const std::string& outputPath, int64_t timeoutMs, bool lowPriority) {
+  KwProcessRunResult result;
+  const std::string out = outputPath.empty() ? std::string("/dev/null") : outputPath;
+  const pid_t pid = Spawn(args, workFolder, &out);
+  if (pid < 0) return result;
+  result.started = true;
+  if (lowPriority) ::setpriority(PRIO_PROCESS, id_t(pid), 10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) {
+      result.exitCode = WIFEXITED(status) ? uint32_t(WEXITSTATUS(status)) : uint32_t(128 + WTERMSIG(status));
+      return result;
+    }
+    if (r < 0 && errno != EINTR) {
+      result.exitCode = 255;
+      return result;
+    }
+    if (timeoutMs > 0 && std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      result.timedOut = true;
+      return result;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+}
+
+std::string KwFindProgram(const std::string& name) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0 ? name : std::string();
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = end > start ? dirs.substr(start, end - start) : std::string(".");
+    const std::string full = dir + "/" + name;
+    struct stat st {};
+    if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(full.c_str(), X_OK) == 0) return full;
+    start = end + 1;
+  }
+  return {};
 }
 
 KwProcessPoll KwProcessPollExit(int32_t pid, uint32_t& exitCode) {

@@ -19,6 +19,24 @@ bool KwProcessIsRoot();
 // when the program could not be started.
 int32_t KwProcessStart(const std::vector<std::string>& args, const std::string& workFolder);
 
+// What a waited run of an outside program gave.
+struct KwProcessRunResult {
+  bool started = false;   // false: the program could not be started
+  bool timedOut = false;  // the time limit passed and the process was killed
+  uint32_t exitCode = 0;  // exit status, or 128 + the signal that ended it
+  bool Succeeded() const { return started && !timedOut && exitCode == 0; }
+};
+// Runs the program args[0] (looked up on PATH when it has no slash) with the arguments, no
+// shell between, in `workFolder` (empty: the current folder), its standard output and
+// error appended to `outputPath` (empty: discarded), and waits for it at most `timeoutMs`
+// (0 or less: no limit). A run past the limit is killed and reaped. `lowPriority` starts
+// it at a lower scheduling priority.
+KwProcessRunResult KwProcessRun(const std::vector<std::string>& args, const std::string& workFolder,
+                                const std::string& outputPath, int64_t timeoutMs, bool lowPriority = false);
+// The full path of a program name as PATH finds it (a name with a slash is taken as it
+// is when that file is executable); empty when there is none.
+std::string KwFindProgram(const std::string& name);
+
 // What KwProcessPollExit found.
 enum KwProcessPoll : int32_t { kKwProcessRunning = 0, kKwProcessEnded = 1, kKwProcessQueryFailed = -1 };
 // Asks, without waiting, whether a started process has ended. When it has, `exitCode` is

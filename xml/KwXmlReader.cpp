@@ -30,6 +30,8 @@ void InstallSafeEntityLoader() {
 
 constexpr int kReaderOptions = XML_PARSE_NONET | XML_PARSE_COMPACT;
 
+std::string Utf8Of(const xmlChar* s) { return s ? std::string(reinterpret_cast<const char*>(s)) : std::string(); }
+
 KwString FromUtf8(const xmlChar* s) {
   return s ? KwUtf8ToUtf16(reinterpret_cast<const char*>(s)) : KwString();
 }
@@ -324,6 +326,16 @@ int32_t KwXmlReader::GetAttribute(const char16_t* name, KwString& out) {
     }
   }
   return 0;
+}
+
+int32_t KwXmlReader::GetAttributesUtf8(std::vector<std::pair<std::string, std::string>>& out) {
+  out.clear();
+  if (!m_impl || !m_impl->reader || m_impl->onDeclaration) return 0;
+  for (int r = xmlTextReaderMoveToFirstAttribute(m_impl->reader); r == 1;
+       r = xmlTextReaderMoveToNextAttribute(m_impl->reader))
+    out.emplace_back(Utf8Of(xmlTextReaderConstName(m_impl->reader)), Utf8Of(xmlTextReaderConstValue(m_impl->reader)));
+  xmlTextReaderMoveToElement(m_impl->reader);
+  return int32_t(out.size());
 }
 
 bool KwXmlReader::ReadTextNode(bool allowCData) {

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/KwString.h"
 
@@ -66,6 +68,9 @@ class KwXmlReader {
   // The value of the current element's attribute of that qualified name ("idref" when
   // null); leaves the reader on the attribute.
   int32_t GetAttribute(const char16_t* name, KwString& out);
+  // Every attribute of the current element as UTF-8 (qualified name, value), in document
+  // order; the reader stays on the element.
+  int32_t GetAttributesUtf8(std::vector<std::pair<std::string, std::string>>& out);
   int32_t ReadInt(int32_t& out);
   int32_t ReadDouble(double& out);
   int32_t ReadText(KwString& out);

@@ -146,6 +146,9 @@ class CTrHoundDoc {
   int32_t PaintOverlay(CTrHoundView& view, VltPaint& paint);
   void SetZoomEffect(int32_t kind, const RECT& from, const RECT& to);
   int32_t GetZoomEffect() const { return m_zoomEffect; }
+  // The new view's box in the old view's device coordinates, and the client rectangle.
+  const RECT& GetZoomEffectFrom() const { return m_zoomEffectFrom; }
+  const RECT& GetZoomEffectTo() const { return m_zoomEffectTo; }
 
   // ---- mouse tools ----
   // Makes a tool of a registered class the active one with its arguments and mode: 4

@@ -2,6 +2,7 @@
 
 #include "app/shell/AppMessages.h"
 #include "model/project/VltMgr.h"
+#include "online/ogc/VltWMTSclient.h"
 
 int32_t LtShapeAccess::Count(VltMgr& project) { return static_cast<int32_t>(project.Held().shapes.size()); }
 VltBase* LtShapeAccess::ShapeAt(VltMgr& project, int32_t index) { return project.FindShape(index, true); }
@@ -19,12 +20,21 @@ void LtPictureAccess::SetOrder(VltPictureItem&, int32_t) {}
 bool LtPictureAccess::GetEnabledAlpha(VltPictureItem&, int32_t&) { return false; }
 
 int32_t LtWmtsAccess::Count(VltMgr& project) { return static_cast<int32_t>(project.Held().wmtsClients.size()); }
-KwString LtWmtsAccess::Title(VltMgr& project, int32_t index) {
+namespace {
+VltBase* WmtsAt(VltMgr& project, int32_t index) {
   auto& list = project.Held().wmtsClients;
-  if (index < 0 || size_t(index) >= list.size() || !list[size_t(index)]) return {};
-  return list[size_t(index)]->GetName();
+  return index < 0 || size_t(index) >= list.size() ? nullptr : list[size_t(index)].get();
 }
-int32_t LtWmtsAccess::AlphaLevel(VltMgr&, int32_t) { return -1; }
+}  // namespace
+KwString LtWmtsAccess::Title(VltMgr& project, int32_t index) {
+  VltBase* source = WmtsAt(project, index);
+  if (auto* client = dynamic_cast<VltWMTSclient*>(source)) return client->title;
+  return source ? source->GetName() : KwString();
+}
+int32_t LtWmtsAccess::AlphaLevel(VltMgr& project, int32_t index) {
+  auto* client = dynamic_cast<VltWMTSclient*>(WmtsAt(project, index));
+  return client ? int32_t(client->alphaLevel) : -1;
+}
 
 // MB_ICONINFORMATION; MB_YESNO | MB_ICONQUESTION (| MB_DEFBUTTON2); IDYES.
 void LtMessages::Inform(const KwString& text) { AppMessageBox(text, 0x40, 0); }

@@ -19,6 +19,7 @@
 #include "platform/Runtime.h"
 #include "raster/image/VltRasterStartup.h"
 #include "render/background/decorations/VltMapDecorations.h"
+#include "render/background/tiles/VltTileDrawers.h"
 #include "render/layout/PrintFrameInfo.h"
 #include "render/view/VltQShapeStartup.h"
 #include "resources/TrhResources.h"
@@ -43,6 +44,7 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
     VltQShapeStartup(runtime);
     VltOnlineStartup(runtime);
     InstallMapDecorations(runtime);
+    InstallTileDrawers(runtime);
     PrintLayoutStartup(runtime);
     // Every model file this program writes names it as the writing application.
     VltSetInfoBlockAppId(u"TrHound");

@@ -68,6 +68,18 @@ class IndirectOverride {
   uint8_t m_saved = 0;
 };
 
+// Shows the painter's zoom-transition frames in the window as they are drawn.
+class ViewFrames : public VltFramePresenter {
+ public:
+  explicit ViewFrames(CTrHoundViewHost* host) : m_host(host) {}
+  void ShowFrame(gfx::DC& target) override {
+    if (gfx::Bitmap* picture = target.SelectedBitmap(); picture && m_host) m_host->ShowFrame(*picture);
+  }
+
+ private:
+  CTrHoundViewHost* m_host;
+};
+
 // Puts a whole picture on a context at its top-left corner. Straight through Cairo where the
 // context has it: the copy of the kept map is all a buffered repaint does.
 void CopyPicture(gfx::DC& dc, const gfx::Bitmap& picture) {
@@ -431,6 +443,8 @@ void CTrHoundView::DrawPass(gfx::DC& dc, const _FRECT& clip, bool layersOnly, bo
   paint.SetLayersOnly(layersOnly ? 1 : 0);
   paint.Setup(nullptr, &dc, &project, m_view, m_device, clip, m_rotation * kPi / 180, 0, m_scale);
   paint.UpdateViewTransform();
+  ViewFrames frames(m_host);
+  if (!layersOnly && !noOverlays) HandOverZoomEffect(paint, frames);
   if (!noOverlays) PaintOverlays(paint);
   VltDispMode* mode = GetDispMode();
   if (mode && mode->Block()[DispModeBlockAt::InScreenText])
@@ -441,6 +455,26 @@ void CTrHoundView::DrawPass(gfx::DC& dc, const _FRECT& clip, bool layersOnly, bo
   ++m_painterRuns;
   paint.Paint(1);
   if (mgr->GetKeyInt(u"Compass", 1) > 0) DrawCompass(dc, VltMgr::GetDefaultRenderParams(mgr), m_device, ScreenDpi());
+}
+
+void CTrHoundView::HandOverZoomEffect(VltPaint& paint, VltFramePresenter& frames) {
+  // The buffered modes play the view's own animation; the direct mode lets the web tile
+  // drawing play the transition while its downloads run.
+  VltDispMode* mode = GetDispMode();
+  const int32_t kind = m_doc ? m_doc->GetZoomEffect() : 0;
+  if (kind <= 0 || !mode || !m_lastPicture || KwGetProfileInt(u"AppEnv", u"DrawEffect", 1) <= 0) return;
+  if (mode->Block()[DispModeBlockAt::IndirectDraw] != 0 || mode->Block()[DispModeBlockAt::AgencyTileMode] == 0) return;
+  const RECT from = m_doc->GetZoomEffectFrom();
+  const RECT client = GetClientRect();
+  const double fw = from.right - from.left, fh = from.bottom - from.top;
+  if (fw <= 0 || fh <= 0 || client.right <= 0 || client.bottom <= 0) return;
+  if (m_lastPicture->Width() != client.right || m_lastPicture->Height() != client.bottom) return;
+  // Where the old picture lies in the new view.
+  const double sx = client.right / fw, sy = client.bottom / fh;
+  const RECT end{int32_t(-from.left * sx), int32_t(-from.top * sy), int32_t((client.right - from.left) * sx),
+                 int32_t((client.bottom - from.top) * sy)};
+  paint.SetFramePresenter(&frames);
+  paint.SetDrawEffect(nullptr, std::make_shared<gfx::Bitmap>(m_lastPicture->Clone()), kind, client, end, 0);
 }
 
 void CTrHoundView::DrawPictureDecorations(gfx::DC& dc, const SIZE& size) {

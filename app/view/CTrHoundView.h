@@ -30,6 +30,7 @@ class VltDispMode;
 class VltLayer;
 class VltMgr;
 class VltPaint;
+class VltFramePresenter;
 class VltTrack;
 class VltViewTransform;
 namespace gfx {
@@ -355,6 +356,8 @@ class CTrHoundView : public VltTrackView {
   bool OnSetCursor();
   void StartZoomTool(int32_t mode, const _FPOINT* at);
   void RunZoomAnimation(const _FPOINT oldCorners[4]);
+  // Gives the painter the document's zoom transition to play while web tiles arrive.
+  void HandOverZoomEffect(VltPaint& paint, VltFramePresenter& frames);
   void DrawPass(gfx::DC& dc, const _FRECT& clip, bool layersOnly, bool noOverlays, bool background);
   void SaveAreaToSettings();
   int32_t ZoomLevelOf(const _ROTRECT& rect);

@@ -23,7 +23,7 @@ struct KwImageFrame {
   PackedDib dib;
   double dpiX = 96, dpiY = 96;  // the imaging component reports 96 when a file names none
   int cmyk = 0;
-  // PNG only: the picture's single transparent colour. Bit 31 set when there is one; then
+  // PNG and GIF: the picture's single transparent colour. Bit 31 set when there is one; then
   // the low byte is its table index (8 bits per pixel or fewer) or the low 24 bits the
   // colour itself as 0x00BBGGRR (24 bits). 0 when there is none.
   uint32_t transparency = 0;
@@ -66,6 +66,8 @@ int DecodeIco(KwImageStream& in, KwImageFrame& out);
 int DecodeWebp(KwImageStream& in, KwImageFrame& out);
 // JPEG XR (HD Photo): 24-bit BGR whatever the stored format.
 int DecodeWmp(KwImageStream& in, KwImageFrame& out);
+// HEIF: the primary picture, 24-bit (32-bit with alpha).
+int DecodeHeif(KwImageStream& in, KwImageFrame& out);
 
 // Encoders take a 24- or 32-bit bottom-up DIB (header already checked, `pixels` holding at
 // least stride x height bytes) and answer 0 or a KwWIC status.
@@ -94,5 +96,7 @@ int EncodeBmp(const EncodeInput& in, KwImageStream& out);
 int EncodeWebp(const EncodeInput& in, KwImageStream& out);
 // JPEG XR with 4:4:4 chroma; quality 1 is lossless.
 int EncodeWmp(const EncodeInput& in, KwImageStream& out);
+// HEIF with HEVC at the quality.
+int EncodeHeif(const EncodeInput& in, KwImageStream& out);
 
 }  // namespace kwimage

@@ -29,6 +29,10 @@ int ReadFirstFrame(GifFileType* gif, KwImageFrame& out) {
       int code = 0;
       GifByteType* ext = nullptr;
       if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) return kWicErrFrameCount;
+      // The graphics control block before the frame names its transparent index.
+      GraphicsControlBlock gcb;
+      if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4 && DGifExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_OK)
+        out.transparency = gcb.TransparentColor >= 0 ? 0x80000000u | uint32_t(gcb.TransparentColor) : 0;
       while (ext)
         if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) return kWicErrFrameCount;
       continue;

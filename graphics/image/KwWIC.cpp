@@ -65,8 +65,10 @@ int DecodeWith(KwImageCodec codec, KwImageStream& in, KwImageFrame& frame) {
       return kwimage::DecodeWebp(in, frame);
     case KwImageCodec::Wmp:
       return kwimage::DecodeWmp(in, frame);
+    case KwImageCodec::Heif:
+      return kwimage::DecodeHeif(in, frame);
     default:
-      KwSetLastError(kKwErrNotAvailable, "no decoder for HEIF images is available");
+      KwSetLastError(kKwErrNotAvailable, "no decoder for this image format is available");
       return kWicErrCreate;
   }
 }
@@ -87,6 +89,8 @@ int EncodeWith(KwImageCodec codec, const kwimage::EncodeInput& in, KwImageStream
       return kwimage::EncodeWebp(in, out);
     case KwImageCodec::Wmp:
       return kwimage::EncodeWmp(in, out);
+    case KwImageCodec::Heif:
+      return kwimage::EncodeHeif(in, out);
     default:
       KwSetLastError(kKwErrNotAvailable, "no encoder for this image format is available");
       return kWicErrCreate;
@@ -164,7 +168,6 @@ PackedDib KwWIC::LoadMemory(const char16_t* extension, std::span<const uint8_t> 
   int32_t best = kWicErrInit;
   KwLastErrorInfo reason;
   for (const FormatRow& row : kFormats) {
-    if (row.decoder == KwImageCodec::Heif) continue;
     KwMemoryStream stream(bytes);
     int32_t one = kWicOk;
     PackedDib dib = Decode(stream, row.decoder, &one);

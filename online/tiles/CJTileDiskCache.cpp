@@ -180,6 +180,32 @@ PackedDib CJConvertTileDib(PackedDib dib, const KwString* path, const KwString* 
   return out;
 }
 
+bool CJReadTileFile(const KwString& path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  const int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    // Sized from the file, grown only if it grew meanwhile.
+    bytes.resize(size_t(st.st_size));
+    size_t have = 0;
+    for (;;) {
+      if (have == bytes.size()) bytes.resize(have + 65536);
+      const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      have += size_t(n);
+    }
+    bytes.resize(ok ? have : 0);
+  }
+  ::close(fd);
+  return ok;
+}
+
 PackedDib CJDecodeTile(const std::vector<uint8_t>& bytes, bool jpeg, uint32_t* transparency) {
   KwMemoryStream stream(bytes);
   KwImageFrame frame;

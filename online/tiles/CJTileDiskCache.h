@@ -64,6 +64,9 @@ bool CJStampAccessTime(const KwString& path);
 // the path has none), replacing any file in one step. A malformed DIB comes back as it was.
 PackedDib CJConvertTileDib(PackedDib dib, const KwString* path, const KwString* defaultExt, uint32_t transparency);
 
+// The bytes of a tile file (a regular file, read whole); false when it cannot be read.
+bool CJReadTileFile(const KwString& path, std::vector<uint8_t>& bytes);
+
 // Decodes tile bytes: JPEG when `jpeg` is set, else PNG with its transparency word.
 // Empty when the bytes do not decode.
 PackedDib CJDecodeTile(const std::vector<uint8_t>& bytes, bool jpeg, uint32_t* transparency);

@@ -122,6 +122,14 @@ class VltCJBK : public VltBase {
   CJDownloadQueue& Downloads() { return *m_downloads; }
   void ReplaceDownloadQueue(std::unique_ptr<CJDownloadQueue> queue) { m_downloads = std::move(queue); }
 
+  // ---- plain accessors the background drawers use ----
+  int GetMapSetBands() const { return mapSetWord; }
+  int GetMapSetNumber() const { return mapSetNumber; }
+  const KwString& GetTileTitle() const { return attributionTitle; }
+  void SetTileTitle(const KwString& title) { attributionTitle = title; }
+  int GetShowTileNamesV4() const { return showXyzTileNames; }
+  int HasKmlLinks() const { return tileLinks.empty() ? 0 : 1; }
+
   // ---- copies and the stored body ----
   // A new layer equal in everything the body stores; the rest has construction values.
   std::unique_ptr<VltCJBK> Dup();

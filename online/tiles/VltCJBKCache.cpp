@@ -54,10 +54,7 @@ const PackedDib* VltCJBK::LoadCachedTile(const KwString& path, int flags, int jp
     return result;
   }
   std::vector<uint8_t> bytes;
-  {
-    std::ifstream in(native, std::ios::binary);
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  CJReadTileFile(path, bytes);
   uint32_t word = 0;
   PackedDib dib = bytes.empty() ? PackedDib() : CJDecodeTile(bytes, (jpeg & 1) != 0, &word);
   if (dib.empty()) {

@@ -10,7 +10,6 @@
 #include "foundation/KwIdRegistry.h"
 #include "foundation/KwSystemInfo.h"
 #include "model/base/VltBaseParser.h"
-#include "model/base/VltKeptObject.h"
 #include "xml/COXParser.h"
 #include "platform/KwBinary.h"
 #include "platform/KwFormat.h"
@@ -315,29 +314,4 @@ bool VltImage::SetCtrlPoints(const std::vector<_BPOS>& points) {
   return true;
 }
 
-// ---- the XML element, kept -----------------------------------------------------------------
 
-void VltImage::XmlBeginChild(const COXParserElement* element, VltBaseParser* parser) {
-  // Given a wrapper (a project's index map), the image element inside it is kept.
-  if (!element || !parser || element->GetName() != u"VltImage") return;
-  m_keptXml = std::make_unique<VltKeptObject>(u"VltImage");
-  parser->PushTarget(m_keptXml.get());
-}
-
-int32_t VltImage::ReadXmlElement(const COXParserElement*, VltBaseParser*) {
-  return 0;  // children stay in the tree until the element ends and is kept
-}
-
-void VltImage::XmlEndObject(VltBaseParser* parser) {
-  // Given the image element itself (a layer's image), it is kept when it ends.
-  const COXParserElement* element = parser ? parser->CurrentElement() : nullptr;
-  if (!element || element->GetName() != u"VltImage") return;
-  m_keptXml = std::make_unique<VltKeptObject>(u"VltImage");
-  m_keptXml->KeepElement(element);
-}
-
-bool VltImage::WriteXmlElement(KwXmlWrite& writer, int32_t depth, KwProgress* progress) {
-  return HasKeptXml() && m_keptXml->WriteXmlElement(writer, depth, progress);
-}
-
-bool VltImage::HasKeptXml() const { return m_keptXml && m_keptXml->HasElement(); }

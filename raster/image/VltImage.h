@@ -35,7 +35,6 @@
 
 class CFile;
 class KwProgress;
-class VltKeptObject;
 
 class VltImage : public VltBase, public CoordInfo {
  public:
@@ -78,14 +77,27 @@ class VltImage : public VltBase, public CoordInfo {
   // The body (".nai" and embedded): written in the current form; read in every form.
   bool WriteBody(CFile& file, int32_t* error, KwProgress* progress) override;
   bool ReadBody(CFile& file, int32_t* error, KwProgress* progress) override;
-  // The <VltImage> element: until the image's own XML form is read and written here, an
-  // element read (as this image's own, or as the child of a wrapper it was given) is kept
-  // whole and written back unchanged, so documents pass through without loss.
+  // The <VltImage> element (raster/files): name, memo, path, bitmap description, storage
+  // settings and georeference; the pixels go to a picture file in the document's side
+  // folder named by <NewFilePath>, loaded again when the element is read. The element is
+  // read whole: given to ReadXmlElement, or when it ends with the image as its target.
   void XmlBeginChild(const COXParserElement* element, VltBaseParser* parser) override;
   int32_t ReadXmlElement(const COXParserElement* element, VltBaseParser* parser) override;
   void XmlEndObject(VltBaseParser* parser) override;
   bool WriteXmlElement(KwXmlWrite& writer, int32_t depth, KwProgress* progress) override;
-  bool HasKeptXml() const;
+
+  // ---- image files (raster/files) ----
+  // LoadFileEx with options 0; the error is the loader's error word.
+  bool LoadFile(const KwString& path, int32_t* error, KwProgress* progress) override;
+  // Loads the file its extension names: the error word's low 12 bits an error code, bits
+  // 0x1000 frame, 0x2000 datum, 0x4000 coordinate system, 0x8000 scale established.
+  // Options kLoadNoExif (4): no EXIF record, no orientation turn. True with pixels.
+  bool LoadFileEx(const KwString& path, uint32_t* error, int32_t options, KwProgress* progress);
+  // Writes the image in the format of the extension through a sibling that replaces the
+  // target only when complete.
+  bool SaveFile(const KwString& path, int32_t* error, KwProgress* progress) override;
+  // The BMP file (file header and the DIB as it is) at the file's position.
+  bool WriteBmpFile(CFile& file, int32_t* error, KwProgress* progress);
 
   // ---- older body forms (read only; ReadBody hands bodies on to them) ----
   // A body of the second-newest form at the file's position: index 0 or 1 the image, 2 + n
@@ -348,6 +360,7 @@ class VltImage : public VltBase, public CoordInfo {
   friend class VltImageBodyIo;
 
   void InitMembers();
+  void ReadImageElement(const COXParserElement* element, VltBaseParser* parser);
   // The body writer behind WriteBody and Dup: `withPixels` false writes no pixels and no
   // mask, `storage` >= 0 stores the pixels in that code whatever Compress says. The image
   // is not changed (its modified flag included).
@@ -378,7 +391,7 @@ class VltImage : public VltBase, public CoordInfo {
   int32_t m_compress = kCompressLz77;
   std::vector<uint8_t> m_mask;
   std::unique_ptr<QuadWarp> m_quadMap;
-  std::unique_ptr<VltKeptObject> m_keptXml;
+  const COXParserElement* m_lastXmlElement = nullptr;  // the element last read (read once)
   _FRECT m_extentCache;
   uint32_t m_cacheFlags = 0;
 };

@@ -25,20 +25,9 @@ namespace {
 // A layer's background image as the layer drives it.
 class LayerRasterImage : public VltLayerImage {
  public:
-  // An image read from a document (kept whole for now) counts as pixels to write back.
-  bool HasDib() const override { return m_image.HasDib() || m_image.HasKeptXml(); }
-  // A ".nai" file is an image body; any other picture file is read with its world file.
-  bool LoadFile(const KwString& path) override {
-    const KwSplitPath parts(path);
-    if (KwAsciiEqualNoCase(parts.extension, u".nai")) return m_image.LoadFile(path, nullptr, nullptr);
-    KwWIC wic;
-    PackedDib dib = wic.LoadFile(path);
-    if (dib.empty()) return false;
-    m_image.SetDib(std::move(dib));
-    m_image.SetPathName(path);
-    ReadWorldFile(path, &m_image, 0);
-    return true;
-  }
+  bool HasDib() const override { return m_image.HasDib(); }
+  // A ".nai" file is an image body; any other picture file is read with its sidecar files.
+  bool LoadFile(const KwString& path) override { return m_image.LoadFile(path, nullptr, nullptr); }
   void SetCoordParam(const CoordInfoData& data) override {
     m_image.CoordInfo::SetCoordParam(data);
     m_image.ResetGeoCache();

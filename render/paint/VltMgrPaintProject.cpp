@@ -1,6 +1,7 @@
 #include "render/paint/VltMgrPaintProject.h"
 
 #include "model/project/VltMgr.h"
+#include "online/tiles/VltCJBK.h"
 
 VltMgrPaintProject::VltMgrPaintProject(VltMgr& project) : m_project(project) {}
 VltMgrPaintProject::~VltMgrPaintProject() = default;
@@ -88,3 +89,5 @@ KwString VltMgrPaintProject::FormatArea(double area) const {
   KwString out;
   return m_project.FormatArea(out, area, 0);
 }
+
+VltCJBK* VltMgrPaintProject::GetCJBK() const { return dynamic_cast<VltCJBK*>(m_project.GetCJBK()); }

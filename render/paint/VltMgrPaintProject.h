@@ -33,6 +33,7 @@ class VltMgrPaintProject : public VltPaintProject {
   VltDb* FindDb(KwStringView name) const override;
   KwString FormatLength(double length) const override;
   KwString FormatArea(double area) const override;
+  VltCJBK* GetCJBK() const override;
 
  private:
   VltMgr& m_project;

@@ -48,7 +48,10 @@ class VltLayerOverlay;
 class VltScreenOverlay;
 class VltTextPainter;
 class VltViewTransform;
+class VltCJBK;
+class VltImage;
 namespace gfx {
+class Bitmap;
 class Brush;
 class CancelPoller;
 class DC;
@@ -195,6 +198,14 @@ struct VltPaintHighlights {
   _FRECT rect;                  // two corners of the ellipse's box for mode 2
   std::vector<_FPOINT> rangeScan;
   std::vector<std::vector<_FPOINT>> polygons;
+};
+
+// Shows the frames of a zoom transition as the painter draws them: the map view copies the
+// target to its window and updates it at once.
+class VltFramePresenter {
+ public:
+  virtual ~VltFramePresenter() = default;
+  virtual void ShowFrame(gfx::DC& target) = 0;
 };
 
 class VltPaint {
@@ -424,6 +435,38 @@ class VltPaint {
   std::vector<uint32_t> m_renderCountIds;
 
  public:
+  // ---- web tiles, auxiliary images and the zoom transition (render/background) ----
+  // The web tile layer of the paint: the one set here when given, else the project's.
+  VltCJBK* GetCJBK() const;
+  void SetCJBK(VltCJBK* layer) { m_cjbkOverride = layer; }
+  // Tile decoders: 0 and a DIB on success. The PNG decoder reports the file's transparent
+  // colour as 0x00BBGGRR (0 when it has none); -1 when the file does not decode.
+  int32_t LoadTileJpeg(const KwString& path, std::vector<uint8_t>& out, int32_t unused);
+  int32_t LoadTilePng(const KwString& path, std::vector<uint8_t>& out, uint32_t* transparent);
+  // The agency's XYZ tiles chosen per zoom band (tile modes 20 to 29).
+  void DrawCJZoomBandTiles();
+  // Draw step 45: the auxiliary images handed to this paint (not owned), last first.
+  void DrawAuxImages();
+  std::vector<VltImage*>& AuxImages() { return m_auxImages; }
+  // The zoom transition. The target is `dc` with `snapshot` when both are given, else this
+  // painter's own context (mode bit 0x1000) with `snapshot`, or without one a copy of the
+  // context's start rectangle. Mode 0 or less releases a held effect.
+  void SetDrawEffect(std::unique_ptr<gfx::DC> dc, std::shared_ptr<gfx::Bitmap> snapshot, int32_t mode,
+                     const RECT& start, const RECT& end, int32_t extra);
+  // Plays frames 1 to 9 onto the target, each handed to the frame presenter, then releases
+  // the target and the snapshot. Nothing without a target.
+  void PlayDrawEffect();
+  uint32_t GetDrawEffectMode() const { return m_effectMode; }
+  bool HasDrawEffect() const { return m_effectDC != nullptr; }
+  const gfx::Bitmap* GetDrawEffectSnapshot() const { return m_effectSnapshot.get(); }
+  // Shows each played frame at once (none for printing, exports and tests, which keep the
+  // frames drawn on the target).
+  void SetFramePresenter(VltFramePresenter* presenter) { m_framePresenter = presenter; }
+  // Waits `ms` milliseconds (tests give a stand-in that moves their clock instead).
+  void Pause(uint32_t ms);
+  void SetSleeper(std::function<void(uint32_t)> sleeper) { m_sleeper = std::move(sleeper); }
+  uint32_t TickCount() const { return Ticks(); }
+
   // ---- the image drawer (render/background/images) ----
   // Where an image of the pixel rectangle `imageRect` lands when placed by a world
   // rectangle turned by `angle` (radians, counter-clockwise; relative to the screen when
@@ -794,6 +837,16 @@ class VltPaint {
   VltLayer* m_markedPointLayer = nullptr;
   VltLayerOverlay* m_layerOverlay = nullptr;
   std::map<int32_t, int32_t> m_httpFailures;
+  VltCJBK* m_cjbkOverride = nullptr;
+  std::vector<VltImage*> m_auxImages;
+  uint32_t m_effectMode = 0;
+  RECT m_effectStart{}, m_effectEnd{};
+  int32_t m_effectExtra = 0;
+  gfx::DC* m_effectDC = nullptr;                 // the target; owned by m_effectOwnedDC unless it is m_dc
+  std::unique_ptr<gfx::DC> m_effectOwnedDC;
+  std::shared_ptr<gfx::Bitmap> m_effectSnapshot;
+  VltFramePresenter* m_framePresenter = nullptr;
+  std::function<void(uint32_t)> m_sleeper;
 };
 
 // Clips a segment to a rectangle (outcodes, edges moved onto in the order left, right,

@@ -15,6 +15,7 @@ class VltDispModeProject;
 class VltDb;
 class RenderParams;
 class VltScreenOverlay;
+class VltCJBK;
 
 // The few system-environment values the painter copies at set-up.
 struct VltPaintSysEnv {
@@ -79,4 +80,6 @@ class VltPaintProject {
   // when the project has no such format.
   virtual KwString FormatLength(double) const { return {}; }
   virtual KwString FormatArea(double) const { return {}; }
+  // The project's web tile layer (not owned), null when it has none.
+  virtual VltCJBK* GetCJBK() const { return nullptr; }
 };

@@ -142,10 +142,10 @@ TEST(KwWIC, ExtensionChoosesTheDecoderAndUnknownBytesAreTriedInOrder) {
   EXPECT_TRUE(wic.LoadMemory(u"", junk, &status).empty());
   EXPECT_NE(status, kWicOk);
   EXPECT_EQ(KwGetLastError().code, kKwErrBadFormat);
-  // HEIF is a known extension with no decoder here; JPEG XR bytes are looked at first.
+  // The HEIF decoder and the JPEG XR decoder look at the bytes first.
   EXPECT_TRUE(wic.LoadMemory(u".heic", png, &status).empty());
-  EXPECT_EQ(status, kWicErrCreate);
-  EXPECT_EQ(KwGetLastError().code, kKwErrNotAvailable);
+  EXPECT_EQ(status, kWicErrInit);
+  EXPECT_EQ(KwGetLastError().code, kKwErrBadFormat);
   EXPECT_TRUE(wic.LoadMemory(u".hdp", png, &status).empty());
   EXPECT_EQ(status, kWicErrInit);
 }

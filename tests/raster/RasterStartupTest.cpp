@@ -73,22 +73,3 @@ TEST_F(RasterStartupTest, OneBitPicturesAreWrittenAsGroupFourTiff) {
   EXPECT_FALSE(wic.LoadFile(Path("rgb.png")).empty());
 }
 
-TEST_F(RasterStartupTest, ImageElementsOfDocumentsPassThroughUnchanged) {
-  // A layer's image element read and written back as it came.
-  VltLayer layer;
-  const KwString path = Path("layer.navex");
-  {
-    std::ofstream(KwUtf16ToUtf8(path)) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VltLayer Version=\"700\">\n"
-                                          "<LayerImage>\n<VltImage Resolution=\"96\"><Title>Photo</Title>"
-                                          "<Pixels Format=\"raw\">AAEC</Pixels></VltImage>\n</LayerImage>\n"
-                                          "</VltLayer>\n";
-  }
-  int32_t error = 0;
-  ASSERT_TRUE(layer.ReadXmlFilePath(path, &error, nullptr, nullptr)) << error;
-  const KwString out = Path("out.navex");
-  ASSERT_TRUE(layer.SaveXmlFile(out, &error, nullptr, 0)) << error;
-  std::ifstream in(KwUtf16ToUtf8(out));
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_NE(text.find("<VltImage Resolution=\"96\">"), std::string::npos) << text;
-  EXPECT_NE(text.find("AAEC"), std::string::npos) << text;
-}

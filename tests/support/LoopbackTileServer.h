@@ -12,7 +12,7 @@
 //   colour, anything else a 24-bit PNG without transparency.
 // - "/files/<name>": the file of that name in the fixture folder (404 when missing).
 // - Faults, scripted per path (Script): each request of the path takes the next one;
-//   Ok (or an empty script) serves normally.
+//   Ok (or an empty script) serves normally; ServerError answers 500 with a short text.
 // - Basic authentication when a user is set: other requests get 401.
 // - A log of every request (method, target as sent, Authorization header), written
 //   before the request is answered. A request through this server as a proxy arrives with
@@ -50,11 +50,12 @@ namespace trh_test {
 
 class LoopbackTileServer {
  public:
-  enum class Fault { Ok, NotFound, Busy, Empty, Slow, Cut };
+  enum class Fault { Ok, NotFound, Busy, Empty, Slow, Cut, ServerError };
   struct Options {
     bool https = false;
     std::string user, password;  // Basic authentication when the user is not empty
     std::filesystem::path fixtures;
+    uint32_t tileSize = kTileSize;  // the served tiles' width and height
   };
   struct Request {
     std::string method, target, authorization;
@@ -151,14 +152,14 @@ class LoopbackTileServer {
 
   // ---- tile images ----
   // The tile as a bottom-up DIB of `bits` (8: a table of tile colour and key; 24).
-  static PackedDib TileDib(int z, int x, int y, int bits) {
+  static PackedDib TileDib(int z, int x, int y, int bits, uint32_t size = kTileSize) {
     const uint32_t c = TileColour(z, x, y);
     const uint8_t table[8] = {Blue(c), Green(c), Red(c), 0, Blue(kKeyColour), Green(kKeyColour), Red(kKeyColour), 0};
-    PackedDib dib = NewDib(nullptr, kTileSize, kTileSize, bits, bits == 8 ? table : nullptr, bits == 8 ? 2 : 0, 0);
-    for (uint32_t row = 0; row < kTileSize; ++row) {
+    PackedDib dib = NewDib(nullptr, size, size, bits, bits == 8 ? table : nullptr, bits == 8 ? 2 : 0, 0);
+    for (uint32_t row = 0; row < size; ++row) {
       uint8_t* p = DibRow(dib, static_cast<int>(row));
-      for (uint32_t col = 0; col < kTileSize; ++col) {
-        const bool key = row >= kTileSize - 2 && col < 2;  // top-left of a bottom-up picture
+      for (uint32_t col = 0; col < size; ++col) {
+        const bool key = row >= size - 2 && col < 2;  // top-left of a bottom-up picture
         if (bits == 8) {
           p[col] = key ? 1 : 0;
         } else {
@@ -172,12 +173,12 @@ class LoopbackTileServer {
     return dib;
   }
   // PNG bytes of the tile: 8-bit indexed or 24-bit, with the key transparent or not.
-  static std::string TilePng(int z, int x, int y, int bits, bool keyed) {
+  static std::string TilePng(int z, int x, int y, int bits, bool keyed, uint32_t side = kTileSize) {
     const uint32_t c = TileColour(z, x, y);
     std::string raw;
-    for (uint32_t row = 0; row < kTileSize; ++row) {
+    for (uint32_t row = 0; row < side; ++row) {
       raw += '\0';
-      for (uint32_t col = 0; col < kTileSize; ++col) {
+      for (uint32_t col = 0; col < side; ++col) {
         const bool key = row < 2 && col < 2;
         if (bits == 8) {
           raw += char(key ? 1 : 0);
@@ -190,7 +191,7 @@ class LoopbackTileServer {
       }
     }
     std::string out("\x89PNG\r\n\x1a\n", 8);
-    std::string ihdr = Be32(kTileSize) + Be32(kTileSize) + char(8) + char(bits == 8 ? 3 : 2) + std::string(3, '\0');
+    std::string ihdr = Be32(side) + Be32(side) + char(8) + char(bits == 8 ? 3 : 2) + std::string(3, '\0');
     Chunk(out, "IHDR", ihdr);
     if (bits == 8) {
       Chunk(out, "PLTE", std::string{char(Red(c)), char(Green(c)), char(Blue(c)), char(Red(kKeyColour)),
@@ -207,8 +208,8 @@ class LoopbackTileServer {
     Chunk(out, "IEND", "");
     return out;
   }
-  static std::string TileJpeg(int z, int x, int y) {
-    const PackedDib dib = TileDib(z, x, y, 24);
+  static std::string TileJpeg(int z, int x, int y, uint32_t size = kTileSize) {
+    const PackedDib dib = TileDib(z, x, y, 24, size);
     KwMemoryStream stream;
     KwWIC wic;
     wic.SaveStream(&dib, stream, KwImageCodec::Jpeg, 0.95);
@@ -269,6 +270,7 @@ class LoopbackTileServer {
     switch (NextFault(req.path)) {
       case Fault::NotFound: res.status = 404; return true;
       case Fault::Busy: res.status = 503; return true;
+      case Fault::ServerError: res.status = 500; res.set_content("failed", "text/plain"); return true;
       case Fault::Empty: res.status = 200; res.set_content("", "image/png"); return true;
       case Fault::Slow: {
         std::unique_lock lock(m_mutex);
@@ -298,13 +300,13 @@ class LoopbackTileServer {
     if (std::sscanf(path.c_str(), "/xyz/%63[^/]/%d/%d/%d.%7s", id, &z, &x, &y, ext) == 5) {
       const std::string map = id, e = ext;
       if (e == "jpg") {
-        body = TileJpeg(z, x, y), type = "image/jpeg";
+        body = TileJpeg(z, x, y, m_options.tileSize), type = "image/jpeg";
       } else if (e == "txt") {
         body = std::to_string(z) + "," + std::to_string(x) + "," + std::to_string(y) + "\n", type = "text/plain";
       } else if (e == "png") {
         const bool eight = map.find("png8") != std::string::npos;
         const bool keyed = map.find(eight ? "png8t" : "png24t") != std::string::npos;
-        body = TilePng(z, x, y, eight ? 8 : 24, keyed), type = "image/png";
+        body = TilePng(z, x, y, eight ? 8 : 24, keyed, m_options.tileSize), type = "image/png";
       } else {
         return false;
       }

@@ -519,6 +519,34 @@ gfx::Bitmap KwFakeScreenCapture::Capture(const RECT& rect) {
   return out;
 }
 
+bool KwFakeScreenCapture::Cursor(VltCaptureCursor& out) {
+  if (!cursor) return false;
+  const VltCaptureCursor& c = *cursor;
+  out = VltCaptureCursor{c.x, c.y, c.hotX, c.hotY, c.left, c.middle, c.right, c.shift, c.ctrl, c.image.Clone()};
+  return true;
+}
+
+namespace {
+// The raster images' capture source on the current Runtime's services.
+class UiCaptureSource : public VltCaptureSource {
+ public:
+  bool Available(KwString* why) override { return KwGetUiServices().ScreenCapture().Available(why); }
+  std::vector<RECT> Monitors() override {
+    std::vector<RECT> out;
+    for (const KwMonitorInfo& m : KwGetUiServices().Monitors().Monitors()) out.push_back(m.rect);
+    return out;
+  }
+  gfx::Bitmap Capture(const RECT& rect) override { return KwGetUiServices().ScreenCapture().Capture(rect); }
+  bool Cursor(VltCaptureCursor& out) override { return KwGetUiServices().ScreenCapture().Cursor(out); }
+};
+}  // namespace
+
+void KwInstallCaptureSource(bool on) {
+  static UiCaptureSource source;
+  if (on) VltSetCaptureSource(&source);
+  else if (VltGetCaptureSource() == &source) VltSetCaptureSource(nullptr);
+}
+
 KwUiServices::KwUiServices()
     : fileDialogs(std::make_unique<UnavailableFileDialogs>()),
       printers(std::make_unique<KwCupsPrinters>()),

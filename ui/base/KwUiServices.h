@@ -27,6 +27,7 @@
 #include "platform/KwRecords.h"
 #include "platform/KwString.h"
 #include "platform/gfx/Bitmap.h"
+#include "raster/files/ScreenCaptureDib.h"
 
 class Runtime;
 namespace gfx {
@@ -355,14 +356,23 @@ class KwScreenCapture {
   virtual bool Available(KwString* why = nullptr) = 0;
   // The screen's pixels in the rectangle (virtual-screen pixels); null when not available.
   virtual gfx::Bitmap Capture(const RECT& rect) = 0;
+  // The mouse cursor: position, hot spot, image, pressed buttons and Shift and Ctrl; false
+  // when the window system does not tell.
+  virtual bool Cursor(VltCaptureCursor& /*out*/) { return false; }
 };
 
 class KwFakeScreenCapture : public KwScreenCapture {
  public:
   bool Available(KwString* why) override;
   gfx::Bitmap Capture(const RECT& rect) override;
+  bool Cursor(VltCaptureCursor& out) override;
   std::shared_ptr<gfx::Bitmap> screen;  // the whole screen; null: not available
+  std::shared_ptr<VltCaptureCursor> cursor;  // null: no cursor
 };
+
+// Makes the window system's capture (the services of the current Runtime) the raster
+// images' capture source; false uninstalls it.
+void KwInstallCaptureSource(bool on);
 
 // ---- the set on the Runtime
 

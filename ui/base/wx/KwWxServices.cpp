@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <gdk/gdkx.h>
 #include <wx/app.h>
 #include <wx/clipbrd.h>
@@ -326,6 +327,36 @@ std::vector<KwMonitorInfo> KwWxMonitors::Monitors() {
                                 KwFromWx(display.GetName())});
   }
   return out;
+}
+
+bool KwX11ScreenCapture::Cursor(VltCaptureCursor& out) {
+  if (!Available(nullptr)) return false;
+  Display* x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  const Window root = DefaultRootWindow(x);
+  Window rootReturn = 0, child = 0;
+  int rootX = 0, rootY = 0, winX = 0, winY = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(x, root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask)) return false;
+  out.x = rootX, out.y = rootY;
+  out.left = mask & Button1Mask, out.middle = mask & Button2Mask, out.right = mask & Button3Mask;
+  out.shift = mask & ShiftMask, out.ctrl = mask & ControlMask;
+  int event = 0, error = 0;
+  if (!XFixesQueryExtension(x, &event, &error)) return true;  // position without image
+  XFixesCursorImage* cursor = XFixesGetCursorImage(x);
+  if (!cursor) return true;
+  out.hotX = cursor->xhot, out.hotY = cursor->yhot;
+  out.image = gfx::Bitmap(cursor->width, cursor->height, gfx::BitmapFormat::Argb32);
+  for (int yy = 0; yy < cursor->height && !out.image.IsNull(); ++yy)
+    for (int xx = 0; xx < cursor->width; ++xx) {
+      // XFixes gives premultiplied ARGB in the low 32 bits of each long.
+      const uint32_t p = uint32_t(cursor->pixels[size_t(yy) * cursor->width + size_t(xx)]);
+      const uint32_t a = p >> 24;
+      auto un = [a](uint32_t c) { return a ? std::min<uint32_t>(255, c * 255 / a) : 0; };
+      out.image.SetArgb(xx, yy, a << 24 | un(p >> 16 & 0xFF) << 16 | un(p >> 8 & 0xFF) << 8 | un(p & 0xFF));
+    }
+  XFree(cursor);
+  out.image.MarkDirty();
+  return true;
 }
 
 bool KwX11ScreenCapture::Available(KwString* why) {

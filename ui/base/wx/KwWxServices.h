@@ -51,6 +51,8 @@ class KwX11ScreenCapture : public KwScreenCapture {
  public:
   bool Available(KwString* why) override;
   gfx::Bitmap Capture(const RECT& rect) override;
+  // Position and buttons from the pointer query, image and hot spot from XFixes.
+  bool Cursor(VltCaptureCursor& out) override;
 };
 
 // The clipboard format id of a name (an X atom: the same in every program on the display).

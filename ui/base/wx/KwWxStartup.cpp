@@ -39,6 +39,7 @@ void KwWxUiStartup(Runtime& runtime) {
   services.clipboard = std::make_unique<KwWxClipboard>();
   services.monitors = std::make_unique<KwWxMonitors>();
   services.screenCapture = std::make_unique<KwX11ScreenCapture>();
+  KwInstallCaptureSource(true);
   KwColorDialogRunnerOf(runtime) = std::make_unique<KwWxColorDialogRunner>();
 
   // The painters poll the same Escape state as the progress display.
@@ -53,6 +54,7 @@ void KwWxUiShutdown(Runtime& runtime) {
   providers.pumpSafeEvents = nullptr;
   providers.escapeDown = nullptr;
   // The wx services go before wx does; the headless ones answer "not available" again.
+  KwInstallCaptureSource(false);
   KwUiServicesOf(runtime) = KwUiServices();
   KwColorDialogRunnerOf(runtime).reset();
 }

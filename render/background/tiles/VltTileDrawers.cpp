@@ -1,0 +1,21 @@
+#include "render/background/tiles/VltTileDrawers.h"
+
+#include "model/base/DispModeBlock.h"
+#include "model/render/VltDispMode.h"
+#include "render/background/tiles/VltBackgroundScopes.h"
+#include "render/paint/VltPaint.h"
+
+void VltTileDrawers::DrawCJTiles(VltPaint& paint) {
+  if (paint.CheckCancel()) return;
+  VltDispMode* mode = paint.GetDispMode();
+  const uint8_t tileMode = mode ? mode->Block()[DispModeBlockAt::AgencyTileMode] : 0;
+  if (tileMode == 0 || !paint.GetCJBK()) return;
+  VltOverPrintScope scope(paint, nullptr, kOverPrintAgencyTiles, 1);
+  if (tileMode >= 20 && tileMode <= 29) paint.DrawCJZoomBandTiles();
+}
+
+void VltTileDrawers::DrawPaintImages(VltPaint& paint) { paint.DrawAuxImages(); }
+
+void InstallTileDrawers(Runtime& runtime) {
+  VltPaintNeighbours::Of(runtime).Install(std::make_shared<VltTileDrawers>());
+}

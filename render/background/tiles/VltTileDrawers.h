@@ -1,0 +1,15 @@
+#pragma once
+// The background drawers of the web tiles as the painter's neighbour: draw step 42 (the
+// agency's tiles under the user's layers) and draw step 45 (the images handed to a paint).
+// Installed on a Runtime by `InstallTileDrawers`.
+#include "render/paint/VltPaintNeighbours.h"
+
+class VltTileDrawers : public VltPaintTiles {
+ public:
+  // Step 42: the grid of the display mode's tile mode, inside the agency tiles' overprint
+  // scope. Tile modes 20 to 29 draw the zoom-band XYZ tiles.
+  void DrawCJTiles(VltPaint& paint) override;
+  void DrawPaintImages(VltPaint& paint) override;
+};
+
+void InstallTileDrawers(Runtime& runtime);
