@@ -53,6 +53,9 @@ class CoordInfo {
   // ---- tests and small setters ----
   bool IsCoordType(int type) const { return m_data.Type == type; }
   bool IsDegree() const { return m_data.Type == CoordInfoData::kTypeDegrees; }
+  // The point tolerance Recalc derives from the frame (two points nearer than it on both
+  // axes are one point).
+  double GetPointTolerance() const { return m_data.Tolerance; }
   bool IsPaper() const { return m_data.Type == CoordInfoData::kTypePaper; }
   bool IsUtm() const;
   int IsRectKind(int variant) const;

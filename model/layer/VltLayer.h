@@ -234,6 +234,11 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
     return FlagItemsByIds(kind, mask, ids.GetData(), static_cast<int32_t>(ids.GetSize()), options);
   }
   bool FlagUnionsByIds(int32_t memberKind, uint32_t mask, const int32_t* ids, int32_t n, int32_t options);
+  // Unless flags has bit 1, clears the bits on every item of the kind; then sets them on
+  // the listed ids.
+  bool SetItemFlagsList(int32_t kind, uint32_t bits, const KwIntArray& ids, int32_t flags) {
+    return FlagItemsByIdArray(kind, bits, ids, flags);
+  }
   int FlagPolArcs(uint32_t mask);
   int FlagPolsByArcs(uint32_t mask, bool any);
   int MarkChildPols(int32_t ignored, bool keep);
@@ -309,10 +314,21 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   int PickItem(const _FPOINT& q, uint32_t flags, const _FPOINT& tolerance, int32_t& arcId, int32_t& index, bool round,
                bool useExclusion, bool useVertexExclusion, int32_t headFilter, bool onlyMarked,
                _FPOINT* firstPoint = nullptr, double* firstDistance = nullptr);
+  // PickItem over the listed arcs only (ascending ids), for callers that keep their own
+  // index of arc boxes.
+  int PickItemAmong(const std::vector<int32_t>& arcs, const _FPOINT& q, uint32_t flags, const _FPOINT& tolerance,
+                    int32_t& arcId, int32_t& index, bool round, bool useExclusion, bool useVertexExclusion,
+                    bool onlyMarked, _FPOINT* firstPoint = nullptr, double* firstDistance = nullptr);
   void SetPickExclusion(int32_t mode, int32_t arcId, int32_t vertex, int32_t nodeId);
   void SetPickVertex(int32_t arcId, int32_t vertex);
   int IsPickExcluded(int32_t arcId, int32_t vertex, int32_t test) const;
   int IsPickVertexExcluded(int32_t arcId, int32_t vertex, int32_t test) const;
+  int IsPickExcludedVertex(int32_t arcId, int32_t vertex, int32_t form) const {
+    return IsPickVertexExcluded(arcId, vertex, form);
+  }
+  // Live (optionally marked) arcs whose box meets cell (k, l) of an n by n grid over the
+  // frame's extent; cells -1 and n reach to infinity; n <= 1 gives every such arc.
+  int32_t CollectArcsInCell(int32_t k, int32_t l, int32_t n, std::vector<int32_t>& out, bool onlyMarked) const;
   int32_t NearestNode(const _FPOINT& q, double tx, double ty, bool round, bool onlyMarked, double* distance = nullptr);
   int32_t NearestPnt(const _FPOINT& q, double tx, double ty, bool round, bool onlyMarked, double* distance = nullptr);
   int32_t PickNodes(const _FPOINT& q, double tx, double ty, KwIntArray& out, bool round, bool onlyMarked,
@@ -481,6 +497,70 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
                         uint32_t flags) {
     return SplitArc(arcId, vertex, insertPoint, newArcOut, flags);
   }
+
+  // ---- node snapping (model/topology/VltLayerSnapNodes.cpp) ----
+  // Option word: mode in bits 0xF (0 dangling ends to dangling ends, 1 any node to any node,
+  // 2 to nodes, else arc vertices or segment points, 3 as 2 with vertices only); 0x10 moves
+  // dangling ends only; 0x100 a target must carry a marked arc; 0x1000 no join after a
+  // merge; 0x2000 bridge the gap by a new arc; 0x4000 leave the node's whole own arc out
+  // of the line search; 0x8000 weigh pairs by the alignment of their ends; 0x10000 only
+  // targets ahead of the end; 0x20000 move without merging; 0x40000 both to the midpoint.
+  // Distance in metres (0: the point tolerance). Selection: 1 moves marked nodes only; 2
+  // with 1 also takes only marked targets. The number of snaps.
+  int32_t SnapNodes(int32_t options, double distance, int32_t keepEnd, int32_t selection, KwProgress* progress) {
+    return SnapNodesEx(options, distance, keepEnd, selection, progress);
+  }
+  int32_t SnapNodesEx(int32_t options, double distance, int32_t keepEnd, int32_t selection, KwProgress* progress);
+  // True when a two-point arc joins the nodes, or one of them has at most two arcs and a
+  // two-point arc from each reaches a common third node.
+  bool NodesShareShortArc(int32_t a, int32_t b) const;
+  // The nearest crossing ahead of the end point p (coming from b) of the line b -> p with a
+  // segment near p (inside the ellipse of half-extents tx, ty); exclusion: 1 the arc end of
+  // SetPickExclusion, 2 the vertex of SetPickVertex. 1 when found.
+  int FindExtensionHit(const _FPOINT& p, const _FPOINT& b, double tx, double ty, int32_t& arcId, int32_t& segment,
+                       _FPOINT& point, double& distance, int32_t exclusion, bool onlyMarked);
+
+  // ---- arc crossing and clean-up (model/topology/VltLayerCrossings.cpp) ----
+  // Counting steps return their count, or its complement when the progress object cancels.
+  int32_t RemoveDegenerateArcs(bool markedOnly, bool markOnly, KwProgress* progress);
+  // Options: 1 marked arcs only; 2 of a duplicate pair keep the marked arc.
+  int32_t RemoveBadArcs(int32_t options, bool markOnly, KwProgress* progress);
+  // The first vertex (1) or segment point (2) of the listed arcs inside the box around p
+  // that is not excluded and not at p itself; 0 when none.
+  int FindSnapTarget(const _FPOINT& p, double tx, double ty, int32_t& arcId, int32_t& index, _FPOINT& point,
+                     const std::vector<int32_t>& arcs);
+  int32_t SnapArcVertices(bool markedOnly, double factor, KwProgress* progress);
+  // Options: 1 collinear overlaps, 2 crossings, 4 mark only, 0x10 (with 4) no error mark,
+  // 0x20 mark new nodes with kVltFlagCrossNode. -1 when arcs were split or nodes merged,
+  // else the number of segment pairs that met (mark mode) or 0.
+  int32_t IntersectArcs(int32_t a, int32_t b, int32_t options, KwPointArray* points);
+  // Options: 1 and 2 as IntersectArcs, 4 mark only, 8 snap vertices first. Selection: 1 or
+  // 2 marked arcs only (1 also for the second arc of a pair), 2 pairs every arc with every
+  // arc, 4 keeps the marked arc of a duplicate pair, 0x1000 no pairs of an arc with itself.
+  // 1 when the pass ran (count: the changes), 0 when cancelled.
+  int SplitArcsAtCrossings(int32_t options, int32_t selection, int32_t* count, KwProgress* progress);
+  int CleanTopology(int32_t options, int32_t selection, int32_t* count, KwProgress* progress) {
+    return SplitArcsAtCrossings(options, selection, count, progress);
+  }
+  int32_t RemoveDuplicateArcs(int32_t options, bool markOnly, KwProgress* progress) {
+    return RemoveBadArcs(options, markOnly, progress);
+  }
+  // Douglas-Peucker simplification of every arc within the tolerance (the mode is kept for
+  // callers; every mode simplifies).
+  int SimplifyLines(int32_t mode, double tolerance, KwProgress* progress) {
+    (void)mode;
+    return FitArcCurves(4, tolerance, 0, 0, 0, progress);
+  }
+
+  // ---- layer geometry utilities (model/topology/VltLayerGeomUtil.cpp) ----
+  // Deletes every live point item at the position of an earlier one; 0.
+  int RemoveDuplicatePoints();
+  int DeleteDuplicatePnts() { return RemoveDuplicatePoints(); }
+  // Mode -1 decides the side by the data, otherwise mode AND 1: 0 moves western longitudes
+  // east, 1 eastern ones west. The number of coordinates changed.
+  int32_t UnwrapLongitudes(int32_t mode);
+  // Polygons get the record of their first boundary arc; the number given a record.
+  int32_t PolDbFromArcs();
 
   // ---- frame arcs ----
   int32_t AddFrameArcs(int32_t ignored);
@@ -716,6 +796,9 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   VltLayerProjectHooks* Hooks() const;
   bool OwnerAllows(bool (VltBase::*check)(uint8_t) const, uint8_t level) const;
   int AppendPolOutline(int32_t polId, KwPointArray& out, bool reverse);
+  int PickItemsIn(const std::vector<int32_t>* among, const _FPOINT& q, uint32_t flags, const _FPOINT& tolerance,
+                  std::vector<_ITEMIDEx>& out, bool round, bool useExclusion, bool useVertexExclusion,
+                  int32_t headFilter, bool onlyMarked, double scale);
   template <class T>
   bool MoveRange(VltItemStore<T>& s, int32_t first, int32_t last, const int32_t* order, std::vector<int32_t>& map);
   int ReorderRange(int32_t kind, int32_t first, int32_t last, const int32_t* order);
@@ -760,6 +843,9 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   friend class VltLayerNavWriter;
   friend class VltLayerNavOldReader;
 };
+
+// The segment intersection of two arcs of a layer (VltLayer::IntersectArcs).
+int32_t IntersectArcPair(VltLayer& layer, int32_t a, int32_t b, int32_t options, KwPointArray* points);
 
 // Signed area in square metres of a ring of (longitude, latitude) points on the Lambert
 // conformal conic plane of the two standard parallels (GRS80); 0 for fewer than 3 points.

@@ -9,6 +9,7 @@
 #include "foundation/KwNumFormat.h"
 #include "foundation/KwSystemInfo.h"
 #include "foundation/KwTextSearch.h"
+#include "model/base/HtmlTableKey.h"
 #include "model/db/VltDbField.h"
 #include "model/layer/VltLayer.h"
 #include "model/layer/VltLayerRenderHooks.h"
@@ -252,38 +253,16 @@ struct TableKey {
   int32_t background = 0;
 };
 
-int32_t NumberAfter(const KwString& text, const char16_t* key, int base) {
-  const size_t at = text.find(key);
-  if (at == KwString::npos) return 0;
-  size_t i = at + std::char_traits<char16_t>::length(key);
-  int64_t v = 0;
-  for (; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    int d;
-    if (c >= u'0' && c <= u'9')
-      d = c - u'0';
-    else if (base == 16 && c >= u'a' && c <= u'f')
-      d = c - u'a' + 10;
-    else if (base == 16 && c >= u'A' && c <= u'F')
-      d = c - u'A' + 10;
-    else
-      break;
-    v = std::min<int64_t>(v * base + d, 0x7FFFFFFF);
-  }
-  return int32_t(v);
-}
-
-TableKey ParseHtmlTableKey(const char16_t* separator) {
+// The table form the separator asks for: an absent width is 60 mm, and the colour keeps
+// its red, green and blue bytes for the HTML attribute.
+TableKey TableKeyOf(const char16_t* separator) {
   TableKey key;
-  if (!separator) return key;
-  const KwString text = separator;
-  if (text.find(u"@HtmlTable") == KwString::npos) return key;
+  HtmlTableSpec spec;
+  if (!separator || !ParseHtmlTableKey(separator, spec)) return key;
   key.table = true;
-  key.pictures = NumberAfter(text, u"@HtmlTable", 10);
-  int32_t width = NumberAfter(text, u"@Size=", 10);
-  if (width == 0) width = NumberAfter(text, u"@Width=", 10);
-  key.width = width > 0 ? width : 60;
-  key.background = NumberAfter(text, u"@BG=", 16) & 0xFFFFFF;
+  key.pictures = spec.kind;
+  key.width = spec.width > 0 ? spec.width : 60;
+  key.background = spec.background & 0xFFFFFF;
   return key;
 }
 
@@ -342,7 +321,7 @@ int VltLayer::HtmlAttrTable(int32_t id, const _FPOINT& at, bool showId, bool sho
                             const char16_t* separator, int32_t context, KwString& out) {
   if (outFlags) *outFlags = 0;
   out.clear();
-  const TableKey key = ParseHtmlTableKey(separator);
+  const TableKey key = TableKeyOf(separator);
   const KwString listSeparator = separator ? KwString(separator) : KwString(u"\n");
   PartWriter parts{out, key.table, listSeparator};
   int32_t cellWidth = 0;

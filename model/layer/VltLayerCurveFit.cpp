@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/KwProgress.h"
+#include "geometry/core/SegmentGeometry.h"
 #include "geometry/curve/CurvePoints.h"
 #include "geometry/curve/PolylineSimplify.h"
 #include "model/layer/ArcSegmentGeometry.h"
@@ -29,16 +30,11 @@ using Thinner = int (*)(const _FPOINT*, int, double, _FPOINT*);
 }  // namespace
 
 double PolylineVertexAngle(const _FPOINT* three, bool degrees) {
-  double x[3], y[3];
-  const double shrink = degrees ? std::cos(three[1].y * std::numbers::pi / 180) : 1.0;
-  for (int i = 0; i < 3; ++i) {
-    x[i] = (three[i].x - three[1].x) * shrink;
-    y[i] = three[i].y - three[1].y;
-  }
-  const double ax = x[1] - x[0], ay = y[1] - y[0], bx = x[2] - x[1], by = y[2] - y[1];
-  const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
-  if (la == 0 || lb == 0) return 0;
-  return std::acos(std::clamp((ax * bx + ay * by) / (la * lb), -1.0, 1.0));
+  const bool flat =
+      (three[0].x == three[1].x && three[0].y == three[1].y) || (three[1].x == three[2].x && three[1].y == three[2].y);
+  if (flat) return 0;
+  // The turn is what the angle at the vertex falls short of going straight on.
+  return std::numbers::pi - VertexTurnAngle(three[0], three[1], three[2], degrees ? 1 : 0);
 }
 
 int VltLayer::FitArcCurve(int32_t arcId, int32_t operation, double tolerance, double angleGuard, int32_t curveKind) {

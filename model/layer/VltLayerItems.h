@@ -45,6 +45,8 @@ enum : uint32_t {
   kVltFlagMark = 0x1,       // the item's mark, used as its selection
   kVltFlagExcluded = 0x8,   // on a polygon: left out of counts, lists and Has tests
   kVltFlagCalcTest = 0x10,  // tested by the field calculator's item function
+  kVltFlagError = 0x4,      // on an arc: found faulty by a clean-up in its marking form
+  kVltFlagCrossNode = 0x20000,  // on a node: made by the running crossing pass
 };
 inline constexpr uint8_t kVltLive = 1;
 

@@ -2,6 +2,7 @@
 #include "model/layer/VltLayerPick.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "geometry/core/RectOutcode.h"
@@ -175,6 +176,27 @@ bool VltPickStyle::Shown(int32_t id) const {
 int VltLayer::PickItems(const _FPOINT& q, uint32_t flags, const _FPOINT& tolerance, std::vector<_ITEMIDEx>& out,
                         bool round, bool useExclusion, bool useVertexExclusion, int32_t headFilter, bool onlyMarked,
                         double scale) {
+  return PickItemsIn(nullptr, q, flags, tolerance, out, round, useExclusion, useVertexExclusion, headFilter, onlyMarked,
+                     scale);
+}
+
+int VltLayer::PickItemAmong(const std::vector<int32_t>& arcs, const _FPOINT& q, uint32_t flags,
+                            const _FPOINT& tolerance, int32_t& arcId, int32_t& index, bool round, bool useExclusion,
+                            bool useVertexExclusion, bool onlyMarked, _FPOINT* firstPoint, double* firstDistance) {
+  std::vector<_ITEMIDEx> hits;
+  const int result =
+      PickItemsIn(&arcs, q, flags, tolerance, hits, round, useExclusion, useVertexExclusion, 0, onlyMarked, 0);
+  if (hits.empty()) return 0;
+  arcId = hits.front().ItemId;
+  index = hits.front().Index;
+  if (firstPoint) *firstPoint = hits.front().Point;
+  if (firstDistance) *firstDistance = hits.front().Distance;
+  return result;
+}
+
+int VltLayer::PickItemsIn(const std::vector<int32_t>* among, const _FPOINT& q, uint32_t flags, const _FPOINT& tolerance,
+                          std::vector<_ITEMIDEx>& out, bool round, bool useExclusion, bool useVertexExclusion,
+                          int32_t headFilter, bool onlyMarked, double scale) {
   out.clear();
   const double tx = tolerance.x, ty = tolerance.y;
   const double m = tolerance.z > 0 ? tolerance.z : std::max(Data().Tolerance, 1e-12);
@@ -184,8 +206,10 @@ int VltLayer::PickItems(const _FPOINT& q, uint32_t flags, const _FPOINT& toleran
   std::vector<_ITEMIDEx> verts, segs;
   const VltPickStyle style(*this, kVltKindArc, scale);
 
-  for (int32_t id = 1; id <= m_arcs.Count; ++id) {
-    const VltArc* arc = GetArc(id);
+  const size_t visits = among ? among->size() : size_t(std::max(m_arcs.Count, 0));
+  for (size_t at = 0; at < visits; ++at) {
+    const int32_t id = among ? (*among)[at] : int32_t(at + 1);
+    const VltArc* arc = id >= 1 ? GetArc(id) : nullptr;
     if (!arc) continue;
     if (headFilter > 0 && arc->Mark == 1) continue;
     if (headFilter < 0 && arc->Mark != 1) continue;
@@ -461,4 +485,31 @@ int32_t VltLayer::ListArcsInTile(int32_t column, int32_t row, int32_t n, int32_t
     out[written++] = id;
   }
   return written;
+}
+
+// ---- arcs by grid cell ----------------------------------------------------------------------
+
+int32_t VltLayer::CollectArcsInCell(int32_t k, int32_t l, int32_t n, std::vector<int32_t>& out, bool onlyMarked) const {
+  out.clear();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  _FRECT cell{-kInf, -kInf, kInf, kInf};
+  if (n > 1) {
+    _FRECT e;
+    GetExtent(e);
+    const double w = (e.maxx - e.minx) / n, h = (e.maxy - e.miny) / n;
+    auto strip = [n](int32_t i, double lo, double size, double hi, double& a, double& b) {
+      a = i <= -1 ? -kInf : (i >= n ? hi : lo + i * size);
+      b = i <= -1 ? lo : (i >= n ? kInf : (i == n - 1 ? hi : lo + (i + 1) * size));
+    };
+    strip(k, e.minx, w, e.maxx, cell.minx, cell.maxx);
+    strip(l, e.miny, h, e.maxy, cell.miny, cell.maxy);
+  }
+  for (int32_t id = 1; id <= m_arcs.Count; ++id) {
+    const VltArc& arc = m_arcs.Items[id];
+    if (!arc.IsLive() || (onlyMarked && !(arc.Flags & kVltFlagMark))) continue;
+    const _FRECT& b = arc.Bounds;
+    if (b.maxx < cell.minx || b.minx > cell.maxx || b.maxy < cell.miny || b.miny > cell.maxy) continue;
+    out.push_back(id);
+  }
+  return int32_t(out.size());
 }

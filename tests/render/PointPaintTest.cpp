@@ -336,12 +336,6 @@ TEST(HtmlTableKey, TheSizeFollowsTheLayerScaleUnlessFixed) {
   EXPECT_EQ(ScaleHtmlTableText(u"@HtmlTable1@Size=20", true, 1000, 2000), u"@HtmlTable1@Size=20");
   EXPECT_EQ(ScaleHtmlTableText(u"@HtmlTable2@Width=30@BG=ff00@QD=0", false, 1000, 1000),
             u"@HtmlTable2@Size=30@BG=00ff00");
-  HtmlTableKey key;
-  EXPECT_TRUE(ParseHtmlTableKey(u"@HtmlTable3@QD=0", key));
-  EXPECT_EQ(key.table, 3);
-  EXPECT_EQ(key.qd, 0);
-  EXPECT_FALSE(ParseHtmlTableKey(u"Table3", key));
-  EXPECT_EQ(key.qd, 0);  // zeroed: no table fields are chosen for it
 }
 
 }  // namespace

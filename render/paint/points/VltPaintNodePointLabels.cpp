@@ -215,11 +215,11 @@ void DrawPointLabels(VltPaint& paint, PointStepContext& c, PointDupCheck& dups) 
   // "@HtmlAttr": the labels become attribute tables; with its QD value 1 and a text
   // alignment field marked for it, the table takes the fields marked for tables.
   KwString html = c.db ? c.db->GetKey(u"@HtmlAttr", u"") : KwString();
-  HtmlTableKey table;
+  HtmlTableSpec table;
   int32_t selector = c.set;
   if (!html.empty()) {
     ParseHtmlTableKey(html, table);
-    if (table.qd == 1)
+    if (table.QD == 1)
       for (int32_t f = c.db->GetFieldCount() - 1; f >= 0; --f) {
         const VltDbField* field = c.db->GetField(f);
         if (field && field->Qdisp && c.db->GetFieldType(f, false, 10) == kTypeTextAlign) {
