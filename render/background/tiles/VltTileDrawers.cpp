@@ -2,6 +2,7 @@
 
 #include "model/base/DispModeBlock.h"
 #include "model/render/VltDispMode.h"
+#include "render/background/tiles/CJWebTileView.h"
 #include "render/background/tiles/VltBackgroundScopes.h"
 #include "render/paint/VltPaint.h"
 
@@ -9,9 +10,13 @@ void VltTileDrawers::DrawCJTiles(VltPaint& paint) {
   if (paint.CheckCancel()) return;
   VltDispMode* mode = paint.GetDispMode();
   const uint8_t tileMode = mode ? mode->Block()[DispModeBlockAt::AgencyTileMode] : 0;
-  if (tileMode == 0 || !paint.GetCJBK()) return;
+  VltCJBK* layer = paint.GetCJBK();
+  if (tileMode == 0 || !layer || !CJTileLayerInScale(paint, *layer)) return;
   VltOverPrintScope scope(paint, nullptr, kOverPrintAgencyTiles, 1);
-  if (tileMode >= 20 && tileMode <= 29) paint.DrawCJZoomBandTiles();
+  if (tileMode >= 30)
+    paint.DrawCJCombinedMap();
+  else if (tileMode >= 20)
+    paint.DrawCJZoomBandTiles();
 }
 
 void VltTileDrawers::DrawPaintImages(VltPaint& paint) { paint.DrawAuxImages(); }
