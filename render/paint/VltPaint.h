@@ -456,6 +456,11 @@ class VltPaint {
   // zoom. -1: the view could not be expressed in degrees (nothing to restore); 0: no zoom;
   // 1: ready. From 0 on the caller restores the view transform.
   int32_t BeginCJWebTileView(VltCJBK& layer, CJWebTileView& view);
+  // The agency's oldest tiles on a grid of longitude and latitude (tile modes 1 to 9).
+  void DrawCJGeoGridTiles();
+  // False when the painter prints (or draws off screen) at a resolution whose page would
+  // be larger than web tiles may fill.
+  bool FitsCJPrintLimit() const;
   // Outlines the tiles of a range (the "CJTILE"/"GRID" debug grid).
   void DrawCJTileGridLines(double minX, double minY, double maxX, double maxY, int32_t zoom);
   // Draw step 45: the auxiliary images handed to this paint (not owned), last first.

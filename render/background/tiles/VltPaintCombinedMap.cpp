@@ -72,11 +72,7 @@ void VltPaint::DrawCJZoomMapTable(int32_t tableIndex, int32_t flags) {
   if (begun == 0 || view.zoom >= kCJZoomMapZooms) return;
 
   // A print larger than the tiles can fill is left without them.
-  const int32_t dpi = m_logicalDpi > 0 ? m_logicalDpi : 96;
-  const bool forScreen = m_screenMode != 0 && !m_printing;
-  if (!forScreen && ((m_printing && dpi > 100) || dpi > 200) &&
-      !CJFitsPrintLimit(dpi, m_device.maxx - m_device.minx, m_device.maxy - m_device.miny))
-    return;
+  if (!FitsCJPrintLimit()) return;
   // A printed page keeps the tiles inside its device clip.
   struct ClipRestore {
     gfx::DC* dc = nullptr;

@@ -107,6 +107,13 @@ void VltPaint::DrawCJTileGridLines(double minX, double minY, double maxX, double
   m_dc->SelectObject(old);
 }
 
+bool VltPaint::FitsCJPrintLimit() const {
+  const int32_t dpi = m_logicalDpi > 0 ? m_logicalDpi : 96;
+  const bool forScreen = m_screenMode != 0 && !m_printing;
+  return forScreen || !((m_printing && dpi > 100) || dpi > 200) ||
+         CJFitsPrintLimit(dpi, m_device.maxx - m_device.minx, m_device.maxy - m_device.miny);
+}
+
 bool CJTileLayerInScale(VltPaint& paint, const VltCJBK& layer) {
   const int32_t saved = paint.GetScaleRangeControl();
   paint.SetScaleRangeControl(1);

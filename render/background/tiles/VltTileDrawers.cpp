@@ -17,6 +17,8 @@ void VltTileDrawers::DrawCJTiles(VltPaint& paint) {
     paint.DrawCJCombinedMap();
   else if (tileMode >= 20)
     paint.DrawCJZoomBandTiles();
+  else if (tileMode < 10)
+    paint.DrawCJGeoGridTiles();
 }
 
 void VltTileDrawers::DrawPaintImages(VltPaint& paint) { paint.DrawAuxImages(); }
