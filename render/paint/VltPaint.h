@@ -458,6 +458,8 @@ class VltPaint {
   int32_t BeginCJWebTileView(VltCJBK& layer, CJWebTileView& view);
   // The agency's oldest tiles on a grid of longitude and latitude (tile modes 1 to 9).
   void DrawCJGeoGridTiles();
+  // The older tile service's map-set tiles (tile modes 10 to 19).
+  void DrawCJMapSetTiles();
   // False when the painter prints (or draws off screen) at a resolution whose page would
   // be larger than web tiles may fill.
   bool FitsCJPrintLimit() const;

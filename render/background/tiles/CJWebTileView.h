@@ -50,3 +50,9 @@ bool CJTileLayerInScale(VltPaint& paint, const VltCJBK& layer);
 // The cache folder of a combined map's id: the id without a "-" and positive number at its
 // end ("std-6" gives "std").
 KwString CJCombinedMapFolder(const KwString& id);
+
+// Where a map-set tile lies in a local tile folder: "latest", the zoom, then six folders of
+// digit pairs (one digit of the column and one of the row each), then the tile name. With
+// `rootIsFolder` the map code is left out and the folders start right under the root.
+KwString CJMapSetLocalPath(const KwString& root, const KwString& code, int32_t zoom, const KwString& name,
+                           bool rootIsFolder);

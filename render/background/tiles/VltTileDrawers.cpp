@@ -17,7 +17,9 @@ void VltTileDrawers::DrawCJTiles(VltPaint& paint) {
     paint.DrawCJCombinedMap();
   else if (tileMode >= 20)
     paint.DrawCJZoomBandTiles();
-  else if (tileMode < 10)
+  else if (tileMode >= 10)
+    paint.DrawCJMapSetTiles();
+  else
     paint.DrawCJGeoGridTiles();
 }
 
