@@ -196,3 +196,39 @@ TEST_F(CombinedMapTest, StepFortyTwoChoosesTheGridByTileModeWithinTheLayersScale
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CombinedMapTest, TheLinkPassRunsOnlyWithoutCompositionWithinTheScaleRangeEvenWithoutTiles) {
+  const std::filesystem::path logPath = File("trh.log");
+  KwLogOpen(U(logPath.string()).c_str(), 0);
+  layer->tileLinks.resize(1);
+  VltTileDrawers drawers;
+  drawer = [&](VltPaint& paint) {
+    drawers.DrawCJTiles(paint);
+    drawers.DrawCJTiles2(paint);
+    drawers.DrawCJTiles2(paint);  // a second link pass of the same paint stays quiet
+  };
+  layer->tileMode = 0;
+  mode.Block()[DispModeBlockAt::AgencyTileMode] = 0;
+  struct Case {
+    const char* name;
+    int compose, scaleCtrl;
+    size_t lines;
+  } cases[] = {{"tile mode 0, composition 0", 0, 0, 1}, {"composition 2", 2, 0, 0}, {"outside the scale range", 0, 1, 0}};
+  for (const Case& c : cases) {
+    SetInt(u"SystemEnvMgr", u"CJBKGP", c.compose);
+    layer->scaleControl = ScaleDispControl{c.scaleCtrl, 1, 1};
+    const size_t before = ReadText(logPath).size();
+    DrawThree();
+    const std::string added = ReadText(logPath).substr(before);
+    size_t n = 0;
+    for (size_t at = added.find("KML reading is not available"); at != std::string::npos;
+         at = added.find("KML reading is not available", at + 1))
+      ++n;
+    EXPECT_EQ(n, c.lines) << c.name;
+    EXPECT_TRUE(Targets().empty()) << c.name;
+  }
+}
+
+}  // namespace

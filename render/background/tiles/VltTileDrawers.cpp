@@ -1,6 +1,8 @@
 #include "render/background/tiles/VltTileDrawers.h"
 
+#include "foundation/KwLog.h"
 #include "model/base/DispModeBlock.h"
+#include "online/tiles/VltCJBK.h"
 #include "model/render/VltDispMode.h"
 #include "render/background/tiles/CJWebTileView.h"
 #include "render/background/tiles/VltBackgroundScopes.h"
@@ -21,6 +23,17 @@ void VltTileDrawers::DrawCJTiles(VltPaint& paint) {
     paint.DrawCJMapSetTiles();
   else
     paint.DrawCJGeoGridTiles();
+}
+
+void VltTileDrawers::DrawCJTiles2(VltPaint& paint) {
+  if (paint.CheckCancel() || paint.Settings().cjbkGp != 0) return;
+  VltCJBK* layer = paint.GetCJBK();
+  if (!layer || !layer->HasKmlLinks() || !CJTileLayerInScale(paint, *layer) || !paint.FitsCJPrintLimit()) return;
+  // The links are read by the KML reader, which registers itself when it is built in.
+  if (m_loggedNoKml != &paint) {
+    m_loggedNoKml = &paint;
+    KwLogPrint(u"KML reading is not available");
+  }
 }
 
 void VltTileDrawers::DrawPaintImages(VltPaint& paint) { paint.DrawAuxImages(); }
