@@ -28,7 +28,7 @@ class MapSetTilesTest : public tile_test::TileDrawTest {
   }
 };
 
-TEST_F(MapSetTilesTest, AZoomWithoutTilesOfMapThreeIsDrawnWithMapZero) {
+TEST_F(MapSetTilesTest, MapZeroIsDrawnForMapThreeWithoutTilesAndForAnyMapWhenComposed) {
   const std::filesystem::path local = File("local");
   std::filesystem::create_directories(local);
   const KwString root = KwUtf8ToUtf16(local.string()) + u"/CJ4/";
@@ -44,12 +44,19 @@ TEST_F(MapSetTilesTest, AZoomWithoutTilesOfMapThreeIsDrawnWithMapZero) {
       WriteText(file, LoopbackTileServer::TilePng(kZ, x, y, 24, false, 256));
     }
   layer->SetLocalMode(KwUtf8ToUtf16(local.string()), 1);
-  layer->mapSetNumber = 3;
-  const tile_test::Shot shot = Draw(TileBox(kZ, kX, kY, kX + 3, kY + 2), 720, 480);
-  for (int y = kY; y < kY + 2; ++y)
-    for (int x = kX; x < kX + 3; ++x)
-      EXPECT_EQ(shot.At(oracle.Centre(kZ, x, y)), LoopbackTileServer::TileColour(kZ, x, y)) << x << "," << y;
-  EXPECT_EQ(layer->GetTileTitle(), firstTitle) << "the caption names the map drawn";
+  struct Case {
+    int number, compose;
+  } cases[] = {{3, 0}, {5, 2}};
+  for (const Case& c : cases) {
+    layer->mapSetNumber = c.number;
+    SetInt(u"SystemEnvMgr", u"CJBKGP", c.compose);
+    layer->SetTileTitle(KwString());
+    const tile_test::Shot shot = Draw(TileBox(kZ, kX, kY, kX + 3, kY + 2), 720, 480);
+    for (int y = kY; y < kY + 2; ++y)
+      for (int x = kX; x < kX + 3; ++x)
+        EXPECT_EQ(shot.At(oracle.Centre(kZ, x, y)), LoopbackTileServer::TileColour(kZ, x, y)) << c.number;
+    EXPECT_EQ(layer->GetTileTitle(), firstTitle) << "the caption names the map drawn, " << c.number;
+  }
 }
 
 }  // namespace
