@@ -628,6 +628,11 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   // The index of the field "@LayerTitle" in the table of an item kind, appended and filled
   // with this layer's name in every record when missing; -1 without a table.
   int AddLayerTitleField(int32_t kind);
+  // Longitude and latitude in degrees for every coordinate of a plane rectangular or UTM
+  // layer, which then takes the target descriptor; 0 (nothing changed) for other layers.
+  int ConvertCoordSys(const CoordInfoData& target);
+  // ConvertCoordSys to this layer's own descriptor re-expressed in degrees.
+  int ConvertToDegrees();
   // Reduces mesh cells of one column and row to the first (cells sorted by row and column).
   int32_t RemoveDuplicateMeshCells(KwProgress* progress);
 
