@@ -6,6 +6,7 @@
 #include "TopologyTestUtil.h"
 #include "foundation/KwProgress.h"
 #include "model/layer/ArcCheckStats.h"
+#include "foundation/KwFile.h"
 
 namespace {
 
@@ -218,6 +219,91 @@ TEST_F(MergeTest, ACancelAtAnyReportLeavesAConsistentLayer) {
     }
   }
   EXPECT_TRUE(completed);
+}
+
+}  // namespace
+
+namespace {
+
+void PlaneFrame(VltLayer& layer, const _FPOINT& lo, const _FPOINT& hi) {
+  CoordInfoData d = layer.Data();
+  d.Type = CoordInfoData::kTypePlane;
+  d.RectKei = 9;
+  d.RectCorners[0] = lo;
+  d.RectCorners[2] = hi;
+  layer.CoordInfo::SetCoordParam(d);
+}
+
+void Cells(VltLayer& layer, std::initializer_list<std::pair<int32_t, int32_t>> cells) {
+  for (const auto& [c, r] : cells) {
+    const VltMeshCell cell{c, r};
+    layer.AddMeshCell(&cell);
+  }
+}
+
+std::vector<std::pair<int32_t, int32_t>> CellsOf(VltLayer& layer) {
+  std::vector<std::pair<int32_t, int32_t>> out;
+  for (int32_t i = 1; i <= layer.MeshCells().Count; ++i)
+    out.emplace_back(layer.MeshCells().Items[i].Column, layer.MeshCells().Items[i].Row);
+  return out;
+}
+
+TEST_F(MergeTest, MeshCellsKeepTheirSizeOverTheWidenedFrameAndShareCells) {
+  VltLayer source;
+  PlaneFrame(source, {0, 0}, {100, 100});
+  source.SetMeshGrid(10, 10);
+  Cells(source, {{3, 4}, {0, 0}, {1, 1}});
+
+  // Without a grid: the source's 10 x 10 cells over the target's widened frame.
+  VltLayer bare;
+  PlaneFrame(bare, {-50, 0}, {50, 50});
+  ASSERT_EQ(bare.Merge(&source, 0x1000, nullptr), 1);
+  EXPECT_EQ(bare.GetMeshColumns(), 15);
+  EXPECT_EQ(bare.GetMeshRows(), 10);
+  EXPECT_EQ(CellsOf(bare), (std::vector<std::pair<int32_t, int32_t>>{{5, 0}, {6, 1}, {8, 4}}));
+
+  // A coarser grid of its own: cells (0, 0) and (1, 1) of the source fall on one 20-unit
+  // cell, which already exists, and leave one cell there.
+  VltLayer coarse;
+  PlaneFrame(coarse, {0, 0}, {100, 100});
+  coarse.SetMeshGrid(5, 5);
+  Cells(coarse, {{0, 0}});
+  ASSERT_EQ(coarse.Merge(&source, 0x1000, nullptr), 1);
+  EXPECT_EQ(coarse.GetMeshColumns(), 5);
+  EXPECT_EQ(CellsOf(coarse), (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {1, 2}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MergeTest, ArcCurvesSurviveSaveAndLoadWithAndWithoutStamps) {
+  for (int32_t stamps : {0, 0x20000000}) {
+    VltLayer source;
+    Network(source, {{{0, 0, 0}, {1, 0, 0}}, {{5, 5, 0}, {6, 6, 0}}});
+    // An old stamp on the arc: the curve made with it must stay valid after the merge.
+    source.Arcs().Items[2].TM = 1000;
+    KwArray<_FPOINT> circle;
+    circle.Add({5, 5, 0});
+    circle.Add({6, 6, 0});
+    ASSERT_EQ(source.GetArcCurves().Put(2, circle, 10, 1000), 1);
+    VltLayer target;
+    Network(target, {{{20, 0, 0}, {21, 0, 0}}});
+    ASSERT_EQ(target.Merge(&source, 0x1 | stamps, nullptr), 1);
+    ASSERT_NE(target.GetArcCurves().Find(3), nullptr) << stamps;
+
+    KwMemFile file;
+    int32_t error = 0;
+    ASSERT_EQ(target.WriteNav(file, &error, nullptr, 255), 1) << error;
+    file.SeekToBegin();
+    VltLayer loaded;
+    ASSERT_EQ(loaded.ReadNav(file, &error, nullptr, -1), 1) << error;
+    loaded.GetArcCurves().Prune();
+    const ArcCurve* curve = loaded.GetArcCurves().Find(3);
+    ASSERT_NE(curve, nullptr) << stamps;
+    EXPECT_EQ(curve->Points.GetSize(), 2);
+    EXPECT_EQ(loaded.GetArcCurves().Find(1), nullptr);
+  }
 }
 
 }  // namespace
