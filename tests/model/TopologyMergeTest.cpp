@@ -307,3 +307,33 @@ TEST_F(MergeTest, ArcCurvesSurviveSaveAndLoadWithAndWithoutStamps) {
 }
 
 }  // namespace
+
+#include "ModelXmlTestUtil.h"
+#include "model/base/VltXmlWrite.h"
+
+namespace {
+
+std::string LayerXml(VltLayer& layer) {
+  return model_xml_test::WriteDoc([&](VltXmlWrite& w) { layer.WriteXmlElement(w, 1, nullptr); });
+}
+
+TEST_F(MergeTest, AMergedCopyOfADenseLayerWritesTheSameXml) {
+  VltLayer source;
+  source.SetName(u"same");
+  HoleAndLine(source);
+  const _FPOINT at{3, 7, 1};
+  source.AddPnt(kVltLive, &at, -1000);
+  source.GetDb(kVltKindPnt)->AddFieldNamed(kVltTypeInteger, u"N", 0, 0);
+  source.GetDb(kVltKindPnt)->SetValueText(0, 1, u"42", 0);
+  VltLayer target;
+  target.SetName(u"same");
+  CoordInfoData d;
+  source.GetData(d);
+  target.CoordInfo::SetCoordParam(d);
+  ASSERT_EQ(target.Merge(&source, 0x30000FFF, nullptr), 1);
+  const std::string written = LayerXml(source);
+  EXPECT_NE(written.find("42"), std::string::npos);
+  EXPECT_EQ(LayerXml(target), written);
+}
+
+}  // namespace
