@@ -20,6 +20,7 @@ struct UrlBase {
 constexpr UrlBase kUrlBases[] = {
     {kCJUrlBaseXyz, u"UrlBase43", u"https://cyberjapandata.gsi.go.jp/xyz/"},
     {kCJUrlBaseOldSecond, u"UrlBase42", u"http://cyberjapandata2.gsi.go.jp/sqras/all/"},
+    {kCJUrlBaseGrid, u"UrlBaseGrid", u"http://cyberjapandata.gsi.go.jp/data/"},
     {kCJUrlBaseSymbols, u"GsiIcon", u"https://maps.gsi.go.jp/portal/sys/v4/symbols/"},
     {kCJUrlBaseOld, u"UrlBase4", u"http://cyberjapandata.gsi.go.jp/sqras/all/"},
 };

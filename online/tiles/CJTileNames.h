@@ -14,6 +14,7 @@ class VltCJBK;
 inline constexpr int kCJUrlBaseOld = 1;        // the older tile service
 inline constexpr int kCJUrlBaseOldSecond = 2;  // its second host
 inline constexpr int kCJUrlBaseXyz = 3;        // the XYZ tile server
+inline constexpr int kCJUrlBaseGrid = 4;       // the legacy data server of the geographic grid
 inline constexpr int kCJUrlBaseSymbols = 90;   // the web map's symbol images
 
 // Reads the URL base of the type from "CJBK" at every call, stores it in `out` (when

@@ -14,6 +14,7 @@
 
 #include "model/base/VltBase.h"
 #include "graphics/KwDib.h"
+#include "graphics/style/StyleRecords.h"
 #include "online/tiles/CJDownloadQueue.h"
 #include "online/tiles/CJKmlLink.h"
 #include "online/tiles/CJNetworkLink.h"
@@ -168,6 +169,7 @@ class VltCJBK : public VltBase {
   std::vector<CJNetworkLink> networkLinks;    // stored, body list 0
   std::vector<CJZoomMapTable> zoomMapTables;  // stored, body list 1
   std::vector<CJKmlLink> tileLinks;           // stored, body list 2
+  ScaleDispControl scaleControl;              // the scales at which tiles and links are drawn
   KwString linkTitle;
   std::set<KwString> missingVectorTiles;
 

@@ -25,6 +25,7 @@
 #include "render/paint/VltPaintProject.h"
 
 class KwGdiContext;
+struct CJWebTileView;
 class KwTransform3D;
 struct ImageSourceRect;
 struct PaletteEdit;
@@ -326,6 +327,7 @@ class VltPaint {
   void SetClipToViewFlag(int32_t on) { m_clipToView = on; }
   int32_t GetClipToViewFlag() const { return m_clipToView; }
   void SetScaleRangeControl(int32_t on) { m_scaleRangeControl = on; }
+  int32_t GetScaleRangeControl() const { return m_scaleRangeControl; }
 
   // ---- display mode and draw order ----
   void LoadDrawOrderFromProject(VltPaintProject* project);
@@ -445,6 +447,24 @@ class VltPaint {
   int32_t LoadTilePng(const KwString& path, std::vector<uint8_t>& out, uint32_t* transparent);
   // The agency's XYZ tiles chosen per zoom band (tile modes 20 to 29).
   void DrawCJZoomBandTiles();
+  // The combined XYZ maps (tile modes 30 and above): the "@base" underlay table, then
+  // table 0 (after the preset of the tile mode is copied into it).
+  void DrawCJCombinedMap();
+  // One zoom-map table; flags bit 0: the table is drawn over an underlay.
+  void DrawCJZoomMapTable(int32_t table, int32_t flags);
+  // The Web Mercator grids' common start: settings, tile root, the view in degrees and its
+  // zoom. -1: the view could not be expressed in degrees (nothing to restore); 0: no zoom;
+  // 1: ready. From 0 on the caller restores the view transform.
+  int32_t BeginCJWebTileView(VltCJBK& layer, CJWebTileView& view);
+  // The agency's oldest tiles on a grid of longitude and latitude (tile modes 1 to 9).
+  void DrawCJGeoGridTiles();
+  // The older tile service's map-set tiles (tile modes 10 to 19).
+  void DrawCJMapSetTiles();
+  // False when the painter prints (or draws off screen) at a resolution whose page would
+  // be larger than web tiles may fill.
+  bool FitsCJPrintLimit() const;
+  // Outlines the tiles of a range (the "CJTILE"/"GRID" debug grid).
+  void DrawCJTileGridLines(double minX, double minY, double maxX, double maxY, int32_t zoom);
   // Draw step 45: the auxiliary images handed to this paint (not owned), last first.
   void DrawAuxImages();
   std::vector<VltImage*>& AuxImages() { return m_auxImages; }

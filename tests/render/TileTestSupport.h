@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -113,7 +114,7 @@ class TileDrawTest : public TileWebTest {
     paint.SetDisplayMode(&mode);
     if (printing) paint.SetPrinting(1);
     if (prepare) prepare(paint);
-    paint.DrawCJZoomBandTiles();
+    drawer(paint);
     return shot;
   }
 
@@ -134,6 +135,8 @@ class TileDrawTest : public TileWebTest {
     KwWriteProfileInt(section, key, value);
   }
 
+  // What Draw runs on the painter once it is set up.
+  std::function<void(VltPaint&)> drawer = [](VltPaint& paint) { paint.DrawCJZoomBandTiles(); };
   std::unique_ptr<LoopbackTileServer> server;
   std::unique_ptr<VltCJBK> layer;
   paint_test::FakeProject project;

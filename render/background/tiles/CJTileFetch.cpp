@@ -12,6 +12,8 @@
 const CJGridTraits kCJGeoGridTraits{1, 1, false, false, false, false, false, true};
 const CJGridTraits kCJMapSetTraits{1, 0, false, false, true, false, false, false};
 const CJGridTraits kCJZoomBandTraits{1, 0, true, true, true, true, true, false};
+// A file written by a worker may still be settling when the drain reads it: one retry.
+const CJGridTraits kCJCombinedMapTraits{1, 0, true, true, true, true, true, true, false, 1000};
 
 namespace {
 
@@ -128,15 +130,21 @@ void CJTileFetch::Drain(const CJPlaceTile& place) {
       request.target.reset();
     }
     const int32_t status = request.result;
-    const bool counts = m_traits.queuedNeeds200 ? (status == 200 && length > 0) || status == 404
+    const bool counts = m_traits.queuedNeeds200
+                            ? (status == 200 && (length > 0 || !m_traits.queuedLengthTested)) || status == 404
                                                 : status != 0 && length > 0;
     const int32_t tags[4] = {request.tag1, request.tag2, request.tag3, request.tag4};
     if (counts) {
       if (status == 404 && m_traits.blankOn404) {
         KwDeleteFile(path, kKwDeleteOutright);
         if (!m_blank.empty()) Place(nullptr, true, false, tags, place);
-      } else if (const PackedDib* tile = DecodeFresh(path, request.tag4 == 1)) {
-        Place(tile, false, false, tags, place);
+      } else {
+        const PackedDib* tile = DecodeFresh(path, request.tag4 == 1);
+        if (!tile && m_traits.decodeRetryMs > 0) {
+          m_paint.Pause(m_traits.decodeRetryMs);
+          tile = DecodeFresh(path, request.tag4 == 1);
+        }
+        if (tile) Place(tile, false, false, tags, place);
       }
       continue;
     }

@@ -21,11 +21,14 @@ struct CJGridTraits {
   bool queuedNeeds200 = false;    // a finished download counts only with 200 (or 404) and a body
   bool logQueuedBytes = false;    // "_HttpRead [%s][%d] %d bytes failed."
   bool drainStopsOnEscape = false;
+  bool queuedLengthTested = true;  // with queuedNeeds200: a 200 counts only with a body
+  uint32_t decodeRetryMs = 0;      // a queued tile that does not decode is tried once more after this
 };
 // The geographic grid, the map-set tiles and the zoom-band tiles.
 extern const CJGridTraits kCJGeoGridTraits;
 extern const CJGridTraits kCJMapSetTraits;
 extern const CJGridTraits kCJZoomBandTraits;
+extern const CJGridTraits kCJCombinedMapTraits;
 
 // A tile handed to the grid's placing action.
 struct CJPlacedTile {

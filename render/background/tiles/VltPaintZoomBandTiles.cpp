@@ -20,16 +20,13 @@
 #include "render/background/tiles/CJComposition.h"
 #include "render/background/tiles/CJTileFetch.h"
 #include "render/background/tiles/CJTileUrl.h"
+#include "render/background/tiles/CJWebTileView.h"
 #include "render/paint/VltPaint.h"
 #include "render/view/VltViewTransform.h"
 
 namespace {
 
-constexpr int32_t kTilePixels = 256;
-constexpr int32_t kMaxTileSpan = 1000;
 constexpr int32_t kTop = 18;
-constexpr uint32_t kWebMercatorTile = 0x401;
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr int32_t kMapWordFirstGroup = 0x10000000;
 
 // A tile kept back while a zoom transition waits to be played.
@@ -40,56 +37,37 @@ struct CJDeferredTile {
   _FPOINT corners[4] = {};
 };
 
-void TileCorners(int32_t x, int32_t y, int32_t z, _FPOINT out[4]) {
-  _FRECT r{};
-  TileToLonLatRect(x, y, z, &r);
-  out[0] = {r.minx, r.miny, 0};
-  out[1] = {r.minx, r.maxy, 0};
-  out[2] = {r.maxx, r.maxy, 0};
-  out[3] = {r.maxx, r.miny, 0};
-}
-
-// Puts the view transform back on every way out.
-struct ViewRestore {
-  VltPaint& paint;
-  ~ViewRestore() { paint.RestoreViewTransform(); }
-};
-
 }  // namespace
 
-void VltPaint::DrawCJZoomBandTiles() {
-  if (CheckCancel()) return;
-  if (!m_dispMode || m_dispMode->Block()[DispModeBlockAt::AgencyTileMode] == 0) return;
-  VltCJBK* layer = GetCJBK();
-  if (!layer || layer->whitening >= 100) return;
-
-  const int32_t grid = KwGetProfileInt(u"CJTILE", u"GRID", 0);
-  int32_t oneZoom = KwGetProfileInt(u"CJTILE", u"CJBKOneZOOM", 18);
-  if (m_currentLayer && m_currentLayer->IsDegree()) oneZoom = 0;
+int32_t VltPaint::BeginCJWebTileView(VltCJBK& layer, CJWebTileView& view) {
+  view.grid = KwGetProfileInt(u"CJTILE", u"GRID", 0);
+  view.oneZoom = KwGetProfileInt(u"CJTILE", u"CJBKOneZOOM", 18);
+  if (m_currentLayer && m_currentLayer->IsDegree()) view.oneZoom = 0;
 
   // Tile root: the layer's own tile folder when it exists, else the cache.
-  const bool offline = layer->IsLocalMode() != 0;
-  KwString root;
-  if (!layer->GetLocalFolder().empty() && KwIsDirectory(layer->GetLocalFolder())) {
-    root = layer->GetLocalFolder();
+  view.offline = layer.IsLocalMode() != 0;
+  KwString& root = view.root;
+  root.clear();
+  if (!layer.GetLocalFolder().empty() && KwIsDirectory(layer.GetLocalFolder())) {
+    root = layer.GetLocalFolder();
     if (!root.empty() && root.back() != u'/') root += u'/';
-    if (!(layer->IsLocalMode() & VltCJBK::kLocalRootIsFolder)) root += u"CJ4/";
+    if (!(layer.IsLocalMode() & VltCJBK::kLocalRootIsFolder)) root += u"CJ4/";
   } else {
     root = CJCacheFolder4(nullptr);
-    if (!offline && !layer->GetLocalFolder().empty()) layer->SetLocalMode(KwString(), 0);
+    if (!view.offline && !layer.GetLocalFolder().empty()) layer.SetLocalMode(KwString(), 0);
   }
   if (!root.empty() && root.back() != u'/') root += u'/';
-  if (!offline) KwCreateDirectories(root);
+  if (!view.offline) KwCreateDirectories(root);
 
-  const int64_t maxBytes = int64_t(KwGetProfileInt(u"SystemEnvMgr", u"CJMaxDib", 128)) * 1048576;
+  view.maxBytes = int64_t(KwGetProfileInt(u"SystemEnvMgr", u"CJMaxDib", 128)) * 1048576;
 
   CoordInfo degrees;
   degrees.SetCoordType(CoordInfoData::kTypeDegrees);
   _FPOINT corners[4];
-  if (BeginLayerCoordConversion(&degrees, 1, corners) < 0) return;
-  ViewRestore restore{*this};
+  if (BeginLayerCoordConversion(&degrees, 1, corners) < 0) return -1;
 
-  _FRECT extent{1e300, 1e300, -1e300, -1e300};
+  _FRECT& extent = view.extent;
+  extent = {1e300, 1e300, -1e300, -1e300};
   const _FPOINT device[4] = {{m_device.minx, m_device.miny, 0},
                              {m_device.minx, m_device.maxy, 0},
                              {m_device.maxx, m_device.maxy, 0},
@@ -104,10 +82,64 @@ void VltPaint::DrawCJZoomBandTiles() {
   double pixels = m_device.maxx - m_device.minx;
   const int32_t outputDpi = m_logicalDpi > 0 ? m_logicalDpi : 96;
   if (m_settings.cjbkDpi < outputDpi) pixels *= double(m_settings.cjbkDpi) / outputDpi;
-  const int flags = kCJZoomNoLowerFive | (UseWebMercatorForLayer(m_currentLayer) ? kCJZoomNoLowerBound : 0);
-  int32_t zoom = ZoomFromSpan(extent.maxx - extent.minx, int(pixels), flags);
-  if (zoom < 0) return;
-  if (m_settings.cjBkFixLevel > 0) zoom = layer->ClampZoom(zoom, m_settings.cjBkFixLevel);
+  view.webMercator = UseWebMercatorForLayer(m_currentLayer);
+  const int flags = kCJZoomNoLowerFive | (view.webMercator ? kCJZoomNoLowerBound : 0);
+  view.zoom = ZoomFromSpan(extent.maxx - extent.minx, int(pixels), flags);
+  if (view.zoom < 0) return 0;
+  if (m_settings.cjBkFixLevel > 0) view.zoom = layer.ClampZoom(view.zoom, m_settings.cjBkFixLevel);
+  return 1;
+}
+
+void VltPaint::DrawCJTileGridLines(double minX, double minY, double maxX, double maxY, int32_t zoom) {
+  if (!m_dc) return;
+  const gfx::Pen old = m_dc->SelectObject(gfx::Pen::Create(gfx::PS_SOLID, 1, 0));
+  for (int32_t y = int32_t(std::floor(minY)); y <= int32_t(std::floor(maxY)); ++y)
+    for (int32_t x = int32_t(std::floor(minX)); x <= int32_t(std::floor(maxX)); ++x) {
+      _FPOINT c[4];
+      CJTileCorners(x, y, zoom, c);
+      SetCurrentPos(c[0]);
+      LineToIfMoved(c[1]);
+      LineToIfMoved(c[2]);
+      LineToIfMoved(c[3]);
+      LineToClipped(c[0]);
+      FlushLineBuffer();
+    }
+  m_dc->SelectObject(old);
+}
+
+bool VltPaint::FitsCJPrintLimit() const {
+  const int32_t dpi = m_logicalDpi > 0 ? m_logicalDpi : 96;
+  const bool forScreen = m_screenMode != 0 && !m_printing;
+  return forScreen || !((m_printing && dpi > 100) || dpi > 200) ||
+         CJFitsPrintLimit(dpi, m_device.maxx - m_device.minx, m_device.maxy - m_device.miny);
+}
+
+bool CJTileLayerInScale(VltPaint& paint, const VltCJBK& layer) {
+  const int32_t saved = paint.GetScaleRangeControl();
+  paint.SetScaleRangeControl(1);
+  const bool inside = paint.IsInScaleRange(layer.scaleControl) != 0;
+  paint.SetScaleRangeControl(saved);
+  return inside;
+}
+
+void VltPaint::DrawCJZoomBandTiles() {
+  if (CheckCancel()) return;
+  if (!m_dispMode || m_dispMode->Block()[DispModeBlockAt::AgencyTileMode] == 0) return;
+  VltCJBK* layer = GetCJBK();
+  if (!layer || layer->whitening >= 100) return;
+  if (!CJTileLayerInScale(*this, *layer)) return;
+
+  CJWebTileView view;
+  const int32_t begun = BeginCJWebTileView(*layer, view);
+  if (begun < 0) return;
+  CJViewRestore restore{*this};
+  if (begun == 0) return;
+  const int32_t grid = view.grid, oneZoom = view.oneZoom;
+  const bool offline = view.offline;
+  const KwString& root = view.root;
+  const int64_t maxBytes = view.maxBytes;
+  const _FRECT& extent = view.extent;
+  int32_t zoom = view.zoom;
 
   int32_t pool = KwGetProfileInt(u"SystemEnvMgr", u"CJMulti", 50);
   bool batchOpen = pool > 1 && layer->BeginDownloads(pool);
@@ -128,14 +160,14 @@ void VltPaint::DrawCJZoomBandTiles() {
     rangeKnown = true;
     const int32_t x0 = int32_t(std::floor(minX)), x1 = int32_t(std::floor(maxX)) + 1;
     const int32_t y0 = int32_t(std::floor(minY)), y1 = int32_t(std::floor(maxY)) + 1;
-    if (x1 - x0 < 0 || y1 - y0 < 0 || x1 - x0 > kMaxTileSpan || y1 - y0 > kMaxTileSpan) {
+    if (x1 - x0 < 0 || y1 - y0 < 0 || x1 - x0 > kCJMaxTileSpan || y1 - y0 > kCJMaxTileSpan) {
       rangeKnown = false;
       break;
     }
     // Columns past either end of the world are fetched one at a time.
     if (x0 < 0 || int64_t(x1) >= (int64_t(1) << zoom)) pool = 1;
 
-    const int64_t bytes = int64_t(x1 - x0) * kTilePixels * int64_t(y1 - y0) * kTilePixels * 3;
+    const int64_t bytes = int64_t(x1 - x0) * kCJTilePixels * int64_t(y1 - y0) * kCJTilePixels * 3;
     const bool wantCompose = bytes < maxBytes && (!m_printing || composeSetting >= 2) &&
                              (composeSetting != 0 || (oneZoom > 0 && zoom >= oneZoom));
     bool drawn = false;
@@ -150,7 +182,7 @@ void VltPaint::DrawCJZoomBandTiles() {
       if (pool > 1 && !batchOpen) batchOpen = layer->BeginDownloads(pool);
       fetch.SetQueued(pool > 1 && batchOpen);
       std::vector<uint8_t> image;
-      if (pass == 0 && wantCompose) image = CJNewComposition((x1 - x0) * kTilePixels, (y1 - y0) * kTilePixels);
+      if (pass == 0 && wantCompose) image = CJNewComposition((x1 - x0) * kCJTilePixels, (y1 - y0) * kCJTilePixels);
       const bool composing = !image.empty();
       int32_t mask = 0;
       std::vector<CJDeferredTile> deferred;
@@ -158,18 +190,18 @@ void VltPaint::DrawCJZoomBandTiles() {
 
       auto drawOne = [&](const std::vector<uint8_t>* dib, const _FPOINT c[4]) {
         if (composeSetting == 0) SuspendGdiContext();
-        DrawDib(dib, c, kWhite, nullptr, pass, kWhite, drawMode, alpha, kWebMercatorTile);
+        DrawDib(dib, c, kCJWhite, nullptr, pass, kCJWhite, drawMode, alpha, kCJWebMercatorTile);
         if (composeSetting == 0) ResumeGdiContext();
       };
       const CJPlaceTile place = [&](const CJPlacedTile& t) {
         const int32_t x = t.tag[0], y = t.tag[1];
         if (composing) {
-          CJPasteTile(image, (x - x0) * kTilePixels, (y - y0) * kTilePixels, *t.drawn);
+          CJPasteTile(image, (x - x0) * kCJTilePixels, (y - y0) * kCJTilePixels, *t.drawn);
           mask |= inDrain && t.blank ? 2 : 1;
           return;
         }
         _FPOINT c[4];
-        TileCorners(x, y, zoom, c);
+        CJTileCorners(x, y, zoom, c);
         if (fetch.IsQueued() && HasDrawEffect()) {
           CJDeferredTile d;
           d.drawn = t.copy ? t.copy : std::make_shared<std::vector<uint8_t>>(*t.drawn);
@@ -213,13 +245,13 @@ void VltPaint::DrawCJZoomBandTiles() {
       }
       if (composing && mask != 0) {
         _FPOINT c[4], a[4], b[4];
-        TileCorners(x0, y0, zoom, a);
-        TileCorners(x1, y1, zoom, b);
+        CJTileCorners(x0, y0, zoom, a);
+        CJTileCorners(x1, y1, zoom, b);
         c[0] = {a[0].x, b[1].y, 0};
         c[1] = {a[0].x, a[1].y, 0};
         c[2] = {b[0].x, a[1].y, 0};
         c[3] = {b[0].x, b[1].y, 0};
-        DrawDib(&image, c, kWhite, nullptr, pass, kWhite, drawMode, alpha, kWebMercatorTile);
+        DrawDib(&image, c, kCJWhite, nullptr, pass, kCJWhite, drawMode, alpha, kCJWebMercatorTile);
         if (mask == 1) drawn = true;
       }
     }
@@ -230,19 +262,5 @@ void VltPaint::DrawCJZoomBandTiles() {
   }
   if (batchOpen) layer->EndDownloads();
 
-  if (composeSetting == 0 && grid != 0 && rangeKnown && m_dc) {
-    const gfx::Pen old = m_dc->SelectObject(gfx::Pen::Create(gfx::PS_SOLID, 1, 0));
-    for (int32_t y = int32_t(std::floor(minY)); y <= int32_t(std::floor(maxY)); ++y)
-      for (int32_t x = int32_t(std::floor(minX)); x <= int32_t(std::floor(maxX)); ++x) {
-        _FPOINT c[4];
-        TileCorners(x, y, zoom, c);
-        SetCurrentPos(c[0]);
-        LineToIfMoved(c[1]);
-        LineToIfMoved(c[2]);
-        LineToIfMoved(c[3]);
-        LineToClipped(c[0]);
-        FlushLineBuffer();
-      }
-    m_dc->SelectObject(old);
-  }
+  if (composeSetting == 0 && grid != 0 && rangeKnown) DrawCJTileGridLines(minX, minY, maxX, maxY, zoom);
 }

@@ -1,7 +1,10 @@
 #include "render/background/tiles/VltTileDrawers.h"
 
+#include "foundation/KwLog.h"
 #include "model/base/DispModeBlock.h"
+#include "online/tiles/VltCJBK.h"
 #include "model/render/VltDispMode.h"
+#include "render/background/tiles/CJWebTileView.h"
 #include "render/background/tiles/VltBackgroundScopes.h"
 #include "render/paint/VltPaint.h"
 
@@ -9,9 +12,28 @@ void VltTileDrawers::DrawCJTiles(VltPaint& paint) {
   if (paint.CheckCancel()) return;
   VltDispMode* mode = paint.GetDispMode();
   const uint8_t tileMode = mode ? mode->Block()[DispModeBlockAt::AgencyTileMode] : 0;
-  if (tileMode == 0 || !paint.GetCJBK()) return;
+  VltCJBK* layer = paint.GetCJBK();
+  if (tileMode == 0 || !layer || !CJTileLayerInScale(paint, *layer)) return;
   VltOverPrintScope scope(paint, nullptr, kOverPrintAgencyTiles, 1);
-  if (tileMode >= 20 && tileMode <= 29) paint.DrawCJZoomBandTiles();
+  if (tileMode >= 30)
+    paint.DrawCJCombinedMap();
+  else if (tileMode >= 20)
+    paint.DrawCJZoomBandTiles();
+  else if (tileMode >= 10)
+    paint.DrawCJMapSetTiles();
+  else
+    paint.DrawCJGeoGridTiles();
+}
+
+void VltTileDrawers::DrawCJTiles2(VltPaint& paint) {
+  if (paint.CheckCancel() || paint.Settings().cjbkGp != 0) return;
+  VltCJBK* layer = paint.GetCJBK();
+  if (!layer || !layer->HasKmlLinks() || !CJTileLayerInScale(paint, *layer) || !paint.FitsCJPrintLimit()) return;
+  // The links are read by the KML reader, which registers itself when it is built in.
+  if (m_loggedNoKml != &paint) {
+    m_loggedNoKml = &paint;
+    KwLogPrint(u"KML reading is not available");
+  }
 }
 
 void VltTileDrawers::DrawPaintImages(VltPaint& paint) { paint.DrawAuxImages(); }

@@ -9,7 +9,13 @@ class VltTileDrawers : public VltPaintTiles {
   // Step 42: the grid of the display mode's tile mode, inside the agency tiles' overprint
   // scope. Tile modes 20 to 29 draw the zoom-band XYZ tiles.
   void DrawCJTiles(VltPaint& paint) override;
+  // Step 42's link pass: the tile layer's KML and bounding-box links over the tiles, drawn
+  // also without a tile background but not into a composed tile background.
+  void DrawCJTiles2(VltPaint& paint) override;
   void DrawPaintImages(VltPaint& paint) override;
+
+ private:
+  const VltPaint* m_loggedNoKml = nullptr;  // the paint that said KML reading is missing
 };
 
 void InstallTileDrawers(Runtime& runtime);
