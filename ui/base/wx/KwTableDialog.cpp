@@ -399,7 +399,11 @@ wxDialog* KwDialogFactories::Create(int32_t id, wxWindow* parent) const {
 }
 
 KwOpenedDialog::~KwOpenedDialog() {
-  if (dialog) dialog->Destroy();
+  if (!dialog) return;
+  dialog->Destroy();
+  // Gone now, not at some later idle time: the dialog may paint from objects that its
+  // opener destroys next.
+  if (wxTheApp) wxTheApp->ProcessIdle();
 }
 
 int32_t KwOpenedDialog::Result() const { return dialog ? KwTableIdOf(dialog->GetReturnCode()) : 0; }
