@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "model/topology/RasterThin.h"
+#include "model/topology/RasterTrace.h"
+#include "tests/model/TopologyTestUtil.h"
+#include "tests/model/TwoColourBitmap.h"
+
+using namespace model_test;
+using topology_test::PointsOf;
+
+namespace {
+
+class RasterTraceTest : public topology_test::TopologyTest {
+ protected:
+  std::vector<std::vector<_FPOINT>> Trace(const Grid& g, RasterTraceKind kind, double tol = 0.09,
+                                          double minLength = 0.15, bool darkIsOne = true) {
+    VltLayer layer;
+    PackedDib dib = DibFrom(g, darkIsOne);
+    EXPECT_EQ(TraceDibChains(dib, kind, tol, minLength, layer, nullptr), 1);
+    std::vector<std::vector<_FPOINT>> arcs;
+    for (int32_t id = 1; id <= layer.Arcs().Count; ++id) {
+      const VltArc& a = layer.Arcs().Items[id];
+      EXPECT_EQ(a.N1, 0);
+      EXPECT_EQ(a.N2, 0);
+      arcs.push_back(PointsOf(layer, id));
+    }
+    return arcs;
+  }
+};
+
+bool Same(const _FPOINT& a, int x, int y) { return a.x == x && a.y == y && a.z == 0; }
+bool Closed(const std::vector<_FPOINT>& a) { return a.size() > 2 && a.front().x == a.back().x && a.front().y == a.back().y; }
+
+double SegmentDistance(const _FPOINT& p, const _FPOINT& a, const _FPOINT& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+double PolylineDistance(const _FPOINT& p, const std::vector<_FPOINT>& line, size_t segments) {
+  double best = 1e300;
+  for (size_t i = 1; i <= segments && i < line.size(); ++i) best = std::min(best, SegmentDistance(p, line[i - 1], line[i]));
+  return best;
+}
+
+}  // namespace
+
+TEST_F(RasterTraceTest, CentreLinesOfSimpleFigures) {
+  Grid line(20, 5);
+  line.Fill(5, 2, 15, 3);
+  auto arcs = Trace(line, RasterTraceKind::kCentreLines);
+  ASSERT_EQ(arcs.size(), 1u);
+  ASSERT_EQ(arcs[0].size(), 2u);
+  EXPECT_TRUE(Same(arcs[0][0], 5, 2));
+  EXPECT_TRUE(Same(arcs[0][1], 14, 2));
+
+  Grid diagonal(20, 20);
+  for (int i = 3; i < 15; ++i) diagonal.at(i, i) = 1;
+  arcs = Trace(diagonal, RasterTraceKind::kCentreLines);
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_EQ(arcs[0].size(), 2u);
+
+  for (const auto& rows : std::vector<std::vector<std::string>>{{"....", ".##.", "...."}, {"...", ".#.", "..."}})
+    EXPECT_TRUE(Trace(GridFrom(rows), RasterTraceKind::kCentreLines).empty()) << rows[1];
+
+  // A one-pixel diamond has no ends or junctions: the closed-loop sweep gives one closed arc.
+  Grid ring(13, 13);
+  for (int y = 0; y < 13; ++y)
+    for (int x = 0; x < 13; ++x) ring.at(x, y) = std::abs(x - 6) + std::abs(y - 6) == 4;
+  arcs = Trace(ring, RasterTraceKind::kCentreLines);
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_TRUE(Closed(arcs[0]));
+}
+
+TEST_F(RasterTraceTest, SpursShorterThanTheMinimumAreDropped) {
+  for (int spur : {3, 6}) {
+    Grid g(30, 12);
+    g.Fill(2, 9, 28, 10);
+    const int tipY = 9 - spur;
+    g.Fill(12, tipY, 13, 9);
+    const auto arcs = Trace(g, RasterTraceKind::kCentreLines, 0.09, 3.0);
+    bool tip = false;
+    for (const auto& a : arcs)
+      for (const auto& p : a) tip |= Same(p, 12, tipY);
+    EXPECT_EQ(tip, spur == 6) << spur;
+  }
+}
+
+TEST_F(RasterTraceTest, SegmentsStayWithinTheTolerance) {
+  Grid g(40, 10);
+  for (int x = 2; x < 38; ++x) g.at(x, 2 + (x - 2) * 5 / 36) = 1;  // a shallow staircase
+  const auto tight = Trace(g, RasterTraceKind::kCentreLines, 0.09);
+  const auto loose = Trace(g, RasterTraceKind::kCentreLines, 1.0);
+  ASSERT_EQ(tight.size(), 1u);
+  ASSERT_EQ(loose.size(), 1u);
+  EXPECT_GT(tight[0].size(), loose[0].size());
+  // The last point is the line end, appended without the corridor test.
+  const size_t checked = tight[0].size() - 2;
+  for (int y = 0; y < g.h; ++y)
+    for (int x = 0; x < g.w; ++x)
+      if (g.get(x, y) && x < tight[0][checked].x) {
+        EXPECT_LE(PolylineDistance(_FPOINT(x, y), tight[0], checked), 0.09 + 1e-9) << x << "," << y;
+      }
+}
+
+TEST_F(RasterTraceTest, OutlinesOfAreasAndHoles) {
+  Grid rect(20, 16);
+  rect.Fill(4, 3, 15, 12);
+  auto arcs = Trace(rect, RasterTraceKind::kOutlines);
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_TRUE(Closed(arcs[0]));
+  for (const auto& p : arcs[0]) {
+    EXPECT_TRUE(rect.get(int(p.x), int(p.y)));
+    EXPECT_TRUE(p.x == 4 || p.x == 14 || p.y == 3 || p.y == 11) << p.x << "," << p.y;
+  }
+
+  rect.Fill(8, 6, 11, 9, 0);
+  arcs = Trace(rect, RasterTraceKind::kOutlines);
+  ASSERT_EQ(arcs.size(), 2u);
+  EXPECT_TRUE(Closed(arcs[0]) && Closed(arcs[1]));
+
+  // Touching the left border: the outline stops where it reaches it.
+  Grid edge(20, 16);
+  edge.Fill(0, 3, 10, 12);
+  arcs = Trace(edge, RasterTraceKind::kOutlines);
+  ASSERT_FALSE(arcs.empty());
+  for (const auto& a : arcs) {
+    EXPECT_FALSE(Closed(a));
+    for (const auto& p : a) EXPECT_GT(p.x, 0);
+  }
+  // The framed copy closes it, with the picture one column to the right.
+  arcs = Trace(edge, RasterTraceKind::kFramedOutlines);
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_TRUE(Closed(arcs[0]));
+  // Either palette order traces the dark pixels.
+  const auto swapped = Trace(edge, RasterTraceKind::kFramedOutlines, 0.09, 0.15, false);
+  ASSERT_EQ(swapped.size(), 1u);
+  ASSERT_EQ(swapped[0].size(), arcs[0].size());
+  for (size_t i = 0; i < arcs[0].size(); ++i)
+    EXPECT_TRUE(Same(swapped[0][i], int(arcs[0][i].x), int(arcs[0][i].y)));
+}
+
+TEST_F(RasterTraceTest, RandomBlobsTraceNearTheirPixels) {
+  std::mt19937 rng(11);
+  for (int i = 0; i < 40; ++i) {
+    const Grid g = RandomBlobs(rng, 40, 32);
+    for (const auto& a : Trace(g, RasterTraceKind::kOutlines))
+      for (const auto& p : a) {
+        ASSERT_TRUE(g.get(int(p.x), int(p.y))) << i;
+        bool boundary = false;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) boundary |= !g.get(int(p.x) + dx, int(p.y) + dy);
+        EXPECT_TRUE(boundary) << i;
+      }
+    Grid t = g;
+    PackedDib dib = DibFrom(t);
+    ASSERT_EQ(ThinTwoColourDib(dib, 64, nullptr), 1);
+    t = GridOf(dib);
+    for (const auto& a : Trace(t, RasterTraceKind::kCentreLines))
+      for (const auto& p : a) EXPECT_TRUE(t.get(int(p.x), int(p.y))) << i;
+  }
+}
+
+TEST_F(RasterTraceTest, RefusesOtherDepths) {
+  VltLayer layer;
+  const uint8_t colors[8] = {0, 0, 0, 0, 255, 255, 255, 0};
+  PackedDib eight = NewDib(nullptr, 8, 8, 8, colors, 2, 0);
+  EXPECT_EQ(TraceDibChains(eight, RasterTraceKind::kCentreLines, 0.1, 0, layer, nullptr), 0);
+  EXPECT_EQ(layer.Arcs().Count, 0);
+}
