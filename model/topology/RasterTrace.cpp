@@ -422,3 +422,71 @@ int TraceDibChains(const PackedDib& dib, RasterTraceKind kind, double tolerance,
   if (!tracer.Load(*src, fgBit)) return 0;
   return (kind == RasterTraceKind::kCentreLines ? tracer.CentreLines() : tracer.Outlines()) ? 1 : 0;
 }
+
+std::unique_ptr<VltLayer> TraceRasterToLayer(const PackedDib& dib, const CoordInfo& descriptor, int32_t mode,
+                                             double b, double c, double d, int32_t e, double f, double g,
+                                             const TracePixelToMap* toMap, KwProgress* progress) {
+  auto view = ViewDib(&dib);
+  if (!view || view->BitCount() != 1) return nullptr;
+  const int kindBits = mode & 0xF;
+  if (kindBits > 2) return nullptr;
+  const auto kind = RasterTraceKind(kindBits);
+  auto layer = std::make_unique<VltLayer>();
+  CoordInfoData param;
+  layer->SetCoordParam(&descriptor.GetCoordParam(param));
+  if (TraceDibChains(dib, kind, 0.3 * b, c / 2, *layer, progress) != 1) return nullptr;
+  if (!layer->BuildNodes(0, progress)) return nullptr;
+
+  double lb = 0, lc = 0, ld = 0;
+  layer->PaperLengthToNative(b, &lb, true);
+  layer->PaperLengthToNative(c, &lc, true);
+  layer->PaperLengthToNative(d, &ld, true);
+  auto check = [&] { layer->CheckArcs(1, nullptr, progress); };
+  if ((mode & kTraceShortPostProcess) || kind != RasterTraceKind::kCentreLines) {
+    layer->FitArcCurves(e, lb, 0, 0, 0, progress);
+    layer->RemoveDuplicateArcs(0, false, progress);
+    check();
+  } else {
+    layer->CollapseShortArcs(lc);
+    check();
+    layer->FitArcCurves(e, lb, 0, 0, 0, progress);
+    check();
+    if (!(mode & kTraceNoTopologyClean)) {
+      int32_t count = 0;
+      layer->CleanTopology(3, 0, &count, progress);
+      check();
+    }
+    layer->SimplifyLines(2, ld, progress);
+    check();
+    if (f > 0) {
+      if (e == 2) layer->SquareTJunctions(f * lb, 0);
+      layer->SquareTJunctions(f * lb, 1);
+    }
+    if (g > 0) layer->SquareArcCorners(g * lb);
+    check();
+    layer->JoinArcsAtNodes(0, 0, nullptr, 2, 0, nullptr, nullptr, progress);
+    check();
+    for (int32_t id = 1; id <= layer->Arcs().Count; ++id) layer->Arcs().Items[id].Flags &= ~uint32_t{kVltFlagError};
+  }
+  if (toMap) TracedLayerToMap(*layer, view->Height(), descriptor, *toMap);
+  return layer;
+}
+
+void TracedLayerToMap(VltLayer& layer, int32_t height, const CoordInfo& descriptor, const TracePixelToMap& toMap) {
+  CoordInfoData param;
+  layer.SetCoordParam(&descriptor.GetCoordParam(param));
+  auto convert = [&](_FPOINT& p) {
+    _FPOINT out;
+    toMap(int32_t(std::lround(p.x)), height - int32_t(std::lround(p.y)), out);
+    p = out;
+  };
+  for (int32_t id = 1; id <= layer.Arcs().Count; ++id) {
+    VltArc* arc = layer.GetArc(id);
+    if (!arc || !arc->Points) continue;
+    for (int32_t i = 0; i < arc->PointCount; ++i) convert(arc->Points[i]);
+    layer.UpdateArc(id, false);
+  }
+  for (int32_t id = 1; id <= layer.Nodes().Count; ++id)
+    if (VltNode* node = layer.GetNode(id)) convert(node->Pos);
+  layer.SetModified(1);
+}

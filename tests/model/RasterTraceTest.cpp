@@ -171,3 +171,43 @@ TEST_F(RasterTraceTest, RefusesOtherDepths) {
   EXPECT_EQ(TraceDibChains(eight, RasterTraceKind::kCentreLines, 0.1, 0, layer, nullptr), 0);
   EXPECT_EQ(layer.Arcs().Count, 0);
 }
+
+TEST_F(RasterTraceTest, TraceToLayerBuildsNodesAndMapsRows) {
+  Grid g(40, 20);
+  g.Fill(5, 6, 35, 11);
+  PackedDib dib = DibFrom(g);
+  ASSERT_EQ(ThinTwoColourDib(dib, 20 + 16, nullptr), 1);
+  CoordInfo descriptor;
+  auto layer = TraceRasterToLayer(dib, descriptor, kTraceNoTopologyClean, 0.3, 0.3, 0.3, 0, 0, 0, nullptr, nullptr);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(topology_test::TopologyFault(*layer), "");
+  int live = 0;
+  for (int32_t id = 1; id <= layer->Arcs().Count; ++id) live += layer->GetArc(id) != nullptr;
+  EXPECT_GE(live, 1);
+
+  // Storage row r lands on image row height - r.
+  Grid dot(12, 10);
+  dot.Fill(2, 3, 10, 4);
+  const TracePixelToMap toMap = [](int32_t x, int32_t y, _FPOINT& out) { out = _FPOINT(x * 2.0, y * 3.0); };
+  layer = TraceRasterToLayer(DibFrom(dot), descriptor, kTraceNoTopologyClean, 0.3, 0.3, 0.3, 0, 0, 0, &toMap, nullptr);
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(layer->Arcs().Count, 1);
+  const auto pts = PointsOf(*layer, 1);
+  ASSERT_EQ(pts.size(), 2u);
+  EXPECT_EQ(pts[0].x, 4);
+  EXPECT_EQ(pts[0].y, (10 - 3) * 3);
+  EXPECT_EQ(pts[1].x, 18);
+  EXPECT_EQ(topology_test::TopologyFault(*layer), "");
+
+  // Outlines of the framed copy close where the area meets the left border.
+  Grid edge(20, 16);
+  edge.Fill(0, 3, 10, 12);
+  layer = TraceRasterToLayer(DibFrom(edge), descriptor, 1, 0.3, 0.3, 0.3, 0, 0, 0, nullptr, nullptr);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(topology_test::TopologyFault(*layer), "");
+
+  const uint8_t colors[8] = {0, 0, 0, 0, 255, 255, 255, 0};
+  EXPECT_EQ(TraceRasterToLayer(NewDib(nullptr, 8, 8, 8, colors, 2, 0), descriptor, 0, 0.3, 0.3, 0.3, 0, 0, 0,
+                               nullptr, nullptr),
+            nullptr);
+}
