@@ -3,6 +3,12 @@
 #include <cmath>
 #include <random>
 
+#ifdef TRH_HAVE_GDAL
+#include <gdal.h>
+#include <gdal_alg.h>
+#include <ogr_api.h>
+#endif
+
 #include "model/topology/RasterThin.h"
 #include "model/topology/RasterTrace.h"
 #include "tests/model/TopologyTestUtil.h"
@@ -211,3 +217,76 @@ TEST_F(RasterTraceTest, TraceToLayerBuildsNodesAndMapsRows) {
                                nullptr, nullptr),
             nullptr);
 }
+
+#ifdef TRH_HAVE_GDAL
+namespace {
+
+// The rings GDAL's polygonize makes of the dark pixels (8-connected), in pixel-corner
+// coordinates with rows counted as stored.
+std::vector<std::vector<_FPOINT>> GdalRings(const Grid& g) {
+  GDALAllRegister();
+  std::vector<std::vector<_FPOINT>> rings;
+  GDALDatasetH raster = GDALCreate(GDALGetDriverByName("MEM"), "", g.w, g.h, 1, GDT_Byte, nullptr);
+  GDALRasterBandH band = GDALGetRasterBand(raster, 1);
+  EXPECT_EQ(GDALRasterIO(band, GF_Write, 0, 0, g.w, g.h, const_cast<uint8_t*>(g.px.data()), g.w, g.h, GDT_Byte, 0, 0),
+            CE_None);
+  GDALDatasetH vec = GDALCreate(GDALGetDriverByName("Memory"), "", 0, 0, 0, GDT_Unknown, nullptr);
+  OGRLayerH layer = GDALDatasetCreateLayer(vec, "rings", nullptr, wkbPolygon, nullptr);
+  OGRFieldDefnH field = OGR_Fld_Create("v", OFTInteger);
+  OGR_L_CreateField(layer, field, TRUE);
+  OGR_Fld_Destroy(field);
+  char* options[] = {const_cast<char*>("8CONNECTED=8"), nullptr};
+  EXPECT_EQ(GDALPolygonize(band, band, layer, 0, options, nullptr, nullptr), CE_None);
+  OGR_L_ResetReading(layer);
+  while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
+    OGRGeometryH poly = OGR_F_GetGeometryRef(f);
+    for (int r = 0; r < OGR_G_GetGeometryCount(poly); ++r) {
+      OGRGeometryH ring = OGR_G_GetGeometryRef(poly, r);
+      std::vector<_FPOINT> pts;
+      for (int i = 0; i < OGR_G_GetPointCount(ring); ++i) pts.emplace_back(OGR_G_GetX(ring, i), OGR_G_GetY(ring, i));
+      rings.push_back(pts);
+    }
+    OGR_F_Destroy(f);
+  }
+  GDALClose(vec);
+  GDALClose(raster);
+  return rings;
+}
+
+}  // namespace
+
+TEST_F(RasterTraceTest, OutlinesAgreeWithGdalPolygonize) {
+  std::mt19937 rng(23);
+  const double tol = 0.3, limit = 1 + tol;
+  for (int i = 0; i < 30; ++i) {
+    Grid g(36, 30);
+    // Blobs kept off the border, so that every outline is closed on both sides.
+    const Grid blobs = RandomBlobs(rng, 32, 26);
+    for (int y = 0; y < 26; ++y)
+      for (int x = 0; x < 32; ++x) g.at(x + 2, y + 2) = blobs.get(x, y);
+    auto traced = Trace(g, RasterTraceKind::kOutlines, tol, 0);
+    // Traced vertices are pixel indices; the pixel's centre lies half a pixel inside.
+    for (auto& a : traced)
+      for (auto& p : a) p.x += 0.5, p.y += 0.5;
+    const auto rings = GdalRings(g);
+    auto nearest = [](const _FPOINT& p, const std::vector<std::vector<_FPOINT>>& lines) {
+      double best = 1e300;
+      for (const auto& l : lines) best = std::min(best, l.size() == 1 ? std::hypot(p.x - l[0].x, p.y - l[0].y)
+                                                                       : PolylineDistance(p, l, l.size() - 1));
+      return best;
+    };
+    for (const auto& a : traced)
+      for (const auto& p : a) EXPECT_LE(nearest(p, rings), limit) << i << ": " << p.x << "," << p.y;
+    for (const auto& r : rings) {
+      // A one-pixel hole whose rim pixels all lie on an outer boundary already followed
+      // loses its start mark to that walk and is not traced on its own.
+      double w = 0, h = 0;
+      for (const auto& p : r) w = std::max(w, std::fabs(p.x - r[0].x)), h = std::max(h, std::fabs(p.y - r[0].y));
+      if (w == 1 && h == 1) continue;
+      double worst = 0;
+      for (const auto& p : r) worst = std::max(worst, nearest(p, traced));
+      EXPECT_LE(worst, limit) << i << ": ring at " << r[0].x << "," << r[0].y;
+    }
+  }
+}
+#endif
