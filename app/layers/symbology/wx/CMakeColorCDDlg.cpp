@@ -12,13 +12,11 @@
 #include "model/layer/VltLayer.h"
 #include "platform/KwFormat.h"
 #include "ui/base/wx/KwWxText.h"
-#include "ui/dialogs/KwFileDialog.h"
 
 namespace {
 
 constexpr int32_t kKeyId = 2201, kListId = 2501, kTpId = 2202, kWidthId = 2203, kTpLabel = 2751, kWidthLabel = 2752,
                   kLoadId = 2301, kSaveId = 2302;
-constexpr char16_t kIniFilter[] = u"設定ファイル(*.ini)|*.ini||";
 
 std::vector<KwString> TransparencyItems() {
   return {u"透過なし", u" 10 % ", u" 20 % ", u" 30 % ", u" 40 % ", u" 50 % ",
@@ -152,9 +150,7 @@ void CMakeColorCDDlg::DoDataExchange(KwDataExchange& dx) {
 }
 
 void CMakeColorCDDlg::OnLoadSettings() {
-  KwFileDialog files(true, u"ini", nullptr, 4, kIniFilter);
-  if (files.DoModal() != IDOK) return;
-  const KwString path = files.GetPathAt(0);
+  const KwString path = ChooseSymbologySettingsFile(true);
   if (path.empty()) return;
   data.LoadSettings(path);
   SelectClamped(dynamic_cast<wxChoice*>(Control(kTpId)), data.transparencyIndex);
@@ -164,9 +160,7 @@ void CMakeColorCDDlg::OnLoadSettings() {
 }
 
 void CMakeColorCDDlg::OnSaveSettings() {
-  KwFileDialog files(false, u"ini", nullptr, 6, kIniFilter);
-  if (files.DoModal() != IDOK) return;
-  const KwString path = files.GetPathAt(0);
+  const KwString path = ChooseSymbologySettingsFile(false);
   if (path.empty()) return;
   UpdateData(true);
   data.SaveSettings(path);

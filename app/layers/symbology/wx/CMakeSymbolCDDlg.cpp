@@ -14,13 +14,11 @@
 #include "model/render/RenderParams.h"
 #include "platform/KwFormat.h"
 #include "ui/base/wx/KwWxText.h"
-#include "ui/dialogs/KwFileDialog.h"
 
 namespace {
 
 constexpr int32_t kKeyId = 2201, kListId = 2501, kFactorId = 2202, kFactorLabel = 2753, kLoadId = 2301,
                   kSaveId = 2302, kGroupId = 2751, kCheckId = 2601, kSizeId = 2101, kUnitId = 2752;
-constexpr char16_t kIniFilter[] = u"設定ファイル(*.ini)|*.ini||";
 
 void SelectClamped(wxChoice* choice, int index) {
   if (!choice || choice->GetCount() == 0) return;
@@ -140,9 +138,7 @@ void CMakeSymbolCDDlg::DoDataExchange(KwDataExchange& dx) {
 }
 
 void CMakeSymbolCDDlg::OnLoadSettings() {
-  KwFileDialog files(true, u"ini", nullptr, 4, kIniFilter);
-  if (files.DoModal() != IDOK) return;
-  const KwString path = files.GetPathAt(0);
+  const KwString path = ChooseSymbologySettingsFile(true);
   if (path.empty()) return;
   data.LoadSettings(path);
   if (auto* check = dynamic_cast<wxCheckBox*>(Control(kCheckId))) check->SetValue(data.sizeCheck != 0);
@@ -151,9 +147,7 @@ void CMakeSymbolCDDlg::OnLoadSettings() {
 }
 
 void CMakeSymbolCDDlg::OnSaveSettings() {
-  KwFileDialog files(false, u"ini", nullptr, 6, kIniFilter);
-  if (files.DoModal() != IDOK) return;
-  const KwString path = files.GetPathAt(0);
+  const KwString path = ChooseSymbologySettingsFile(false);
   if (path.empty()) return;
   UpdateData(true);
   data.SaveSettings(path);

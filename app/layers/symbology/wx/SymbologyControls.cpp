@@ -7,6 +7,7 @@
 #include "ui/base/wx/KwTableDialog.h"
 #include "ui/base/wx/KwWxImages.h"
 #include "ui/base/wx/KwWxText.h"
+#include "ui/dialogs/KwFileDialog.h"
 
 void KwPaintRowThroughBitmap(wxDC& dc, const wxRect& rect, size_t item, bool selected, const KwRowPainter& painter) {
   if (rect.width <= 0 || rect.height <= 0 || !painter) return;
@@ -76,4 +77,10 @@ void EnsureSymbologyControls() {
     controls.Register(u"KwOwnerDrawCombo", [](wxWindow* parent, int id, const wxSize& size) -> wxWindow* {
       return new KwOwnerDrawCombo(parent, id, size);
     });
+}
+
+KwString ChooseSymbologySettingsFile(bool open) {
+  KwFileDialog files(open, u"ini", nullptr, open ? 4 : 6, u"設定ファイル(*.ini)|*.ini||");
+  if (files.DoModal() != IDOK) return {};
+  return files.GetPathAt(0);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "platform/KwRecords.h"
+#include "platform/KwString.h"
 #include "platform/gfx/DC.h"
 
 // Registers the four classes with the table dialogs (once per Runtime).
@@ -57,3 +58,7 @@ class KwOwnerDrawCombo : public wxOwnerDrawnComboBox {
   wxCoord OnMeasureItemWidth(size_t) const override { return 200; }
   void OnDrawBackground(wxDC&, const wxRect&, int, int) const override {}
 };
+
+// The settings file a colour or icon set is loaded from (`open`) or saved to, chosen in the
+// file dialog; empty when the user cancels.
+KwString ChooseSymbologySettingsFile(bool open);
