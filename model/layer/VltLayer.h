@@ -632,6 +632,29 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   // emptyCopyOptions: 0x8000 keeps the name without the copy suffix.
   std::unique_ptr<VltLayer> DupSelected(int32_t emptyCopyOptions = 0);
 
+  // ---- merging another layer into this one ----
+  // Appends every live item of `source` (same coordinate system; nothing is converted),
+  // renumbering the references between the appended items and carrying their records by
+  // field name or position. `options` chooses the kinds and the record rules (-1: all
+  // but 0x80000000); `options2`: 1 keep the polygon nesting, 2 match fields by name and
+  // type, 4 leave this layer's frame alone. 1 when done; 0 without a source, when room
+  // cannot be had, or on a cancel (what was appended stays, with its references
+  // renumbered, so the layer remains consistent).
+  int Merge(VltLayer* source, int32_t options, KwProgress* progress) {
+    return MergeLayer(source, options, 0, progress);
+  }
+  int MergeLayer(VltLayer* source, int32_t options, int32_t options2, KwProgress* progress);
+  // The index of the field "@LayerTitle" in the table of an item kind, appended and filled
+  // with this layer's name in every record when missing; -1 without a table.
+  int AddLayerTitleField(int32_t kind);
+  // Longitude and latitude in degrees for every coordinate of a plane rectangular or UTM
+  // layer, which then takes the target descriptor; 0 (nothing changed) for other layers.
+  int ConvertCoordSys(const CoordInfoData& target);
+  // ConvertCoordSys to this layer's own descriptor re-expressed in degrees.
+  int ConvertToDegrees();
+  // Reduces mesh cells of one column and row to the first (cells sorted by row and column).
+  int32_t RemoveDuplicateMeshCells(KwProgress* progress);
+
   // ---- lengths and areas ----
   double GetArcMapLength(int32_t arcId) const;
   int GetArcLength(int32_t arcId, double& length, KwDoubleList* segments = nullptr);

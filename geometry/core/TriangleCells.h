@@ -1,0 +1,35 @@
+#pragma once
+// A piecewise-affine map over triangles: each cell holds a triangle's three source
+// vertices and the affine map x' = a x + b y + c, y' = d x + e y + f fixed by their
+// destinations. Lookups first try the cell that took the previous point, since the
+// points of one item usually fall in the same or a nearby triangle.
+#include <cstdint>
+#include <vector>
+
+#include "foundation/KwTypes.h"
+
+// 1 when (x, y) lies inside the triangle, 0 otherwise, by an exact count of the edges
+// above the point along its vertical. A vertex, a point on a vertical edge and a point on
+// an edge the triangle lies above count as inside; a point on an edge the triangle lies
+// below does not, so that a point on an edge shared by two cells belongs to one of them.
+int PointInTriangle(const _FPOINT vertex[3], double x, double y);
+
+struct TriangleCell {
+  _FPOINT P[3];  // source vertices (z: the triangulation's vertex id)
+  double a = 1, b = 0, c = 0, d = 0, e = 1, f = 0;
+};
+
+class TriangleCellList {
+ public:
+  void Add(const TriangleCell& cell) { m_cells.push_back(cell); }
+  int32_t GetCount() const { return static_cast<int32_t>(m_cells.size()); }
+  const TriangleCell& Get(int32_t i) const { return m_cells[size_t(i)]; }
+  // The first cell, in list order, whose triangle holds the point; -1 for none.
+  int32_t FindCell(double x, double y) const;
+  // 1 with the mapped point when a cell holds (x, y); 0 (outputs untouched) otherwise.
+  int Map(double x, double y, double& outX, double& outY);
+
+ private:
+  std::vector<TriangleCell> m_cells;
+  int32_t m_last = -1;
+};
