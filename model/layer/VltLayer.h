@@ -552,6 +552,25 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
     return FitArcCurves(4, tolerance, 0, 0, 0, progress);
   }
 
+  // ---- shape steps for traced line work (model/topology/VltLayerTraceShape.cpp) ----
+  // Distances are in the layer's coordinate units. Deletes arc `arcId` when it has at most
+  // d points and is shorter than d, with every such arc reachable through its end nodes;
+  // the nodes reached are retired (state 0) and listed once each.
+  void CollectShortArcCluster(int32_t arcId, std::vector<int32_t>& nodes, double d);
+  // Each cluster of short arcs becomes one node at the mean of its nodes, carrying the
+  // longer arcs that met them (the integer mean when every position is a whole number).
+  // True when a cluster was collapsed.
+  bool CollapseShortArcs(double d);
+  // Every three-arc node: moved onto its through line (AlignTJunction) or, when that does
+  // not apply and `fallback` is 1, centred among its near neighbours within d / 2.
+  void SquareTJunctions(double d, int32_t fallback);
+  bool AlignTJunction(int32_t nodeId, double d);
+  bool CentreThreeWayNode(int32_t nodeId, double d);
+  // Short segments between two nearly perpendicular segments become their corner.
+  void SquareArcCorners(double d);
+  void FixJunctions(double d, int32_t fallback) { SquareTJunctions(d, fallback); }
+  void SquareCorners(double d) { SquareArcCorners(d); }
+
   // ---- layer geometry utilities (model/topology/VltLayerGeomUtil.cpp) ----
   // Deletes every live point item at the position of an earlier one; 0.
   int RemoveDuplicatePoints();

@@ -35,6 +35,7 @@
 
 class CFile;
 class KwProgress;
+class VltLayer;
 
 class VltImage : public VltBase, public CoordInfo {
  public:
@@ -328,6 +329,17 @@ class VltImage : public VltBase, public CoordInfo {
   // A new image of the inclusive rectangle (at least 2 x 2; parts outside are white) with
   // the frame cut to it; null otherwise.
   std::unique_ptr<VltImage> Crop(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
+
+  // ---- thinning and tracing of two-colour images (model/topology/RasterThin.h, RasterTrace.h) ----
+  // Thins the dark lines to one pixel with a ring of `ringRows` rows; 1 when done (the image
+  // is then modified), 0 for other images, out of memory or a cancel.
+  int32_t Thin(int32_t ringRows, KwProgress* progress);
+  // A new layer of the traced dark pixels (TraceRasterToLayer); toMap nonzero converts it
+  // to map coordinates through GeoreferenceLayer. Null when refused or cancelled.
+  std::unique_ptr<VltLayer> TraceToLayer(int32_t mode, double b, double c, double d, int32_t e, double f, double g,
+                                         int32_t toMap, KwProgress* progress);
+  // Moves a layer traced from this image from pixel to map coordinates.
+  void GeoreferenceLayer(VltLayer& layer);
   // Types: 0 quarter turn clockwise, 1 counter-clockwise, 2 half turn, 3 upside down,
   // 4 mirrored left to right. Null for other types, err 90 out of memory, 9 cancelled.
   std::unique_ptr<VltImage> Rotate(int32_t type, int32_t* err, KwProgress* progress) const;
