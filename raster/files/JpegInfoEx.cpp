@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/KwDirectory.h"
 #include "foundation/KwCharClass.h"
 #include "foundation/KwPath.h"
 #include "foundation/KwProfile.h"
@@ -72,14 +73,14 @@ int JpegInfoEx::Run(const KwString& path) {
     KwSplitPathW(path, &drive, &folder, &title, &ext);
     KwMakeTempNameDefault(copy, u"ExIf", ext.c_str());
     if (!KwReplaceFileCopy(KwToNativePath(path), KwToNativePath(copy))) {
-      ::unlink(KwToNativePath(copy).c_str());
+      KwDeleteFile(copy, kKwDeleteOutright);
       return 0;
     }
     photo = copy;
   }
   const int64_t timeout = int64_t(KwGetProfileInt(u"exiftool", u"Timeout", 30)) * 1000;
   const std::string outPath = KwToNativePath(output);
-  ::unlink(outPath.c_str());
+  KwDeleteFile(output, kKwDeleteOutright);
   const KwProcessRunResult run =
       KwProcessRun(CommandLine(photo), KwToNativePath(KwGetTempFolder()), outPath, timeout > 0 ? timeout : 30000);
   int taken = 0;
@@ -88,8 +89,8 @@ int JpegInfoEx::Run(const KwString& path) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     taken = TakeOutput(text);
   }
-  ::unlink(outPath.c_str());
-  if (!copy.empty()) ::unlink(KwToNativePath(copy).c_str());
+  KwDeleteFile(output, kKwDeleteOutright);
+  if (!copy.empty()) KwDeleteFile(copy, kKwDeleteOutright);
   return taken;
 }
 

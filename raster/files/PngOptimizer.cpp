@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "foundation/KwDirectory.h"
 #include "foundation/KwPath.h"
 #include "foundation/KwProfile.h"
 #include "foundation/KwTempFile.h"
@@ -54,14 +55,15 @@ bool RunOnCopy(std::vector<std::string> args, const std::string& target, const s
   const int fd = ::mkstemps(copy.data(), 4);
   if (fd < 0) return false;
   ::close(fd);
+  const KwString copyPath = KwUtf8ToUtf16(copy);
   if (!KwReplaceFileCopy(target, copy)) {
-    ::unlink(copy.c_str());
+    KwDeleteFile(copyPath, kKwDeleteOutright);
     return false;
   }
   args.back() = copy;
   const KwProcessRunResult run = KwProcessRun(args, workFolder, {}, timeoutMs, lowPriority);
-  const bool ok = run.Succeeded() && std::rename(copy.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(copy.c_str());
+  const bool ok = run.Succeeded() && KwMoveFile(copyPath, KwUtf8ToUtf16(target));
+  if (!ok) KwDeleteFile(copyPath, kKwDeleteOutright);
   return run.started;
 }
 
