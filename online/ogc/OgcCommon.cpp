@@ -19,15 +19,17 @@ constexpr char16_t kUserAgent[] = u"TrHound2";
 
 class FileSink : public KwHttpSink {
  public:
-  explicit FileSink(CFile& target) : m_target(target) {}
+  FileSink(CFile& target, const std::function<bool()>& keepGoing) : m_target(target), m_keepGoing(keepGoing) {}
   bool Begin(int32_t status, int64_t) override { return status == 200; }
   bool Piece(const uint8_t* data, size_t length) override {
     m_target.Write(data, static_cast<uint32_t>(length));
     return true;
   }
+  bool KeepGoing() override { return !m_keepGoing || m_keepGoing(); }
 
  private:
   CFile& m_target;
+  const std::function<bool()>& m_keepGoing;
 };
 
 }  // namespace
@@ -51,7 +53,7 @@ int OgcHttpGet(const KwString& url, CFile& target, const OgcHttpRequest& request
     setup.proxySource = KwHttpTransferSetup::ProxySource::Named;
     setup.proxy = request.proxyName;
   }
-  FileSink sink(target);
+  FileSink sink(target, request.keepGoing);
   KwHttpTransferResult result;
   try {
     result = KwHttpPerform(setup, sink);

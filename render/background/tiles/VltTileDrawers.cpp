@@ -38,6 +38,14 @@ void VltTileDrawers::DrawCJTiles2(VltPaint& paint) {
 
 void VltTileDrawers::DrawPaintImages(VltPaint& paint) { paint.DrawAuxImages(); }
 
+void VltTileDrawers::DrawWebMapLayers(VltPaint& paint) { paint.DrawWebMapLayers(); }
+
+void VltTileDrawers::DrawWMTSLayers(VltPaint& paint) { paint.DrawWMTSLayers(); }
+
+void VltTileDrawers::DrawKeyLinkedLayer(VltPaint& paint, const uint8_t* frameGroup, int32_t set, int32_t code) {
+  paint.DrawLayerBkImageStep(frameGroup, set, code);
+}
+
 void InstallTileDrawers(Runtime& runtime) {
   VltPaintNeighbours::Of(runtime).Install(std::make_shared<VltTileDrawers>());
 }
