@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/KwProfile.h"
+#include "net/KwHttpTransport.h"
 #include "platform/CFile.h"
 #include "render/background/tiles/TileHttpRead.h"
 
@@ -22,8 +23,9 @@ void Validate(CJServiceKey& state) {
   const KwString user = Setting(u"UserName"), auth = Setting(u"AuthKey");
   if (user.empty() || auth.empty()) return;
   KwString endpoint = Setting(kCJServiceEndpointKey);
-  // The credentials travel only over HTTPS.
-  if (!endpoint.starts_with(u"https://")) return;
+  // The credentials travel only where the transport lets credentials go (HTTPS, unless
+  // the user has allowed plain http).
+  if (KwHttpUrlKind(endpoint) == kKwUrlKindNone || !KwHttpCredentialsAllowed(endpoint)) return;
   while (!endpoint.empty() && endpoint.back() == u'/') endpoint.pop_back();
   const KwString url =
       endpoint + u"/auth/Validate/" + CJEncodePathSegment(user) + u"/" + CJEncodePathSegment(auth) + u"/";

@@ -5,8 +5,9 @@
 // the whole process and renewed after 11 hours.
 //
 // The service's host and its HTTPS endpoint are settings without a default ("GeoSpace" /
-// "ServiceHost" and "ValidateEndpoint"): unset, no template belongs to the service and
-// nothing is ever sent. The credentials and the key are never logged or shown.
+// "ServiceHost" and "ValidateEndpoint", the endpoint as scheme and host): unset, no
+// template belongs to the service and nothing is ever sent; the credentials go only over
+// HTTPS unless the user allowed credentials over plain http. The credentials and the key are never logged or shown.
 #include <cstdint>
 #include <functional>
 
