@@ -1,11 +1,15 @@
 #include "online/ogc/OgcCommon.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "foundation/KwDirectory.h"
 #include "foundation/KwNumFormat.h"
 #include "foundation/KwSha1.h"
 #include "foundation/KwTextCodec.h"
 #include "graphics/image/KwWIC.h"
 #include "net/KwHttpTransport.h"
+#include "online/tiles/CJTileDiskCache.h"
 #include "platform/CFile.h"
 #include "platform/KwFormat.h"
 #include "platform/KwXdg.h"
@@ -99,6 +103,20 @@ KwString OgcDigestName(KwStringView text) {
 }
 
 std::unique_ptr<VltImage> OgcLoadImage(const KwString& path) {
+  // A PNG's transparent colour or entry becomes alpha 0 there, so that it stays
+  // transparent when the image is drawn.
+  std::vector<uint8_t> bytes;
+  static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (CJReadTileFile(path, bytes) && bytes.size() > 8 && std::equal(kPngSignature, kPngSignature + 8, bytes.begin())) {
+    uint32_t word = 0;
+    PackedDib dib = CJDecodeTile(bytes, false, &word);
+    if (dib.empty()) return nullptr;
+    if (word & 0x80000000u) dib = CJConvertTileDib(std::move(dib), nullptr, nullptr, word);
+    auto image = std::make_unique<VltImage>();
+    image->SetDib(std::move(dib));
+    if (!image->HasDib()) return nullptr;
+    return image;
+  }
   KwWIC wic;
   int32_t status = 0;
   PackedDib dib = wic.LoadFile(path, &status);

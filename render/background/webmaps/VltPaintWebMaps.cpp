@@ -19,6 +19,7 @@
 #include "render/background/tiles/VltBackgroundScopes.h"
 #include "render/background/tiles/WmtsTileDraw.h"
 #include "render/background/webmaps/OffsetLayer.h"
+#include "render/background/webmaps/WmsRequestLayout.h"
 #include "render/paint/VltPaint.h"
 #include "render/paint/VltPaintProject.h"
 
@@ -33,6 +34,18 @@ _FRECT BoundsOf(const _FPOINT c[4]) {
     r.miny = std::min(r.miny, c[i].y), r.maxy = std::max(r.maxy, c[i].y);
   }
   return r;
+}
+
+// Degrees and degrees, or UTM or plane-rectangular coordinates of the same zone: the view
+// is asked for as it is (a datum apart is not converted either).
+bool SameSystem(const CoordInfo& a, const CoordInfo& b) {
+  const CoordInfoData &x = a.Data(), &y = b.Data();
+  if (a.IsDegree() && b.IsDegree()) return true;
+  if (a.IsUtm() && b.IsUtm()) return x.UtmZone == y.UtmZone;
+  if (x.Type == CoordInfoData::kTypePlane && y.Type == CoordInfoData::kTypePlane && !a.IsUtm() && !b.IsUtm())
+    return x.RectKei == y.RectKei;
+  // Paper and unset systems are never converted.
+  return x.Type != CoordInfoData::kTypeDegrees && x.Type != CoordInfoData::kTypePlane && x.Type != CoordInfoData::kTypeUtm;
 }
 
 // The view corners (and their shifted copies) as a client sees them.
@@ -108,6 +121,36 @@ void DrawWmsImage(VltPaint& paint, VltWMSclient& client, std::unique_ptr<VltImag
 
 }  // namespace
 
+void WmsRequestSize(int32_t W, int32_t H, const _FRECT& box, int32_t aspect, int32_t& width, int32_t& height) {
+  width = W, height = H;
+  if (aspect == 0 || !(box.maxx - box.minx > 0)) return;
+  const double r = (box.maxy - box.miny) / (box.maxx - box.minx);
+  if (r >= 1)
+    width = int32_t(H / r + 0.5);
+  else
+    height = int32_t(W * r + 0.5);
+}
+
+std::vector<WmsPiece> WmsSplitRequest(const _FRECT& q, int32_t W, int32_t H, int32_t M) {
+  if (W <= M && H <= M) return {WmsPiece{q, W, H}};
+  std::vector<WmsPiece> out;
+  const int32_t nc = (W - 1) / M + 1, nr = (H - 1) / M + 1, pw = W / nc, ph = H / nr;
+  double y0 = q.miny;
+  for (int32_t i = 0; i < nr; ++i) {
+    const int32_t hi = i == nr - 1 ? H - ph * i : ph;
+    const double y1 = i == nr - 1 ? q.maxy : q.miny + (q.maxy - q.miny) * double(ph * i + hi) / H;
+    double x0 = q.minx;
+    for (int32_t j = 0; j < nc; ++j) {
+      const int32_t wj = j == nc - 1 ? W - pw * j : pw;
+      const double x1 = j == nc - 1 ? q.maxx : q.minx + (q.maxx - q.minx) * double(pw * j + wj) / W;
+      out.push_back(WmsPiece{_FRECT{x0, y0, x1, y1}, wj, hi});
+      x0 = x1;
+    }
+    y0 = y1;
+  }
+  return out;
+}
+
 bool FindOffsetLayerShift(const VltPaintProject* project, const char16_t* name, _FPOINT& shift) {
   shift = {};
   VltDispModeProject* tree = project ? project->GetLayerTree() : nullptr;
@@ -156,50 +199,22 @@ void VltPaint::DrawWebMapLayers() {
       EpsgProjection().FromText(client->srs).ToCoordBlock(server.Data());
       server.Recalc();
       _FPOINT a[4], b[4];
-      if (m_currentLayer->TransformPoints(v.c, server, a, 4) == 1 &&
+      if (!SameSystem(*m_currentLayer, server) && m_currentLayer->TransformPoints(v.c, server, a, 4) == 1 &&
           m_currentLayer->TransformPoints(v.shifted, server, b, 4) == 1)
         std::copy_n(a, 4, v.c), std::copy_n(b, 4, v.shifted);
     }
     _FPOINT o;
     const _FRECT q = GrownBox(v, o);
-    int32_t W = W0, H = H0;
-    if (client->aspect != 0 && q.maxx - q.minx > 0) {
-      const double r = (q.maxy - q.miny) / (q.maxx - q.minx);
-      if (r >= 1)
-        W = int32_t(H / r + 0.5);
-      else
-        H = int32_t(W * r + 0.5);
-    }
+    int32_t W = 0, H = 0;
+    WmsRequestSize(W0, H0, q, client->aspect, W, H);
     if (W < 1 || H < 1) continue;
     const CancelHook<VltWMSclient> hook(*client, *this);
-    if (W <= M && H <= M) {
-      DrawWmsImage(*this, *client, client->GetMap(q, W, H), o);
+    const std::vector<WmsPiece> pieces = WmsSplitRequest(q, W, H, M);
+    // Pieces are drawn without GDI+.
+    const GdiSuspend gdi(*this, pieces.size() > 1);
+    for (const WmsPiece& piece : pieces) {
+      DrawWmsImage(*this, *client, client->GetMap(piece.box, piece.width, piece.height), o);
       if (CheckCancel()) break;
-      continue;
-    }
-    // Pieces of at most M pixels each way, drawn without GDI+.
-    {
-      const GdiSuspend gdi(*this, true);
-      const int32_t nc = (W - 1) / M + 1, nr = (H - 1) / M + 1, pw = W / nc, ph = H / nr;
-      double y0 = q.miny;
-      for (int32_t i = 0; i < nr; ++i) {
-        const int32_t hi = i == nr - 1 ? H - ph * i : ph;
-        const double y1 = i == nr - 1 ? q.maxy : q.miny + (q.maxy - q.miny) * double(ph * i + hi) / H;
-        double x0 = q.minx;
-        bool stop = false;
-        for (int32_t j = 0; j < nc; ++j) {
-          const int32_t wj = j == nc - 1 ? W - pw * j : pw;
-          const double x1 = j == nc - 1 ? q.maxx : q.minx + (q.maxx - q.minx) * double(pw * j + wj) / W;
-          DrawWmsImage(*this, *client, client->GetMap(_FRECT{x0, y0, x1, y1}, wj, hi), o);
-          x0 = x1;
-          if (CheckCancel()) {
-            stop = true;
-            break;
-          }
-        }
-        y0 = y1;
-        if (stop || CheckCancel()) break;
-      }
     }
     if (CheckCancel()) break;
   }
