@@ -352,3 +352,22 @@ TEST_F(WebMapWmtsTest, TheMapApiSwitchAloneSendsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WebMapWmtsTest, EscapeEndsTheWaitForQueuedTiles) {
+  MakeMercator(client);
+  project.wmtsClients = {&client};
+  SetInt(u"SystemEnvMgr", u"WMTSMulti", 4);
+  server->Script("/xyz/wm/12/3638/1612.png", {LoopbackTileServer::Fault::Slow});
+  // Escape is pressed while the slow tile is still on its way.
+  CountingPoller poller(40);
+  const Shot shot = Draw(TileBox(kZ, kX, kY, kX + 3, kY + 2), 720, 480, 96, false,
+                         [&](VltPaint& paint) { paint.SetCancelPoller(&poller); });
+  EXPECT_TRUE(shot.paint->IsCancelled());
+  EXPECT_EQ(shot.At(oracle.Centre(kZ, 3638, 1612)), 0xFFFFFF);
+  EXPECT_EQ(client.GetPendingCount(), 0);
+  server->ReleaseSlow();
+}
+
+}  // namespace
