@@ -87,15 +87,7 @@ class WmsServer {
   std::vector<Request> m_log;
 };
 
-class CountingPoller : public gfx::CancelPoller {
- public:
-  explicit CountingPoller(int after) : m_after(after) {}
-  bool EscapePressed() override { return ++m_calls > m_after; }
-  void PumpSafeEvents() override {}
-
- private:
-  int m_after, m_calls = 0;
-};
+using tile_test::CountingPoller;
 
 class WebMapStepTest : public tile_test::TileDrawTest {
  protected:
@@ -223,31 +215,9 @@ TEST(WmsRequestLayout, SizesAndPieces) {
 
 class WebMapWmtsTest : public WebMapStepTest {
  protected:
-  // Matrices of zooms `lowest` to `highest` (index 0 is the lowest), the tiles of the
-  // loopback server's map `id`, the layer inside `area` (longitude and latitude).
-  void MakeMercator(VltWMTSclient& c, const std::string& id = "wm", int lowest = 0, int highest = 18,
-                    _FRECT area = {-180, -85.0511, 180, 85.0511}) {
-    WmtsLayer l;
-    l.identifier = u"roads";
-    l.style = u"default";
-    l.formats = {u"image/png"};
-    l.tileMatrixSets = {u"WM"};
-    l.wgs84Box = area;
-    l.resourceTemplate = U(server->Url("/xyz/" + id + "/{TileMatrix}/{TileCol}/{TileRow}.png"));
-    c.layers = {l};
-    WmtsTileMatrixSet set;
-    set.identifier = u"WM";
-    set.supportedCrs = u"urn:ogc:def:crs:EPSG::3857";
-    for (int z = lowest; z <= highest; ++z) {
-      WmtsTileMatrix m;
-      m.identifier = KwFormat(u"%d", z);
-      m.matrixWidth = m.matrixHeight = 1 << z;
-      m.topLeft = {-20037508.34278925, 20037508.34278925};
-      m.scaleDenominator = 559082264.0287178 / (1 << z);
-      set.matrices.push_back(m);
-    }
-    c.tileSets = {set};
-    ASSERT_EQ(c.PrepareTileSet(), 1);
+  void MakeMercator(VltWMTSclient& c, const std::string& id = "wm", int lowest = 0, int highest = 18) {
+    tile_test::MakeMercatorWmts(c, U(server->Url("/xyz/" + id + "/{TileMatrix}/{TileCol}/{TileRow}.png")), lowest,
+                                highest);
   }
   size_t Requests(const std::string& prefix) const {
     size_t n = 0;

@@ -22,16 +22,7 @@ using trh_test::LoopbackTileServer;
 
 constexpr int kZ = 12, kX = 3637, kY = 1612;
 
-// Presses Escape once it has been asked `after` times.
-class CountingPoller : public gfx::CancelPoller {
- public:
-  explicit CountingPoller(int after) : m_after(after) {}
-  bool EscapePressed() override { return ++m_calls > m_after; }
-  void PumpSafeEvents() override {}
-
- private:
-  int m_after, m_calls = 0;
-};
+using tile_test::CountingPoller;
 
 class WebTileLinksTest : public tile_test::TileDrawTest {
  protected:
@@ -224,27 +215,7 @@ class WmtsLinksTest : public WebTileLinksTest {
     }
   }
   void MakeMercator(VltWMTSclient& c) {
-    WmtsLayer l;
-    l.identifier = u"roads";
-    l.style = u"default";
-    l.formats = {u"image/png"};
-    l.tileMatrixSets = {u"WM"};
-    l.wgs84Box = {-180, -85.0511, 180, 85.0511};
-    l.resourceTemplate = U(server->Url("/xyz/wm/{TileMatrix}/{TileCol}/{TileRow}.png"));
-    c.layers = {l};
-    WmtsTileMatrixSet set;
-    set.identifier = u"WM";
-    set.supportedCrs = u"urn:ogc:def:crs:EPSG::3857";
-    for (int z = 0; z <= 16; ++z) {
-      WmtsTileMatrix m;
-      m.identifier = KwFormat(u"%d", z);
-      m.matrixWidth = m.matrixHeight = 1 << z;
-      m.topLeft = {-20037508.34278925, 20037508.34278925};
-      m.scaleDenominator = 559082264.0287178 / (1 << z);
-      set.matrices.push_back(m);
-    }
-    c.tileSets = {set};
-    ASSERT_EQ(c.PrepareTileSet(), 1);
+    tile_test::MakeMercatorWmts(c, U(server->Url("/xyz/wm/{TileMatrix}/{TileCol}/{TileRow}.png")), 0, 16);
   }
   static CJKmlLink WmtsLink(const char16_t* index) {
     CJKmlLink l;

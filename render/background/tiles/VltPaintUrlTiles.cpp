@@ -70,18 +70,6 @@ void PasteTileArgb(PackedDib& image, int32_t left, int32_t top, const PackedDib&
   }
 }
 
-// The painter's GDI+ context taken away for a scope when asked.
-struct GdiSuspend {
-  VltPaint& paint;
-  bool on;
-  GdiSuspend(VltPaint& p, bool suspend) : paint(p), on(suspend) {
-    if (on) paint.SuspendGdiContext();
-  }
-  ~GdiSuspend() {
-    if (on) paint.ResumeGdiContext();
-  }
-};
-
 }  // namespace
 
 void DrawWmtsTile(VltPaint& paint, VltWMTSclient& client, VltImage* tile, const _FPOINT& offset, uint32_t flags) {
@@ -126,17 +114,7 @@ void VltPaint::DrawWMTSLayers() {
     auto* client = dynamic_cast<VltWMTSclient*>(clients[size_t(n)]);
     if (!client || client->alphaLevel == 0) continue;
 
-    _FRECT box{1e300, 1e300, -1e300, -1e300};
-    const _FPOINT device[4] = {{m_device.minx, m_device.maxy, 0},
-                               {m_device.minx, m_device.miny, 0},
-                               {m_device.maxx, m_device.miny, 0},
-                               {m_device.maxx, m_device.maxy, 0}};
-    for (const _FPOINT& d : device) {
-      _FPOINT w;
-      DeviceToWorld(d, w);
-      box.minx = std::min(box.minx, w.x), box.maxx = std::max(box.maxx, w.x);
-      box.miny = std::min(box.miny, w.y), box.maxy = std::max(box.maxy, w.y);
-    }
+    const _FRECT box = CJDeviceExtent(*this);
     if (client->GetTileSetBoundsInView(box) != 0) continue;
     double p = m_device.maxx - m_device.minx;
     const int32_t dpi = m_logicalDpi > 0 ? m_logicalDpi : 96;
@@ -146,7 +124,7 @@ void VltPaint::DrawWMTSLayers() {
     WmtsTileRange range;
     if (!WmtsRangeOf(*client, box, m, range) || range.Count() > kWmtsMaxTiles) continue;
 
-    const GdiSuspend gdi(*this, !m_settings.wmtsGdiP && !client->useGdiP);
+    const VltGdiSuspendScope gdi(*this, !m_settings.wmtsGdiP && !client->useGdiP);
     bool cancelled = false;
     for (int32_t r = int32_t(std::floor(range.r1)); r <= int32_t(std::floor(range.r0)) && !cancelled; ++r) {
       if (r < 0) continue;
@@ -256,7 +234,7 @@ void VltPaint::DrawUrlTileLayer(const CJKmlLink* entry) {
       _FPOINT c[4];
       CJTileCorners(x, y, z, c);
       const bool suspend = inDrain ? composeSetting == 0 : !wantCompose;
-      const GdiSuspend gdi(*this, suspend);
+      const VltGdiSuspendScope gdi(*this, suspend);
       DrawDib(tile.drawn, c, kCJWhite, nullptr, layerKeyed ? 1 : 0, layerKey, drawMode, alpha, kCJWebMercatorTile);
       return;
     }
@@ -285,13 +263,8 @@ void VltPaint::DrawUrlTileLayer(const CJKmlLink* entry) {
     fetch.Drain(place);
   }
   if (pasted) {
-    _FPOINT c[4], a[4], b[4];
-    CJTileCorners(x0, y0, z, a);
-    CJTileCorners(x1, y1, z, b);
-    c[0] = {a[0].x, b[1].y, 0};
-    c[1] = {a[0].x, a[1].y, 0};
-    c[2] = {b[0].x, a[1].y, 0};
-    c[3] = {b[0].x, b[1].y, 0};
+    _FPOINT c[4];
+    CJTileRangeCorners(x0, y0, x1, y1, z, c);
     DrawDib(&image, c, kCJWhite, nullptr, 0, baseColour, drawMode, alpha, kCJWebMercatorTile);
   }
 }

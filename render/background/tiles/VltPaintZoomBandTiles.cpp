@@ -44,17 +44,7 @@ int32_t VltPaint::BeginCJViewInDegrees(_FRECT& extent, double& pixels) {
   degrees.SetCoordType(CoordInfoData::kTypeDegrees);
   _FPOINT corners[4];
   if (BeginLayerCoordConversion(&degrees, 1, corners) < 0) return -1;
-  extent = {1e300, 1e300, -1e300, -1e300};
-  const _FPOINT device[4] = {{m_device.minx, m_device.miny, 0},
-                             {m_device.minx, m_device.maxy, 0},
-                             {m_device.maxx, m_device.maxy, 0},
-                             {m_device.maxx, m_device.miny, 0}};
-  for (const _FPOINT& d : device) {
-    _FPOINT w;
-    DeviceToWorld(d, w);
-    extent.minx = std::min(extent.minx, w.x), extent.maxx = std::max(extent.maxx, w.x);
-    extent.miny = std::min(extent.miny, w.y), extent.maxy = std::max(extent.maxy, w.y);
-  }
+  extent = CJDeviceExtent(*this);
   pixels = m_device.maxx - m_device.minx;
   const int32_t outputDpi = m_logicalDpi > 0 ? m_logicalDpi : 96;
   if (m_settings.cjbkDpi < outputDpi) pixels *= double(m_settings.cjbkDpi) / outputDpi;
@@ -247,13 +237,8 @@ void VltPaint::DrawCJZoomBandTiles() {
         inDrain = false;
       }
       if (composing && mask != 0) {
-        _FPOINT c[4], a[4], b[4];
-        CJTileCorners(x0, y0, zoom, a);
-        CJTileCorners(x1, y1, zoom, b);
-        c[0] = {a[0].x, b[1].y, 0};
-        c[1] = {a[0].x, a[1].y, 0};
-        c[2] = {b[0].x, a[1].y, 0};
-        c[3] = {b[0].x, b[1].y, 0};
+        _FPOINT c[4];
+        CJTileRangeCorners(x0, y0, x1, y1, zoom, c);
         DrawDib(&image, c, kCJWhite, nullptr, pass, kCJWhite, drawMode, alpha, kCJWebMercatorTile);
         if (mask == 1) drawn = true;
       }

@@ -37,18 +37,6 @@ const PaletteEdit* PaletteEditOf(const LayerBkImage& s, PaletteEdit& out) {
   return &out;
 }
 
-// The painter's GDI+ context taken away for a scope when asked.
-struct GdiSuspend {
-  VltPaint& paint;
-  bool on;
-  GdiSuspend(VltPaint& p, bool suspend) : paint(p), on(suspend) {
-    if (on) paint.SuspendGdiContext();
-  }
-  ~GdiSuspend() {
-    if (on) paint.ResumeGdiContext();
-  }
-};
-
 }  // namespace
 
 int32_t LayerBkImageTransparency(const LayerBkImage& s) {
@@ -108,7 +96,7 @@ void VltPaint::DrawLayerBkImageStep(const uint8_t* flags, int32_t, int32_t code)
   VltLayerImage* holder = layer->GetImage(0);
   auto* image = holder ? dynamic_cast<VltImage*>(holder->GetXmlObject()) : nullptr;
   if (!image || !image->GetDib()) return;
-  const GdiSuspend gdi(*this, settings.OptionsC[1] != 0);
+  const VltGdiSuspendScope gdi(*this, settings.OptionsC[1] != 0);
   VltOverPrintScope scope(*this, layer, kOverPrintLayerImage, 1);
   DrawLayerBkImage(layer, image->GetDib(), settings, image->IsCmyk() ? 1 : 0);
 }

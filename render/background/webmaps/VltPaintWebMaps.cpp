@@ -65,18 +65,6 @@ _FRECT GrownBox(const WebMapView& v, _FPOINT& offset) {
   return q;
 }
 
-// The painter's GDI+ context taken away for a scope when asked.
-struct GdiSuspend {
-  VltPaint& paint;
-  bool on;
-  GdiSuspend(VltPaint& p, bool suspend) : paint(p), on(suspend) {
-    if (on) paint.SuspendGdiContext();
-  }
-  ~GdiSuspend() {
-    if (on) paint.ResumeGdiContext();
-  }
-};
-
 // A client's blocking downloads stop when the painter reports Escape.
 template <class Client>
 struct CancelHook {
@@ -211,7 +199,7 @@ void VltPaint::DrawWebMapLayers() {
     const CancelHook<VltWMSclient> hook(*client, *this);
     const std::vector<WmsPiece> pieces = WmsSplitRequest(q, W, H, M);
     // Pieces are drawn without GDI+.
-    const GdiSuspend gdi(*this, pieces.size() > 1);
+    const VltGdiSuspendScope gdi(*this, pieces.size() > 1);
     for (const WmsPiece& piece : pieces) {
       DrawWmsImage(*this, *client, client->GetMap(piece.box, piece.width, piece.height), o);
       if (CheckCancel()) break;
@@ -246,7 +234,7 @@ void VltPaint::DrawWebMapLayers() {
     WmtsTileRange range;
     if (!WmtsRangeOf(*client, q, m, range) || range.Count() > kWmtsMaxTiles) continue;
 
-    const GdiSuspend gdi(*this, !m_settings.wmtsGdiP && !client->useGdiP);
+    const VltGdiSuspendScope gdi(*this, !m_settings.wmtsGdiP && !client->useGdiP);
     const CancelHook<VltWMTSclient> hook(*client, *this);
     const int32_t n = KwGetProfileInt(u"SystemEnvMgr", u"WMTSMulti", 1);
     const bool queued = n > 1 && client->BeginDownloads(n);
@@ -297,7 +285,7 @@ void VltPaint::DrawWebMapLayers() {
       }
     }
     if (api && api->IsLoggedIn()) {
-      const GdiSuspend gdi(*this, !m_settings.wmtsGdiP);
+      const VltGdiSuspendScope gdi(*this, !m_settings.wmtsGdiP);
       auto draw = [&](VltImage* tile) {
         if (!tile) return;
         if (tile->GetDib()) {
