@@ -10,12 +10,15 @@
 #include "graphics/image/KwImageStream.h"
 #include "graphics/image/KwWIC.h"
 #include "model/layer/VltLayerItems.h"
+#include "model/project/VltMgr.h"
 #include "online/ogc/OgcCommon.h"
 #include "online/ogc/VltWMSclient.h"
 #include "online/ogc/VltWMTSclient.h"
 #include "platform/KwFormat.h"
 #include "platform/gfx/CancelPoller.h"
+#include "render/background/tiles/VltTileDrawers.h"
 #include "render/background/webmaps/WmsRequestLayout.h"
+#include "render/paint/VltMgrPaintProject.h"
 #include "tests/render/TileTestSupport.h"
 
 namespace {
@@ -338,6 +341,34 @@ TEST_F(WebMapWmtsTest, EscapeEndsTheWaitForQueuedTiles) {
   EXPECT_EQ(shot.At(oracle.Centre(kZ, 3638, 1612)), 0xFFFFFF);
   EXPECT_EQ(client.GetPendingCount(), 0);
   server->ReleaseSlow();
+}
+
+}  // namespace
+
+namespace {
+
+// The whole pass over a real project with the background drawers installed as at start-up:
+// the project's WMS client is drawn by step 41.
+TEST_F(WebMapStepTest, APaintOfARealProjectDrawsItsWmsMap) {
+  VltProjectStartup(*m_runtime);
+  InstallTileDrawers(*m_runtime);
+  VltMgr mgr(0);
+  auto* map = new VltLayer();
+  map->SetName(u"map");
+  map->SetCoordType(CoordInfoData::kTypeDegrees);
+  mgr.AddLayer(map);
+  auto client = Wms(u"a");
+  mgr.Held().wmsClients.push_back(std::move(client));
+  VltMgrPaintProject view(mgr);
+  image_test::RecordedSurface surface(800, 400, false);
+  VltPaint paint;
+  paint.Setup(nullptr, surface.dc.get(), &view, _ROTRECT{140, 35, 20, 10, 0}, _FRECT{0, 0, 800, 400},
+              _FRECT{0, 0, 800, 400}, 0, 96, 2500);
+  paint.UpdateViewTransform();
+  paint.Paint();
+  ASSERT_EQ(wms.Log().size(), 1u);
+  EXPECT_EQ(surface.At(200, 200), kGreen);
+  EXPECT_EQ(surface.At(400, 200), 0u);  // the marker column at longitude 140
 }
 
 }  // namespace
