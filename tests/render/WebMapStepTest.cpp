@@ -195,8 +195,11 @@ TEST(WmsRequestLayout, SizesAndPieces) {
     EXPECT_DOUBLE_EQ(pieces.front().box.minx, 0);
     EXPECT_DOUBLE_EQ(pieces.back().box.maxx, 100);
     EXPECT_DOUBLE_EQ(pieces.back().box.maxy, 50);
-    for (size_t i = 1; i < pieces.size(); ++i)
-      if (pieces[i].box.miny == pieces[i - 1].box.miny) EXPECT_DOUBLE_EQ(pieces[i].box.minx, pieces[i - 1].box.maxx);
+    for (size_t i = 1; i < pieces.size(); ++i) {
+      if (pieces[i].box.miny == pieces[i - 1].box.miny) {
+        EXPECT_DOUBLE_EQ(pieces[i].box.minx, pieces[i - 1].box.maxx);
+      }
+    }
   }
   struct Aspect {
     _FRECT box;
