@@ -175,9 +175,11 @@ TEST_F(CombinedMapTest, StepFortyTwoChoosesTheGridByTileModeWithinTheLayersScale
   } cases[] = {
       {"mode 31 reaches the combined map", 31, 0, "/xyz/t-one/12/"},
       {"mode 25 reaches the zoom-band tiles", 25, 0, "/xyz/std/12/"},
+      {"mode 9 reaches the geographic grid", 9, 0, "/data/"},
       {"mode 0 draws nothing", 0, 0, nullptr},
       {"outside the layer's scale range", 31, 1, nullptr},
   };
+  KwWriteProfileString(u"CJBK", u"UrlBaseGrid", U(server->Url("/data/")).c_str());
   for (const Case& c : cases) {
     ForgetTiles();
     Mark();
@@ -191,8 +193,9 @@ TEST_F(CombinedMapTest, StepFortyTwoChoosesTheGridByTileModeWithinTheLayersScale
       EXPECT_TRUE(Targets().empty()) << c.name;
       continue;
     }
-    ASSERT_EQ(Targets().size(), 3u) << c.name;
-    EXPECT_EQ(Targets()[0].rfind(c.prefix, 0), 0u) << c.name;
+    ASSERT_FALSE(Targets().empty()) << c.name;
+    if (c.tileMode != 9) EXPECT_EQ(Targets().size(), 3u) << c.name;
+    EXPECT_EQ(Targets()[0].rfind(c.prefix, 0), 0u) << c.name << ": " << Targets()[0];
   }
 }
 
