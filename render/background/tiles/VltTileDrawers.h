@@ -19,9 +19,6 @@ class VltTileDrawers : public VltPaintTiles {
   void DrawWMTSLayers(VltPaint& paint) override;
   // Steps 511 and 512: the drawing layer's background image or keyed map image.
   void DrawKeyLinkedLayer(VltPaint& paint, const uint8_t* frameGroup, int32_t set, int32_t code) override;
-
- private:
-  const VltPaint* m_loggedNoKml = nullptr;  // the paint that said KML reading is missing
 };
 
 void InstallTileDrawers(Runtime& runtime);
