@@ -3,7 +3,9 @@
 #include "ui/html/CPPHtmlDrawer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <mutex>
 
 #include "foundation/KwResourceModules.h"
 #include "graphics/image/KwWIC.h"
@@ -14,10 +16,35 @@
 
 using namespace htmlnum;
 
+namespace {
+
+// The colour names as the theme colours are now: built again only when one of them changed.
+std::shared_ptr<CPPHtmlColorNames> SharedColorNames() {
+  static std::mutex mutex;
+  static std::shared_ptr<CPPHtmlColorNames> names;
+  static std::array<COLORREF, kSysColorCount> theme{};
+  std::array<COLORREF, kSysColorCount> now;
+  for (int i = 0; i < kSysColorCount; ++i) now[size_t(i)] = KwGetSysColor(i);
+  std::lock_guard lock(mutex);
+  if (!names || now != theme) {
+    names = std::make_shared<CPPHtmlColorNames>();
+    names->FillColorNames();
+    theme = now;
+  }
+  return names;
+}
+
+}  // namespace
+
+CPPHtmlColorNames& CPPHtmlDrawer::ColorNames() {
+  if (m_colors.use_count() > 1) m_colors = std::make_shared<CPPHtmlColorNames>(*m_colors);
+  return *m_colors;
+}
+
 CPPHtmlDrawer::CPPHtmlDrawer() {
   KwGetMessageFont(m_defaultFont);
   m_defaultFont.lfWidth = 0;
-  m_colors.FillColorNames();
+  m_colors = SharedColorNames();
   m_breakOnControl = true;
   SetImageShadow(4, 4, 50, true, 7, 7);
   SetDefaultStyleSheet();
@@ -110,7 +137,9 @@ SIZE CPPHtmlDrawer::RunPass(gfx::DC& dc, KwStringView text, const RECT& rect, ui
     m_tableGrids.clear();
     m_lines.clear();
     m_tableSizes.clear();
+    m_runExtents.clear();
   }
+  m_runIndex = 0;
   m_lineIndex = 0;
   m_tableRow = 0;
   m_tableIndex = -1;

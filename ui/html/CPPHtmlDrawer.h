@@ -143,7 +143,11 @@ class CPPHtmlDrawer : public HtmlLabelDrawer {
   void RegisterImageHandle(int64_t token, std::shared_ptr<const KwIcon> icon);
   void RegisterImageHandle(int64_t token, std::shared_ptr<const gfx::Bitmap> bitmap);
   // The link under the mouse (-2: none); hovered links take the "a:hover" rule.
-  void SetHoveredLink(int32_t id) { m_hoverLink = id; }
+  // A change makes the next draw pass lay the text out again (hovered links may look different).
+  void SetHoveredLink(int32_t id) {
+    if (id != m_hoverLink) ++m_settingsGeneration;
+    m_hoverLink = id;
+  }
   int32_t HoveredLink() const { return m_hoverLink; }
 
   // --- passes ---
@@ -181,8 +185,9 @@ class CPPHtmlDrawer : public HtmlLabelDrawer {
   static void ParseFontStyleLetters(KwStringView value, HtmlStyle& style);
   int32_t ParseImageStyle(KwStringView value) const;
   static int32_t ParseBgEffect(KwStringView value, int32_t current);
-  COLORREF ParseColor(KwStringView text, COLORREF fallback) const { return m_colors.ParseColor(text, fallback); }
-  CPPHtmlColorNames& ColorNames() { return m_colors; }
+  COLORREF ParseColor(KwStringView text, COLORREF fallback) const { return m_colors->ParseColor(text, fallback); }
+  // The drawer's own colour names (shared with other drawers until changed).
+  CPPHtmlColorNames& ColorNames();
 
   // --- tokenizer (positions advance) ---
   void SplitNextTag(KwStringView text, int32_t& pos, KwString& run, KwString& tag) const;
@@ -275,7 +280,9 @@ class CPPHtmlDrawer : public HtmlLabelDrawer {
   // style sheet and colours
   KwString m_sheetText;
   std::map<KwString, KwString> m_rules;
-  CPPHtmlColorNames m_colors;
+  // Drawers built while the theme colours stay the same share one name map; a drawer that
+  // changes a name gets its own copy first.
+  std::shared_ptr<CPPHtmlColorNames> m_colors;
   CPPDrawManager m_drawManager;
 
   // pass state
@@ -296,6 +303,10 @@ class CPPHtmlDrawer : public HtmlLabelDrawer {
   int32_t m_linkId = -1;
   std::vector<HtmlLineInfo> m_lines;
   std::vector<HtmlLinkArea> m_linkAreas;
+  // Extents of the text runs in the order the measure pass met them; the draw pass places
+  // its runs by them instead of measuring each again.
+  std::vector<SIZE> m_runExtents;
+  size_t m_runIndex = 0;
   std::vector<std::vector<HtmlTableCell>> m_tableGrids;
   std::vector<std::vector<int32_t>> m_tableSizes;
   // What the last measure pass laid out, so that a draw pass of another text (or after a

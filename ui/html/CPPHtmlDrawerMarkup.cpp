@@ -363,7 +363,13 @@ void CPPHtmlDrawer::TextRun(gfx::DC& dc, KwString text, bool measure, bool trans
         if ((i == 0 || text[i - 1] == u' ') && text[i] >= u'a' && text[i] <= u'z') text[i] = static_cast<char16_t>(text[i] - 32);
     }
   }
-  const SIZE extent = dc.GetTextExtent(text);
+  SIZE extent;
+  if (!measure && m_runIndex < m_runExtents.size()) {
+    extent = m_runExtents[m_runIndex++];
+  } else {
+    extent = dc.GetTextExtent(text);
+    if (measure) m_runExtents.push_back(extent);
+  }
   if (measure) {
     PlaceText(extent.cy, true);
     m_line.align = m_style.textAlign;

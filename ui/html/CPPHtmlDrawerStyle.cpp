@@ -1,6 +1,8 @@
 // The style sheet of the HTML drawer: loading rules, the default sheet, declarations and the
 // value readers that tags and tables share (lengths with units, whole numbers, keywords).
 #include <cmath>
+#include <mutex>
+#include <optional>
 
 #include "platform/KwFormat.h"
 #include "ui/html/CPPHtmlDrawer.h"
@@ -53,6 +55,19 @@ void CPPHtmlDrawer::LoadStyleSheet(const KwStringView* sheet) {
 }
 
 void CPPHtmlDrawer::SetDefaultStyleSheet(KwStringView face, int32_t size, COLORREF color, uint32_t flags) {
+  // Every drawer starts with the sheet of no arguments: it is read once and copied.
+  const bool plain = face.empty() && size <= 0 && color == 0 && flags == 0;
+  static std::mutex mutex;
+  static std::optional<std::pair<KwString, std::map<KwString, KwString>>> parsed;
+  if (plain) {
+    std::lock_guard lock(mutex);
+    if (parsed) {
+      m_sheetText = parsed->first;
+      m_rules = parsed->second;
+      ++m_settingsGeneration;
+      return;
+    }
+  }
   const KwString f = face.empty() ? KwString(u"MS UI GOTHIC") : KwString(face);
   if (size <= 0) size = 10;
   const KwString colour = KwFormat(u"#%02x%02x%02x", GetRValue(color), GetGValue(color), GetBValue(color));
@@ -78,6 +93,10 @@ void CPPHtmlDrawer::SetDefaultStyleSheet(KwStringView face, int32_t size, COLORR
   sheet += u".cpp-comment {color:green; font-style:italic}\r\n";
   const KwStringView view = sheet;
   LoadStyleSheet(&view);
+  if (plain) {
+    std::lock_guard lock(mutex);
+    parsed.emplace(m_sheetText, m_rules);
+  }
 }
 
 const KwString* CPPHtmlDrawer::FindStyleRule(KwStringView selector) const {
