@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/KwResourceModules.h"
 #include "platform/KwFormat.h"
+#include "platform/Runtime.h"
+#include "render/label/VltTextPainter.h"
+#include "resources/TrhResources.h"
 #include "platform/KwString.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/DC.h"
@@ -308,6 +313,22 @@ TEST_F(HtmlDrawerTest, BitmapSizesAndShadow) {
   }
 }
 
+TEST_F(HtmlDrawerTest, IconsFromTheProgramsResources) {
+  Runtime runtime;
+  runtime.Get<KwResourceModules>().SetProgramModule(&TrhBuiltInResources());
+  drawer.SetDpi(120);
+  struct Case {
+    const char16_t* text;
+    int w;
+  } cases[] = {{u"<icon idres=128>", 32},  // the id is not scaled by the resolution
+               {u"<icon idres=0x10080>", 32},  // its low 16 bits name it
+               {u"<icon idres=128 width=16 height=16>", 20},  // a length: 16 px at 96 dpi
+               {u"<icon idres=129>", 0},
+               {u"<icon iddll=128 srcdll=user32.dll>", 0},  // no library is ever loaded
+               {u"<icon handle=128>", 0}};                  // not a registered token
+  for (const Case& c : cases) EXPECT_EQ(Measure(c.text).cx, c.w + 1) << KwUtf16ToUtf8(c.text);
+}
+
 TEST_F(HtmlDrawerTest, HoveredHotStyleDrawsGrey) {
   drawer.RegisterImageHandle(7, std::shared_ptr<const gfx::Bitmap>(Solid(20, 20, RGB(255, 0, 0))));
   auto bitmap = std::make_shared<gfx::Bitmap>(40, 40, gfx::BitmapFormat::Rgb24);
@@ -503,5 +524,26 @@ TEST(HtmlDrawerFactory, LabelsDrawInsideTheMeasuredRectangle) {
     }
   EXPECT_GT(inside, 100);
   EXPECT_EQ(outside, 0);
-  if (outside) bitmap->WritePng("/tmp/u07_label.png");
+
+  // The same through the label painter: its quad of the measured label holds every pixel.
+  KwInstallHtmlLabelDrawer();
+  bitmap->Fill(RGB(255, 255, 255));
+  VltTextPainter painter;
+  POINT quad[4];
+  painter.DrawTextBlock(dc, POINT{120, 90}, text, font, 0, 0, 0, 0, 0, 0, 0, quad, 0, 0, 1, 0, 0, nullptr);
+  painter.DrawTextBlock(dc, POINT{120, 90}, text, font, 0, 0, 0, 0, 0, 0, 1, nullptr, 0, 0, 1, 0, 0, nullptr);
+  HtmlLabelDrawer::SetFactory({});
+  RECT box{quad[0].x, quad[0].y, quad[0].x, quad[0].y};
+  for (const POINT& p : quad) {
+    box.left = std::min(box.left, p.x), box.right = std::max(box.right, p.x);
+    box.top = std::min(box.top, p.y), box.bottom = std::max(box.bottom, p.y);
+  }
+  inside = outside = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) {
+      if ((bitmap->GetPixel(x, y) & 0xFFFFFF) == RGB(255, 255, 255)) continue;
+      (x >= box.left && x < box.right && y >= box.top && y < box.bottom ? inside : outside)++;
+    }
+  EXPECT_GT(inside, 100);
+  EXPECT_EQ(outside, 0);
 }
