@@ -497,9 +497,8 @@ TEST_F(HtmlDrawerTest, NestingAndCountsAreBounded) {
 }
 
 TEST(HtmlDrawerFactory, LabelsDrawInsideTheMeasuredRectangle) {
-  KwInstallHtmlLabelDrawer();
+  KwInstallHtmlLabelDrawer();  // as the start-up does; left installed
   auto drawer = HtmlLabelDrawer::Create();
-  HtmlLabelDrawer::SetFactory({});
   ASSERT_NE(drawer, nullptr);
   auto bitmap = std::make_shared<gfx::Bitmap>(300, 200, gfx::BitmapFormat::Rgb24);
   bitmap->Fill(RGB(255, 255, 255));
@@ -526,13 +525,11 @@ TEST(HtmlDrawerFactory, LabelsDrawInsideTheMeasuredRectangle) {
   EXPECT_EQ(outside, 0);
 
   // The same through the label painter: its quad of the measured label holds every pixel.
-  KwInstallHtmlLabelDrawer();
   bitmap->Fill(RGB(255, 255, 255));
   VltTextPainter painter;
   POINT quad[4];
   painter.DrawTextBlock(dc, POINT{120, 90}, text, font, 0, 0, 0, 0, 0, 0, 0, quad, 0, 0, 1, 0, 0, nullptr);
   painter.DrawTextBlock(dc, POINT{120, 90}, text, font, 0, 0, 0, 0, 0, 0, 1, nullptr, 0, 0, 1, 0, 0, nullptr);
-  HtmlLabelDrawer::SetFactory({});
   RECT box{quad[0].x, quad[0].y, quad[0].x, quad[0].y};
   for (const POINT& p : quad) {
     box.left = std::min(box.left, p.x), box.right = std::max(box.right, p.x);
