@@ -153,7 +153,7 @@ SIZE CPPHtmlDrawer::RunPass(gfx::DC& dc, KwStringView text, const RECT& rect, ui
   KwGetMessageFont(m_logFont);
   if (flags & kWholeDefaultFont) {
     m_logFont = m_defaultFont;
-    m_style.size = std::abs(m_defaultFont.lfHeight);
+    m_style.size = Clamp(std::abs(int64_t{m_defaultFont.lfHeight}), kMaxCoord);
     m_style.width = m_defaultFont.lfWidth;
     m_style.weight = m_defaultFont.lfWeight;
     m_style.italic = m_defaultFont.lfItalic;
@@ -161,8 +161,8 @@ SIZE CPPHtmlDrawer::RunPass(gfx::DC& dc, KwStringView text, const RECT& rect, ui
     m_style.strikeOut = m_defaultFont.lfStrikeOut;
     m_style.face = m_defaultFont.FaceName();
   }
-  m_logFont.lfHeight = -std::min(std::abs(m_style.size), kMaxCoord);
-  m_logFont.lfWidth = m_style.width;
+  m_logFont.lfHeight = -std::min(std::abs(m_style.size), kMaxFontPixels);
+  m_logFont.lfWidth = std::clamp(m_style.width, -kMaxFontPixels, kMaxFontPixels);
   m_logFont.lfEscapement = m_logFont.lfOrientation = 0;
   m_logFont.lfWeight = std::clamp(m_style.weight, 0, 1000);
   m_logFont.lfItalic = m_style.italic ? 1 : 0;

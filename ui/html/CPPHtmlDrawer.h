@@ -115,6 +115,8 @@ class CPPHtmlDrawer : public HtmlLabelDrawer {
   static constexpr int32_t kMaxTableCells = 1000;
   // Lengths, counts and positions are held inside this range so that sums cannot overflow.
   static constexpr int32_t kMaxCoord = (1 << 27) - 1;
+  // Larger fonts are made at this cell height: glyphs of a bigger font would not fit in memory.
+  static constexpr int32_t kMaxFontPixels = 10000;
   // Backgrounds and tiles wider or higher than this are not filled (their fills work on
   // bitmaps of the filled size).
   static constexpr int32_t kMaxFillSide = 16384;

@@ -12,8 +12,6 @@ using namespace htmlnum;
 namespace {
 
 constexpr KwStringView kBlanks = u" \t\r\n";
-// Larger fonts are drawn at this cell height: glyphs of a bigger font would not fit in memory.
-constexpr int32_t kMaxFontPixels = 10000;
 // The outline round text is drawn at most this wide (each pixel of width draws the text again).
 constexpr int32_t kMaxEdge = 32;
 

@@ -335,7 +335,7 @@ void CPPHtmlDrawer::ResetStyle() {
   const int32_t bkMode = m_style.bkMode;
   m_style = HtmlStyle();
   m_style.bkMode = bkMode;
-  m_style.size = std::abs(m_defaultFont.lfHeight);
+  m_style.size = Clamp(std::abs(int64_t{m_defaultFont.lfHeight}), kMaxCoord);
   m_style.width = m_defaultFont.lfWidth;
   m_style.face = m_defaultFont.FaceName();
 }
