@@ -124,6 +124,23 @@ TEST_F(HtmlDrawerTest, LineBreaksTabsAndControlCharacters) {
   EXPECT_EQ(Draw(u"<t>b").back().x, 32);
 }
 
+TEST_F(HtmlDrawerTest, DefaultFontAndFaceNames) {
+  LOGFONTW font;
+  font.lfHeight = -20;
+  font.lfWeight = 0;  // any weight: the normal one
+  font.SetFaceName(u"Label Face");
+  drawer.SetDefaultFont(font);
+  Measure(u"x");  // a measure without the whole default font: the sheet's size, weight 400
+  dc.Clear();
+  drawer.DrawHtml(dc, u"<b>x</b><font face=abcdefghijklmnopqrstuvwxyzABCDEFGHIJ>y</font>", RECT{}, 3);
+  drawer.DrawHtml(dc, u"<b>x</b><font face=abcdefghijklmnopqrstuvwxyzABCDEFGHIJ>y</font>", RECT{0, 0, 100, 40}, 2);
+  const auto t = Texts(dc);
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0].font.lfWeight, 800);
+  EXPECT_EQ(t[0].font.FaceName(), u"Label Face");
+  EXPECT_EQ(t[1].font.FaceName().size(), 31u);  // cut to what a font description holds
+}
+
 TEST_F(HtmlDrawerTest, TextTransformAndTagsOnlyStretch) {
   auto t = Draw(u"<span style=\"text-transform:capitalize\">hello wORLD</span>");
   ASSERT_EQ(t.size(), 1u);

@@ -155,7 +155,9 @@ SIZE CPPHtmlDrawer::RunPass(gfx::DC& dc, KwStringView text, const RECT& rect, ui
     m_logFont = m_defaultFont;
     m_style.size = Clamp(std::abs(int64_t{m_defaultFont.lfHeight}), kMaxCoord);
     m_style.width = m_defaultFont.lfWidth;
-    m_style.weight = m_defaultFont.lfWeight;
+    // A font that does not care for its weight (0) is drawn at the normal one, and "b" must
+    // double that, not 0.
+    m_style.weight = m_defaultFont.lfWeight == 0 ? 400 : m_defaultFont.lfWeight;
     m_style.italic = m_defaultFont.lfItalic;
     m_style.underline = m_defaultFont.lfUnderline;
     m_style.strikeOut = m_defaultFont.lfStrikeOut;
