@@ -11,6 +11,11 @@
 #include "platform/gfx/DC.h"
 #include "ui/html/CPPHtmlDrawer.h"
 
+// Text is measured and drawn through Pango: fontconfig's font sets and Cairo's font faces and
+// scaled fonts are caches that live as long as the process, which the leak check after each
+// input would report. Those libraries have no frame pointers, so only they can be named here.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libcairo.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   trh_fuzz::Env();
   if (size > 4096) return 0;
