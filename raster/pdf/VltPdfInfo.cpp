@@ -358,8 +358,10 @@ KwString PdfDecodeLiteralString(std::string_view b) {
 }
 
 KwString PdfDecodeHexString(std::string_view hexIn) {
-  std::string hex(hexIn);
-  for (char& c : hex) c = char(std::tolower(uint8_t(c)));
+  // White space between the digits is allowed and skipped.
+  std::string hex;
+  for (char c : hexIn)
+    if (std::isxdigit(uint8_t(c))) hex += char(std::tolower(uint8_t(c)));
   auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : 0; };
   if (hex.size() >= 4 && hex.compare(0, 4, "feff") == 0) {
     KwString out;
