@@ -23,6 +23,7 @@
 #include "platform/KwLastError.h"
 #include "platform/KwReplaceFile.h"
 #include "raster/kit/KitCodecs.h"
+#include "xml/KwXmlWrite.h"
 
 VltGeoPdfPage::VltGeoPdfPage() {
   coord = CoordInfoData{};
@@ -69,18 +70,7 @@ std::string XmpText(const KwString& text, size_t limit) {
     while (cut > 0 && (uint8_t(utf8[cut]) & 0xC0) == 0x80) --cut;
     utf8.resize(cut);
   }
-  std::string out;
-  out.reserve(utf8.size());
-  for (char c : utf8) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
+  return KwUtf16ToUtf8(XmlEscape(KwUtf8ToUtf16(utf8)));
 }
 
 struct DatumNames {
