@@ -110,6 +110,40 @@ TEST_F(PdfImportTest, GeoreferencedPagesComeBackWithTheirFrame) {
   EXPECT_EQ(TempFiles(), 0u);
 }
 
+TEST_F(PdfImportTest, LambertPagesAreRectifiedIntoTheirDegreeBox) {
+  REQUIRE_GHOSTSCRIPT();
+  if (!HaveTool("gdal_create") || !HaveTool("gdal_translate")) GTEST_SKIP() << "GDAL's tools are not installed";
+  std::string log;
+  ASSERT_TRUE(RunTool({"gdal_create", "-q", "-of", "GTiff", "-outsize", "50", "40", "-bands", "3", "-burn", "200",
+                       "-a_srs", "EPSG:3034", "-a_ullr", "4000000", "3000000", "4010000", "2990000",
+                       (dir / "in.tif").string()},
+                      dir / "gdal.log", &log))
+      << log;
+  ASSERT_TRUE(RunTool({"gdal_translate", "-q", "-of", "PDF", "-co", "GEO_ENCODING=ISO32000", (dir / "in.tif").string(),
+                       (dir / "lcc.pdf").string()},
+                      dir / "gdal.log", &log))
+      << log;
+  _FPOINT corners[4];
+  int32_t system = 0;
+  std::vector<double> params;
+  ASSERT_EQ(PdfReadGeoreferenceFileEx(Path("lcc.pdf"), corners, system, nullptr, &params), kPdfGeoLambert);
+  EXPECT_EQ(params, (std::vector<double>{35, 65, 10}));
+  auto got = ImportPdfAsImage(Path("lcc.pdf"), 72, 0);
+  ASSERT_TRUE(got);
+  EXPECT_TRUE(got->IsDegree());
+  double w = 1e9, e = -1e9, s = 1e9, n = -1e9;
+  for (const _FPOINT& c : corners) w = std::min(w, c.x), e = std::max(e, c.x), s = std::min(s, c.y), n = std::max(n, c.y);
+  const _FPOINT* frame = got->Data().DegCorners;
+  EXPECT_NEAR(frame[0].x, w, 1e-9);
+  EXPECT_NEAR(frame[0].y, s, 1e-9);
+  EXPECT_NEAR(frame[2].x, e, 1e-9);
+  EXPECT_NEAR(frame[2].y, n, 1e-9);
+  // The page's grey lands in the middle of the rectified picture.
+  auto view = ViewDib(got->GetDib());
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->Pixel(view->Width() / 2, view->Height() / 2) & 0xFFFFFF, 0xC8C8C8u);
+}
+
 TEST_F(PdfImportTest, ResolutionComesFromTheCallerOrTheSetting) {
   REQUIRE_GHOSTSCRIPT();
   WritePdf("p.pdf", {DegreeCoord()});
