@@ -226,6 +226,8 @@ std::unique_ptr<VltImage> ImportPdfAsImage(const KwString& pdfPath, int32_t dpi,
   std::vector<double> params;
   const int32_t result = PdfReadGeoreferenceFileEx(input, corners, system, &points, &params);
   if (system > 100) utm = true;
+  // The frame's longitudes and latitudes are on the datum the coordinate system names.
+  if (result > 0) image->SetJGD(std::max(0, PdfReadDatumFile(input)));
   const int32_t width = image->GetWidth(), height = image->GetHeight();
   if (result == kPdfGeoLambert) {
     image = RectifyLambert(std::move(image), corners, points, params);

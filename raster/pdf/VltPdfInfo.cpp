@@ -337,6 +337,29 @@ int32_t PdfReadGeoreferenceFileEx(const KwString& path, _FPOINT corners[4], int3
   return ReadGeoWithStreams(bytes, corners, system, points, params);
 }
 
+int32_t PdfDatumFromWkt(std::span<const uint8_t> bytes) {
+  size_t wkt = Find(bytes, "(GEOGCS");
+  if (wkt == npos) wkt = Find(bytes, "(PROJCS");
+  if (wkt == npos || wkt == 0) return -1;
+  const std::string s = UpperPiece(bytes.subspan(wkt));
+  if (s.find("TOKYO") != npos) return 0;
+  for (const char* name : {"JGD_2011", "JGD2011", "JGD 2011"})
+    if (s.find(name) != npos) return 2;
+  return 1;
+}
+
+int32_t PdfReadDatumFile(const KwString& path) {
+  std::vector<uint8_t> bytes;
+  if (!PdfLoadFileBytes(path, bytes)) return -1;
+  int32_t datum = PdfDatumFromWkt(bytes);
+  if (datum < 0) {
+    const size_t limit = size_t(std::max(0, KwGetProfileInt(u"PDFImport", u"PdfInflateMaxMB", 64))) << 20;
+    const std::string text = PdfInflateAllStreams(bytes, limit);
+    datum = PdfDatumFromWkt(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  }
+  return datum;
+}
+
 bool PdfReadGeoreferenceFile(const KwString& path, _FPOINT corners[4], int32_t& system) {
   return PdfReadGeoreferenceFileEx(path, corners, system, nullptr, nullptr) > 0;
 }

@@ -53,6 +53,11 @@ int32_t PdfReadGeoreferenceFileEx(const KwString& path, _FPOINT corners[4], int3
 // bottom-right); control points: image point in unit-square values, map point lon/lat.
 int32_t PdfReadGeoreference(std::span<const uint8_t> bytes, _FPOINT corners[4], int32_t& system,
                             std::vector<_BPOS>* points, std::vector<double>* params);
+// The datum (CoordInfoData's numbering) that the coordinate-system text names: Tokyo,
+// JGD2011, else JGD2000 (also for WGS 84 and ITRF, which it equals at map scale); -1 when
+// the file holds no coordinate-system text.
+int32_t PdfReadDatumFile(const KwString& path);
+int32_t PdfDatumFromWkt(std::span<const uint8_t> bytes);
 // The flags of the parts found (kPdfRead*).
 int32_t PdfReadMetadata(VltPdfInfo& info, const KwString& path, int32_t flags);
 int32_t PdfReadMetadataBytes(VltPdfInfo& info, std::span<const uint8_t> bytes, int32_t flags);

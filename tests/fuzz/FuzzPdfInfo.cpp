@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<double> params;
   PdfReadGeoreference(bytes, corners, system, &points, &params);
   PdfInflateAllStreams(bytes, 1 << 20);
+  PdfDatumFromWkt(bytes);
   VltPdfInfo info;
   PdfReadMetadataBytes(info, bytes, kPdfReadGeo | kPdfReadInfo | kPdfReadXmp);
   return 0;

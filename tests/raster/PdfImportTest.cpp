@@ -74,6 +74,14 @@ TEST_F(PdfImportTest, GeoreferencedPagesComeBackWithTheirFrame) {
       EXPECT_NEAR(got->Data().DegCorners[i].y, expected[i].y, 1e-8);
     }
     EXPECT_EQ(got->CountEnabledCtrlPoints(), 0);
+    EXPECT_EQ(got->GetJGD(), CoordInfoData::kDatumJgd2011);
+  }
+  {
+    SCOPED_TRACE("zone IX on the Tokyo datum keeps its datum");
+    WritePdf("tokyo.pdf", {PlaneCoord(9, -10000, 20000, CoordInfoData::kDatumTokyo)});
+    auto got = ImportPdfAsImage(Path("tokyo.pdf"), 72, 0);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->GetJGD(), CoordInfoData::kDatumTokyo);
   }
   {
     SCOPED_TRACE("degrees: result 1 with four control points in pixels");
@@ -238,6 +246,7 @@ TEST_F(PdfImportTest, ImageSavedAsPdfLoadsWithItsFrameAndKeys) {
   ASSERT_TRUE(loaded.LoadFile(Path("saved.pdf"), nullptr, nullptr));
   EXPECT_EQ(loaded.GetWidth(), 40 * 300 / 72 + 1);
   EXPECT_TRUE(loaded.IsDegree());
+  EXPECT_EQ(loaded.GetJGD(), CoordInfoData::kDatumJgd2011);
   _FPOINT expected[4];
   DegreeCornersOf(PlaneCoord(9), expected);
   for (int i = 0; i < 4; ++i) {
