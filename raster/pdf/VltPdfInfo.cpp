@@ -268,7 +268,7 @@ int32_t PdfReadGeoreference(std::span<const uint8_t> bytes, _FPOINT corners[4], 
   return kind;
 }
 
-std::string PdfInflateStream(std::span<const uint8_t> data) {
+std::string PdfInflateStream(std::span<const uint8_t> data, size_t maxText) {
   std::string text;
   if (data.size() > kStreamLimit) return text;
   z_stream z{};
@@ -282,6 +282,10 @@ std::string PdfInflateStream(std::span<const uint8_t> data) {
     const int r = inflate(&z, Z_NO_FLUSH);
     const size_t got = sizeof(chunk) - 1 - z.avail_out;
     text.append(chunk, strnlen(chunk, got));
+    if (text.size() >= maxText) {
+      text.resize(maxText);
+      break;
+    }
     if (r != Z_OK || (got == 0 && z.avail_in == 0)) break;
   }
   inflateEnd(&z);
@@ -302,9 +306,9 @@ std::string PdfInflateAllStreams(std::span<const uint8_t> bytes, size_t limit) {
     const size_t data = c + 8;
     // A length that runs past the file ends the scan.
     if (length < 0 || uint64_t(length) > bytes.size() - data) break;
-    const std::string text = PdfInflateStream(bytes.subspan(data, size_t(length)));
+    const std::string text = PdfInflateStream(bytes.subspan(data, size_t(length)), limit - result.size());
     if (!text.empty()) {
-      result += text.substr(0, limit - std::min(limit, result.size()));
+      result += text;
       result += "\r\n";
     }
     p = data + size_t(length);

@@ -5,6 +5,7 @@
 // file is held in memory once and searched byte by byte; when the raw bytes hold no
 // georeference, the flate streams are inflated and their text is searched instead.
 #include <cstdint>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,7 +76,8 @@ bool PdfOrderCorners(std::vector<_FPOINT>& gpts, std::vector<_FPOINT>& lpts);
 bool PdfReadWktParameter(std::span<const uint8_t> bytes, std::string_view name, double& value);
 // Every "/Filter/FlateDecode/" stream inflated, CR LF after each; at most `limit` bytes.
 std::string PdfInflateAllStreams(std::span<const uint8_t> bytes, size_t limit);
-std::string PdfInflateStream(std::span<const uint8_t> data);
+// The text of one stream, at most `maxText` bytes (a small stream may inflate to much).
+std::string PdfInflateStream(std::span<const uint8_t> data, size_t maxText = SIZE_MAX);
 // The value of `key` searched from `from`; `end` receives the offset after the value.
 bool PdfFindStringValue(std::span<const uint8_t> bytes, size_t from, std::string_view key, KwString& value,
                         size_t& end);

@@ -238,8 +238,11 @@ TEST_F(PdfInfoTest, GeoreferenceInCompressedStreamsIsFoundWithinTheLimits) {
   // A length past the end of the file ends the scan instead of reading beyond it.
   WriteFile("z.pdf", file(packed.size() + 1000));
   EXPECT_EQ(PdfReadGeoreferenceFileEx(Path("z.pdf"), corners, system, nullptr, nullptr), kPdfGeoNone);
-  // The inflated text is capped.
+  // The inflated text is capped, also while one small stream inflates to much more.
   EXPECT_EQ(PdfInflateAllStreams(Bytes(file(packed.size())), 10).size(), 10u);
+  const std::string bomb = Deflate(std::string(50 << 20, 'a'));
+  ASSERT_LT(bomb.size(), 100000u);
+  EXPECT_EQ(PdfInflateStream(Bytes(bomb), 1 << 20).size(), size_t(1) << 20);
   KwWriteProfileInt(u"PDFImport", u"PdfInflateMaxMB", 0);
   WriteFile("z.pdf", file(packed.size()));
   EXPECT_EQ(PdfReadGeoreferenceFileEx(Path("z.pdf"), corners, system, nullptr, nullptr), kPdfGeoNone);
