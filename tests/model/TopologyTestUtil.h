@@ -25,6 +25,14 @@ class TopologyProjects : public layer_test::FakeProjects {
   int UndoRecordDbCells(uint32_t, uint32_t, int32_t kind, int32_t record, const std::vector<int32_t>*) override {
     return Log(10 + kind, record);
   }
+  bool EnableUndo(uint32_t, bool on) override {
+    undoSwitches.push_back(on);
+    const bool was = undoOn;
+    undoOn = on;
+    return was;
+  }
+  std::vector<bool> undoSwitches;
+  bool undoOn = true;
 
  private:
   static constexpr int32_t kAdded = 100;
