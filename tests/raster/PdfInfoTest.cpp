@@ -61,6 +61,28 @@ TEST_F(PdfInfoTest, OurFilesGiveTheirFrameAndSystem) {
   }
 }
 
+TEST_F(PdfInfoTest, ControlPointsInAPlaneSystemAreWrittenAsDegrees) {
+  // The image's own corner points: pixels and plane coordinates of the frame.
+  const PackedDib image = Gradient24(40, 30);
+  const CoordInfoData coord = PlaneCoord(9);
+  const _FPOINT pixels[4] = {{0, 30, 0}, {0, 0, 0}, {40, 0, 0}, {40, 30, 0}};
+  std::vector<_BPOS> points(4);
+  for (int i = 0; i < 4; ++i) {
+    points[size_t(i)].status = 1;
+    points[size_t(i)].coordType = CoordInfoData::kTypePlane;
+    points[size_t(i)].pos = pixels[i];
+    points[size_t(i)].ref = coord.RectCorners[i];
+  }
+  VltGeoPdfWriter w;
+  w.AddImage(&image, {}, 72, &coord, 0, 0, points);
+  ASSERT_EQ(w.Write(Path("cp.pdf")), 1);
+  _FPOINT corners[4], expected[4];
+  DegreeCornersOf(coord, expected);
+  int32_t system = 0;
+  ASSERT_GT(PdfReadGeoreferenceFileEx(Path("cp.pdf"), corners, system, nullptr, nullptr), 0);
+  ExpectCorners(corners, expected, 1e-9);
+}
+
 TEST_F(PdfInfoTest, GdalFilesGiveTheirFrameAndSystem) {
   if (!HaveTool("gdal_create") || !HaveTool("gdal_translate")) GTEST_SKIP() << "GDAL's tools are not installed";
   struct Case {
