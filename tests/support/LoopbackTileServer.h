@@ -96,14 +96,21 @@ class LoopbackTileServer {
         m_log.push_back({req.method, req.target, req.get_header_value("Authorization"), req.body});
         m_changed.notify_all();  // WaitForRequests
       }
-      if (!m_options.user.empty() &&
-          req.get_header_value("Authorization") != "Basic " + Base64(m_options.user + ":" + m_options.password)) {
-        res.status = 401;
-        res.set_header("WWW-Authenticate", "Basic realm=\"tiles\"");
-        return httplib::Server::HandlerResponse::Handled;
+      // A POST's body is read only after routing: its handler below answers it.
+      if (req.method == "POST") return httplib::Server::HandlerResponse::Unhandled;
+      return Answer(req, res) ? httplib::Server::HandlerResponse::Handled
+                              : httplib::Server::HandlerResponse::Unhandled;
+    });
+    m_server->Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_log.rbegin(); it != m_log.rend(); ++it)
+          if (it->method == "POST" && it->target == req.target && it->body.empty()) {
+            it->body = req.body;
+            break;
+          }
       }
-      return Serve(req, res) ? httplib::Server::HandlerResponse::Handled
-                             : httplib::Server::HandlerResponse::Unhandled;
+      if (!Answer(req, res)) res.status = 404;
     });
     m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
@@ -271,6 +278,16 @@ class LoopbackTileServer {
     return f;
   }
 
+  // Basic authentication when a user is set, then Serve.
+  bool Answer(const httplib::Request& req, httplib::Response& res) {
+    if (!m_options.user.empty() &&
+        req.get_header_value("Authorization") != "Basic " + Base64(m_options.user + ":" + m_options.password)) {
+      res.status = 401;
+      res.set_header("WWW-Authenticate", "Basic realm=\"tiles\"");
+      return true;
+    }
+    return Serve(req, res);
+  }
   // Answers the request; false leaves it to the server (404).
   bool Serve(const httplib::Request& req, httplib::Response& res) {
     switch (NextFault(req.path)) {
