@@ -184,6 +184,10 @@ int GeocodeOnline(KwStringView address, GcLonLat& out) {
   KwString contentType;
   GeocoderHttpRequest(GcGeocodeServiceUrl(), &form, &body, contentType);
   if (body.empty()) return -1;
+  return GcReadGeocodeAnswer(body, out);
+}
+
+int GcReadGeocodeAnswer(const std::vector<uint8_t>& body, GcLonLat& out) {
   const char* end = reinterpret_cast<const char*>(body.data()) + body.size();
   double value = 0;
   if (const char* p = Find(body, "<longitude>"); p && NumberAt(p, end, value)) out.x = value;
@@ -217,14 +221,18 @@ int ReverseGeocodeOnline(GcLonLat point, KwString& out) {
   KwString contentType;
   GeocoderHttpRequest(GcReverseServiceUrl(point), nullptr, &body, contentType);
   if (body.empty()) return 0;
+  out = GcReadReverseAnswer(body);
+  return static_cast<int>(out.size());
+}
+
+KwString GcReadReverseAnswer(const std::vector<uint8_t>& body) {
   KwString municipality, town;
   ExtractJsonValue(body.data(), body.size(), "\"muniCd\":", municipality, 256);
   ExtractJsonValue(body.data(), body.size(), "\"lv01Nm\":", town, 256);
   int32_t code = 0;
   const std::string digits = KwUtf16ToUtf8(municipality);
   if (!NumberAt(digits.data(), digits.data() + digits.size(), code)) code = 0;
-  out = CodeName(code / 1000) + CodeName(code) + town;
-  return static_cast<int>(out.size());
+  return CodeName(code / 1000) + CodeName(code) + town;
 }
 
 void GcSetCodeNameLookup(GcCodeNameLookup lookup) {

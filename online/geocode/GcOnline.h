@@ -47,6 +47,10 @@ int GeocodeOnline(KwStringView address, GcLonLat& out);
 // length, 0 when no answer came.
 int ReverseGeocodeOnline(GcLonLat point, KwString& out);
 
+// The readers of the two answers (GeocodeOnline and ReverseGeocodeOnline without the request).
+int GcReadGeocodeAnswer(const std::vector<uint8_t>& body, GcLonLat& out);
+KwString GcReadReverseAnswer(const std::vector<uint8_t>& body);
+
 // The value after `key` in a compact JSON answer, up to the next occurrence of the byte
 // that follows the key, decoded from UTF-8 and cut to capacity - 1 characters. Returns the
 // characters written, 0 when the key is absent.

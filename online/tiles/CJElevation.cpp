@@ -164,13 +164,21 @@ int CJElevationQuery() {
   int status = 0;
   const std::string answer = Fetch(s->endpoint.empty() ? Endpoint() : s->endpoint, query, status);
   if (status != 200 || answer.empty()) return -1;
-  if (answer.find(kSourceMember) != std::string::npos) s->source = ReadSource(answer);
-  Elevation e;
-  if (!ReadElevation(answer, e)) return -1;
-  s->record.elevation = e.value;
+  double value = 0;
+  const int result = CJElevationReadAnswer(answer, &value, &s->source);
+  if (result < 0) return -1;
+  s->record.elevation = value;
   std::lock_guard lock(s->lastLock);
   s->lastQuery = query;
-  s->lastElevation = e.value;
+  s->lastElevation = value;
+  return result;
+}
+
+int CJElevationReadAnswer(const std::string& answer, double* elevation, std::string* source) {
+  if (source && answer.find(kSourceMember) != std::string::npos) *source = ReadSource(answer);
+  Elevation e;
+  if (!ReadElevation(answer, e)) return -1;
+  if (elevation) *elevation = e.value;
   return e.none ? 0 : 1;
 }
 
@@ -206,14 +214,15 @@ int CJElevationQuerySync(const double point[3], double* elevation) {
   if (s->failed && s->Now() - s->failureTick < kRefusalMs) return 0;
   int status = 0;
   const std::string answer = Fetch(Endpoint(), query, status);
-  Elevation e;
-  if (status == 200 && !answer.empty() && ReadElevation(answer, e)) {
-    if (elevation) *elevation = e.value;
+  double value = 0;
+  const int result = status == 200 && !answer.empty() ? CJElevationReadAnswer(answer, &value, nullptr) : -1;
+  if (result >= 0) {
+    if (elevation) *elevation = value;
     std::lock_guard lock(s->lastLock);
     s->lastQuery = query;
-    s->lastElevation = e.value;
+    s->lastElevation = value;
     s->failed = false;
-    return e.none ? 0 : 1;
+    return result;
   }
   s->failed = true;
   s->failureTick = s->Now();

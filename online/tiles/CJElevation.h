@@ -48,6 +48,11 @@ void CJElevationCloseThread();
 // elevation there, the request failed or was refused within a second of a failure).
 int CJElevationQuerySync(const double point[3], double* elevation);
 
+// Reads an answer of the service: 1 an elevation, 0 the service has none there, -1 no
+// "elevation" member. `source` (when given) receives the "hsrc" value up to its closing
+// quote or first escape, at most 63 bytes, or stays when the member is absent.
+int CJElevationReadAnswer(const std::string& answer, double* elevation, std::string* source);
+
 // The result texts the views show: "%5.1f m (水平解像度 %s)", "%5.1f m" without a source,
 // "*****" when the service had no elevation; the status bar's form "%5.1f (m)".
 KwString CJElevationResultText(intptr_t result, double elevation, const KwString& source);
