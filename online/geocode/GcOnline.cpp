@@ -13,7 +13,6 @@
 namespace {
 
 constexpr uint32_t kCodePage932 = 932;
-constexpr size_t kChunk = 8192;
 constexpr size_t kMessageChars = 4096;
 constexpr size_t kReserveCap = size_t(1) << 20;  // a Content-Length is a hint, not a promise
 
