@@ -137,6 +137,7 @@ bool CTrHoundApp::OnInit() {
 }
 
 int CTrHoundApp::OnExit() {
+  CJElevationShutdown();  // its report would reach for the windows and the application
   m_docTemplate.reset();  // the document and its project go before the services they use
   if (m_app) m_app->ExitInstance();
   // Workers are asked to stop and joined before the runtime's services go away.

@@ -1,5 +1,6 @@
 #include "online/tiles/CJElevation.h"
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstring>
@@ -40,8 +41,11 @@ struct ElevationState {
   KwString endpoint;
   CJElevationNotify notify;
   std::function<uint32_t()> tick;
+  std::atomic<bool> stop{false};  // set at shut-down: the running query ends unreported
 
-  ~ElevationState() {
+  ~ElevationState() { Stop(); }
+  void Stop() {
+    stop.store(true, std::memory_order_release);
     if (thread.joinable()) thread.join();
   }
   uint32_t Now() const {
@@ -64,9 +68,10 @@ KwString Endpoint() {
 }
 
 // GETs endpoint + query; the answer's bytes, or the HTTP status / failure in `status`.
-std::string Fetch(const KwString& endpoint, const std::string& query, int& status) {
+std::string Fetch(const KwString& endpoint, const std::string& query, int& status,
+                  const std::atomic<bool>* cancel = nullptr) {
   CMemFile answer;
-  status = CJHttpGet(endpoint + KwAsciiToString(query), &answer);
+  status = CJHttpGet(endpoint + KwAsciiToString(query), &answer, nullptr, cancel);
   std::string bytes;
   if (status != 200) return bytes;
   bytes.resize(static_cast<size_t>(answer.GetLength()));
@@ -109,7 +114,8 @@ std::string ReadSource(const std::string& answer) {
 
 void ThreadMain(ElevationState* state) {
   const int result = CJElevationQuery();
-  if (state->notify) state->notify(state->window, state->message, result, &state->record);
+  if (state->notify && !state->stop.load(std::memory_order_acquire))
+    state->notify(state->window, state->message, result, &state->record);
 }
 
 }  // namespace
@@ -140,7 +146,7 @@ bool CJElevationInArea(double longitude, double latitude) {
 int VltCJBK::StartElevationQuery(void* window, int message, const double point[3]) const {
   ElevationState* s = State();
   if (!s || !CJElevationInArea(point[0], point[1])) return 0;
-  if (s->thread.joinable()) return 0;
+  if (s->thread.joinable() || s->stop.load(std::memory_order_acquire)) return 0;
   s->window = window;
   s->message = message;
   s->record = CJElevationRecord{point[0], point[1], point[2]};
@@ -162,7 +168,7 @@ int CJElevationQuery() {
     }
   }
   int status = 0;
-  const std::string answer = Fetch(s->endpoint.empty() ? Endpoint() : s->endpoint, query, status);
+  const std::string answer = Fetch(s->endpoint.empty() ? Endpoint() : s->endpoint, query, status, &s->stop);
   if (status != 200 || answer.empty()) return -1;
   double value = 0;
   const int result = CJElevationReadAnswer(answer, &value, &s->source);
@@ -195,6 +201,13 @@ void CJElevationCloseThread() {
   // A notifier that closes from the query's own thread cannot wait for itself.
   if (s->thread.get_id() == std::this_thread::get_id()) s->thread.detach();
   else s->thread.join();
+}
+
+void CJElevationShutdown() {
+  ElevationState* s = State();
+  if (!s) return;
+  s->Stop();
+  s->notify = nullptr;
 }
 
 int CJElevationQuerySync(const double point[3], double* elevation) {

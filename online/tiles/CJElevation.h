@@ -44,6 +44,9 @@ int CJElevationQuery();
 KwString CJElevationLastResult();
 // Ends the finished background query, which allows the next one.
 void CJElevationCloseThread();
+// At exit, before the notifier's target goes: the running query is stopped and waited for
+// without being reported, and no further background query starts.
+void CJElevationShutdown();
 // 2 the last answer was reused, 1 an elevation was read, 0 otherwise (outside the area, no
 // elevation there, the request failed or was refused within a second of a failure).
 int CJElevationQuerySync(const double point[3], double* elevation);

@@ -136,3 +136,17 @@ TEST_F(CJElevationTest, SynchronousQueryRefusesForASecondAfterAFailure) {
   EXPECT_EQ(m_server.Log().size(), sent + 1);
   EXPECT_EQ(e, 3.25);
 }
+
+TEST_F(CJElevationTest, ShutdownStopsARunningQueryUnreported) {
+  m_server.Script("/elev", {LoopbackTileServer::Fault::Slow});
+  const double p[3] = {139.7, 35.68, 0};
+  ASSERT_EQ(m_layer.StartElevationQuery(&m_layer, kCJElevationMessage, p), 1);
+  ASSERT_TRUE(m_server.WaitForRequests(1));
+  CJElevationShutdown();  // returns while the server still holds the request
+  {
+    std::lock_guard lock(m_mutex);
+    EXPECT_FALSE(m_reported);
+  }
+  EXPECT_EQ(m_layer.StartElevationQuery(&m_layer, kCJElevationMessage, p), 0);
+  m_server.ReleaseSlow();
+}
