@@ -6,6 +6,11 @@
 #include "app/shell/AppDialogs.h"
 #include "app/shell/CMainFrame.h"
 #include "app/view/CTrHoundView.h"
+#include "online/tiles/VltCJBK.h"
+#include "model/project/VltMgr.h"
+#include "model/layer/VltLayer.h"
+#include "app/view/wx/TrHoundViewWnd.h"
+#include "app/view/CursorInfo.h"
 #include "app/shell/CTrHound2App.h"
 #include "app/tools/VltTrack.h"
 #include "app/view/wx/TrHoundDocTemplate.h"
@@ -94,6 +99,18 @@ bool CTrHoundApp::OnInit() {
     // The status bar follows the cursor over every map view.
     GetViewInputSlots().showCursorInfo = [](CTrHoundView& view, const _FPOINT& world, int32_t mode) {
       view.ShowCursorInfo(&world, mode == 1);
+    };
+    // The status bar's elevation: the web-tile layer asks the service for the cursor's
+    // longitude and latitude; the answer comes back to the view's window.
+    CursorElevationQuery() = [](CTrHoundView& view, const _FPOINT& world) {
+      VltMgr* mgr = view.GetMgr();
+      VltLayer* layer = mgr ? mgr->GetCurrentLayer() : nullptr;
+      auto* tiles = mgr ? dynamic_cast<VltCJBK*>(mgr->GetCJBK()) : nullptr;
+      auto* window = dynamic_cast<TrHoundViewWnd*>(view.GetHost());
+      _FPOINT ll;
+      if (!layer || !tiles || !window || !layer->NativeToLonLat(world, ll)) return;
+      const double point[3] = {ll.x, ll.y, 0};
+      tiles->StartElevationQuery(static_cast<wxWindow*>(window), kCJElevationMessage, point);
     };
     return true;
   };
