@@ -91,3 +91,10 @@ KwString VltMgrPaintProject::FormatArea(double area) const {
 }
 
 VltCJBK* VltMgrPaintProject::GetCJBK() const { return dynamic_cast<VltCJBK*>(m_project.GetCJBK()); }
+
+std::vector<VltBase*> VltMgrPaintProject::GetWebMapClients(int32_t kind) const {
+  std::vector<VltBase*> out;
+  for (const auto& client : kind == 0 ? m_project.Held().wmsClients : m_project.Held().wmtsClients)
+    out.push_back(client.get());
+  return out;
+}

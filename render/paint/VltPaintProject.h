@@ -16,6 +16,7 @@ class VltDb;
 class RenderParams;
 class VltScreenOverlay;
 class VltCJBK;
+class VltBase;
 
 // The few system-environment values the painter copies at set-up.
 struct VltPaintSysEnv {
@@ -82,4 +83,7 @@ class VltPaintProject {
   virtual KwString FormatArea(double) const { return {}; }
   // The project's web tile layer (not owned), null when it has none.
   virtual VltCJBK* GetCJBK() const { return nullptr; }
+  // The project's web map clients in list order (not owned): kind 0 its WMS clients, 1 its
+  // WMTS clients.
+  virtual std::vector<VltBase*> GetWebMapClients(int32_t /*kind*/) const { return {}; }
 };

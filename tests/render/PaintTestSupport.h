@@ -60,8 +60,12 @@ class FakeProject : public VltPaintProject, public VltDispModeProject {
   }
   VltDispModeProject* GetLayerTree() const override { return const_cast<FakeProject*>(this); }
   VltPaintSysEnv GetSysEnv() const override { return sysEnv; }
-  int32_t GetKeyInt(const char16_t*, int32_t def) const override { return def; }
+  int32_t GetKeyInt(const char16_t* key, int32_t def) const override {
+    const auto it = keyInts.find(key);
+    return it == keyInts.end() ? def : it->second;
+  }
   double GetKeyDouble(const char16_t*, double def) const override { return def; }
+  std::vector<VltBase*> GetWebMapClients(int32_t kind) const override { return kind == 0 ? wmsClients : wmtsClients; }
   KwString GetKeyText(const char16_t* key) const override {
     const auto it = keyTexts.find(key);
     return it == keyTexts.end() ? KwString() : it->second;
@@ -85,6 +89,8 @@ class FakeProject : public VltPaintProject, public VltDispModeProject {
   VltDispMode* mode = nullptr;
   std::vector<std::pair<KwString, const RenderParams*>> renderParams;
   std::map<KwString, KwString> keyTexts;  // the project's own keys, by name
+  std::map<KwString, int32_t> keyInts;
+  std::vector<VltBase*> wmsClients, wmtsClients;  // not owned
   int32_t extraLayerCount = 0;            // pretends the tree is larger
   const RenderParams* defaultParams = nullptr;
   VltPaintSysEnv sysEnv;
