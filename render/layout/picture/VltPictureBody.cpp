@@ -269,6 +269,7 @@ bool VltPicture::ReadBodyCurrent(CFile& file, int32_t* error, KwProgress* progre
     if (ok && error) *error = 0;
     return ok;
   }
+  if (error) *error = 0;
   if (infoOnly) SetKeyInt(u"@ReadInfo", 1);
   m_kind = head.I32(4);
   SetStatus(head.I32(16));
