@@ -25,6 +25,9 @@
 #include "platform/Runtime.h"
 #include "raster/image/VltImage.h"
 #include "raster/image/VltRasterStartup.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/DC.h"
+#include "render/background/images/EmfPlayer.h"
 #include "render/layout/PrintFrameInfo.h"
 #include "render/layout/picture/VltMetafile.h"
 #include "render/layout/picture/VltPicture.h"
@@ -400,6 +403,290 @@ TEST_F(PictureTest, PaletteBlockFromV5Offsets) {
   EXPECT_EQ(size, 0);
   PaletteWindowBlock block;
   EXPECT_FALSE(block.Read(std::span<const uint8_t>(out, sizeof out)));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- XML form ---------------------------------------------------------------------------------
+
+std::string WriteXml(VltPicture& p, const KwString& documentPath = {}, bool noData = false) {
+  CMemFile file;
+  VltXmlWrite writer;
+  writer.SetFile(&file);
+  writer.SetEncoding(2);
+  if (!documentPath.empty()) writer.SetFilePath(documentPath);
+  if (noData) writer.SetOption(u"NoData", 1);
+  p.WriteXmlElement(writer, 0, nullptr);
+  const std::vector<uint8_t> bytes = Bytes(file);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void ReadXml(VltPicture& p, const std::string& xml, const KwString& documentPath = {}) {
+  VltBaseParser parser(0);
+  if (!documentPath.empty()) parser.SetBasePath(documentPath);
+  parser.PushTarget(&p);
+  EXPECT_TRUE(parser.ParseString(KwUtf8ToUtf16(xml)));
+}
+
+TEST_F(PictureTest, XmlFormWritesReadsAndPassesXmllint) {
+  VltPicture none;
+  EXPECT_FALSE(none.WriteXmlElement(*std::make_unique<VltXmlWrite>(), 0, nullptr));
+
+  VltPicture table;
+  table.SetKindOnly(kPictureDb, 1);
+  table.SetName(u"駅 <一覧> & 表");
+  table.Font.SetFaceName(u"IPAGothic");
+  table.Font.lfHeight = -16;
+  table.FillColor = 0x40102030;
+  table.FrameWidth = 1.25f;
+  table.SetStatus(0);
+  table.SetLevel(3);
+  const std::string xml = WriteXml(table);
+  EXPECT_NE(xml.find("FontHeight=\"12.0\""), std::string::npos);
+  EXPECT_NE(xml.find("FillColor=\"48,32,16,64\""), std::string::npos);
+  EXPECT_NE(xml.find("</VltPicture>\r\n\r\n"), std::string::npos);
+  VltPicture slave;
+  slave.SetKindOnly(kPicturePaletteSlave, 1);
+  slave.SetPaletteReference(u"\\\\Tokyo\\Legends\\Roads");
+  const std::string slaveXml = WriteXml(slave);
+  const std::filesystem::path doc = dir / "pictures.xml";
+  std::ofstream(doc, std::ios::binary) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VltPictures>\n"
+                                       << xml << slaveXml << "</VltPictures>\n";
+  EXPECT_EQ(std::system(("xmllint --noout '" + doc.string() + "'").c_str()), 0);
+
+  VltPicture back;
+  ReadXml(back, xml);
+  EXPECT_EQ(back.GetKind(), kPictureDb);
+  EXPECT_EQ(back.GetName(), table.GetName());
+  EXPECT_EQ(back.GetStatus(), 0);
+  EXPECT_EQ(back.GetLevel(), 3);
+  EXPECT_EQ(back.Font.FaceName(), u"IPAGothic");
+  EXPECT_EQ(back.Font.lfHeight, -16);
+  EXPECT_EQ(back.FillColor, 0x40102030u);
+  EXPECT_FLOAT_EQ(back.FrameWidth, 1.25f);
+  EXPECT_FALSE(back.IsModified());
+
+  // A PaletteSlave keeps its kind and reference.
+  VltPicture slaveBack;
+  ReadXml(slaveBack, slaveXml);
+  EXPECT_EQ(slaveBack.GetKind(), kPicturePaletteSlave);
+  EXPECT_EQ(slaveBack.GetPaletteReference(), slave.GetPaletteReference());
+}
+
+TEST_F(PictureTest, XmlReadingRules) {
+  struct Case {
+    const char* what;
+    const char* body;
+    std::function<void(VltPicture&)> check;
+  };
+  const Case cases[] = {
+      {"type names compare without case", "<TYPE>image</TYPE>",
+       [](VltPicture& p) { EXPECT_EQ(p.GetKind(), kPictureImage); }},
+      {"unknown and empty types are kind 0", "<Type>Nothing</Type>", [](VltPicture& p) { EXPECT_EQ(p.GetKind(), 0); }},
+      {"content elements compare exactly", "<Type>Metafile</Type><vltmetafile><Title>x</Title></vltmetafile>",
+       [](VltPicture& p) { EXPECT_EQ(p.GetContent(), nullptr); }},
+      {"alpha 255 is opaque", "<Options Alpha=\"255\"/>",
+       [](VltPicture& p) {
+         EXPECT_EQ(p.GetAlpha(), 255);
+         EXPECT_FALSE(p.IsAlphaEnabled());
+       }},
+      {"alpha 0 clears the flag", "<Options Alpha=\"0\"/>", [](VltPicture& p) { EXPECT_FALSE(p.IsAlphaEnabled()); }},
+      {"alpha 128 sets it", "<options alpha=\"128\"/>",
+       [](VltPicture& p) {
+         EXPECT_EQ(p.GetAlpha(), 128);
+         EXPECT_TRUE(p.IsAlphaEnabled());
+       }},
+      {"a font height of 9 points is 12 pixels", "<Options FontHeight=\"9.0\"/>",
+       [](VltPicture& p) { EXPECT_EQ(p.Font.lfHeight, -12); }},
+      {"colours and the bit mask", "<Options ImageColor=\"1,2,3\" TpColor=\"255,0,0\" BitMask=\"A5\"/>",
+       [](VltPicture& p) {
+         EXPECT_EQ(p.ImageColor, 0x030201u);
+         EXPECT_EQ(p.GetTpColor(), 0x0000FFu);
+         EXPECT_EQ(p.GetBitMask(), 0xA5);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VltPicture p;
+    ReadXml(p, std::string("<VltPicture>") + c.body + "</VltPicture>");
+    c.check(p);
+  }
+}
+
+TEST_F(PictureTest, XmlWritesTheEffectiveSuspendFlagAndHonoursNoData) {
+  VltPicture bar;
+  bar.SetKindOnly(kPictureScaleBar, 1);
+  bar.SetSuspendRotation(1);
+  EXPECT_EQ(WriteXml(bar).find("SuspendRotation"), std::string::npos);
+  VltPicture image;
+  image.SetKindOnly(kPictureImage, 1);
+  image.SetAlpha(0, 40);
+  const std::string xml = WriteXml(image);
+  EXPECT_NE(xml.find("<SuspendRotation>0</SuspendRotation>"), std::string::npos);
+  EXPECT_NE(xml.find("Alpha=\"255\""), std::string::npos);
+
+  VltPicture project;
+  project.SetProject(new VltMgr(1), 1);
+  const std::string bare = WriteXml(project, {}, true);
+  EXPECT_EQ(bare.find("<VltProject"), std::string::npos);
+  VltPicture back;
+  ReadXml(back, bare);
+  EXPECT_EQ(back.GetKind(), kPictureProject);
+  EXPECT_EQ(back.GetContent(), nullptr);
+}
+
+TEST_F(PictureTest, XmlCarriesContentObjects) {
+  // A metafile goes to an ".emf" copy beside the document and comes back from it.
+  const KwString docPath = U16(dir / "doc.xml");
+  VltPicture a, b;
+  for (VltPicture* p : {&a, &b}) {
+    VltMetafile* m = Metafile();
+    m->SetPathName(u"/elsewhere/drawing.emf");
+    p->SetMetafile(m, 1);
+    p->SetPathName(u"/elsewhere/drawing.emf");
+  }
+  const std::string first = WriteXml(a, docPath);
+  CMemFile file;
+  VltXmlWrite writer;
+  writer.SetFile(&file);
+  writer.SetFilePath(docPath);
+  a.WriteXmlElement(writer, 0, nullptr);
+  b.WriteXmlElement(writer, 0, nullptr);
+  const std::vector<uint8_t> both = Bytes(file);
+  const std::string text(both.begin(), both.end());
+  EXPECT_NE(text.find("drawing.emf</MetafilePath>"), std::string::npos);
+  EXPECT_NE(text.find("drawing-2.emf</MetafilePath>"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir / "drawing-2.emf"));
+
+  VltPicture back;
+  ReadXml(back, first, docPath);
+  EXPECT_EQ(back.GetKind(), kPictureMetafile);
+  auto* m = dynamic_cast<VltMetafile*>(back.GetContent());
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(m->GetHandle(), nullptr);
+  EXPECT_EQ(*m->GetHandle(), *static_cast<VltMetafile*>(a.GetContent())->GetHandle());
+}
+
+// ---- metafile object --------------------------------------------------------------------------
+
+// A Windows metafile built record by record.
+class WmfBuilder {
+ public:
+  WmfBuilder() : m_bytes(18, 0) {
+    Put16(0, 1), Put16(2, 9), Put16(4, 0x300);
+  }
+  void Rec(uint16_t function, std::vector<int16_t> params) {
+    const uint32_t words = uint32_t(3 + params.size());
+    const size_t at = m_bytes.size();
+    m_bytes.resize(at + 2 * words);
+    std::memcpy(m_bytes.data() + at, &words, 4);
+    std::memcpy(m_bytes.data() + at + 4, &function, 2);
+    std::memcpy(m_bytes.data() + at + 6, params.data(), 2 * params.size());
+  }
+  std::vector<uint8_t> Finish(bool placeable) {
+    Rec(0, {});
+    const uint32_t words = uint32_t(m_bytes.size() / 2);
+    std::memcpy(m_bytes.data() + 6, &words, 4);
+    if (!placeable) return m_bytes;
+    std::vector<uint8_t> out(22, 0);
+    const uint32_t key = VltMetafile::kPlaceableKey;
+    std::memcpy(out.data(), &key, 4);
+    out.insert(out.end(), m_bytes.begin(), m_bytes.end());
+    return out;
+  }
+
+ private:
+  void Put16(size_t at, uint16_t v) { std::memcpy(m_bytes.data() + at, &v, 2); }
+  std::vector<uint8_t> m_bytes;
+};
+
+std::vector<int16_t> Colour(uint32_t c) { return {int16_t(c & 0xFFFF), int16_t(c >> 16)}; }
+
+// The twin of SmallEmf: a 40 x 30 window, a red filled rectangle with a black frame.
+std::vector<uint8_t> SmallWmf(bool placeable, uint32_t fill = 0x0000FF) {
+  WmfBuilder w;
+  w.Rec(0x0103, {8});       // SetMapMode: anisotropic
+  w.Rec(0x020B, {0, 0});    // SetWindowOrg (y, x)
+  w.Rec(0x020C, {30, 40});  // SetWindowExt (y, x)
+  std::vector<int16_t> brush{0};
+  for (int16_t v : Colour(fill)) brush.push_back(v);
+  brush.push_back(0);
+  w.Rec(0x02FC, brush);  // CreateBrushIndirect
+  w.Rec(0x012D, {0});    // SelectObject
+  w.Rec(0x0626, {1, 2, 3});  // an escape nobody draws
+  w.Rec(0x041B, {20, 30, 5, 5});  // Rectangle (bottom, right, top, left)
+  return w.Finish(placeable);
+}
+
+TEST_F(PictureTest, MetafileBodyRoundTripAndRefusals) {
+  VltMetafile m;
+  ASSERT_TRUE(m.SetEmf(SmallEmf((dir / "s.emf").string())));
+  m.SetName(std::u16string(300, u'名').c_str());
+  const std::vector<uint8_t> body = BodyOf(m);
+  int32_t header, dataSize;
+  std::memcpy(&header, body.data(), 4);
+  std::memcpy(&dataSize, body.data() + 4, 4);
+  EXPECT_EQ(header, 956);
+  EXPECT_EQ(size_t(dataSize), m.GetHandle()->size());
+  VltMetafile back;
+  ASSERT_TRUE(ReadInto(back, body));
+  EXPECT_EQ(back.GetName(), m.GetName());
+  EXPECT_EQ(*back.GetHandle(), *m.GetHandle());
+  EXPECT_EQ(BodyOf(back), body);
+
+  // Without a drawing the body has data size 0, which is refused although the name is valid.
+  VltMetafile empty;
+  const std::vector<uint8_t> emptyBody = BodyOf(empty);
+  std::memcpy(&dataSize, emptyBody.data() + 4, 4);
+  EXPECT_EQ(dataSize, 0);
+  VltMetafile refused;
+  EXPECT_FALSE(ReadInto(refused, emptyBody));
+  EXPECT_EQ(refused.GetHandle(), nullptr);
+  // A data size beyond the bytes left is refused before anything is allocated.
+  std::vector<uint8_t> lying = body;
+  PutI32(lying, 4, 0x7FFFFFF0);
+  EXPECT_FALSE(ReadInto(refused, lying));
+  // A name entry past the end is passed over.
+  std::vector<uint8_t> badName = body;
+  PutI32(badName, 704, 0x7FFFFFF0);
+  EXPECT_TRUE(ReadInto(refused, badName));
+}
+
+TEST_F(PictureTest, WindowsMetafilesReplayLikeTheirEnhancedTwins) {
+  const std::vector<uint8_t> emf = SmallEmf((dir / "twin.emf").string());
+  auto render = [](const std::vector<uint8_t>& bytes) {
+    auto bitmap = std::make_shared<gfx::Bitmap>(80, 60, gfx::BitmapFormat::Rgb24);
+    bitmap->Fill(0xFFFFFF);
+    gfx::CairoDC dc(bitmap);
+    const auto picture = EmfPicture::Parse(bytes);
+    EXPECT_TRUE(picture);
+    if (picture) picture->Play(dc, _FRECT{0, 0, 80, 60}, gfx::Xform{});
+    return bitmap;
+  };
+  const auto expected = render(emf);
+  for (bool placeable : {false, true}) {
+    SCOPED_TRACE(placeable);
+    const std::filesystem::path path = dir / (placeable ? "p.wmf" : "w.wmf");
+    const std::vector<uint8_t> wmf = SmallWmf(placeable);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(wmf.data()), std::streamsize(wmf.size()));
+    VltPicture picture;
+    ASSERT_TRUE(picture.LoadFile(U16(path), nullptr, nullptr));
+    EXPECT_EQ(picture.GetKind(), kPictureMetafile);
+    auto* m = dynamic_cast<VltMetafile*>(picture.GetContent());
+    ASSERT_TRUE(m && m->GetHandle());
+    const auto got = render(*m->GetHandle());
+    for (auto [x, y] : {std::pair{30, 25}, {10, 10}, {70, 50}, {2, 2}, {58, 38}})
+      EXPECT_EQ(got->GetPixel(x, y) & 0xFFFFFF, expected->GetPixel(x, y) & 0xFFFFFF) << x << "," << y;
+    EXPECT_EQ(got->GetPixel(30, 25) & 0xFFFFFF, 0x0000FFu);
+  }
+  // Not a metafile of either kind: refused, the drawing kept.
+  VltMetafile m;
+  ASSERT_TRUE(m.SetEmf(emf));
+  const std::vector<uint8_t> junk(64, 0x41);
+  EXPECT_FALSE(m.LoadMetafileBytes(junk));
+  EXPECT_EQ(*m.GetHandle(), emf);
 }
 
 }  // namespace
