@@ -690,3 +690,158 @@ TEST_F(PictureTest, WindowsMetafilesReplayLikeTheirEnhancedTwins) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- reduced copies -----------------------------------------------------------------------------
+
+uint32_t PixelAt(const PackedDib& dib, int x, int row) {
+  const BITMAPINFOHEADER h = DibHeader(dib);
+  const std::span<const uint8_t> bits = DibBits(&dib);
+  const uint8_t* r = bits.data() + size_t(row) * DibRowBytes(uint32_t(h.biBitCount * h.biWidth));
+  const int b = h.biBitCount;
+  if (b < 8) {
+    const int bit = x * b;
+    return (r[bit / 8] >> (8 - b - bit % 8)) & ((1 << b) - 1);
+  }
+  uint32_t v = 0;
+  std::memcpy(&v, r + size_t(x) * size_t(b / 8), size_t(b / 8));
+  return v;
+}
+
+TEST_F(PictureTest, DibReduceKeepsEveryNthPixelOfEveryNthRow) {
+  for (int bits : {1, 4, 8, 16, 24, 32}) {
+    for (int n : {2, 3, 7}) {
+      SCOPED_TRACE(testing::Message() << bits << " bits, factor " << n);
+      const uint8_t colours[8] = {0, 0, 0, 0, 255, 255, 255, 0};
+      PackedDib dib = NewDib(nullptr, 37, 23, bits, bits <= 8 ? colours : nullptr, bits <= 8 ? 2 : 0, 0);
+      std::span<uint8_t> px = DibBits(&dib);
+      for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(i * 131 + (i >> 3) * 17 + 5);
+      const PackedDib out = DibReduce(dib, n);
+      ASSERT_FALSE(out.empty());
+      const BITMAPINFOHEADER h = DibHeader(out);
+      ASSERT_EQ(h.biWidth, 37 / n);
+      ASSERT_EQ(h.biHeight, 23 / n);
+      EXPECT_EQ(h.biSizeImage, DibRowBytes(uint32_t(bits * h.biWidth)) * uint32_t(h.biHeight));
+      for (int r = 0; r < h.biHeight; ++r)
+        for (int x = 0; x < h.biWidth; ++x) ASSERT_EQ(PixelAt(out, x, r), PixelAt(dib, x * n, r * n)) << x << "," << r;
+    }
+  }
+  EXPECT_TRUE(DibReduce(NewDib(nullptr, 8, 8, 24, nullptr, 0, 0), 1).empty());
+  EXPECT_TRUE(DibReduce(NewDib(nullptr, 8, 8, 2, nullptr, 0, 0), 2).empty());
+  EXPECT_TRUE(DibReduce(PackedDib(50, 0), 2).empty());
+}
+
+class SubImageTest : public PictureTest {
+ protected:
+  void SetUp() override {
+    PictureTest::SetUp();
+    KwWriteProfileString(u"VltPicture", u"CacheFolder", U16(dir / "cache").c_str());
+    state().cacheMode = 3, state().cacheDays = 30, state().budget = int64_t(1024) << 20, state().total = 0;
+  }
+  static PictureSubImageState& state() { return PictureSubImages(); }
+  // An 8-bit PNG file of the given size.
+  KwString Source(const char* name, int w, int h) {
+    auto image = Image(w, h, 8);
+    const KwString path = U16(dir / name);
+    EXPECT_TRUE(image->SaveFile(path, nullptr, nullptr));
+    return path;
+  }
+  static void SetAge(const KwString& path, double days) {
+    const time_t when = time_t(std::time(nullptr) - days * 86400);
+    struct utimbuf times {when, when};
+    ASSERT_EQ(::utime(KwUtf16ToUtf8(path).c_str(), &times), 0);
+  }
+  static KwString CacheFile(const KwString& source, int factor) {
+    KwString base, extension;
+    PictureCacheBaseName(source, base, extension);
+    return GetPictureCacheFolder() + base + KwFormat(u"_%d", factor) + extension;
+  }
+};
+
+TEST_F(SubImageTest, FactorsFollowTheScaleAndCopiesGoToDisk) {
+  const KwString source = Source("aerial.png", 4000, 3000);
+  VltPicture p;
+  p.SetKindOnly(kPictureImage, 1);
+  p.SetPathName(source);
+  EXPECT_EQ(p.GetSubImage(0.5), nullptr);  // near full size: the full bitmap
+  for (auto [scale, w, h, factor] : {std::tuple{0.3, 2000, 1500, 2}, {0.005, 50, 37, 80}, {0.03, 250, 187, 16}}) {
+    SCOPED_TRACE(scale);
+    const PackedDib* sub = p.GetSubImage(scale);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(DibHeader(*sub).biWidth, w);
+    EXPECT_EQ(DibHeader(*sub).biHeight, h);
+    EXPECT_TRUE(std::filesystem::exists(KwUtf16ToUtf8(CacheFile(source, factor))));
+  }
+  EXPECT_EQ(p.SubImageCount(), 3u);
+  EXPECT_GT(state().total, 0);
+
+  // A new picture finds the copy on disk without loading the source.
+  VltPicture q;
+  q.SetKindOnly(kPictureImage, 1);
+  q.SetPathName(source);
+  ASSERT_NE(q.FindSubImage(80), nullptr);
+  EXPECT_EQ(q.GetContent(), nullptr);
+
+  // A source changed after its copy was made finds none.
+  SetAge(source, -1);
+  VltPicture r;
+  r.SetKindOnly(kPictureImage, 1);
+  r.SetPathName(source);
+  EXPECT_EQ(r.FindSubImage(80), nullptr);
+
+  // Destroying the pictures gives their bytes back.
+  const int64_t before = state().total;
+  { VltPicture gone; }
+  EXPECT_EQ(state().total, before);
+}
+
+TEST_F(SubImageTest, NarrowImagesModeOneAgeAndBudget) {
+  // Not above 1024 pixels on both sides: no copies.
+  VltPicture narrow;
+  narrow.SetKindOnly(kPictureImage, 1);
+  narrow.SetPathName(Source("narrow.png", 1024, 4000));
+  EXPECT_EQ(narrow.GetSubImage(0.005), nullptr);
+
+  const KwString source = Source("big.png", 2100, 2100);
+  SetAge(source, 60);
+  VltPicture maker;
+  maker.SetKindOnly(kPictureImage, 1);
+  maker.SetPathName(source);
+  ASSERT_NE(maker.GetSubImage(0.1), nullptr);  // factor 4, also on disk
+
+  // Mode 1: nothing read from disk and nothing made.
+  state().cacheMode = 1;
+  VltPicture kept;
+  kept.SetKindOnly(kPictureImage, 1);
+  kept.SetPathName(source);
+  EXPECT_EQ(kept.GetSubImage(0.1), nullptr);
+  EXPECT_EQ(kept.GetContent(), nullptr);
+  state().cacheMode = 3;
+
+  for (auto [days, found] : {std::pair{31.2, false}, {30.2, true}}) {
+    SCOPED_TRACE(days);
+    SetAge(CacheFile(source, 4), days);
+    VltPicture p;
+    p.SetKindOnly(kPictureImage, 1);
+    p.SetPathName(source);
+    EXPECT_EQ(p.FindSubImage(4) != nullptr, found);
+  }
+
+  // A budget of 1 MiB: the first larger copy is written to disk but not kept.
+  std::filesystem::remove_all(dir / "cache");
+  state().budget = 1 << 20;
+  state().total = 0;
+  VltPicture p;
+  p.SetKindOnly(kPictureImage, 1);
+  p.SetPathName(source);
+  const PackedDib* sub = p.GetSubImage(0.3);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(DibHeader(*sub).biWidth, 1050);
+  EXPECT_EQ(p.SubImageCount(), 0u);
+  EXPECT_EQ(sub, p.GetUnkeptSubImage());
+  EXPECT_EQ(state().total, 0);
+  EXPECT_TRUE(std::filesystem::exists(KwUtf16ToUtf8(CacheFile(source, 2))));
+}
+
+}  // namespace

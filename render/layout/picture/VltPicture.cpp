@@ -84,6 +84,7 @@ VltPicture::VltPicture() {
   m_alpha = Setting(u"Alpha", 128);
   m_clearBackground = Setting(u"BkClearFlag", 0);
   Font = PrintDefaultGuiFont();
+  m_imageHeader.biSize = 0;  // no header kept yet
   ReadSubImageSettings();
 }
 
@@ -141,8 +142,8 @@ std::unique_ptr<VltBase> VltPicture::SetImage(VltImage* image, int32_t flags) {
       m_transparent = 1;
       m_tpColor = image->GetTransparentColor();
     }
-    BITMAPINFOHEADER header;
-    if (image->GetInfoHeader(header)) m_imageHeader = header;
+    if (const PackedDib* dib = image->GetDib(); dib && dib->size() >= BITMAPINFOHEADER::kSize)
+      m_imageHeader = DibHeader(*dib);
   }
   return previous;
 }

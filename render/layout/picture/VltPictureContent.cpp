@@ -405,7 +405,8 @@ const BITMAPINFOHEADER* VltPicture::GetImageInfoHeader() {
   GeoTiffInfo geo;
   if (KitTiffInfoGeo(path, &header, nullptr, 0, &geo, nullptr) != 0 || header.biSize != 40) {
     VltImage temporary;
-    if (!temporary.LoadFile(path, nullptr, nullptr) || !temporary.GetInfoHeader(header)) return nullptr;
+    if (!temporary.LoadFile(path, nullptr, nullptr) || !temporary.GetDib()) return nullptr;
+    header = DibHeader(*temporary.GetDib());
   }
   if (header.biSize != 40) return nullptr;
   m_imageHeader = header;
