@@ -22,6 +22,7 @@
 #include "model/render/RenderParams.h"
 #include "platform/CFile.h"
 #include "platform/KwFormat.h"
+#include "platform/KwLastError.h"
 #include "platform/Runtime.h"
 #include "raster/image/VltImage.h"
 #include "raster/image/VltRasterStartup.h"
@@ -842,6 +843,161 @@ TEST_F(SubImageTest, NarrowImagesModeOneAgeAndBudget) {
   EXPECT_EQ(sub, p.GetUnkeptSubImage());
   EXPECT_EQ(state().total, 0);
   EXPECT_TRUE(std::filesystem::exists(KwUtf16ToUtf8(CacheFile(source, 2))));
+}
+
+}  // namespace
+
+#include "model/db/VltDb.h"
+#include "model/project/VltNetConsent.h"
+#include "render/layout/picture/VltPictureContent.h"
+#include "support/LoopbackTileServer.h"
+
+namespace {
+
+// ---- content loading ----------------------------------------------------------------------------
+
+TEST_F(PictureTest, ContentClassByExtension) {
+  struct Case {
+    const char16_t* path;
+    const char16_t* extension;
+  };
+  const std::u16string longTail = u"a." + std::u16string(255, u'x');
+  const Case cases[] = {
+      {u"D:\\maps\\Legend.VLTP", u".VLTP"}, {u".photo", u""}, {u"photo", u""},
+      {longTail.c_str(), u""},              {u"a.png", u".png"}, {u"http://h/p.png?x=1", u".png?x=1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PictureFileExtension(c.path), c.extension) << KwUtf16ToUtf8(c.path);
+  const std::u16string justShort = u"a." + std::u16string(254, u'x');
+  EXPECT_EQ(PictureFileExtension(justShort).size(), 255u);
+
+  // Rendering parameters by an upper-case extension; the picture takes their name.
+  RenderParams params;
+  params.SetName(u"凡例");
+  const KwString path = U16(dir / "Legend.VLTP");
+  ASSERT_TRUE(params.SaveFile(path, nullptr, nullptr));
+  VltPicture palette;
+  ASSERT_TRUE(palette.LoadFile(path, nullptr, nullptr));
+  EXPECT_EQ(palette.GetKind(), kPicturePalette);
+  EXPECT_NE(dynamic_cast<RenderParams*>(palette.GetContent()), nullptr);
+  EXPECT_EQ(palette.GetName(), u"凡例");
+
+  // An image file without an extension loads as an image; a failed load keeps the old content.
+  auto image = Image(6, 4, 24);
+  ASSERT_TRUE(image->SaveFile(U16(dir / "photo.png"), nullptr, nullptr));
+  std::filesystem::rename(dir / "photo.png", dir / "photo");
+  VltPicture picture;
+  ASSERT_TRUE(picture.LoadFile(U16(dir / "photo"), nullptr, nullptr));
+  EXPECT_EQ(picture.GetKind(), kPictureImage);
+  VltBase* before = picture.GetContent();
+  EXPECT_FALSE(picture.LoadFileAs(U16(dir / "missing.png"), nullptr, nullptr, 0));
+  EXPECT_EQ(picture.GetContent(), before);
+}
+
+TEST_F(PictureTest, PngKeyColourRules) {
+  const uint8_t table[8] = {10, 20, 30, 0, 40, 50, 60, 0};
+  const PackedDib palette = NewDib(nullptr, 2, 2, 8, table, 2, 0);
+  const PackedDib deep = NewDib(nullptr, 2, 2, 24, nullptr, 0, 0);
+  bool present = true;
+  EXPECT_EQ(PngKeyColour(0x80000001, palette, present), 0x28323Cu);  // red 60, green 50, blue 40
+  EXPECT_TRUE(present);
+  PngKeyColour(0x80000005, palette, present);  // beyond the colour count
+  EXPECT_FALSE(present);
+  PngKeyColour(0x00000001, palette, present);  // no key
+  EXPECT_FALSE(present);
+  EXPECT_EQ(PngKeyColour(0x80112233, deep, present), 0x332211u);
+  EXPECT_TRUE(present);
+}
+
+TEST_F(PictureTest, DownloadsNeedConsentAndKeepTheAddress) {
+  trh_test::LoopbackTileServer server;
+  std::vector<KwString> asked;
+  bool agree = false;
+  auto consent = [&](bool answer) {
+    agree = answer;
+    if (!runtime.Find<VltNetConsent>())
+      runtime.Add(std::make_unique<VltNetConsent>(VltNetConsent{[&](const KwString& s, const KwString&) {
+        asked.push_back(s);
+        return agree;
+      }}));
+  };
+  const KwString url = KwUtf8ToUtf16(server.Url("/xyz/png24t/1/2/3.png"));
+  {
+    VltPicture p;  // no consent installed: nothing is fetched
+    EXPECT_FALSE(p.LoadFile(url, nullptr, nullptr));
+    consent(false);
+    EXPECT_FALSE(p.LoadFile(url, nullptr, nullptr));
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], KwUtf8ToUtf16(server.Url("")));
+    EXPECT_TRUE(server.Log().empty());
+    EXPECT_EQ(p.GetContent(), nullptr);
+  }
+  consent(true);
+  VltPicture p;
+  ASSERT_TRUE(p.LoadFile(url, nullptr, nullptr));
+  EXPECT_EQ(p.GetKind(), kPictureImage);
+  EXPECT_EQ(p.GetPathName(), url);
+  EXPECT_EQ(p.GetTransparent(), 1);
+  EXPECT_EQ(p.GetTpColor(), trh_test::LoopbackTileServer::kKeyColour);
+
+  // An extension that makes no file name: decoded by content (a palette PNG whose key entry
+  // is within its colours, and a JPEG).
+  VltPicture odd;
+  ASSERT_TRUE(odd.LoadFile(KwUtf8ToUtf16(server.Url("/xyz/png8t/1/2/3.png?v=2")), nullptr, nullptr));
+  EXPECT_EQ(odd.GetTransparent(), 1);
+  EXPECT_EQ(odd.GetTpColor(), trh_test::LoopbackTileServer::kKeyColour);
+  VltPicture jpeg;
+  ASSERT_TRUE(jpeg.LoadFile(KwUtf8ToUtf16(server.Url("/xyz/j/1/2/3.jpg?v=2")), nullptr, nullptr));
+  EXPECT_EQ(jpeg.GetTransparent(), 0);
+  ASSERT_NE(jpeg.LoadImage(), nullptr);
+  EXPECT_EQ(DibHeader(*jpeg.LoadImage()->GetDib()).biWidth, 8);
+  // A failed download leaves no content.
+  VltPicture missing;
+  EXPECT_FALSE(missing.LoadFile(KwUtf8ToUtf16(server.Url("/files/none.png")), nullptr, nullptr));
+  EXPECT_EQ(missing.GetContent(), nullptr);
+}
+
+TEST_F(PictureTest, ReferencesResolveInTheirOrder) {
+  // Two open projects named Tokyo hold parameters at Legends\Roads: the owner's wins.
+  auto project = [](const char16_t* name) {
+    auto p = std::make_unique<VltMgr>();
+    p->SetName(name);
+    VltFolder<RenderParams>* root = p->GetRenderParamsFolder();
+    VltFolder<RenderParams>* legends = root->FindFolderById(root->AddFolder(nullptr));
+    legends->SetTitle(u"Legends");
+    auto* roads = new RenderParams();
+    roads->SetName(u"Roads");
+    legends->AddItem(roads);
+    return std::make_pair(std::move(p), roads);
+  };
+  auto [other, otherRoads] = project(u"Tokyo");
+  auto [owner, ownerRoads] = project(u"Tokyo");
+  VltPicture slave;
+  slave.SetKindOnly(kPicturePaletteSlave, 1);
+  slave.SetPaletteReference(u"\\\\Tokyo\\Legends\\Roads");
+  slave.SetOwner(owner.get());
+  EXPECT_EQ(slave.GetSlaveRenderParams(), ownerRoads);
+  EXPECT_EQ(slave.GetPaletteId(), ownerRoads->GetId());
+  VltPicture loose;  // no owner: the first open project of that name
+  loose.SetKindOnly(kPicturePaletteSlave, 1);
+  loose.SetPaletteReference(u"\\\\Tokyo\\Legends\\Roads");
+  EXPECT_NE(loose.GetSlaveRenderParams(), nullptr);
+  // By id the reference is rebuilt from where the parameters are now.
+  VltPicture byId;
+  byId.SetRenderParams(otherRoads, VltPicture::kMakeSlave);
+  otherRoads->SetName(u"Rails");
+  EXPECT_EQ(byId.GetSlaveRenderParams(), otherRoads);
+  EXPECT_EQ(byId.GetPaletteReference(), u"\\\\Tokyo\\Legends\\Rails");
+
+  // A table name finds the first open table of that name, also of another project.
+  auto* stations = new VltDb();
+  stations->SetName(u"Stations");
+  other->AddDb(stations);
+  VltPicture linked;
+  linked.SetKindOnly(kPictureDb2, 1);
+  linked.SetTableReference(u"Stations");
+  linked.SetOwner(owner.get());
+  EXPECT_EQ(linked.FindLinkedDb(), stations);
+  EXPECT_EQ(linked.GetContent(), nullptr);
 }
 
 }  // namespace

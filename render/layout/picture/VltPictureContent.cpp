@@ -124,6 +124,26 @@ uint32_t PngKeyColour(uint32_t word, const PackedDib& dib, bool& present) {
   return view->PaletteColor(index);
 }
 
+PackedDib PictureDecodeByContent(const std::vector<uint8_t>& bytes, const KwString& file, bool& keyPresent,
+                                 uint32_t& key) {
+  keyPresent = false;
+  key = 0;
+  KitImage kit;
+  uint32_t word = 0;
+  KitPngResolution resolution;
+  if (KitReadPng(bytes, kit, word, resolution) == kKitOk) {
+    key = PngKeyColour(word, kit.dib, keyPresent);
+    return std::move(kit.dib);
+  }
+  int32_t mode = 0, dpi = 0;
+  if (KitReadJpeg(bytes, kit, nullptr, mode, dpi) == kKitOk) return std::move(kit.dib);
+  GeoTiffInfo geo;
+  if (KitLoadTifGeo(file, &kit, nullptr, nullptr, nullptr, 0, &geo) == 0 && !kit.dib.empty()) return std::move(kit.dib);
+  PackedDib dib;
+  KwGdiLib::LoadImageAsDib(file, dib);
+  return dib;
+}
+
 bool VltPicture::LoadFileAs(const KwString& path, int32_t* error, KwProgress* progress, int32_t flags) {
   const KwString extension = PictureFileExtension(path);
   VltMgr* owner = GetOwner();
@@ -246,23 +266,9 @@ bool VltPicture::LoadFileAs(const KwString& path, int32_t* error, KwProgress* pr
     m_transparent = 0;
     TransparentEx = 0;
     m_tpColor = 0;
-    PackedDib dib;
-    KitImage kit;
-    uint32_t word = 0;
-    KitPngResolution resolution;
-    int32_t mode = 0, dpi = 0;
     bool keyPresent = false;
     uint32_t key = 0;
-    if (KitReadPng(download, kit, word, resolution) == kKitOk) {
-      key = PngKeyColour(word, kit.dib, keyPresent);
-      dib = std::move(kit.dib);
-    } else if (KitReadJpeg(download, kit, nullptr, mode, dpi) == kKitOk) {
-      dib = std::move(kit.dib);
-    } else {
-      GeoTiffInfo geo;
-      if (KitLoadTifGeo(copy, &kit, nullptr, nullptr, nullptr, 0, &geo) == 0) dib = std::move(kit.dib);
-      if (dib.empty()) KwGdiLib::LoadImageAsDib(copy, dib);
-    }
+    PackedDib dib = PictureDecodeByContent(download, copy, keyPresent, key);
     KwDeleteFile(copy, 0);
     if (dib.empty()) return false;
     image->SetPathName(path);
@@ -274,8 +280,25 @@ bool VltPicture::LoadFileAs(const KwString& path, int32_t* error, KwProgress* pr
     return true;
   }
 
-  if (!image->LoadFile(local, error, progress)) return false;
-  SetImage(image.release(), flags);
+  if (image->LoadFile(local, error, progress)) {
+    SetImage(image.release(), flags);
+    return true;
+  }
+  // A local file without an extension names no format: its content does.
+  if (!extension.empty()) return false;
+  std::vector<uint8_t> bytes;
+  if (KitReadFileBytes(local, bytes, uint64_t(kPictureDownloadLimit)) != kKitOk) return false;
+  bool keyPresent = false;
+  uint32_t key = 0;
+  PackedDib dib = PictureDecodeByContent(bytes, local, keyPresent, key);
+  if (dib.empty()) return false;
+  if (error) *error = 0;
+  image->SetPathName(path);
+  install(std::move(dib));
+  if (keyPresent) {
+    m_transparent = 1;
+    m_tpColor = key;
+  }
   return true;
 }
 

@@ -19,3 +19,8 @@ bool PictureDownload(const KwString& url, std::vector<uint8_t>& bytes);
 // itself for deep pictures, the palette entry for palette pictures; `present` is false for
 // none or a palette index past the colours in use.
 uint32_t PngKeyColour(uint32_t word, const PackedDib& dib, bool& present);
+// The bitmap of image bytes whatever their file is named: PNG (with its key colour), JPEG,
+// TIFF (read from `file`, which holds the same bytes), then the other decoders; empty
+// when none reads them.
+PackedDib PictureDecodeByContent(const std::vector<uint8_t>& bytes, const KwString& file, bool& keyPresent,
+                                 uint32_t& key);
