@@ -1,6 +1,7 @@
 // The binary body of a background picture in every form the reader accepts (current, and
 // the 1140-, 740- and 96-byte older headers). A picture that reads is written in the
-// current form and read back: that reading must succeed and give the same kind and name.
+// current form and read back: that reading must succeed and give the same kind and name
+// (a picture without a name keeps its default one).
 #include <cstddef>
 #include <cstdint>
 
@@ -35,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!picture.GetContent()) __builtin_trap();
     return 0;
   }
-  if (again.GetKind() != picture.GetKind() || again.GetName() != picture.GetName()) __builtin_trap();
+  // An empty name is not stored: the picture read back keeps its default one.
+  if (again.GetKind() != picture.GetKind() || (!picture.GetName().empty() && again.GetName() != picture.GetName()))
+    __builtin_trap();
   return 0;
 }

@@ -1,5 +1,5 @@
 // The <VltPicture> element of a project's XML form. A picture that reads is written again
-// (without its content objects) and read back to the same kind, name and settings.
+// (without its content objects) and read back to the same kind and written form.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VltBaseParser parser(0);
   parser.PushTarget(&again);
   if (!parser.ParseString(KwUtf8ToUtf16(first))) __builtin_trap();
-  if (again.GetKind() != picture.GetKind() || again.GetName() != picture.GetName() ||
-      again.GetAlpha() != picture.GetAlpha() || Written(again) != first)
-    __builtin_trap();
+  // Characters XML cannot hold are dropped on writing, so the first written form is the
+  // one that must come back unchanged.
+  if (again.GetKind() != picture.GetKind() || Written(again) != first) __builtin_trap();
   return 0;
 }

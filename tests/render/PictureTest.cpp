@@ -1001,3 +1001,50 @@ TEST_F(PictureTest, ReferencesResolveInTheirOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PictureTest, PicturesComeBackFromProjectFiles) {
+  VltProjectStartup(runtime);
+  auto original = std::make_unique<VltMgr>(0);
+  auto* image = new VltPicture();
+  image->SetImage(Image(6, 4, 24).release(), 1);
+  image->SetName(u"写真");
+  image->SetDrawOrder(3);
+  auto* drawing = new VltPicture();
+  drawing->SetMetafile(Metafile(), 1);
+  auto* bar = new VltPicture();
+  bar->SetKindOnly(kPictureScaleBar, 1);
+  bar->SetLevel(2);
+  for (VltPicture* p : {image, drawing, bar}) ASSERT_TRUE(original->AddPicture(p));
+  std::vector<std::vector<uint8_t>> bodies;
+  for (VltPicture* p : {image, drawing, bar}) bodies.push_back(BodyOf(*p));
+
+  const KwString path = U16(dir / "pictures.vlt");
+  int32_t error = 0;
+  ASSERT_TRUE(original->SaveFile(path, &error, nullptr)) << error;
+  auto opened = std::make_unique<VltMgr>(1);
+  ASSERT_TRUE(opened->LoadFile(path, &error, nullptr)) << error;
+  ASSERT_EQ(opened->GetPictureCount(), 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    auto* p = dynamic_cast<VltPicture*>(opened->GetPictureBy(i, true));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(BodyOf(*p), bodies[size_t(i)]);
+  }
+
+  // The project's XML form holds them too.
+  const KwString xml = U16(dir / "pictures.xml");
+  ASSERT_TRUE(original->SaveXmlFile(xml, &error, nullptr, 0)) << error;
+  EXPECT_EQ(std::system(("xmllint --noout '" + (dir / "pictures.xml").string() + "'").c_str()), 0);
+  auto fromXml = std::make_unique<VltMgr>(1);
+  ASSERT_TRUE(fromXml->ReadXmlFilePath(xml, &error, nullptr, nullptr)) << error;
+  ASSERT_EQ(fromXml->GetPictureCount(), 3);
+  auto* back = dynamic_cast<VltPicture*>(fromXml->GetPictureBy(1, true));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetKind(), kPictureMetafile);
+  ASSERT_NE(back->GetMetafile(), nullptr);
+  EXPECT_EQ(*back->GetMetafile()->GetHandle(), *drawing->GetMetafile()->GetHandle());
+}
+
+}  // namespace

@@ -92,8 +92,11 @@ bool VltMetafile::ReadBodyForm(CFile& file, bool legacy) {
     m_emf = std::move(data);
     CoordInfoData descriptor = Data();
     if (legacy) {
-      const double z = 1.0;
-      CoordInfoData::FromLegacy(descriptor, std::span<const uint8_t, CoordInfoData::kLegacySize>(head.Data() + 8, CoordInfoData::kLegacySize), &z);
+      // No z values given: offset 0, factor 1.
+      CoordInfoData::FromLegacy(descriptor,
+                                std::span<const uint8_t, CoordInfoData::kLegacySize>(head.Data() + 8,
+                                                                                     CoordInfoData::kLegacySize),
+                                nullptr);
     } else {
       KwBinaryReader r(std::span<const uint8_t>(head.Data() + 8, CoordInfoData::kSize));
       descriptor.Read(r);

@@ -109,8 +109,8 @@ void VltPicture::FreeSubImages() {
 // ---- content -----------------------------------------------------------------------------
 
 void VltPicture::FreeContent() {
-  // Only owned kinds ever hold a content pointer; others drop theirs without deleting.
-  if (!IsOwnedKind(m_kind)) (void)m_content.release();
+  // Every pointer the picture holds was handed over to it (the kinds that refer to objects
+  // elsewhere keep none), so it is deleted whatever the kind is now.
   m_content.reset();
 }
 
