@@ -848,6 +848,7 @@ TEST_F(SubImageTest, NarrowImagesModeOneAgeAndBudget) {
 }  // namespace
 
 #include "model/db/VltDb.h"
+#include "model/layer/VltLayer.h"
 #include "model/project/VltNetConsent.h"
 #include "render/layout/picture/VltPictureContent.h"
 #include "support/LoopbackTileServer.h"
@@ -1007,6 +1008,7 @@ namespace {
 TEST_F(PictureTest, PicturesComeBackFromProjectFiles) {
   VltProjectStartup(runtime);
   auto original = std::make_unique<VltMgr>(0);
+  original->AddLayer(new VltLayer());  // a project file holds at least one layer
   auto* image = new VltPicture();
   image->SetImage(Image(6, 4, 24).release(), 1);
   image->SetName(u"写真");
@@ -1024,7 +1026,7 @@ TEST_F(PictureTest, PicturesComeBackFromProjectFiles) {
   int32_t error = 0;
   ASSERT_TRUE(original->SaveFile(path, &error, nullptr)) << error;
   auto opened = std::make_unique<VltMgr>(1);
-  ASSERT_TRUE(opened->LoadFile(path, &error, nullptr)) << error;
+  ASSERT_TRUE(opened->LoadFile(path, &error, nullptr)) << error << " " << KwUtf16ToUtf8(KwGetLastError().message);
   ASSERT_EQ(opened->GetPictureCount(), 3);
   for (int32_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
