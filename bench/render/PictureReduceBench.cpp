@@ -1,7 +1,8 @@
 // The reduced copies of a large picture: a 12,000 x 9,000 24-bit DIB reduced by 2, 4 and 16
 // (DibReduce keeps every n-th pixel of every n-th row) beside Cairo scaling the same image,
 // held as an image surface, by 1/n with the nearest filter, the source offset so that both
-// sample the same pixel. Both single-threaded. The check compares every output pixel.
+// sample the same pixel; each side makes a new image. Both single-threaded. The check
+// compares every output pixel.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -56,17 +57,21 @@ void BM_PictureReduce(benchmark::State& state) {
   const PackedDib& source = Image();
   cairo_surface_t* src = Surface();
   PackedDib ours;
-  cairo_surface_t* peer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_surface_t* peer = nullptr;
   // Output pixel i of ours takes source pixel i x n; Cairo samples at the output pixel's
-  // centre, so the source moves by n/2 - 1/2 (rows: from the bottom, as the DIB stores them).
+  // centre, so the source is placed at n/2 - 1/2 (rows counted from the bottom, as the DIB
+  // stores them).
   const double dx = n / 2.0 - 0.5, dy = double(h) * n - kHeight + 0.5 - n / 2.0;
   const std::string label = "picture reduced by " + std::to_string(n);
   bench_peer::RunInterleaved(
       state, label.c_str(), 3, [&] { ours = DibReduce(source, n); },
       [&] {
+        // Both sides make a new image, as DibReduce returns one.
+        if (peer) cairo_surface_destroy(peer);
+        peer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
         cairo_t* cr = cairo_create(peer);
         cairo_scale(cr, 1.0 / n, 1.0 / n);
-        cairo_set_source_surface(cr, src, -dx, -dy);
+        cairo_set_source_surface(cr, src, dx, dy);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);

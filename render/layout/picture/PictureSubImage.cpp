@@ -96,35 +96,60 @@ PackedDib DibReduce(const PackedDib& dib, int32_t n) {
   const size_t sourceStride = DibRowBytes(uint32_t(bpp) * uint32_t(h.biWidth));
   if (bits.size() < sourceStride * size_t(h.biHeight)) return {};
   const size_t stride = DibRowBytes(uint32_t(bpp) * uint32_t(width));
-  PackedDib out(offset + stride * size_t(height), 0);
-  std::memcpy(out.data(), dib.data(), offset);
+  // Rows are made in a small buffer and appended: the new block is written once, never
+  // cleared first.
+  PackedDib out;
+  out.reserve(offset + stride * size_t(height));
+  out.insert(out.end(), dib.data(), dib.data() + offset);
   h.biWidth = width;
   h.biHeight = height;
   h.biSizeImage = uint32_t(stride * size_t(height));
   KwBinaryWriter w;
   h.Write(w);
   std::memcpy(out.data(), w.Buffer().data(), BITMAPINFOHEADER::kSize);
-  const int32_t bytes = bpp / 8;
+  std::vector<uint8_t> line(stride, 0);
+  const size_t step = size_t(n);
   for (int32_t r = 0; r < height; ++r) {
-    const uint8_t* src = bits.data() + size_t(r) * size_t(n) * sourceStride;
-    uint8_t* dst = out.data() + offset + size_t(r) * stride;
-    for (int32_t i = 0; i < width; ++i) {
-      const size_t s = size_t(i) * size_t(n);
-      if (bpp == 1) {
-        const bool on = (src[s >> 3] >> (7 - (s & 7))) & 1;
-        const uint8_t mask = uint8_t(0x80 >> (i & 7));
-        if (on)
-          dst[i >> 3] |= mask;
-        else
-          dst[i >> 3] &= uint8_t(~mask);
-      } else if (bpp == 4) {
-        const uint8_t v = (s & 1) ? (src[s >> 1] & 0x0F) : uint8_t(src[s >> 1] >> 4);
-        uint8_t& d = dst[i >> 1];
-        d = (i & 1) ? uint8_t((d & 0xF0) | v) : uint8_t((d & 0x0F) | (v << 4));
-      } else {
-        std::memcpy(dst + size_t(i) * size_t(bytes), src + s * size_t(bytes), size_t(bytes));
-      }
+    const uint8_t* src = bits.data() + size_t(r) * step * sourceStride;
+    uint8_t* dst = line.data();
+    // One loop per depth: the copy is the whole cost of a reduction.
+    switch (bpp) {
+      case 1:
+        for (int32_t i = 0; i < width; ++i) {
+          const size_t s = size_t(i) * step;
+          const uint8_t mask = uint8_t(0x80 >> (i & 7));
+          if ((src[s >> 3] >> (7 - (s & 7))) & 1)
+            dst[i >> 3] |= mask;
+          else
+            dst[i >> 3] &= uint8_t(~mask);
+        }
+        break;
+      case 4:
+        for (int32_t i = 0; i < width; ++i) {
+          const size_t s = size_t(i) * step;
+          const uint8_t v = (s & 1) ? (src[s >> 1] & 0x0F) : uint8_t(src[s >> 1] >> 4);
+          uint8_t& d = dst[i >> 1];
+          d = (i & 1) ? uint8_t((d & 0xF0) | v) : uint8_t((d & 0x0F) | (v << 4));
+        }
+        break;
+      case 8:
+        for (int32_t i = 0; i < width; ++i, src += step) dst[i] = *src;
+        break;
+      case 16:
+        for (int32_t i = 0; i < width; ++i, src += 2 * step, dst += 2) std::memcpy(dst, src, 2);
+        break;
+      case 24:
+        for (int32_t i = 0; i < width; ++i, src += 3 * step, dst += 3) {
+          dst[0] = src[0];
+          dst[1] = src[1];
+          dst[2] = src[2];
+        }
+        break;
+      default:
+        for (int32_t i = 0; i < width; ++i, src += 4 * step, dst += 4) std::memcpy(dst, src, 4);
+        break;
     }
+    out.insert(out.end(), line.begin(), line.end());
   }
   return out;
 }
