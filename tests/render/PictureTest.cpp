@@ -1050,3 +1050,79 @@ TEST_F(PictureTest, PicturesComeBackFromProjectFiles) {
 }
 
 }  // namespace
+
+#include "foundation/KwCompress.h"
+#include "foundation/KwTempFile.h"
+#include "net/KwHttpClient.h"
+#include "net/NetConnectParams.h"
+
+namespace {
+
+// A network project's file service on 127.0.0.1: each request names a file of `files`.
+class FileService {
+ public:
+  explicit FileService(std::map<std::string, std::string> files) : m_files(std::move(files)) {
+    m_server.Post("/svc/page", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string path = req.get_param_value("FilePath");
+      requested.push_back(path);
+      auto it = m_files.find(path);
+      if (it == m_files.end()) {
+        res.status = 404;
+        return;
+      }
+      std::string z(KwCompressBound(it->second.size()), '\0');
+      z.resize(KwCompress(z.data(), it->second.data(), it->second.size(), nullptr));
+      res.set_content(z, "application/octet-stream");
+    });
+    m_port = m_server.bind_to_any_port("127.0.0.1");
+    m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~FileService() {
+    m_server.stop();
+    m_thread.join();
+  }
+  KwString Url() const { return KwUtf8ToUtf16("http://127.0.0.1:" + std::to_string(m_port) + "/svc/page"); }
+  std::vector<std::string> requested;
+
+ private:
+  std::map<std::string, std::string> m_files;
+  httplib::Server m_server;
+  int m_port = 0;
+  std::thread m_thread;
+};
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(PictureTest, NetworkProjectFilesDecodeFromMemoryOrATemporaryCopy) {
+  KwWriteProfileString(kKwHttpClientSection, u"CacheDir", U16(dir / "netcache").c_str());
+  KwSetTempFolderForTesting(U16(dir / "tmp"));
+  std::filesystem::create_directories(dir / "tmp");
+  auto image = Image(12, 9, 24);
+  ASSERT_TRUE(image->SaveFile(U16(dir / "src.jpg"), nullptr, nullptr));
+  ASSERT_TRUE(image->SaveFile(U16(dir / "src.tif"), nullptr, nullptr));
+  FileService service({{"photo.JPG", FileBytes(dir / "src.jpg")}, {"photo.tif", FileBytes(dir / "src.tif")}});
+  VltMgr project(1);
+  project.GetNetParams(true)->m_serverUrl = service.Url();
+  ASSERT_TRUE(project.IsNetProject());
+
+  for (const char16_t* name : {u"photo.JPG", u"photo.tif"}) {
+    SCOPED_TRACE(KwUtf16ToUtf8(name));
+    VltPicture p;
+    p.SetOwner(&project);
+    ASSERT_TRUE(p.LoadFile(name, nullptr, nullptr));
+    EXPECT_EQ(p.GetKind(), kPictureImage);
+    VltImage* loaded = p.LoadImage();
+    ASSERT_TRUE(loaded && loaded->GetDib());
+    EXPECT_EQ(DibHeader(*loaded->GetDib()).biWidth, 12);
+  }
+  EXPECT_EQ(service.requested, (std::vector<std::string>{"photo.JPG", "photo.tif"}));
+  // The TIFF went through a temporary copy, which is gone.
+  EXPECT_FALSE(std::filesystem::exists(dir / "tmp" / "photo.tif"));
+  KwSetTempFolderForTesting(u"");
+}
+
+}  // namespace
