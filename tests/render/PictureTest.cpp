@@ -17,6 +17,8 @@
 #include "graphics/style/PaletteWindowBlock.h"
 #include "model/base/VltBaseParser.h"
 #include "model/base/VltXmlWrite.h"
+#include "model/db/VltDb.h"
+#include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
 #include "model/project/VltModelStartup.h"
 #include "model/render/RenderParams.h"
@@ -205,6 +207,16 @@ TEST_F(PictureTest, BodiesRoundTripForEveryKind) {
       [&](VltPicture& p) { p.SetImage(Image(5, 3, 24).release(), 1); },
       [&](VltPicture& p) { p.SetMetafile(Metafile(), 1); },
       [&](VltPicture& p) { p.SetRenderParams(new RenderParams(), 1); },
+      [&](VltPicture& p) {
+        auto* project = new VltMgr(1);
+        project->AddLayer(new VltLayer());
+        p.SetProject(project, 1);
+      },
+      [&](VltPicture& p) {
+        auto* table = new VltDb();
+        table->SetName(u"駅");
+        p.SetDb(table, 1);
+      },
       [&](VltPicture& p) { p.SetKindOnly(kPictureScaleBar, 1); },
       [&](VltPicture& p) { p.SetKindOnly(kPictureCompass, 1); },
       [&](VltPicture& p) {
@@ -264,7 +276,19 @@ TEST_F(PictureTest, BodiesRoundTripForEveryKind) {
     EXPECT_EQ(back.FillColor, p.FillColor);
     EXPECT_EQ(back.Font, p.Font);
     EXPECT_EQ((back.GetContent() != nullptr), (p.GetContent() != nullptr));
-    EXPECT_EQ(BodyOf(back), first);
+    const std::vector<uint8_t> second = BodyOf(back);
+    if (p.GetKind() != kPictureProject) {
+      EXPECT_EQ(second, first);
+      continue;
+    }
+    // A nested project's own body is not byte for byte the same after it is read (the
+    // project adds what it derives when read), so its picture is compared by content.
+    auto* nested = dynamic_cast<VltMgr*>(back.GetContent());
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->GetLayerCount(), 1);
+    VltPicture third;
+    ASSERT_TRUE(ReadInto(third, second));
+    EXPECT_EQ(third.GetKind(), kPictureProject);
   }
 }
 
@@ -847,8 +871,6 @@ TEST_F(SubImageTest, NarrowImagesModeOneAgeAndBudget) {
 
 }  // namespace
 
-#include "model/db/VltDb.h"
-#include "model/layer/VltLayer.h"
 #include "model/project/VltNetConsent.h"
 #include "render/layout/picture/VltPictureContent.h"
 #include "support/LoopbackTileServer.h"
