@@ -60,11 +60,15 @@ TileImage ReduceTileWork(const uint8_t* work, int stride) {
             px[0] = px[1] = px[2] = 255;
             px[3] = rgb == kTileBackgroundKey ? 0 : 136;
           }
-          for (int b = 0; b < 4; ++b) sum[b] += px[b];
+          for (int b = 0; b < 3; ++b) sum[b] += uint32_t(px[b]) * px[3];
+          sum[3] += px[3];
         }
       }
       uint8_t* out = tile.bgra.data() + (size_t(k) * kTileSize + size_t(m)) * 4;
-      for (int b = 0; b < 4; ++b) out[b] = uint8_t(sum[b] >> 4);
+      // Colours weighted by their alpha: the see-through white of the background must not
+      // pale the edge of a line (an edge pixel half covered by black is black at half alpha).
+      for (int b = 0; b < 3; ++b) out[b] = sum[3] ? uint8_t((sum[b] + sum[3] / 2) / sum[3]) : 255;
+      out[3] = uint8_t(sum[3] >> 4);
     }
   return tile;
 }

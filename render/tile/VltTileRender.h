@@ -39,7 +39,7 @@ struct TileImage {
   std::vector<uint8_t> ToPackedDib(int dpi) const;
 };
 
-// The key pass and the 4 x 4 mean: from a work bitmap of xRGB32 pixels (`stride` bytes a
+// The key pass and the 4 x 4 mean (colours weighted by alpha): from a work bitmap of xRGB32 pixels (`stride` bytes a
 // row, rows top first, at least kTileWorkSize square) to the tile at its centre.
 TileImage ReduceTileWork(const uint8_t* work, int stride);
 
