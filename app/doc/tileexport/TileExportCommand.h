@@ -31,8 +31,9 @@ struct TileExportDialogValues {
 using TileExportDialogFn = std::function<bool(TileExportDialogValues&)>;
 // The dialog the command shows; the window side's by default, replaceable by tests.
 TileExportDialogFn& GetTileExportDialog();
-// The window side's dialog.
+// The window side's dialog, and its registration under its id 2044.
 bool RunTileExportDialog(TileExportDialogValues& values);
+void RegisterTileExportDialog();
 
 // The command: the rectangle in longitude/latitude of the current layer. Nothing without a
 // project.

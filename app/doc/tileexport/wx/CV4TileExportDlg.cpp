@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/doc/tileexport/TileExport.h"
 #include "app/doc/tileexport/TileExportCommand.h"
 #include "foundation/KwProfile.h"
 #include "platform/KwFormat.h"
@@ -124,4 +125,14 @@ bool RunTileExportDialog(TileExportDialogValues& values) {
   if (dialog.RunModal() != IDOK) return false;
   values = edited;
   return true;
+}
+
+void RegisterTileExportDialog() {
+  KwDialogFactories::Get().Register(2044, [](wxWindow* parent) {
+    // Opened by id (tests, help) over the stored values, which it edits in place.
+    static TileExportDialogValues values;
+    values.Load();
+    values.optimizerFound = TileOptimizerAvailable();
+    return new CV4TileExportDlg(parent, values);
+  });
 }
