@@ -1,11 +1,15 @@
 #include "app/doc/tileexport/TileExportCommand.h"
 
 #include "app/doc/CTrHoundDoc.h"
+#include "app/doc/tileexport/TileBackground.h"
 #include "app/doc/tileexport/TileExport.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/CMainProgress.h"
 #include "foundation/KwProfile.h"
+#include "model/base/DispModeBlock.h"
 #include "model/project/VltMgr.h"
+#include "model/render/VltDispMode.h"
+#include "online/tiles/VltCJBK.h"
 #include "platform/KwFormat.h"
 #include "ui/base/KwUiServices.h"
 
@@ -72,6 +76,11 @@ void RunTileExport(CTrHoundDoc& doc, const _FRECT& rect) {
   TileExportSettings settings;
   settings.root = root;
   settings.rect = rect;
+  if (values.background && values.backgroundAllowed) {
+    const VltDispMode* mode = mgr->GetDispMode();
+    const int selector = mode ? mode->Block()[DispModeBlockAt::AgencyTileMode] : 0;
+    settings.background = MakeTileBackground(dynamic_cast<VltCJBK*>(mgr->GetCJBK()), selector);
+  }
   KwString failures;
   bool stop = false;
   int64_t done = 0;

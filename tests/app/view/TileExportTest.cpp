@@ -2,10 +2,12 @@
 // extent, the written tree against gdal2tiles' tile set, and cancel leaving whole tiles.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <tuple>
 
+#include "app/doc/tileexport/TileBackground.h"
 #include "app/doc/tileexport/TileExport.h"
 #include "app/doc/tileexport/TileExportCommand.h"
 #include "foundation/KwProgress.h"
@@ -248,6 +250,51 @@ TEST_F(TileExportTest, CancelLeavesOnlyWholeTiles) {
     KitPngResolution resolution;
     EXPECT_EQ(KitReadPng(bytes, image, transparency, resolution), kKitOk);
   }
+}
+
+TEST_F(TileExportTest, TheBackgroundTileLiesUnderTheData) {
+  // A 24-bit picture of one colour, as a tile server's PNG; bytes that are no picture give none.
+  const int w = 64;
+  std::vector<uint8_t> dib(sizeof(BITMAPINFOHEADER) + size_t(w) * w * 3);
+  BITMAPINFOHEADER h{};
+  h.biSize = sizeof h;
+  h.biWidth = h.biHeight = w;
+  h.biPlanes = 1;
+  h.biBitCount = 24;
+  std::memcpy(dib.data(), &h, sizeof h);
+  for (size_t i = sizeof h; i + 2 < dib.size(); i += 3) dib[i] = 200, dib[i + 1] = 100, dib[i + 2] = 50;  // B G R
+  std::vector<uint8_t> png;
+  ASSERT_EQ(KitWritePng(dib, 0, KitPngResolution{}, png), kKitOk);
+  const std::vector<uint8_t> background = DecodeBackgroundTile(png);
+  ASSERT_FALSE(background.empty());
+  const uint8_t junk[] = {1, 2, 3, 4, 5};
+  EXPECT_TRUE(DecodeBackgroundTile(junk).empty());
+  EXPECT_FALSE(MakeTileBackground(nullptr, 0));
+
+  const fs::path root = fs::path(Path("background"));
+  TileExportSettings settings = Settings(root);
+  int asked = 0;
+  settings.background = [&](int z, int, int) {
+    ++asked;
+    EXPECT_EQ(z, 9);
+    return background;
+  };
+  const TileZoomResult r = ExportTileZoom(*doc->GetMgr(), 9, settings, nullptr);  // no data at all
+  EXPECT_EQ(asked, int(TileIndex(kRect, 9).size()));
+  ASSERT_EQ(r.written, asked);
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(KitReadFileBytes(r.files[0], bytes), kKitOk);
+  KitImage image;
+  uint32_t transparency = 0;
+  KitPngResolution resolution;
+  ASSERT_EQ(KitReadPng(bytes, image, transparency, resolution), kKitOk);
+  const auto view = gfx::DibView::Parse(image.dib.data(), image.dib.size());
+  ASSERT_TRUE(view);
+  const uint8_t* p = view->StoredRow(128) + 128 * 4;
+  EXPECT_NEAR(p[0], 200, 2);
+  EXPECT_NEAR(p[1], 100, 2);
+  EXPECT_NEAR(p[2], 50, 2);
+  EXPECT_EQ(p[3], 255);
 }
 
 TEST_F(TileExportTest, AProjectNotInDegreesIsRefusedWithAReason) {
