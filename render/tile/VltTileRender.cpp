@@ -7,6 +7,7 @@
 #include "model/base/DispModeBlock.h"
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
+#include "model/render/RenderParams.h"
 #include "model/render/VltDispMode.h"
 #include "online/tiles/CJTileMath.h"
 #include "platform/gfx/Bitmap.h"
@@ -92,9 +93,15 @@ struct VltTileRenderer::Saved {
   DispModeBlock mode;
   bool haveMode = false;
   int webMercatorSetting = 1;
+  std::vector<std::pair<VltLayer*, int32_t>> hidden;
+  struct Fill {
+    PolBrush* brush;
+    uint8_t pattern, mode;
+  };
+  std::vector<Fill> fills;
 };
 
-VltTileRenderer::VltTileRenderer(VltMgr& project) : m_project(project), m_saved(std::make_unique<Saved>()) {
+VltTileRenderer::VltTileRenderer(VltMgr& project, int fill) : m_project(project), m_saved(std::make_unique<Saved>()) {
   m_saved->modified = project.IsModified();
   VltLayer* current = project.GetCurrentLayer();
   if (!current || !current->IsDegree()) {
@@ -115,10 +122,33 @@ VltTileRenderer::VltTileRenderer(VltMgr& project) : m_project(project), m_saved(
     mode->Block()[DispModeBlockAt::Grid] = 0;
     mode->Block()[DispModeBlockAt::GridParams2] = 0;
   }
+  for (int32_t i = 0; i < project.GetLayerCount(); ++i)
+    if (VltLayer* layer = project.GetLayer(i); layer && layer->GetStatus() != 0 && layer->GetName() == u"@TrHound2") {
+      m_saved->hidden.emplace_back(layer, layer->GetStatus());
+      layer->SetStatus(0);
+    }
+  if (fill >= 1 && fill <= 6) {
+    std::vector<RenderParams*> sets;
+    for (int32_t i = 0; i < project.GetRenderParamsCount(); ++i) sets.push_back(project.GetRenderParams(i));
+    sets.push_back(VltMgr::GetDefaultRenderParams(&project));
+    for (RenderParams* params : sets)
+      for (int i = 0; params && i < params->GetPolBrushCount(); ++i)
+        if (auto* e = params->GetPolBrushEntry(i); e && e->Style.Pattern == PolBrush::kSolid) {
+          m_saved->fills.push_back({&e->Style, e->Style.Pattern, e->Style.Mode});
+          // The standard hatches follow the solid pattern in the brush's numbering.
+          e->Style.Pattern = uint8_t(1 + fill);
+          e->Style.Mode = PolBrush::kModeTransparent;
+        }
+  }
   m_ready = true;
 }
 
 VltTileRenderer::~VltTileRenderer() {
+  for (const Saved::Fill& f : m_saved->fills) {
+    f.brush->Pattern = f.pattern;
+    f.brush->Mode = f.mode;
+  }
+  for (auto [layer, status] : m_saved->hidden) layer->SetStatus(status);
   if (m_saved->current) m_saved->current->Data().Projection = m_saved->projection;
   if (m_saved->haveMode)
     if (VltDispMode* mode = m_project.GetDispMode()) mode->Block() = m_saved->mode;

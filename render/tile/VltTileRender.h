@@ -44,11 +44,14 @@ struct TileImage {
 TileImage ReduceTileWork(const uint8_t* work, int stride);
 
 // Draws tiles of one project. While it lives, the project is set up for tile drawing: the
-// current layer is projected through Web Mercator, and the display mode draws neither web
-// tiles nor the grid; the destructor puts everything back, the modified flag included.
+// current layer is projected through Web Mercator, the display mode draws neither web
+// tiles nor the grid, the tools' layer "@TrHound2" is hidden, and with a fill choice 1..6
+// every solid polygon fill becomes that hatch in its own colour (horizontal, vertical, the
+// two diagonals, cross, diagonal cross) over the transparent background; the destructor
+// puts everything back, the modified flag included.
 class VltTileRenderer {
  public:
-  explicit VltTileRenderer(VltMgr& project);
+  explicit VltTileRenderer(VltMgr& project, int fill = 0);
   ~VltTileRenderer();
   VltTileRenderer(const VltTileRenderer&) = delete;
   VltTileRenderer& operator=(const VltTileRenderer&) = delete;

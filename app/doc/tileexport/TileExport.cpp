@@ -57,7 +57,7 @@ bool TileOptimizerAvailable() { return PngOptimizer().ProgramFound != 0; }
 
 TileZoomResult ExportTileZoom(VltMgr& project, int z, const TileExportSettings& settings, KwProgress* progress) {
   TileZoomResult result;
-  VltTileRenderer renderer(project);
+  VltTileRenderer renderer(project, settings.fill);
   if (!renderer.IsReady()) {
     result.failed = true;
     result.log = renderer.Error();

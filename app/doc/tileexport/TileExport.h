@@ -45,6 +45,7 @@ struct TileExportSettings {
   KwString root;         // ends with a separator
   _FRECT rect{};         // longitude/latitude
   int dpi = 96;
+  int fill = 0;  // polygon fill choice: 0 as set, 1..6 a hatch (VltTileRenderer)
   // The optimiser pass over every written file (optipng); false skips it.
   bool optimize = true;
   // The background tile under tile (z, x, y) as a packed 32-bit DIB; empty for none.

@@ -76,6 +76,7 @@ void RunTileExport(CTrHoundDoc& doc, const _FRECT& rect) {
   TileExportSettings settings;
   settings.root = root;
   settings.rect = rect;
+  settings.fill = values.fill;
   if (values.background && values.backgroundAllowed) {
     const VltDispMode* mode = mgr->GetDispMode();
     const int selector = mode ? mode->Block()[DispModeBlockAt::AgencyTileMode] : 0;

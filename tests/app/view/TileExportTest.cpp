@@ -1,5 +1,6 @@
 // The tile export: the estimate and tile index, tiles drawn like the painter draws the same
 // extent, the written tree against gdal2tiles' tile set, and cancel leaving whole tiles.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "app/doc/tileexport/TileExportCommand.h"
 #include "foundation/KwProgress.h"
 #include "model/base/DispModeBlock.h"
+#include "model/render/RenderParams.h"
 #include "model/render/VltDispMode.h"
 #include "online/tiles/CJTileMath.h"
 #include "platform/gfx/Bitmap.h"
@@ -183,6 +185,46 @@ TEST_F(TileExportTest, AnEmptyTileIsTransparentWhiteAndBlank) {
   ASSERT_TRUE(renderer.Render(100, 100, 9, TileScaleForZoom(9), 96, nullptr, tile));
   EXPECT_TRUE(tile.IsBlank());
   for (size_t i = 3; i < tile.bgra.size(); i += 4) ASSERT_EQ(tile.bgra[i], 0);
+}
+
+TEST_F(TileExportTest, TheToolsLayerIsLeftOutAndFillsTurnToHatchesForTheDrawingOnly) {
+  auto* tools = new VltLayer();
+  tools->SetName(u"@TrHound2");
+  CoordInfoData d;
+  layer->GetData(d);
+  tools->SetCoordParam(d);
+  const _FPOINT line[2] = {{139.60, 35.60, 0}, {139.80, 35.70, 0}};
+  tools->AddArc(line, 2, -1);
+  tools->Recalc();
+  doc->GetMgr()->AddLayer(tools);
+  const int32_t status = tools->GetStatus();
+  ASSERT_NE(status, 0);
+  double tx = 0, ty = 0;
+  LonLatToTile(139.70, 35.65, 10, &tx, &ty);
+
+  RenderParams* params = VltMgr::GetDefaultRenderParams(doc->GetMgr());
+  ASSERT_NE(params, nullptr);
+  std::vector<uint8_t> patterns;
+  for (int i = 0; i < params->GetPolBrushCount(); ++i) patterns.push_back(params->GetPolBrushEntry(i)->Style.Pattern);
+  const auto solid = std::find(patterns.begin(), patterns.end(), PolBrush::kSolid);
+  ASSERT_NE(solid, patterns.end());
+  const int k = int(solid - patterns.begin());
+  {
+    VltTileRenderer renderer(*doc->GetMgr(), 5);  // cross hatch
+    EXPECT_EQ(params->GetPolBrushEntry(k)->Style.Pattern, 6);
+    TileImage tile;
+    ASSERT_TRUE(renderer.Render(int(tx), int(ty), 10, TileScaleForZoom(10), 96, nullptr, tile));
+    EXPECT_TRUE(tile.IsBlank());
+  }
+  EXPECT_EQ(tools->GetStatus(), status);
+  for (int i = 0; i < params->GetPolBrushCount(); ++i)
+    EXPECT_EQ(params->GetPolBrushEntry(i)->Style.Pattern, patterns[size_t(i)]) << i;
+  // Without the renderer the line is drawn.
+  tools->SetName(u"Roads");
+  VltTileRenderer renderer(*doc->GetMgr());
+  TileImage tile;
+  ASSERT_TRUE(renderer.Render(int(tx), int(ty), 10, TileScaleForZoom(10), 96, nullptr, tile));
+  EXPECT_FALSE(tile.IsBlank());
 }
 
 TEST_F(TileExportTest, TheTreeMatchesGdal2tilesZoomByZoom) {
