@@ -157,9 +157,14 @@ void BM_TileExportVsMapnik(benchmark::State& state) {
           }
           oursRgba[i + 3] = peerRgba[i + 3] = 255;
         }
+        // Lines half a pixel wide come out as greys whose level hangs on each rasteriser's
+        // coverage (our sixteen samples a pixel, AGG's exact area): pixels may differ by more
+        // levels than between two full-pixel drawings; darkness and block means may not.
+        bench_peer::PictureTolerance tolerance = bench_peer::PictureTolerance::OtherRasteriser();
+        tolerance.levels = 24;
         const bench_peer::Picture a{oursRgba.data(), kTileSize, kTileSize, kTileSize * 4, true};
         const bench_peer::Picture b{peerRgba.data(), kTileSize, kTileSize, kTileSize * 4, true};
-        bench_peer::Check check = bench_peer::ComparePictures(a, b, bench_peer::PictureTolerance::OtherRasteriser(), label);
+        bench_peer::Check check = bench_peer::ComparePictures(a, b, tolerance, label);
         std::printf("%s: %d tiles a side\n", label, ours);
         return check;
       });
