@@ -5,6 +5,7 @@
 #include "app/shell/AppCommands.h"
 #include "app/shell/AppDialogs.h"
 #include "app/shell/CMainFrame.h"
+#include "app/view/CTrHoundView.h"
 #include "app/shell/CTrHound2App.h"
 #include "app/tools/VltTrack.h"
 #include "app/view/wx/TrHoundDocTemplate.h"
@@ -69,6 +70,10 @@ bool CTrHoundApp::OnInit() {
       return true;
     };
     CMainFrame::Slots().openOrImport = [](const std::vector<KwString>& paths) { OpenOrImportFiles(paths); };
+    // The status bar follows the cursor over every map view.
+    GetViewInputSlots().showCursorInfo = [](CTrHoundView& view, const _FPOINT& world, int32_t mode) {
+      view.ShowCursorInfo(&world, mode == 1);
+    };
     return true;
   };
   m_app->Slots().startUpdateCheck = [this] {

@@ -21,6 +21,8 @@
 #include "online/tiles/CJZoomMapTable.h"
 #include "platform/KwString.h"
 
+class VltPaint;
+
 class VltCJBK : public VltBase {
  public:
   // Tile modes.
@@ -130,6 +132,19 @@ class VltCJBK : public VltBase {
   void SetTileTitle(const KwString& title) { attributionTitle = title; }
   int GetShowTileNamesV4() const { return showXyzTileNames; }
   int HasKmlLinks() const { return tileLinks.empty() ? 0 : 1; }
+  // Whether the layer holds KML network links or bounding-box links to draw over the tiles.
+  int HasNetworkLinks() const { return networkLinks.empty() ? 0 : 1; }
+
+  // ---- KML network links and bounding-box links (drawn by the painter's tile step) ----
+  // Draws every shown link over the tiles; `view` is the view's box in degrees. The
+  // attribution title becomes the titles of the links that drew, joined by two blanks.
+  // true when a link drew something.
+  bool DrawKmlLinks(VltPaint& paint, const _FRECT& view, int passOn);
+  // The number of ground overlays of the service's answer for the view's box.
+  int DrawBboxLink(VltPaint& paint, const KwString& url, const _FRECT& view, int opacity);
+  // The number of ground overlays drawn, or the sum over the nested links that drew; 0 on
+  // failure or when the painter was cancelled.
+  int DrawKmlLink(VltPaint& paint, const KwString& url, const _FRECT& view, int opacity, int passOn);
 
   // ---- copies and the stored body ----
   // A new layer equal in everything the body stores; the rest has construction values.

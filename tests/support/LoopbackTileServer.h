@@ -6,7 +6,8 @@
 //
 // What it serves:
 // - "/xyz/<id>/<z>/<x>/<y>.<ext>": an 8 x 8 tile in TileColour(z, x, y) whose top-left
-//   2 x 2 pixels are kKeyColour. ".jpg" is a JPEG; ".txt" the text "z,x,y\n"; ".png" by
+//   2 x 2 pixels are kKeyColour. ".jpg" is a JPEG; ".txt" the text "z,x,y\n"; ".csv" the
+//   text "<id>,地図,z\n"; ".png" by
 //   the id: containing "png8t" an 8-bit PNG whose key entry (index 1) is transparent,
 //   "png8" the same without transparency, "png24t" a 24-bit PNG whose tRNS names the key
 //   colour, anything else a 24-bit PNG without transparency.
@@ -301,6 +302,8 @@ class LoopbackTileServer {
       const std::string map = id, e = ext;
       if (e == "jpg") {
         body = TileJpeg(z, x, y, m_options.tileSize), type = "image/jpeg";
+      } else if (e == "csv") {
+        body = map + ",\xE5\x9C\xB0\xE5\x9B\xB3," + std::to_string(z) + "\n", type = "text/csv";  // "地図"
       } else if (e == "txt") {
         body = std::to_string(z) + "," + std::to_string(x) + "," + std::to_string(y) + "\n", type = "text/plain";
       } else if (e == "png") {
