@@ -18,13 +18,15 @@ std::vector<uint8_t> DecodeBackgroundTile(std::span<const uint8_t> bytes) {
   if (KitReadPng(bytes, image, transparency, resolution) != kKitOk &&
       KitReadJpeg(bytes, image, nullptr, mode, dpi) != kKitOk)
     return {};
+  // A web map tile is 256 or 512 pixels square; anything far larger is no tile.
+  const auto decoded = gfx::DibView::Parse(image.dib.data(), image.dib.size());
+  if (!decoded || decoded->Width() > kMaxBackgroundSide || decoded->Height() > kMaxBackgroundSide) return {};
   auto bitmap = gfx::Bitmap::FromPackedDib(image.dib.data(), image.dib.size());
   if (!bitmap) return {};
   std::vector<uint8_t> dib = bitmap->ToPackedDib(32);
   // A picture without alpha of its own is opaque.
-  if (auto view = gfx::DibView::Parse(dib.data(), dib.size()); view && image.dib.size() > 14) {
-    const auto source = gfx::DibView::Parse(image.dib.data(), image.dib.size());
-    if (source && source->BitCount() != 32)
+  if (auto view = gfx::DibView::Parse(dib.data(), dib.size())) {
+    if (decoded->BitCount() != 32)
       for (size_t i = dib.size() - view->bitsSize + 3; i < dib.size(); i += 4) dib[i] = 255;
   }
   return dib;

@@ -312,6 +312,15 @@ TEST_F(TileExportTest, TheBackgroundTileLiesUnderTheData) {
   const uint8_t junk[] = {1, 2, 3, 4, 5};
   EXPECT_TRUE(DecodeBackgroundTile(junk).empty());
   EXPECT_FALSE(MakeTileBackground(nullptr, 0));
+  // A picture far larger than any tile is refused before it is converted.
+  BITMAPINFOHEADER wide = h;
+  wide.biWidth = kMaxBackgroundSide + 1;
+  wide.biHeight = 1;
+  std::vector<uint8_t> wideDib(sizeof wide + size_t(gfx::DibStride(uint32_t(wide.biWidth) * 24)), 0);
+  std::memcpy(wideDib.data(), &wide, sizeof wide);
+  std::vector<uint8_t> widePng;
+  ASSERT_EQ(KitWritePng(wideDib, 0, KitPngResolution{}, widePng), kKitOk);
+  EXPECT_TRUE(DecodeBackgroundTile(widePng).empty());
 
   const fs::path root = fs::path(Path("background"));
   TileExportSettings settings = Settings(root);
