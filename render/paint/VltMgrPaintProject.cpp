@@ -91,3 +91,5 @@ KwString VltMgrPaintProject::FormatArea(double area) const {
 }
 
 VltCJBK* VltMgrPaintProject::GetCJBK() const { return dynamic_cast<VltCJBK*>(m_project.GetCJBK()); }
+
+VltBase* VltMgrPaintProject::GetWideAreaLines() const { return m_project.Held().wideAreaLines.get(); }

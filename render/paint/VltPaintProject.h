@@ -15,6 +15,7 @@ class VltDispModeProject;
 class VltDb;
 class RenderParams;
 class VltScreenOverlay;
+class VltBase;
 class VltCJBK;
 
 // The few system-environment values the painter copies at set-up.
@@ -82,4 +83,6 @@ class VltPaintProject {
   virtual KwString FormatArea(double) const { return {}; }
   // The project's web tile layer (not owned), null when it has none.
   virtual VltCJBK* GetCJBK() const { return nullptr; }
+  // The project's wide-area vector set (the online library's object), or null.
+  virtual VltBase* GetWideAreaLines() const { return nullptr; }
 };
