@@ -26,10 +26,6 @@ constexpr int32_t kHeaderSize = 544;
 constexpr int32_t kVersion = 700;
 constexpr int32_t kEntrySize = 24;
 
-bool EndsWithNoCase(KwStringView text, KwStringView tail) {
-  return text.size() >= tail.size() && KwAsciiEqualNoCase(text.substr(text.size() - tail.size()), tail);
-}
-
 }  // namespace
 
 VltWideAreaServices& VltWideArea() {
@@ -179,7 +175,7 @@ std::unique_ptr<VltLayer> VltWaLine::LoadLayerFile(const KwString& path, const K
   layer->SetPackOnLoad(0);
   if (!password.empty()) layer->SetPassword(password.c_str(), 0);
   try {
-    if (EndsWithNoCase(path, u".nav")) {
+    if (VltWaHasExtension(path, u".nav")) {
       std::unique_ptr<CFile> file = KwOpenFile(path);
       if (!file) return nullptr;
       if (!layer->ReadNav(*file, error, progress, 7)) return nullptr;
@@ -290,6 +286,13 @@ bool VltWaLine::ReadBody(CFile& file, int32_t* error, KwProgress* progress) {
       read.push_back(std::move(slot));
     }
   }
+  TakeReadSlots(read, cacheSize);
+  m_layerOrder = layerOrder;
+  if (error) *error = kVltErrNone;
+  return true;
+}
+
+void VltWaLine::TakeReadSlots(std::vector<std::unique_ptr<VltWvecSlot>>& read, int32_t cacheSize) {
   if (cacheSize > 0) SetCacheSize(cacheSize);
   if (!read.empty()) ClearCache();
   for (size_t i = 0; i < read.size(); ++i) {
@@ -300,9 +303,6 @@ bool VltWaLine::ReadBody(CFile& file, int32_t* error, KwProgress* progress) {
       AppendSlot(std::move(read[i]));
     }
   }
-  m_layerOrder = layerOrder;
-  if (error) *error = kVltErrNone;
-  return true;
 }
 
 // ---- XML -----------------------------------------------------------------------------------

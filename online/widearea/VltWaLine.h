@@ -121,6 +121,9 @@ class VltWaLine : public VltBase {
   };
   std::unique_ptr<VltWvecSlot> NewSlot();
   void AppendSlot(std::unique_ptr<VltWvecSlot> slot);
+  // Slots read whole from a body take the places of the constructed ones by index (the
+  // rest are appended), after the stored cache size is applied.
+  void TakeReadSlots(std::vector<std::unique_ptr<VltWvecSlot>>& read, int32_t cacheSize);
 
   std::vector<std::unique_ptr<VltWvecSlot>> m_slots;
   // Keyed by the exact path text; std::u16string orders by UTF-16 code units.

@@ -20,10 +20,6 @@
 
 namespace {
 
-bool EndsWithNoCase(KwStringView text, KwStringView tail) {
-  return text.size() >= tail.size() && KwAsciiEqualNoCase(text.substr(text.size() - tail.size()), tail);
-}
-
 bool IsDatabaseSource(const KwString& path) { return !path.empty() && path[0] == u'@'; }
 
 KwString OwnerPath(const VltMgr* owner) { return owner ? const_cast<VltMgr*>(owner)->GetPathName() : KwString(); }
@@ -54,6 +50,11 @@ void CopyLayerSettings(VltLayer& to, VltLayer& from) {
 }
 
 }  // namespace
+
+bool VltWaHasExtension(KwStringView path, KwStringView extension) {
+  return path.size() >= extension.size() &&
+         KwAsciiEqualNoCase(path.substr(path.size() - extension.size()), extension);
+}
 
 // ---- the record ----------------------------------------------------------------------------
 
@@ -164,7 +165,7 @@ KwString VltWvecSlot::GetString(int32_t offset) const {
 int32_t VltWvecSlot::AddString(const char16_t* text) { return text ? int32_t(m_pool.AddText(text)) : 0; }
 
 int32_t VltWvecSlot::IsWnavLayer(int32_t i) const {
-  return i >= 0 && i < GetItemCount() && EndsWithNoCase(GetLayerPath(i), u".wnav") ? 1 : 0;
+  return i >= 0 && i < GetItemCount() && VltWaHasExtension(GetLayerPath(i), u".wnav") ? 1 : 0;
 }
 
 int32_t VltWvecSlot::MakeLayerInfo(VltLayer& layer, _VltLayerInfoSt& info) {
@@ -318,7 +319,7 @@ std::shared_ptr<VltLayer> VltWvecSlot::LoadDatabaseLayer(int32_t i, const KwStri
 std::shared_ptr<VltLayer> VltWvecSlot::LoadLayer(int32_t i, const _FRECT* area) {
   if (i < 0 || i >= GetItemCount()) return nullptr;
   const KwString p = GetString(m_infos[size_t(i)].path);
-  if (EndsWithNoCase(p, u".wnav")) return nullptr;
+  if (VltWaHasExtension(p, u".wnav")) return nullptr;
   if (m_set) {
     if (auto cached = std::dynamic_pointer_cast<VltLayer>(m_set->FindCachedLayer(p))) {
       if (!IsDatabaseSource(p) || !area) return cached;
@@ -369,7 +370,7 @@ std::shared_ptr<VltLayer> VltWvecSlot::LoadLayer(int32_t i, const _FRECT* area) 
       const KwString full = KwMakeFullPath(p, base);
       bool ok = false;
       try {
-        if (EndsWithNoCase(full, u".navzz")) {
+        if (VltWaHasExtension(full, u".navzz")) {
           ok = read->LoadFile(full, nullptr, nullptr);
         } else if (std::unique_ptr<CFile> file = KwOpenFile(full)) {
           ok = read->ReadNav(*file, nullptr, nullptr, 7) != 0;

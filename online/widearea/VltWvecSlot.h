@@ -52,6 +52,9 @@ struct _VltLayerInfoSt {
   bool ReadShort(KwBinaryReader& in);
 };
 
+// Whether the path ends in the extension, letters compared without regard to case.
+bool VltWaHasExtension(KwStringView path, KwStringView extension);
+
 // The 132 display bytes of a display block, and the block they describe (fields beyond
 // them keep their defaults).
 std::array<uint8_t, _VltLayerInfoSt::kDispSize> VltDispBytes(const LayerDisp& block);

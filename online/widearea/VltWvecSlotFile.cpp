@@ -440,16 +440,7 @@ bool VltWaLine::ReadBodyV600(CFile& file, int64_t start, int32_t* error, KwProgr
       read.push_back(std::move(slot));
     }
   }
-  if (cacheSize > 0) SetCacheSize(cacheSize);
-  if (!read.empty()) ClearCache();
-  for (size_t i = 0; i < read.size(); ++i) {
-    if (int32_t(i) < GetSlotCount()) {
-      read[i]->SetOwner(GetOwner());
-      m_slots[i] = std::move(read[i]);
-    } else {
-      AppendSlot(std::move(read[i]));
-    }
-  }
+  TakeReadSlots(read, cacheSize);
   SetFormatVersion(600);
   if (error) *error = kVltErrNone;
   return true;

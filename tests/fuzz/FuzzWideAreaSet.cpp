@@ -2,25 +2,10 @@
 // reads is written in the current form; that must read back and write the same bytes.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "fuzz/FuzzBodyRoundTrip.h"
 #include "fuzz/FuzzSupport.h"
 #include "online/widearea/VltWaLine.h"
-#include "platform/CFile.h"
-
-namespace {
-
-std::vector<uint8_t> Written(VltWaLine& set) {
-  CMemFile file;
-  int32_t error = 0;
-  if (!set.WriteBody(file, &error, nullptr)) __builtin_trap();
-  std::vector<uint8_t> bytes(size_t(file.GetLength()));
-  file.SeekToBegin();
-  if (!bytes.empty() && file.Read(bytes.data(), uint32_t(bytes.size())) != bytes.size()) __builtin_trap();
-  return bytes;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   trh_fuzz::Env();
@@ -28,10 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VltWaLine set;
   int32_t error = 0;
   if (!set.ReadBody(*input.get(), &error, nullptr)) return 0;
-  const std::vector<uint8_t> first = Written(set);
-  VltWaLine again;
-  CMemFile file(const_cast<uint8_t*>(first.data()), first.size(), 0);
-  if (!again.ReadBody(file, &error, nullptr)) __builtin_trap();
-  if (Written(again) != first) __builtin_trap();
+  trh_fuzz::CheckBodyRoundTrip(set);
   return 0;
 }
