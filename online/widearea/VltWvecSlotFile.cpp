@@ -500,7 +500,7 @@ bool VltWaLine::ReadBodyOld(VltWaLine& set, CFile& file, int32_t* error, KwProgr
     if (!Fits(file, start, slotOffsets[j], kSlotHeaderV500)) continue;
     file.Seek(start + slotOffsets[j], CFile::begin);
     if (j > 0) slot.Clear();
-    slot.ReadBodyV500(file, start);
+    slot.ReadBodyV500(file, start + slotOffsets[j]);
   }
   set.SetFormatVersion(500);
   if (error) *error = kVltErrNone;

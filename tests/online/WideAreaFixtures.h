@@ -234,7 +234,7 @@ inline std::vector<uint8_t> MakeSetV500(const std::vector<std::vector<uint8_t>>&
   Put32(b, slotAt, 656);
   Put32(b, slotAt + 4, 1);
   Put32(b, slotAt + 16, int32_t(sjisTitle.size()));
-  Put32(b, slotAt + 20, int32_t(b.size()));
+  Put32(b, slotAt + 20, int32_t(b.size() - slotAt));  // from the slot's own start
   b.insert(b.end(), sjisTitle.begin(), sjisTitle.end());
   b[slotAt + 144] = 1;
   // Entry 0: the slot offsets.
