@@ -1,6 +1,8 @@
 #pragma once
-// The round trip of a stored body that a fuzz input made readable: written, read into a
-// fresh object and written again, it must give the same bytes.
+// The round trip of a stored body that a fuzz input made readable: what is written must
+// read back, and from then on every write gives the same bytes. (The first write may differ
+// from the second where a form stores positions of the writer's making, such as offsets
+// into a text pool that an older form kept in another order.)
 #include <cstdint>
 #include <vector>
 
@@ -20,13 +22,18 @@ std::vector<uint8_t> WrittenBody(T& object) {
 }
 
 template <class T>
-void CheckBodyRoundTrip(T& object) {
-  const std::vector<uint8_t> first = WrittenBody(object);
-  T again;
-  CMemFile file(const_cast<uint8_t*>(first.data()), first.size(), 0);
+std::vector<uint8_t> ReadAndWrite(const std::vector<uint8_t>& body) {
+  T object;
+  CMemFile file(const_cast<uint8_t*>(body.data()), body.size(), 0);
   int32_t error = 0;
-  if (!again.ReadBody(file, &error, nullptr)) __builtin_trap();
-  if (WrittenBody(again) != first) __builtin_trap();
+  if (!object.ReadBody(file, &error, nullptr)) __builtin_trap();
+  return WrittenBody(object);
+}
+
+template <class T>
+void CheckBodyRoundTrip(T& object) {
+  const std::vector<uint8_t> second = ReadAndWrite<T>(WrittenBody(object));
+  if (ReadAndWrite<T>(second) != second) __builtin_trap();
 }
 
 }  // namespace trh_fuzz

@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "fuzz/FuzzSupport.h"
+#include "fuzz/FuzzModelSupport.h"
 #include "model/layer/VltLayer.h"
 #include "online/widearea/VltWLayer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  trh_fuzz::ModelEnv();
   const KwString path = trh_fuzz::Env().WriteFile("input.wnav", data, size);
   VltWLayer layer;
   if (!layer.Open(path, 0)) return 0;

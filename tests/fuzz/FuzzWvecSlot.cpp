@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "fuzz/FuzzBodyRoundTrip.h"
-#include "fuzz/FuzzSupport.h"
+#include "fuzz/FuzzModelSupport.h"
 #include "online/widearea/VltWaLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  trh_fuzz::Env();
+  trh_fuzz::ModelEnv();
   trh_fuzz::InputFile input(data, size);
   VltWaLine set;  // the slot's owning set, whose cache a read clears
   VltWvecSlot& slot = *set.GetSlot(set.AddSlot(nullptr) - 1);
