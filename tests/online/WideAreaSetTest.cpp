@@ -279,6 +279,41 @@ TEST_F(WideAreaSetTest, DatabaseRecordsReadTheirAreaAndServeSmallerOnesFromTheCa
   VltSetWvecSpatialSource(nullptr);
 }
 
+TEST_F(WideAreaSetTest, ADatabaseLayerFollowsTheProjectLayerOfItsName) {
+  auto project = std::make_unique<VltMgr>(0);
+  auto* set = dynamic_cast<VltWaLine*>(project->Held().wideAreaLines.get());
+  ASSERT_TRUE(set);
+  auto* current = new VltLayer();
+  current->SetName(u"current");
+  project->AddLayer(current);
+  auto* styled = new VltLayer();
+  styled->SetName(u"道路");
+  styled->SetStatus(0);
+  styled->SetScaleDispControl(ScaleDispControl{1, 9000, 0});
+  project->AddLayer(styled);
+  project->SetCurrentLayer(int32_t(current->GetId()), false);
+  ASSERT_EQ(project->GetCurrentLayer(), current);
+
+  VltWvecSlot& slot = *set->GetSlot(0);
+  ASSERT_EQ(slot.GetOwner(), project.get());
+  auto layer = std::make_shared<VltLayer>();
+  layer->SetName(u"道路");
+  layer->SetKey(u"SQLSpatialServer", u"s");
+  layer->SetKey(u"SQLSpatialDatabase", u"d");
+  layer->SetKey(u"SQLSpatialDriver", u"v");
+  layer->SetKey(u"SQLSpatialTable", u"t");
+  ASSERT_EQ(slot.AddLayer(layer, VltWvecSlot::kAddDatabase), 0);
+  auto source = std::make_shared<FakeSource>();
+  VltSetWvecSpatialSource(source);
+  const _FRECT area{0, 0, 10, 10};
+  EXPECT_EQ(slot.LoadLayer(0, &area), nullptr) << "its project layer is hidden and not current";
+  styled->SetStatus(1);
+  std::shared_ptr<VltLayer> shown = slot.LoadLayer(0, &area);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->GetScaleDispControl().MinDenomi, 9000) << "drawn with that layer's settings";
+  VltSetWvecSpatialSource(nullptr);
+}
+
 TEST_F(WideAreaSetTest, ClearingASlotEmptiesTheWholeCacheOnlyWhenItHadRecords) {
   VltWaLine set;
   set.GetSlot(1)->AddLayerInfo(Record(*set.GetSlot(1), u"/a.nav"));
