@@ -528,4 +528,27 @@ TEST_F(WideAreaSetTest, TheProjectKeepsALiveSetThroughItsFile) {
   EXPECT_EQ(back->GetSlot(2)->GetLayerPath(0), u"/d/roads.nav");
 }
 
+TEST_F(WideAreaSetTest, TheProjectXmlCarriesTheSetAndRefreshesItsRecords) {
+  const KwString nav = SaveLayer("roads.nav", u"道路");
+  auto project = std::make_unique<VltMgr>(0);
+  auto* layer = new VltLayer();
+  layer->SetName(u"L");
+  project->AddLayer(layer);
+  auto* set = dynamic_cast<VltWaLine*>(project->Held().wideAreaLines.get());
+  ASSERT_TRUE(set);
+  set->GetSlot(1)->AddLayerInfo(Record(*set->GetSlot(1), nav.c_str(), u"old name"));
+  const KwString path = KwUtf8ToUtf16(File("p.vltex").string());
+  int32_t error = 0;
+  ASSERT_TRUE(project->SaveFileAs(path, nullptr, 0, &error, nullptr)) << error;
+  VltMgr opened(1);
+  ASSERT_TRUE(opened.LoadFile(path, &error, nullptr)) << error;
+  auto* back = dynamic_cast<VltWaLine*>(opened.Held().wideAreaLines.get());
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->GetSlotCount(), 34) << "the two written slots follow the constructed ones";
+  const VltWvecSlot& slot = *back->GetSlot(33);
+  ASSERT_EQ(slot.GetItemCount(), 1);
+  EXPECT_EQ(slot.GetLayerInfoName(slot.GetLayerInfo(0)), u"道路") << "refreshed from the file";
+  EXPECT_EQ(slot.GetLayerInfo(0)->arcs, 1);
+}
+
 }  // namespace
