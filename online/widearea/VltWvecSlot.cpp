@@ -58,37 +58,25 @@ bool VltWaHasExtension(KwStringView path, KwStringView extension) {
 
 // ---- the record ----------------------------------------------------------------------------
 
+// The display bytes are the layer file's 184-byte display record without its
+// 16-byte head and 36-byte tail, so both directions go through that record.
+constexpr size_t kDispRecordHead = 16;
+
 std::array<uint8_t, _VltLayerInfoSt::kDispSize> VltDispBytes(const LayerDisp& b) {
-  KwBinaryWriter w;
-  w.WriteBytes(b.LDShape.data(), b.LDShape.size());
-  w.WriteBytes(b.LDAttrib.data(), b.LDAttrib.size());
-  w.WriteU8(b.Horzontal);
-  w.WriteU8(b.SizeFix);
-  w.WriteU8(b.NoGdiplus);
-  w.WriteU8(b.NoMark);
-  w.WriteBytes(b.OptionsA.data(), b.OptionsA.size());
-  w.WriteU32(b.FontColor);
-  b.Font.Write(w);
-  w.WriteBytes(b.OptionsB.data(), b.OptionsB.size());
+  CMemFile file;
+  b.Write(file);
   std::array<uint8_t, _VltLayerInfoSt::kDispSize> out{};
-  std::copy_n(w.Buffer().begin(), std::min(out.size(), w.Buffer().size()), out.begin());
+  std::copy_n(file.GetBuffer() + kDispRecordHead, out.size(), out.begin());
   return out;
 }
 
 LayerDisp VltDispFromBytes(const uint8_t* bytes) {
+  std::array<uint8_t, LayerDisp::kRecordSize> record{};
+  record[0] = uint8_t(LayerDisp::kRecordSize);
+  std::copy_n(bytes, _VltLayerInfoSt::kDispSize, record.begin() + kDispRecordHead);
+  CMemFile file(record.data(), record.size(), 0);
   LayerDisp b;
-  KwBinaryReader r(std::span<const uint8_t>(bytes, _VltLayerInfoSt::kDispSize));
-  r.ReadBytes(b.LDShape.data(), 8);
-  r.ReadBytes(b.LDAttrib.data(), 8);
-  b.Horzontal = r.U8();
-  b.SizeFix = r.U8();
-  b.NoGdiplus = r.U8();
-  b.NoMark = r.U8();
-  r.ReadBytes(b.OptionsA.data(), 4);
-  b.FontColor = r.U32();
-  LOGFONTW font;
-  if (font.Read(r)) b.Font = font;
-  r.ReadBytes(b.OptionsB.data(), 12);
+  b.Read(file);
   return b;
 }
 

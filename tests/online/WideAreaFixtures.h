@@ -45,7 +45,7 @@ struct WnavPart {
   bool badMagic = false;
 };
 
-struct WnavSpec {
+struct WnavLayout {
   uint32_t kind = VltInfoBlock::kKindWLayer;
   uint32_t format = VltInfoBlock::kFormatCurrent;
   int32_t compressed = 0;
@@ -56,10 +56,10 @@ struct WnavSpec {
   int64_t partCountOverride = -1;
 };
 
-inline std::vector<uint8_t> MakeWnav(const WnavSpec& spec) {
+inline std::vector<uint8_t> MakeWnav(const WnavLayout& layout) {
   KwMemFile file;
-  VltInfoBlock info(spec.kind);
-  info.SetFormat(spec.format);
+  VltInfoBlock info(layout.kind);
+  info.SetFormat(layout.format);
   info.Write(&file);
   const int64_t headerAt = int64_t(file.GetPosition());
   std::vector<uint8_t> zeros(1808, 0);
@@ -71,16 +71,16 @@ inline std::vector<uint8_t> MakeWnav(const WnavSpec& spec) {
   // 0: title.
   {
     KwBinaryWriter w;
-    w.WriteString(spec.title);
-    dir[0] = {int64_t(spec.title.size()), int64_t(w.Size()), int64_t(file.GetPosition())};
+    w.WriteString(layout.title);
+    dir[0] = {int64_t(layout.title.size()), int64_t(w.Size()), int64_t(file.GetPosition())};
     file.Write(w.Buffer().data(), uint32_t(w.Size()));
   }
   // The part data first, so that their offsets are known.
   std::vector<int64_t> offsets;
   std::vector<int32_t> sizes;
-  for (const WnavPart& p : spec.parts) {
+  for (const WnavPart& p : layout.parts) {
     std::vector<uint8_t> data = p.body;
-    if (spec.compressed) {
+    if (layout.compressed) {
       std::vector<uint8_t> packed(size_t(KwCompressBound(data.size())));
       packed.resize(size_t(KwCompress(packed.data(), data.data(), data.size(), nullptr)));
       data = packed;
@@ -92,8 +92,8 @@ inline std::vector<uint8_t> MakeWnav(const WnavSpec& spec) {
   // 1: part records.
   {
     KwBinaryWriter w;
-    for (size_t i = 0; i < spec.parts.size(); ++i) {
-      const WnavPart& p = spec.parts[i];
+    for (size_t i = 0; i < layout.parts.size(); ++i) {
+      const WnavPart& p = layout.parts[i];
       w.WriteU32(p.badMagic ? 0x12345678u : 0x0219A350u);
       w.WriteI32(sizes[i]);
       w.WriteI32(7);
@@ -105,7 +105,7 @@ inline std::vector<uint8_t> MakeWnav(const WnavSpec& spec) {
       for (int32_t c : p.counts) w.WriteI32(c);
       w.WriteZeros(188);
     }
-    const int64_t count = spec.partCountOverride >= 0 ? spec.partCountOverride : int64_t(spec.parts.size());
+    const int64_t count = layout.partCountOverride >= 0 ? layout.partCountOverride : int64_t(layout.parts.size());
     dir[1] = {count, int64_t(w.Size()), int64_t(file.GetPosition())};
     if (w.Size()) file.Write(w.Buffer().data(), uint32_t(w.Size()));
   }
@@ -119,18 +119,18 @@ inline std::vector<uint8_t> MakeWnav(const WnavSpec& spec) {
     file.Write(w.Buffer().data(), uint32_t(w.Size()));
   }
   // 3: display pairs.
-  dir[3] = {spec.displayCount, spec.displayCount * 2 * LayerDisp::kRecordSize, int64_t(file.GetPosition())};
-  for (int64_t k = 0; k < spec.displayCount; ++k) {
+  dir[3] = {layout.displayCount, layout.displayCount * 2 * LayerDisp::kRecordSize, int64_t(file.GetPosition())};
+  for (int64_t k = 0; k < layout.displayCount; ++k) {
     LayerDisp first, second;
     first.LDShape[0] = 0x55;
-    second.LDShape[0] = k < 5 ? spec.displayShape[size_t(k)] : 0;
+    second.LDShape[0] = k < 5 ? layout.displayShape[size_t(k)] : 0;
     first.Write(file);
     second.Write(file);
   }
   const int64_t end = int64_t(file.GetPosition());
   KwBinaryWriter h;
   h.WriteI32(1808);
-  h.WriteI32(spec.compressed);
+  h.WriteI32(layout.compressed);
   h.WriteZeros(264);
   for (const Entry& e : dir) {
     h.WriteI64(e.count);

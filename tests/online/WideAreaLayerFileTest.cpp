@@ -20,25 +20,25 @@ class WideAreaLayerFileTest : public OnlineTest {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return KwUtf8ToUtf16(path.string());
   }
-  static WnavSpec Parts(int n) {
-    WnavSpec spec;
+  static WnavLayout Parts(int n) {
+    WnavLayout layout;
     for (int i = 0; i < n; ++i) {
       WnavPart p;
       p.body = LayerBody(KwFormat(u"part%d", i).c_str());
       p.box = _FRECT{double(i) * 10, 0, double(i) * 10 + 10, 10};
       p.counts = {1, 2, 3, 4};
-      spec.parts.push_back(p);
+      layout.parts.push_back(p);
     }
-    return spec;
+    return layout;
   }
 };
 
 TEST_F(WideAreaLayerFileTest, ReadsTheIndexAndRefusesOtherFiles) {
-  WnavSpec spec = Parts(4);
-  spec.displayCount = 2;
-  spec.displayShape = {7, 8, 9, 10, 11};
+  WnavLayout layout = Parts(4);
+  layout.displayCount = 2;
+  layout.displayShape = {7, 8, 9, 10, 11};
   VltWLayer w;
-  ASSERT_EQ(w.Open(Write(MakeWnav(spec)), 0), 1);
+  ASSERT_EQ(w.Open(Write(MakeWnav(layout)), 0), 1);
   EXPECT_EQ(w.GetName(), u"広域");
   EXPECT_EQ(w.GetPartCount(), 4);
   EXPECT_EQ(w.GetTotals(), (std::array<int32_t, 4>{4, 8, 12, 16}));
@@ -47,22 +47,22 @@ TEST_F(WideAreaLayerFileTest, ReadsTheIndexAndRefusesOtherFiles) {
   EXPECT_EQ(w.GetDisplayBlock(0).LDShape[0], 7);
   EXPECT_EQ(w.GetDisplayBlock(1).LDShape[0], 8);
   EXPECT_EQ(w.GetDisplayBlock(2).LDShape[0], LayerDisp().LDShape[0]);
-  spec.displayCount = 7;
+  layout.displayCount = 7;
   VltWLayer seven;
-  ASSERT_EQ(seven.Open(Write(MakeWnav(spec)), 0), 1);
+  ASSERT_EQ(seven.Open(Write(MakeWnav(layout)), 0), 1);
   EXPECT_EQ(seven.GetDisplayBlock(4).LDShape[0], 11);
 
   struct Case {
     const char* what;
-    WnavSpec spec;
+    WnavLayout layout;
   };
-  WnavSpec kind = Parts(1), format = Parts(1), huge = Parts(1);
+  WnavLayout kind = Parts(1), format = Parts(1), huge = Parts(1);
   kind.kind = 100;
   format.format = 1700;
   huge.partCountOverride = int64_t(1) << 40;  // an index far larger than the file
   for (const Case& c : {Case{"object kind 100", kind}, Case{"format below 1792", format}, Case{"index past the end", huge}}) {
     VltWLayer refused;
-    EXPECT_EQ(refused.Open(Write(MakeWnav(c.spec)), 0), 0) << c.what;
+    EXPECT_EQ(refused.Open(Write(MakeWnav(c.layout)), 0), 0) << c.what;
   }
   std::vector<uint8_t> cut = MakeWnav(Parts(1));
   cut.resize(cut.size() / 2);
@@ -73,10 +73,10 @@ TEST_F(WideAreaLayerFileTest, ReadsTheIndexAndRefusesOtherFiles) {
 }
 
 TEST_F(WideAreaLayerFileTest, ListsPartsThatMeetTheAreaTouchingIncluded) {
-  WnavSpec spec = Parts(3);  // boxes x 0-10, 10-20, 20-30
-  spec.parts[2].badMagic = true;
+  WnavLayout layout = Parts(3);  // boxes x 0-10, 10-20, 20-30
+  layout.parts[2].badMagic = true;
   VltWLayer w;
-  ASSERT_EQ(w.Open(Write(MakeWnav(spec)), 0), 1);
+  ASSERT_EQ(w.Open(Write(MakeWnav(layout)), 0), 1);
   std::vector<int32_t> parts;
   EXPECT_EQ(w.CollectParts(_FRECT{20, 2, 25, 8}, parts), 1);  // touches part 1 along its right edge
   EXPECT_EQ(parts, std::vector<int32_t>{1});
@@ -89,10 +89,10 @@ TEST_F(WideAreaLayerFileTest, ListsPartsThatMeetTheAreaTouchingIncluded) {
 
 TEST_F(WideAreaLayerFileTest, KeepsTheSixtyFourMostRecentPartsAndHeldPartsOutliveThem) {
   for (int compressed : {0, 1}) {
-    WnavSpec spec = Parts(65);
-    spec.compressed = compressed;
+    WnavLayout layout = Parts(65);
+    layout.compressed = compressed;
     VltWLayer w;
-    ASSERT_EQ(w.Open(Write(MakeWnav(spec)), 0), 1);
+    ASSERT_EQ(w.Open(Write(MakeWnav(layout)), 0), 1);
     std::shared_ptr<VltLayer> first = w.LoadPart(0);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->GetName(), u"part0");
@@ -111,11 +111,11 @@ TEST_F(WideAreaLayerFileTest, KeepsTheSixtyFourMostRecentPartsAndHeldPartsOutliv
 }
 
 TEST_F(WideAreaLayerFileTest, ADamagedPartGivesNullAndIsNotKept) {
-  WnavSpec spec = Parts(2);
-  spec.parts[0].body.resize(40);  // not a layer body
-  spec.compressed = 1;
+  WnavLayout layout = Parts(2);
+  layout.parts[0].body.resize(40);  // not a layer body
+  layout.compressed = 1;
   VltWLayer w;
-  ASSERT_EQ(w.Open(Write(MakeWnav(spec)), 0), 1);
+  ASSERT_EQ(w.Open(Write(MakeWnav(layout)), 0), 1);
   EXPECT_EQ(w.LoadPart(0), nullptr);
   EXPECT_TRUE(w.GetLoadedParts().empty());
   EXPECT_TRUE(w.LoadPart(1));

@@ -208,10 +208,10 @@ TEST_F(WideAreaSetTest, LoadsRegisteredFilesOnDemandThroughTheCache) {
 TEST_F(WideAreaSetTest, WideAreaFilesLoadPartByPartAndAnUnreadableOneIsNotCached) {
   VltWaLine set;
   VltWvecSlot& slot = *set.GetSlot(0);
-  WnavSpec spec;
-  for (int i = 0; i < 3; ++i) spec.parts.push_back(WnavPart{LayerBody(KwFormat(u"p%d", i).c_str()),
+  WnavLayout layout;
+  for (int i = 0; i < 3; ++i) layout.parts.push_back(WnavPart{LayerBody(KwFormat(u"p%d", i).c_str()),
                                                             _FRECT{double(i) * 10, 0, double(i) * 10 + 10, 10}, {}});
-  const std::vector<uint8_t> bytes = MakeWnav(spec);
+  const std::vector<uint8_t> bytes = MakeWnav(layout);
   std::ofstream(File("w.wnav"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   slot.AddLayerInfo(Record(slot, KwUtf8ToUtf16(File("w.wnav").string()).c_str()));
   slot.AddLayerInfo(Record(slot, KwUtf8ToUtf16(File("missing.wnav").string()).c_str()));

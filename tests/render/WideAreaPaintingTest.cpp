@@ -38,11 +38,11 @@ class WideAreaPaintingTest : public paint_test::PaintTest {
     mode.Block()[DispModeBlockAt::WaLine] = 1;
     mode.Block().FlagSet(DispModeBlockAt::Background)[DispFlagAt::ArcLine] = 1;
     // Two parts in view, one outside it.
-    widearea_test::WnavSpec spec;
+    widearea_test::WnavLayout layout;
     const _FRECT boxes[] = {{0, 0, 400, 400}, {500, 500, 900, 900}, {5000, 5000, 6000, 6000}};
     for (int i = 0; i < 3; ++i)
-      spec.parts.push_back(widearea_test::WnavPart{widearea_test::LayerBody(KwFormat(u"part%d", i).c_str()), boxes[i], {}});
-    const std::vector<uint8_t> bytes = widearea_test::MakeWnav(spec);
+      layout.parts.push_back(widearea_test::WnavPart{widearea_test::LayerBody(KwFormat(u"part%d", i).c_str()), boxes[i], {}});
+    const std::vector<uint8_t> bytes = widearea_test::MakeWnav(layout);
     const auto path = dir / "roads.wnav";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 
