@@ -98,3 +98,4 @@ std::vector<VltBase*> VltMgrPaintProject::GetWebMapClients(int32_t kind) const {
     out.push_back(client.get());
   return out;
 }
+VltBase* VltMgrPaintProject::GetWideAreaLines() const { return m_project.Held().wideAreaLines.get(); }

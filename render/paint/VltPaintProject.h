@@ -15,6 +15,7 @@ class VltDispModeProject;
 class VltDb;
 class RenderParams;
 class VltScreenOverlay;
+class VltBase;
 class VltCJBK;
 class VltBase;
 
@@ -86,4 +87,6 @@ class VltPaintProject {
   // The project's web map clients in list order (not owned): kind 0 its WMS clients, 1 its
   // WMTS clients.
   virtual std::vector<VltBase*> GetWebMapClients(int32_t /*kind*/) const { return {}; }
+  // The project's wide-area vector set (the online library's object), or null.
+  virtual VltBase* GetWideAreaLines() const { return nullptr; }
 };

@@ -83,6 +83,7 @@ class FakeProject : public VltPaintProject, public VltDispModeProject {
   }
   KwString FormatLength(double v) const override { return formatLength ? formatLength(v) : KwString(); }
   KwString FormatArea(double v) const override { return formatArea ? formatArea(v) : KwString(); }
+  VltBase* GetWideAreaLines() const override { return wideAreaLines; }
 
   std::vector<std::unique_ptr<VltLayer>> layers;
   VltLayer* current = nullptr;
@@ -100,6 +101,7 @@ class FakeProject : public VltPaintProject, public VltDispModeProject {
   std::vector<std::pair<KwString, VltDb*>> dbs;
   std::function<KwString(double)> formatLength, formatArea;
   double paintScale = 0, paintRotation = 0;
+  VltBase* wideAreaLines = nullptr;  // not owned
 };
 
 // Neighbours that log each call as "Routine arguments layer" (the painter's drawing layer,
