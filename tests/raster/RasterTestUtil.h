@@ -12,6 +12,9 @@
 #include "foundation/KwStartup.h"
 #include "platform/KwBinary.h"
 #include "platform/Runtime.h"
+#include <filesystem>
+
+#include "foundation/KwProfile.h"
 #include "raster/image/VltImage.h"
 #include "raster/image/VltImageClipboard.h"
 #include "raster/image/VltRasterStartup.h"
@@ -23,6 +26,9 @@ class RasterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     KwFoundationStartup(runtime);
+    // Settings of its own: test processes run side by side and must not share a file.
+    std::filesystem::create_directories(dir / "profile");
+    KwSetProfilePath(Path("profile/settings.ini").c_str());
     VltRasterStartup(runtime);
   }
   KwString Path(const std::string& name) const { return KwUtf8ToUtf16((dir / name).string()); }
