@@ -99,18 +99,25 @@ void DbFieldSetupLogic::MoveFields(int32_t target, const std::vector<int32_t>& f
   if (std::find(fields.begin(), fields.end(), target) != fields.end()) return;
   for (int32_t f : fields)
     if (!m_copy->GetField(f)) return;
-  std::vector<std::unique_ptr<VltDbField>> copies;
-  for (int32_t f : fields) copies.push_back(m_copy->GetField(f)->Clone());
+  // The dragged fields go in field order, each once.
   std::vector<int32_t> order = fields;
+  std::sort(order.begin(), order.end());
+  order.erase(std::unique(order.begin(), order.end()), order.end());
+  std::vector<std::unique_ptr<VltDbField>> copies;
+  std::vector<int32_t> formers;
+  for (int32_t f : order) {
+    copies.push_back(m_copy->GetField(f)->Clone());
+    formers.push_back(FormerPosition(*m_copy->GetField(f)));
+  }
   for (size_t i = order.size(); i-- > 0;) m_copy->DeleteField(order[i], 1);
-  const int32_t below = static_cast<int32_t>(std::count_if(fields.begin(), fields.end(), [&](int32_t f) { return f < target; }));
+  const int32_t below = static_cast<int32_t>(std::count_if(order.begin(), order.end(), [&](int32_t f) { return f < target; }));
   const int32_t insertAt = target - below;
   ClearMarks();
   for (size_t i = 0; i < copies.size(); ++i) {
     if (!m_copy->AddFieldCopy(copies[i].get())) continue;
     const int32_t added = m_copy->GetFieldCount() - 1;
     VltDbField& f = *m_copy->GetField(added);
-    FormerPosition(f) = FormerPosition(*copies[i]);
+    FormerPosition(f) = formers[i];
     const int32_t to = insertAt + static_cast<int32_t>(i);
     m_copy->MoveField(to, added, 1);
     SetMark(to, true);
