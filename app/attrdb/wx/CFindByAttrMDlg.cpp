@@ -95,11 +95,9 @@ void CFindByAttrMDlg::OnFieldChange(int32_t r) {
   if (choice < 1) return;
   std::vector<KwString> values;
   if (!logic.BuildKeyList(r, SelectedKeys(), values)) return;
-  const wxString text = key->GetValue();
   key->Clear();
   key->SetValue(wxString());
   for (const KwString& v : values) key->Append(KwToWx(v));
-  (void)text;
 }
 
 void CFindByAttrMDlg::OnKeyChange(int32_t r) {

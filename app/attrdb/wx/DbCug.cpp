@@ -398,7 +398,7 @@ void DbCug::OnGridMouse(wxMouseEvent& e) {
 void DbCug::StartDrag(int kind) {
   VltDb* db = m_model.GetDb();
   if (!db) return;
-  auto* data = new wxDataObjectComposite;
+  auto data = std::make_unique<wxDataObjectComposite>();
   int flags = wxDrag_CopyOnly;
   LocalDrag& local = CurrentDrag();
   if (kind == kDragCell) {
@@ -406,10 +406,7 @@ void DbCug::StartDrag(int kind) {
     const int32_t field = m_model.ColToField(GetGridCursorCol());
     if (!VltDb::IsRegistered(db) || !m_model.RowToRecord(GetGridCursorRow(), record)) return;
     const std::vector<uint8_t> block = MakeCellDataBlock(*db, field, record);
-    if (block.empty()) {
-      delete data;
-      return;
-    }
+    if (block.empty()) return;
     auto* cell = new wxCustomDataObject(wxDataFormat(kDbFormatCell));
     cell->SetData(block.size(), block.data());
     data->Add(cell, true);
@@ -432,7 +429,6 @@ void DbCug::StartDrag(int kind) {
   }
   wxDropSource source(*data, this);
   source.DoDragDrop(flags);
-  delete data;
   local = {};
   SetStatusPaneText(1, u"", 0);
 }
