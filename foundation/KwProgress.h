@@ -60,6 +60,8 @@ class KwProgress {
   // How often a loop of `count` items reports: report when (index & mask) is a fixed value.
   virtual uint32_t GetStepMask(uint64_t count, uint32_t limit);
   virtual void ResetTimer(int32_t /*value*/) {}
+  // Starts the timing of a new stage of the work (a status-bar progress restarts its timer).
+  void RestartStage(int32_t value = 0) { ResetTimer(value); }
   virtual int32_t SetPos(int64_t done, int64_t total);
   virtual int32_t SetRatio(double /*fraction*/) { return 0; }
   virtual int32_t SetValue(double value);

@@ -21,7 +21,10 @@ struct TriangleCell {
 
 class TriangleCellList {
  public:
-  void Add(const TriangleCell& cell) { m_cells.push_back(cell); }
+  void Add(const TriangleCell& cell) {
+    m_cells.push_back(cell);
+    m_grid.clear();
+  }
   int32_t GetCount() const { return static_cast<int32_t>(m_cells.size()); }
   const TriangleCell& Get(int32_t i) const { return m_cells[size_t(i)]; }
   // The first cell, in list order, whose triangle holds the point; -1 for none.
@@ -30,6 +33,16 @@ class TriangleCellList {
   int Map(double x, double y, double& outX, double& outY);
 
  private:
+  // A bucket grid over the cells' bounds, built on the first search of a long list: each
+  // bucket lists, in list order, the cells whose bounds reach into it, so that the first
+  // holding cell of a bucket is the first of the whole list.
+  void BuildGrid() const;
+  int32_t Column(double x) const;
+  int32_t Row(double y) const;
+
   std::vector<TriangleCell> m_cells;
   int32_t m_last = -1;
+  mutable std::vector<std::vector<int32_t>> m_grid;
+  mutable int32_t m_gridSide = 0;
+  mutable double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0, m_stepX = 0, m_stepY = 0;
 };

@@ -1,6 +1,7 @@
 #include "geometry/index/DelaunayDriver.h"
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@ extern "C" {
 
 #include "platform/CFile.h"
 #include "platform/KwBinary.h"
+#include "foundation/KwFile.h"
 
 static_assert(sizeof(_FPOINT) == 3 * sizeof(coordT), "points are handed to qhull as 3-d coordinates");
 
@@ -217,4 +219,38 @@ int RunDelaunay(FILE* outStream, FILE* errStream, int count, _FPOINT* points, CF
   if (mergedPoints) *mergedPoints = merged;
   if (merged && errStream) std::fprintf(errStream, "Delaunay: %d input points merged with nearby points\n", merged);
   return 1;
+}
+
+std::vector<std::array<int32_t, 3>> DelaunayTriangles(const std::vector<_FPOINT>& points) {
+  std::vector<std::array<int32_t, 3>> out;
+  if (points.size() < 3) return out;
+  if (points.size() == 3) {
+    out.push_back({0, 1, 2});
+    return out;
+  }
+  auto* heap = static_cast<_FPOINT*>(std::malloc(sizeof(_FPOINT) * points.size()));
+  if (!heap) return out;
+  std::copy(points.begin(), points.end(), heap);
+  if (!PrepareDelaunayInput(int(points.size()), heap)) {
+    std::free(heap);
+    return out;
+  }
+  KwMemFile file;
+  FILE* messages = std::tmpfile();
+  // RunDelaunay takes the points over and frees them on every path.
+  const int ok = RunDelaunay(nullptr, messages, int(points.size()), heap, &file, 0);
+  if (messages) std::fclose(messages);
+  if (!ok) return out;
+  KwBinaryReader rd{std::span<const uint8_t>(file.GetBuffer(), size_t(file.GetLength()))};
+  const int32_t facets = rd.I32();
+  rd.I32();
+  for (int32_t f = 0; f < facets && rd.ok(); ++f) {
+    const int32_t n = rd.I32();
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < n && rd.ok(); ++i) ids.push_back(rd.I32());
+    const int32_t count = int32_t(points.size());
+    if (std::any_of(ids.begin(), ids.end(), [count](int32_t id) { return id < 0 || id >= count; })) continue;
+    for (size_t i = 1; i + 1 < ids.size(); ++i) out.push_back({ids[0], ids[i], ids[i + 1]});
+  }
+  return out;
 }

@@ -8,8 +8,10 @@
 // Neighbour record: facet id, n, the n vertex ids, m, then m neighbouring facet ids.
 // Every record has 3 to 10 vertices; a larger co-circular facet is written as several
 // fans of at most 10 vertices that share its first vertex.
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "foundation/KwTypes.h"
 
@@ -34,3 +36,8 @@ int RunDelaunay(FILE* outStream, FILE* errStream, int count, _FPOINT* points, CF
 // The steps RunDelaunay takes, for callers that drive qhull themselves.
 int InitQhull(qhT* qh, FILE* outStream, FILE* errStream);
 void FreeQhullMemory(qhT* qh, FILE* errStream);
+
+// The triangles (index triples into points) of the Delaunay triangulation of the points,
+// larger co-circular facets split into fans. Three points give their one triangle (which
+// may have no area); fewer points, or a run qhull refuses (all points collinear), none.
+std::vector<std::array<int32_t, 3>> DelaunayTriangles(const std::vector<_FPOINT>& points);

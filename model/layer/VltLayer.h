@@ -481,6 +481,13 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   }
   int TransformQuad(const KwArray<_BPOS>& pairs, const CoordInfoData* targetParam, KwProgress* progress);
   int TransformShift(const KwArray<_BPOS>& pairs, const CoordInfoData* targetParam, int flags, KwProgress* progress);
+  // Rubber sheet: a piecewise-affine map over the Delaunay triangles of the live control
+  // points (and four corners around the layer placed by a global fit) takes every source
+  // exactly onto its target. Flag 1 turns the rotation-angle fields. Fewer than four
+  // pairs fall back to TransformByControlPoints (usedTin gets 0, else 1). 1 when done; 0
+  // after a cancel or when no triangle could be built, the layer then left as it was.
+  int TransformTin(const KwArray<_BPOS>& pairs, const CoordInfoData* targetParam, KwProgress* progress,
+                   int* usedTin, int flags);
   using CoordInfo::SetCoordParam;
   int SetCoordParam(const CoordInfoData* param);
 

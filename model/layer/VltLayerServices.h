@@ -35,6 +35,9 @@ class VltLayerProjectHooks {
   virtual int UndoRecordItem(uint32_t projectId, uint32_t layerId, int32_t kind, int32_t id) = 0;
   // Drops the project's undo and redo steps (after a reordering that they cannot follow).
   virtual void ClearUndo(uint32_t /*projectId*/) {}
+  // Switches the project's undo on or off; a change of state clears its history. Returns
+  // whether undo was on before.
+  virtual bool EnableUndo(uint32_t /*projectId*/, bool /*on*/) { return false; }
 
   // The project's undo store, one operation per entry kind. Each returns 1 when it
   // recorded the entry, 0 when not (its undo off or full, an argument it rejects). The

@@ -100,6 +100,10 @@ class VltProjectServices final : public VltOwnerLookup,
   void ClearUndo(uint32_t projectId) override {
     if (VltMgr* project = VltMgr::FromId(projectId)) project->ResetUndo();
   }
+  bool EnableUndo(uint32_t projectId, bool on) override {
+    VltMgr* project = VltMgr::FromId(projectId);
+    return project && project->EnableUndo(on);
+  }
   std::vector<KwString> GetLayerPaths(uint32_t projectId) override {
     std::vector<KwString> paths;
     if (VltMgr* project = VltMgr::FromId(projectId))

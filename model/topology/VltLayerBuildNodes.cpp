@@ -12,6 +12,28 @@
 namespace {
 
 constexpr int32_t kFlag3D = 1;
+constexpr int32_t kFlagKeepUndo = 0x10;
+
+// A node build records no undo: the owner project's undo is off while it runs, and on
+// every way out (a cancel included) it is switched on again with a cleared history,
+// since the steps recorded before no longer match the renumbered nodes.
+class UndoPause {
+ public:
+  UndoPause(VltLayerProjectHooks* hooks, uint32_t project) : m_hooks(project ? hooks : nullptr), m_project(project) {
+    if (m_hooks) m_hooks->EnableUndo(m_project, false);
+  }
+  ~UndoPause() {
+    if (!m_hooks) return;
+    m_hooks->EnableUndo(m_project, false);
+    m_hooks->EnableUndo(m_project, true);
+  }
+  UndoPause(const UndoPause&) = delete;
+  UndoPause& operator=(const UndoPause&) = delete;
+
+ private:
+  VltLayerProjectHooks* m_hooks;
+  uint32_t m_project;
+};
 
 // Rounds halves away from zero; positions beyond the 64-bit range saturate so that no
 // coordinate is undefined behaviour (they only ever share a bucket).
@@ -45,8 +67,7 @@ bool Stop(KwProgress* progress, int32_t id, int32_t total) {
 }  // namespace
 
 int VltLayer::BuildNodes(int32_t flags, KwProgress* progress) {
-  // Flag 0x10 would keep the project's undo as it is; the layer has no hook yet through
-  // which a rebuild switches the project's undo off and clears it, so both forms act alike.
+  const UndoPause pause((flags & kFlagKeepUndo) ? nullptr : Hooks(), GetOwnerId());
   NodeHash hash(m_nodes.Count, IsDegree());
 
   for (int32_t id = 1; id <= m_nodes.Count; ++id) {
@@ -59,6 +80,7 @@ int VltLayer::BuildNodes(int32_t flags, KwProgress* progress) {
     node.ArcCount = 0;
   }
   if (progress && progress->GetCancelFlag()) return 0;
+  if (progress) progress->RestartStage();
 
   const bool in3D = (flags & kFlag3D) != 0;
   for (int32_t id = 1; id <= m_arcs.Count; ++id) {
@@ -95,6 +117,7 @@ int VltLayer::BuildNodes(int32_t flags, KwProgress* progress) {
     }
   }
   if (progress && progress->GetCancelFlag()) return 0;
+  if (progress) progress->RestartStage();
 
   // The first end that reached a node fixed its position; every other end moves onto it.
   for (int32_t id = 1; id <= m_nodes.Count; ++id) {

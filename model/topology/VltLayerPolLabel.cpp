@@ -25,10 +25,10 @@ int LabelSearch(VltLayer& layer, int32_t polId, _FPOINT& out) {
   std::vector<_FPOINT> outer;
   if (!layer.GetPolRing(polId, outer, false)) return -1;
   if (std::fabs(PolygonSignedAreaVec(outer)) < 1e-15) {
-    // A ring without area has no centroid; the routine's answer (the origin) still counts.
-    _FPOINT c;
-    PolygonCentroid(outer, &c);
-    out = _FPOINT(c.x, c.y, out.z);
+    // A ring without area has no centroid (the routine answers the origin); its first
+    // point lies on the polygon, which is what callers place the label at.
+    if (outer.empty()) return -1;
+    out = _FPOINT(outer[0].x, outer[0].y, out.z);
     return 1;
   }
   KwLabelRings rings;

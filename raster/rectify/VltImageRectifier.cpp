@@ -503,46 +503,6 @@ std::unique_ptr<VltImage> VltImageRectifier::RectifyCornersProjected(const VltIm
   return out;
 }
 
-namespace {
-
-// The triangles (index triples) of the Delaunay triangulation of the points; fans of
-// larger co-circular facets are split into triangles.
-std::vector<std::array<int32_t, 3>> Triangulate(const std::vector<_FPOINT>& points) {
-  std::vector<std::array<int32_t, 3>> out;
-  if (points.size() < 3) return out;
-  if (points.size() == 3) {
-    out.push_back({0, 1, 2});
-    return out;
-  }
-  auto* heap = static_cast<_FPOINT*>(std::malloc(sizeof(_FPOINT) * points.size()));
-  if (!heap) return out;
-  std::copy(points.begin(), points.end(), heap);
-  if (!PrepareDelaunayInput(int(points.size()), heap)) {
-    std::free(heap);
-    return out;
-  }
-  KwMemFile file;
-  FILE* messages = std::tmpfile();
-  // RunDelaunay takes the points over and frees them on every path.
-  const int ok = RunDelaunay(nullptr, messages, int(points.size()), heap, &file, 0);
-  if (messages) std::fclose(messages);
-  if (!ok) return out;
-  KwBinaryReader rd{std::span<const uint8_t>(file.GetBuffer(), size_t(file.GetLength()))};
-  const int32_t facets = rd.I32();
-  rd.I32();
-  for (int32_t f = 0; f < facets && rd.ok(); ++f) {
-    const int32_t n = rd.I32();
-    std::vector<int32_t> ids;
-    for (int32_t i = 0; i < n && rd.ok(); ++i) ids.push_back(rd.I32());
-    const int32_t count = int32_t(points.size());
-    if (std::any_of(ids.begin(), ids.end(), [count](int32_t id) { return id < 0 || id >= count; })) continue;
-    for (size_t i = 1; i + 1 < ids.size(); ++i) out.push_back({ids[0], ids[i], ids[i + 1]});
-  }
-  return out;
-}
-
-}  // namespace
-
 std::unique_ptr<VltImage> VltImageRectifier::RectifyByTin(const VltImage& source, bool hullOnly, int32_t* err,
                                                           KwProgress* progress) {
   VltImage& image = const_cast<VltImage&>(source);
@@ -585,7 +545,7 @@ std::unique_ptr<VltImage> VltImageRectifier::RectifyByTin(const VltImage& source
   std::vector<_FPOINT> outputs;
   for (const _FPOINT& m : keptMaps) outputs.push_back(_FPOINT{(m.x - e.minx) * sx, (e.maxy - m.y) * sy, 0});
   m_triangles.clear();
-  for (const auto& t : Triangulate(keptPixels)) {
+  for (const auto& t : DelaunayTriangles(keptPixels)) {
     double system[6 * 7] = {};
     for (int i = 0; i < 3; ++i) {
       const _FPOINT& o = outputs[size_t(t[size_t(i)])];

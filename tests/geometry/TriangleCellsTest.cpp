@@ -1,6 +1,8 @@
 // Triangle containment on edges and vertices, and the cell lookup of a piecewise-affine map.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "geometry/core/TriangleCells.h"
 
 TEST(PointInTriangle, InsideOutsideAndOnTheBoundary) {
@@ -44,4 +46,26 @@ TEST(TriangleCellList, MapsByTheCellThatHoldsThePointAndRefusesOthers) {
   EXPECT_EQ(x, 7);
   EXPECT_EQ(y, 7);
   EXPECT_EQ(TriangleCellList().FindCell(0, 0), -1);
+}
+
+TEST(TriangleCellList, ALongListFindsTheSameFirstCellAsAStraightSearch) {
+  // A 10 x 10 grid of unit squares cut into two triangles each, and overlapping cells at
+  // the end that must never win over the earlier ones.
+  TriangleCellList list;
+  std::vector<TriangleCell> all;
+  for (int r = 0; r < 10; ++r)
+    for (int c = 0; c < 10; ++c) {
+      const double x = c, y = r;
+      all.push_back(TriangleCell{{{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}}});
+      all.push_back(TriangleCell{{{x, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}}});
+    }
+  all.push_back(TriangleCell{{{-1, -1, 0}, {12, -1, 0}, {-1, 12, 0}}});
+  for (const TriangleCell& c : all) list.Add(c);
+  for (double y = -1.5; y <= 11.5; y += 0.25)
+    for (double x = -1.5; x <= 11.5; x += 0.25) {
+      int32_t want = -1;
+      for (size_t i = 0; i < all.size() && want < 0; ++i)
+        if (PointInTriangle(all[i].P, x, y)) want = int32_t(i);
+      ASSERT_EQ(list.FindCell(x, y), want) << x << "," << y;
+    }
 }

@@ -56,6 +56,30 @@ TEST_F(TopologyTest, BuildNodesComparesHeightOnlyWhenAsked) {
   }
 }
 
+TEST_F(TopologyTest, BuildNodesPausesTheProjectsUndoAndSwitchesItOnAgainEvenAfterACancel) {
+  const struct {
+    int32_t flags;
+    int cancelAt;  // 0: never
+    int result;
+    std::vector<bool> switches;
+  } cases[] = {
+      {0, 0, 1, {false, false, true}},
+      {0x10, 0, 1, {}},
+      {0, 1, 0, {false, false, true}},  // cancelled in the node pass
+  };
+  for (const auto& c : cases) {
+    VltLayer layer;
+    Own(layer);
+    BulkArc(layer, {P(0, 0), P(5, 0)});
+    projects.undoSwitches.clear();
+    projects.undoOn = true;
+    CancelAt cancel(c.cancelAt);
+    EXPECT_EQ(layer.BuildNodes(c.flags, c.cancelAt ? &cancel : nullptr), c.result) << c.flags;
+    EXPECT_EQ(projects.undoSwitches, c.switches) << c.flags << " " << c.cancelAt;
+    EXPECT_TRUE(projects.undoOn);
+  }
+}
+
 TEST_F(TopologyTest, CheckArcsLeavesAConsistentLayerAndItsModifiedStateAlone) {
   for (const bool modified : {false, true}) {
     VltLayer layer;

@@ -11,6 +11,7 @@
 namespace {
 
 using topology_test::Arc;
+using topology_test::CancelAt;
 using topology_test::TopologyFault;
 
 class MergeTest : public topology_test::TopologyTest {};
@@ -29,23 +30,6 @@ KwString Text(VltLayer& layer, int32_t kind, int32_t field, int32_t record) {
   layer.GetDb(kind)->GetValueText(field, record, out, 1000, false);
   return out;
 }
-
-// Answers "stop" at the n-th position report.
-class CancelAt : public KwProgress {
- public:
-  explicit CancelAt(int n) : m_left(n) {}
-  int32_t SetPos(int64_t, int64_t) override { return Tick(); }
-  int32_t SetRatio(double) override { return Tick(); }
-  bool Fired() const { return m_left <= 0; }
-
- private:
-  int32_t Tick() {
-    if (--m_left != 0) return 0;
-    SetCancelFlag(1);
-    return 1;
-  }
-  int m_left;
-};
 
 // A square with a square hole and a loose line; arcs carry "Name" (text) and "Code".
 void HoleAndLine(VltLayer& layer) {

@@ -374,6 +374,18 @@ TEST_F(PolygonsTest, ConcaveShapeLabelLiesInside) {
   EXPECT_EQ(untouched.x, 7);
 }
 
+TEST_F(PolygonsTest, AZeroAreaRingAnswersItsFirstPointInTheLabelSearch) {
+  // Two arcs out and back along one line: a ring without area.
+  VltLayer layer;
+  Network(layer, {{{3, 1, 0}, {8, 1, 0}}, {{8, 1, 0}, {3, 1, 0}}});
+  const int32_t ring[2] = {1, 2};
+  const int32_t pol = layer.AddPol(ring, 2, 0, 0);
+  ASSERT_GT(pol, 0);
+  _FPOINT p{-1, -1, 0};
+  ASSERT_TRUE(layer.PolLabelPoint(pol, p, 11, 0));
+  EXPECT_TRUE((p.x == 3 || p.x == 8) && p.y == 1) << p.x << "," << p.y;
+}
+
 TEST_F(PolygonsTest, ConvexPolygonTakesItsCentroid) {
   VltLayer layer;
   Network(layer, {Square(0, 0, 4)});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "VltLayerTestUtil.h"
+#include "foundation/KwProgress.h"
 #include "model/db/VltFieldType.h"
 #include "model/layer/ArcCheckStats.h"
 #include "model/layer/VltLayer.h"
@@ -24,6 +25,14 @@ class TopologyProjects : public layer_test::FakeProjects {
   int UndoRecordDbCells(uint32_t, uint32_t, int32_t kind, int32_t record, const std::vector<int32_t>*) override {
     return Log(10 + kind, record);
   }
+  bool EnableUndo(uint32_t, bool on) override {
+    undoSwitches.push_back(on);
+    const bool was = undoOn;
+    undoOn = on;
+    return was;
+  }
+  std::vector<bool> undoSwitches;
+  bool undoOn = true;
 
  private:
   static constexpr int32_t kAdded = 100;
@@ -50,6 +59,23 @@ class TopologyTest : public layer_test::LayerTest {
   }
 
   TopologyProjects projects;
+};
+
+// Answers "stop" at the n-th position report.
+class CancelAt : public KwProgress {
+ public:
+  explicit CancelAt(int n) : m_left(n) {}
+  int32_t SetPos(int64_t, int64_t) override { return Tick(); }
+  int32_t SetRatio(double) override { return Tick(); }
+  bool Fired() const { return m_left <= 0; }
+
+ private:
+  int32_t Tick() {
+    if (--m_left != 0) return 0;
+    SetCancelFlag(1);
+    return 1;
+  }
+  int m_left;
 };
 
 inline int32_t Arc(VltLayer& layer, std::vector<_FPOINT> points) {
