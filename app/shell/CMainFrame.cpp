@@ -583,6 +583,8 @@ void CMainFrame::CreateStatusPanes() {
   SetStatusBar(m_statusBar);
   const int c = std::max(1, m_statusBar->GetCharWidth());
   const int widths[VltStatusBar::kPaneCount] = {-1, 24 * c, 28 * c, 12 * c, 8 * c, 8 * c};
+  m_paneWidths.assign(widths, widths + VltStatusBar::kPaneCount);
+  m_paneMadeWidths = m_paneWidths;
   m_statusBar->SetStatusWidths(VltStatusBar::kPaneCount, widths);
   for (int i = 1; i < VltStatusBar::kPaneCount; ++i) m_statusBar->SetStatusText(wxString(), i);
   m_statusBar->LoadImages();
@@ -974,14 +976,14 @@ wxWindow* CMainFrame::MapArea() const { return m_splitter ? m_splitter->View(0) 
 int CMainFrame::SetPaneTextEx(int pane, const char16_t* text, COLORREF colour, int width) {
   if (!m_statusBar || pane < 1 || pane > VltStatusBar::kPaneCount || !text) return 0;
   const int index = pane - 1;
-  if (width > 0) {
-    std::vector<int> widths(VltStatusBar::kPaneCount);
-    for (int i = 0; i < VltStatusBar::kPaneCount; ++i) {
-      wxRect rect;
-      widths[i] = i == 0 ? -1 : (m_statusBar->GetFieldRect(i, rect) ? rect.width : 80);
-    }
-    if (index > 0) widths[index] = width;
-    m_statusBar->SetStatusWidths(VltStatusBar::kPaneCount, widths.data());
+  // Width 0 fits the pane to its text, never narrower than the pane was made.
+  if (index > 0 && width <= 0 && size_t(index) < m_paneMadeWidths.size()) {
+    const int c = std::max(1, m_statusBar->GetCharWidth());
+    width = std::max(m_paneMadeWidths[size_t(index)], m_statusBar->GetTextExtent(KwToWx(text)).x + 4 * c);
+  }
+  if (index > 0 && width > 0 && size_t(index) < m_paneWidths.size() && m_paneWidths[size_t(index)] != width) {
+    m_paneWidths[size_t(index)] = width;
+    m_statusBar->SetStatusWidths(VltStatusBar::kPaneCount, m_paneWidths.data());
   }
   m_statusBar->SetPaneTextColour(index, colour);
   m_statusBar->SetStatusText(KwToWx(text), index);

@@ -132,7 +132,8 @@ class CMainFrame : public wxFrame, private PaneProgressHost {
   CTrHound2App* App() const { return m_app; }
 
   // Status panes counted from 1 (1 to 6 address panes 0 to 5); colour 0 is the theme's, width
-  // 0 keeps the pane's width. 0 for a pane outside 1 to 6 or a null text.
+  // 0 fits the pane to the text (never narrower than it was made). 0 for a pane outside 1
+  // to 6 or a null text.
   int SetPaneTextEx(int pane, const char16_t* text, COLORREF colour = 0, int width = 0);
   KwTaskbarProgress* GetTaskbarProgress();
   int BeginPaneProgress(int pane, int mode, int showText, COLORREF barColour, COLORREF barColourDest,
@@ -207,6 +208,8 @@ class CMainFrame : public wxFrame, private PaneProgressHost {
   wxRibbonBar* m_ribbon = nullptr;
   bool m_ribbonFromOverride = false;
   VltStatusBar* m_statusBar = nullptr;
+  std::vector<int> m_paneWidths;      // the status panes' widths now
+  std::vector<int> m_paneMadeWidths;  // and as the frame made them
   CTrSplitterWnd* m_splitter = nullptr;
   wxWindow* m_layerPane = nullptr;
   wxMenu* m_recentMenu = nullptr;

@@ -544,6 +544,7 @@ void CTrHoundView::UpdateTransform() {
     m_transform->SetView(m_view, m_device, angle, 1);
   m_transformReady = true;
   if (m_doc) m_doc->SyncOtherView(*this);
+  ShowCursorInfo(nullptr, false);
 }
 
 int32_t CTrHoundView::ZoomLevelOf(const _ROTRECT& rect) {

@@ -223,6 +223,12 @@ class CTrHoundView : public VltTrackView {
   static bool ComputeViewScale(VltLayer* layer, const _ROTRECT& view, const _FRECT& device, int32_t dpi,
                                double& out);
   void UpdateTransform();
+  // The status bar's panes for the world point under the cursor (null: after the shown area
+  // changed, only the scale and the fifth pane); `force` (a hover) asks for the elevation
+  // at once.
+  void ShowCursorInfo(const _FPOINT* point, bool force);
+  // One pane in a format code with its decimals and plane zone.
+  void ShowCoordPane(const _FPOINT& point, int code, int decimals, int zone, int pane);
   void SetupView(bool keepScale);
   bool SetViewRotRect(const _ROTRECT& rect, bool keepScale, uint32_t flags);
   // The mouse tools' forms: `fit` zooms with the animation, `keep` keeps the scale.

@@ -70,6 +70,12 @@ class VltGdiDraw {
   virtual void FillCircle(const _FPOINT& centre, double radius, const VltGdiBrushState& brush) = 0;
   // Dots per inch of the device units, for turning device widths and heights into mm.
   virtual unsigned GetDpi() const = 0;
+  // True when every point must reach the output (nothing may be thinned out), as for a
+  // file export; screens and printers answer false.
+  virtual bool IsExactOutput() const { return false; }
+  // What the context writes to: 0 a device; other values name export kinds (32000 and
+  // 32001 are outputs that clip filled shapes themselves).
+  virtual int GetOutputKind() const { return 0; }
 
   // ---- styles
   void SetArcPen(const ArcPen* pen, std::optional<int32_t> cmyk = std::nullopt);

@@ -477,6 +477,8 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   // The records of the items that share a union with the item; 0 without a union.
   int32_t GetUnionRecords(int32_t record, std::vector<int32_t>& out);
   void RenumberAutoFields();
+  // Fresh values (column maximum + 1 onward) for duplicate or empty unique-number cells.
+  void RenumberUniqueFields() { RenumberAutoFields(); }
 
   // ---- cell values (plain setters; conversions through text) ----
   // The raw value of a cell: a text, a blob's bytes, a cell; for a calculated column the

@@ -297,6 +297,13 @@ class VltLayer : public VltBase, public CoordInfo, public VltDbOwnerLayer {
   int32_t HitPol(const _FPOINT& p, int32_t start, int32_t flags);
   int32_t HitPolTree(const _FPOINT& p, int32_t polId, int32_t flags);
   int32_t HitPolTreeMasked(const _FPOINT& p, int32_t polId, int32_t flags, const uint8_t* mask);
+  // The innermost polygon of a subtree holding the point (a hole answers its negated id
+  // unless the flags hold 0x8000); the marked form descends only into children whose byte
+  // in the buffer is set.
+  int32_t HitPolSubtree(const _FPOINT& p, int32_t polId, int32_t flags) { return HitPolTree(p, polId, flags); }
+  int32_t HitPolTreeMarked(const _FPOINT& p, int32_t polId, int32_t flags, const uint8_t* marks) {
+    return HitPolTreeMasked(p, polId, flags, marks);
+  }
   int HitPolBox(const _FPOINT& p, int32_t polId, int32_t flags);
   int HitPolRingsNudged(const _FPOINT& p, const int32_t* arcs, int32_t count, int32_t flags);
   int HitPolRings(const _FPOINT& p, const int32_t* arcs, int32_t count, int32_t flags);

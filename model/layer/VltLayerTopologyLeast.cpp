@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "model/layer/VltLayer.h"
 
@@ -39,7 +42,10 @@ void Orient(const VltLayer& layer, Chain& chain) {
 }
 
 // Greedy walk from `start` over candidates (signed ids) until the chain returns to its
-// start node; candidates are used at most once.
+// start node. Each arc is used at most once, in whichever direction it was taken: the
+// boundary of a set of faces meets every node an even number of times, so a walk that
+// never takes an arc twice can only stop where it started (walking an arc back would use
+// up the way out of a node that touches the boundary twice and strand the walk there).
 bool WalkChain(const VltLayer& layer, int32_t start, const std::vector<int32_t>& candidates,
                std::vector<int32_t>& chain) {
   const VltArc* first = layer.GetArc(std::abs(start));
@@ -47,19 +53,21 @@ bool WalkChain(const VltLayer& layer, int32_t start, const std::vector<int32_t>&
   chain.assign(1, start);
   const int32_t startNode = StartNode(*first, start);
   int32_t node = EndNode(*first, start);
-  std::vector<bool> used(candidates.size(), false);
-  for (size_t i = 0; i < candidates.size(); ++i)
-    if (std::abs(candidates[i]) == std::abs(start)) used[i] = true;
+  // The candidates leaving each node, in candidate order.
+  std::unordered_map<int32_t, std::vector<int32_t>> leaving;
+  for (const int32_t c : candidates)
+    if (const VltArc* arc = layer.GetArc(std::abs(c))) leaving[StartNode(*arc, c)].push_back(c);
+  std::unordered_set<int32_t> used{std::abs(start)};
   while (node != startNode) {
+    const auto at = leaving.find(node);
+    if (at == leaving.end()) return false;
     bool moved = false;
-    for (size_t i = 0; i < candidates.size() && !moved; ++i) {
-      if (used[i]) continue;
-      const VltArc* arc = layer.GetArc(std::abs(candidates[i]));
-      if (!arc || StartNode(*arc, candidates[i]) != node) continue;
-      used[i] = true;
-      chain.push_back(candidates[i]);
-      node = EndNode(*arc, candidates[i]);
+    for (const int32_t c : at->second) {
+      if (!used.insert(std::abs(c)).second) continue;
+      chain.push_back(c);
+      node = EndNode(*layer.GetArc(std::abs(c)), c);
       moved = true;
+      break;
     }
     if (!moved) return false;
   }

@@ -216,8 +216,7 @@ int VltLayer::MakePolLabels(bool markedOnly, MakePolStats* statsOut, uint32_t op
   }
 
   // ---- pass 2: the new table, sorted by area, and an interior point of each polygon ----
-  std::stable_sort(made.begin() + 1, made.end(),
-                   [](const VltPol& a, const VltPol& b) { return a.Label.z < b.Label.z; });
+  std::stable_sort(made.begin() + 1, made.end(), ComparePolArea);
   const int32_t n = int32_t(made.size()) - 1;
   int32_t capacity = 0;
   VltPol* items = GrowItemArrayOf<VltPol>(nullptr, capacity, n + 1);
@@ -304,7 +303,7 @@ int VltLayer::MakePolLabels(bool markedOnly, MakePolStats* statsOut, uint32_t op
         }
         copy->SetTouchHold(0);
         SetDb(kVltKindPol, copy.release(), 0x3);
-        GetDb(kVltKindPol)->RenumberAutoFields();
+        GetDb(kVltKindPol)->RenumberUniqueFields();
       }
     } else {
       db->SetRecordCount(n);

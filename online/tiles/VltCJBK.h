@@ -21,6 +21,8 @@
 #include "online/tiles/CJZoomMapTable.h"
 #include "platform/KwString.h"
 
+class VltPaint;
+
 class VltCJBK : public VltBase {
  public:
   // Tile modes.
@@ -107,6 +109,12 @@ class VltCJBK : public VltBase {
   // `applied` untouched) when all three are 0 or the DIB is null or malformed.
   std::optional<PackedDib> ApplyTileEffects(const PackedDib* dib, int* applied) const;
 
+  // ---- elevation under a point (CJElevation.h) ----
+  // Starts the background query of the elevation at point[0] = longitude, point[1] =
+  // latitude (point[2] is the third value: 0 lets a repeated point answer from memory).
+  // 1 started; 0 outside the service's area or while an earlier result is unhandled.
+  int StartElevationQuery(void* window, int message, const double point[3]) const;
+
   // ---- the layer's download queue (CJDownloadQueue.h for the loop) ----
   bool BeginDownloads(int n) { return m_downloads->Begin(n); }
   // Both first copy the layer's proxy name, user and password into CJHttpSettings.
@@ -130,6 +138,19 @@ class VltCJBK : public VltBase {
   void SetTileTitle(const KwString& title) { attributionTitle = title; }
   int GetShowTileNamesV4() const { return showXyzTileNames; }
   int HasKmlLinks() const { return tileLinks.empty() ? 0 : 1; }
+  // Whether the layer holds KML network links or bounding-box links to draw over the tiles.
+  int HasNetworkLinks() const { return networkLinks.empty() ? 0 : 1; }
+
+  // ---- KML network links and bounding-box links (drawn by the painter's tile step) ----
+  // Draws every shown link over the tiles; `view` is the view's box in degrees. The
+  // attribution title becomes the titles of the links that drew, joined by two blanks.
+  // true when a link drew something.
+  bool DrawKmlLinks(VltPaint& paint, const _FRECT& view, int passOn);
+  // The number of ground overlays of the service's answer for the view's box.
+  int DrawBboxLink(VltPaint& paint, const KwString& url, const _FRECT& view, int opacity);
+  // The number of ground overlays drawn, or the sum over the nested links that drew; 0 on
+  // failure or when the painter was cancelled.
+  int DrawKmlLink(VltPaint& paint, const KwString& url, const _FRECT& view, int opacity, int passOn);
 
   // ---- copies and the stored body ----
   // A new layer equal in everything the body stores; the rest has construction values.

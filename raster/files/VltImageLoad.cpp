@@ -20,6 +20,8 @@
 #include "raster/image/VltImage.h"
 #include "raster/kit/KitCodecs.h"
 #include "raster/kit/KitFiles.h"
+#include "raster/pdf/PdfImport.h"
+#include "raster/pdf/VltPdfInfo.h"
 #include "raster/tiff/KitTiffGeo.h"
 #include "raster/tiff/VltWTiff.h"
 
@@ -136,6 +138,8 @@ bool VltImage::LoadFileEx(const KwString& path, uint32_t* errorOut, int32_t opti
   int32_t kitAnswer = 0;   // the kit's answer for those
   KitImage kit;
   int32_t cmyk = 0;
+  bool pdfPage = false;  // a rendered PDF page keeps no path of its own
+  int32_t pdfDpi = 0;
 
   if (ExtIs(ext, {u".bmp", u".dib"})) {
     CFile file;
@@ -171,8 +175,33 @@ bool VltImage::LoadFileEx(const KwString& path, uint32_t* errorOut, int32_t opti
     SetCmyk(cmyk);
     sidecars = true;
   } else if (ExtIs(ext, {u".pdf"})) {
-    KwSetLastError(kLoadErrUnknownFormat, u"PDF は画像として読み込めません: " + path);
-    return false;
+    auto page = ImportPdfAsImage(path, 0, 0);
+    if (!page) {
+      KwSetLastError(kLoadErrUnknownFormat, IsGhostscriptAvailable()
+                                                ? u"PDF を画像に変換できません: " + path
+                                                : u"Ghostscript が見つからないため PDF を読み込めません: " + path);
+      return false;
+    }
+    n = page->DetachDib();
+    if (!page->IsPaper()) {
+      SetCoordParam(page->Data());
+      f |= kFramed | kDatum | kSystem;
+    } else {
+      sidecars = true;
+    }
+    SetCompress(kCompressZlib);
+    pdfDpi = int32_t(std::lround(DibHeader(n).biXPelsPerMeter / 1000.0 * 25.4));
+    SetResolution(pdfDpi);
+    if (page->IsPaper()) f |= kResolution;
+    VltPdfInfo info;
+    PdfReadMetadata(info, path, kPdfReadInfo | kPdfReadXmp);
+    const std::pair<const char16_t*, KwString> keys[] = {
+        {u"Author", info.author},         {u"Creator", info.GetCreator()}, {u"Producer", info.GetProducer()},
+        {u"Company", info.GetCompany()}, {u"Title", info.GetTitle()},     {u"CopyRight", info.GetRights()}};
+    for (const auto& [key, value] : keys)
+      if (!value.empty()) SetKey(key, value.c_str());
+    if (!info.GetTitle().empty()) futureName = info.GetTitle();
+    pdfPage = true;
   } else if (ExtIs(ext, {u".mpo"})) {
     n = ReadMpo(path, progress);
     if (n.empty()) return false;
@@ -392,6 +421,7 @@ bool VltImage::LoadFileEx(const KwString& path, uint32_t* errorOut, int32_t opti
   if (!(f & (kFramed | kDatum | kSystem)) && GetResolution() > 0 && (f & kResolution) && IsPaper())
     SetPaper(*this, GetResolution());
   SetName(futureName.c_str());
+  if (pdfPage) SetPathName(u""), SetResolution(pdfDpi);
   Normalize(1, 0);
   Recalc();
   error |= (f & 0xF) << 12;

@@ -21,6 +21,7 @@
 #include "raster/image/VltImage.h"
 #include "raster/kit/KitFiles.h"
 #include "raster/kit/KitJ2k.h"
+#include "raster/pdf/VltGeoPdfWriter.h"
 #include "raster/tiff/KitTiffGeo.h"
 #include "raster/tiff/VltWTiff.h"
 
@@ -252,7 +253,19 @@ bool VltImage::SaveFile(const KwString& path, int32_t* errorOut, KwProgress* pro
     }
     kit = dib ? KitWritePng(*dib, word, res, bytes) : kKitErrBadData;
   } else if (ExtIs(ext, {u".pdf"})) {
-    KwSetLastError(kImageErrFormat, u"画像を PDF として保存できません");
+    VltGeoPdfWriter writer;
+    writer.SetTitle(GetName());
+    writer.SetAuthor(GetKey(u"Author"));
+    writer.SetCreator(GetKey(u"Creator"));
+    writer.SetProducer(GetKey(u"Producer"));
+    writer.SetRights(GetKey(u"CopyRight"));
+    std::vector<_BPOS> points;
+    for (int32_t i = 0; i < GetCtrlPointCount() && size_t(i) < CtrlPoints().size(); ++i)
+      if (CtrlPoints()[size_t(i)].status) points.push_back(CtrlPoints()[size_t(i)]);
+    writer.AddImage(dib, {}, GetResolution(), &Data(),
+                    IsTransparent() ? (GetTransparentColor() | VltGeoPdfWriter::kTransparentOn) : 0,
+                    GetCompress() == kCompressJpeg ? GetJpegQ() : 0, points);
+    ok = writer.WriteFile(out, nullptr) == 1;
   } else {
     kitWriter = true;
     kit = kKitErrBadData;

@@ -100,6 +100,30 @@ TEST_F(PolygonsTest, RingWalksAroundASquareInBothDirections) {
   EXPECT_DOUBLE_EQ(area, 1);  // the face inside
 }
 
+TEST_F(PolygonsTest, AWalkRoundATouchingNodeErasesItsLoop) {
+  // Two triangles touching at (0, 0): the outside walk meets that node twice.
+  VltLayer layer;
+  Network(layer, {{{0, 0, 0}, {-2, 1, 0}}, {{-2, 1, 0}, {-2, -1, 0}}, {{-2, -1, 0}, {0, 0, 0}},
+                  {{0, 0, 0}, {2, 1, 0}}, {{2, 1, 0}, {2, -1, 0}}, {{2, -1, 0}, {0, 0, 0}}});
+  ASSERT_EQ(layer.MakePolLabels(false, nullptr, 0, nullptr), 1);  // sorts the node lists
+  EXPECT_EQ(layer.CountPols(), 2);
+  int outside = 0;
+  for (int32_t a = 1; a <= 6; ++a)
+    for (const int32_t e : {a, -a}) {
+      const VltArc& arc = layer.Arcs().Items[a];
+      std::vector<int32_t> ring;
+      ASSERT_EQ(layer.TraceRing(e, e > 0 ? arc.N1 : arc.N2, false, ring), 1) << e;
+      std::vector<int32_t> nodes;
+      for (const int32_t r : ring) nodes.push_back(r > 0 ? layer.Arcs().Items[r].N1 : layer.Arcs().Items[-r].N2);
+      std::sort(nodes.begin(), nodes.end());
+      EXPECT_EQ(std::adjacent_find(nodes.begin(), nodes.end()), nodes.end()) << "entry " << e << " repeats a node";
+      double area = 0;
+      ASSERT_TRUE(layer.TracedRingArea(ring.data(), int32_t(ring.size()), area));
+      outside += area < 0;
+    }
+  EXPECT_GT(outside, 0);
+}
+
 TEST_F(PolygonsTest, RingWalkFailuresGiveTheirCodes) {
   VltLayer layer;
   // A dangling arc: walking out to its free end is a dead end and sets no mark.

@@ -8,6 +8,7 @@
 #include "online/tiles/CJTileCatalog.h"
 #include "render/background/tiles/CJWebTileView.h"
 #include "render/background/tiles/VltTileDrawers.h"
+#include "tests/render/KmlReaderDouble.h"
 #include "tests/render/TileTestSupport.h"
 
 namespace {
@@ -174,9 +175,11 @@ TEST_F(CombinedMapTest, StepFortyTwoChoosesTheGridByTileModeWithinTheLayersScale
   } cases[] = {
       {"mode 31 reaches the combined map", 31, 0, "/xyz/t-one/12/"},
       {"mode 25 reaches the zoom-band tiles", 25, 0, "/xyz/std/12/"},
+      {"mode 9 reaches the geographic grid", 9, 0, "/data/"},
       {"mode 0 draws nothing", 0, 0, nullptr},
       {"outside the layer's scale range", 31, 1, nullptr},
   };
+  KwWriteProfileString(u"CJBK", u"UrlBaseGrid", U(server->Url("/data/")).c_str());
   for (const Case& c : cases) {
     ForgetTiles();
     Mark();
@@ -190,8 +193,9 @@ TEST_F(CombinedMapTest, StepFortyTwoChoosesTheGridByTileModeWithinTheLayersScale
       EXPECT_TRUE(Targets().empty()) << c.name;
       continue;
     }
-    ASSERT_EQ(Targets().size(), 3u) << c.name;
-    EXPECT_EQ(Targets()[0].rfind(c.prefix, 0), 0u) << c.name;
+    ASSERT_FALSE(Targets().empty()) << c.name;
+    if (c.tileMode != 9) EXPECT_EQ(Targets().size(), 3u) << c.name;
+    EXPECT_EQ(Targets()[0].rfind(c.prefix, 0), 0u) << c.name << ": " << Targets()[0];
   }
 }
 
@@ -200,34 +204,32 @@ TEST_F(CombinedMapTest, StepFortyTwoChoosesTheGridByTileModeWithinTheLayersScale
 namespace {
 
 TEST_F(CombinedMapTest, TheLinkPassRunsOnlyWithoutCompositionWithinTheScaleRangeEvenWithoutTiles) {
-  const std::filesystem::path logPath = File("trh.log");
-  KwLogOpen(U(logPath.string()).c_str(), 0);
-  layer->tileLinks.resize(1);
+  kml_test::InstallReader(*m_runtime);
+  CJNetworkLink& link = layer->networkLinks.emplace_back();
+  link.shown = 1;
+  link.kind = CJNetworkLink::kKindBbox;
+  link.url = U(server->Url("/links/bbox.kml"));
   VltTileDrawers drawers;
   drawer = [&](VltPaint& paint) {
     drawers.DrawCJTiles(paint);
     drawers.DrawCJTiles2(paint);
-    drawers.DrawCJTiles2(paint);  // a second link pass of the same paint stays quiet
   };
   layer->tileMode = 0;
   mode.Block()[DispModeBlockAt::AgencyTileMode] = 0;
   struct Case {
     const char* name;
     int compose, scaleCtrl;
-    size_t lines;
+    size_t requests;
   } cases[] = {{"tile mode 0, composition 0", 0, 0, 1}, {"composition 2", 2, 0, 0}, {"outside the scale range", 0, 1, 0}};
   for (const Case& c : cases) {
     SetInt(u"SystemEnvMgr", u"CJBKGP", c.compose);
     layer->scaleControl = ScaleDispControl{c.scaleCtrl, 1, 1};
-    const size_t before = ReadText(logPath).size();
+    mark = server->Log().size();
     DrawThree();
-    const std::string added = ReadText(logPath).substr(before);
-    size_t n = 0;
-    for (size_t at = added.find("KML reading is not available"); at != std::string::npos;
-         at = added.find("KML reading is not available", at + 1))
-      ++n;
-    EXPECT_EQ(n, c.lines) << c.name;
-    EXPECT_TRUE(Targets().empty()) << c.name;
+    size_t links = 0, tiles = 0;
+    for (const std::string& t : Targets()) (t.find("/links/bbox.kml?BBOX=") == 0 ? links : tiles) += 1;
+    EXPECT_EQ(links, c.requests) << c.name;
+    EXPECT_EQ(tiles, 0u) << c.name;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "ui/base/KwUiSystem.h"
 #include "ui/base/wx/KwWxFonts.h"
 #include "ui/base/wx/KwWxServices.h"
+#include "ui/html/CPPHtmlDrawer.h"
 
 TEST(KwUiSystem, WithoutProvidersEveryAnswerIsTheDocumentedDefault) {
   ui_test::UiSession::Get();
@@ -68,6 +69,8 @@ TEST(KwUiStartupGui, NamesProvidersAndFacesAreInstalledOnceWxRuns) {
   }
   EXPECT_TRUE(KwGetErrorText(text, 987654).empty());
   EXPECT_NE(dynamic_cast<KwUiCancelPoller*>(VltPaintNeighbours::Current().Ui().CancelPoller()), nullptr);
+  // HTML labels draw through the interface's HTML drawer.
+  EXPECT_NE(dynamic_cast<CPPHtmlDrawer*>(HtmlLabelDrawer::Create().get()), nullptr);
 }
 
 TEST(KwUiStartupGui, LogFontsAndWxFontsCarryTheSameFamilyHeightAndStyle) {

@@ -16,6 +16,7 @@
 #include "ui/colour/CGradient.h"
 #include "ui/colour/KwColorBar.h"
 #include "ui/controls/KwPopupMenu.h"
+#include "ui/html/CPPHtmlDrawer.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ void KwUiRegisterClasses(Runtime& runtime) {
   runtime.Get<KwUiServices>();
   runtime.Get<KwDialogTables>();
   if (!KwFindClipboardAccess()) KwRegisterClipboardAccess(runtime, std::make_unique<UiClipboardAccess>());
+  // HTML map labels, text along lines and balloons draw through the HTML drawer.
+  KwInstallHtmlLabelDrawer();
   // Serialisable classes of the library join the class registry here.
   if (KwClassRegistry* classes = runtime.Find<KwClassRegistry>()) {
     classes->Register(CGradient::ClassCGradient());

@@ -1,6 +1,8 @@
 #include "render/background/tiles/VltTileDrawers.h"
 
-#include "foundation/KwLog.h"
+#include <algorithm>
+
+#include "model/base/CoordInfo.h"
 #include "model/base/DispModeBlock.h"
 #include "online/tiles/VltCJBK.h"
 #include "model/render/VltDispMode.h"
@@ -28,12 +30,24 @@ void VltTileDrawers::DrawCJTiles(VltPaint& paint) {
 void VltTileDrawers::DrawCJTiles2(VltPaint& paint) {
   if (paint.CheckCancel() || paint.Settings().cjbkGp != 0) return;
   VltCJBK* layer = paint.GetCJBK();
-  if (!layer || !layer->HasKmlLinks() || !CJTileLayerInScale(paint, *layer) || !paint.FitsCJPrintLimit()) return;
-  // The links are read by the KML reader, which registers itself when it is built in.
-  if (m_loggedNoKml != &paint) {
-    m_loggedNoKml = &paint;
-    KwLogPrint(u"KML reading is not available");
+  if (!layer || !layer->HasNetworkLinks() || !CJTileLayerInScale(paint, *layer) || !paint.FitsCJPrintLimit()) return;
+  // The links are placed in longitude and latitude.
+  CoordInfo degrees;
+  degrees.SetCoordType(CoordInfoData::kTypeDegrees);
+  VltCoordConversionScope scope(paint);
+  if (scope.Begin(degrees, 1) < 0) return;
+  const _FRECT& device = paint.GetDeviceRect();
+  const _FPOINT corners[4] = {
+      {device.minx, device.miny, 0}, {device.minx, device.maxy, 0}, {device.maxx, device.maxy, 0}, {device.maxx, device.miny, 0}};
+  _FRECT extent{};
+  for (int i = 0; i < 4; ++i) {
+    _FPOINT w{};
+    paint.DeviceToWorld(corners[i], w);
+    if (i == 0) extent = _FRECT{w.x, w.y, w.x, w.y};
+    extent.minx = std::min(extent.minx, w.x), extent.maxx = std::max(extent.maxx, w.x);
+    extent.miny = std::min(extent.miny, w.y), extent.maxy = std::max(extent.maxy, w.y);
   }
+  layer->DrawKmlLinks(paint, extent, 0);
 }
 
 void VltTileDrawers::DrawPaintImages(VltPaint& paint) { paint.DrawAuxImages(); }

@@ -13,9 +13,6 @@ class VltTileDrawers : public VltPaintTiles {
   // also without a tile background but not into a composed tile background.
   void DrawCJTiles2(VltPaint& paint) override;
   void DrawPaintImages(VltPaint& paint) override;
-
- private:
-  const VltPaint* m_loggedNoKml = nullptr;  // the paint that said KML reading is missing
 };
 
 void InstallTileDrawers(Runtime& runtime);

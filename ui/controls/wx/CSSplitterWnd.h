@@ -6,8 +6,9 @@
 //   auto* splitter = new CSSplitterWnd(this, 1001);
 //   splitter->Create(CSSplitter::kStacked, drawingArea, table, 256, 0);   // top, bottom, minimums
 //   sizer->Add(splitter, 1, wxEXPAND);
-#include <wx/weakref.h>
+// wx/window.h first: wx/weakref.h alone does not compile with clang (its traits need wx/defs.h).
 #include <wx/window.h>
+#include <wx/weakref.h>
 
 #include "ui/controls/CSSplitter.h"
 
