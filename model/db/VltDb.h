@@ -350,6 +350,22 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   std::vector<int32_t>& GetViewRows() { return ViewRows; }
 
   // ---- settings and display ----
+  // The attribute grid's display settings live in the display word the table body stores:
+  // bit 0 lets empty cells of MarkWhite fields be marked, bits 8-15 give the heading line
+  // count (0 = single line) and bits 16-23 the text lines per row (0 = default).
+  bool GetMarkEmpty() const { return (DispMode & 1) != 0; }
+  int32_t GetHeadingLines() const { return (DispMode >> 8) & 0xFF; }
+  int32_t GetRowLines() const { return (DispMode >> 16) & 0xFF; }
+  // The field's storage class, or its type code where the class says too little (0, 4, 5);
+  // -1 for a missing field.
+  int32_t GetFieldKind(int32_t field) const;
+  // Puts the fields in the order of their OrderKey members and remaps the references to them.
+  void SortFieldsByOrder() { SortFields(); }
+  // Reorders records first .. first + count - 1 of a table without a layer: permutation[i] is
+  // the old record that becomes first + i.
+  int ReorderRecords(int32_t first, int32_t count, const int32_t* permutation) {
+    return count > 0 ? PermuteRecords(first, first + count - 1, permutation) : 0;
+  }
   LOGFONTW GetFont() const { return Font; }
   void SetLockField(int32_t value);
   int32_t GetLockField() const { return LockField; }

@@ -160,6 +160,9 @@ class VltDbField {
   int32_t GetStorageClass() const { return VltFieldTypeStorage(Type); }
   int32_t GetValueKind() const;
   int32_t GetValueType() const;
+  // What the cells hold, for drops onto the field: the value type (99 read through a link,
+  // no cells; 98 calculated; 97 ranked; 0 or 1 for other link kinds; else the type code).
+  int32_t GetEffectiveType() const { return GetValueType(); }
   int32_t GetDbLinkStored() const { return (DbLink.Mode & 1) ? 0 : DbLink.Status; }
   int32_t GetDbLinkVirtual() const { return (DbLink.Mode & 1) ? DbLink.Status : 0; }
   bool IsCalcReady() const { return (CalcKind == 1 || CalcKind == 3) && Calc && Calc->ItemCount > 0; }

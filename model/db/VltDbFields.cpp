@@ -421,3 +421,10 @@ int32_t VltDb::BindLink(VltDb* linkedDb, int32_t index) {
   link.Status = isVirtual && link.RefIndex == index ? 1 : 2;
   return link.Status;
 }
+
+int32_t VltDb::GetFieldKind(int32_t field) const {
+  const VltDbField* f = GetField(field);
+  if (!f) return -1;
+  const int32_t storage = f->GetStorageClass();
+  return storage == 0 || storage == 4 || storage == 5 ? f->Type : storage;
+}

@@ -192,3 +192,14 @@ tr_scale()
 tr_scale_tick()
 tr_scale_pop()
 layer_tree_strip("bitmap9215.png")
+
+
+def field_check(name):
+    """The field list's check mark: green, two pixels thick, on white."""
+    img = Image.new("RGB", (13, 13), (255, 255, 255))
+    d = ImageDraw.Draw(img)
+    d.line([(2, 6), (5, 9), (10, 3)], fill=(0, 128, 0), width=2)
+    save(img, name)
+
+
+field_check("bitmap9034.png")

@@ -6,7 +6,9 @@
 #include <wx/ribbon/buttonbar.h>
 #include <wx/utils.h>
 
+#include "app/attrdb/wx/CDbFieldSetup.h"
 #include "app/doc/DocTrackServices.h"
+#include "app/layers/LayerTreeModel.h"
 #include "app/layers/LayersBar2.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CTrHound2App.h"
@@ -28,6 +30,31 @@ class DocLayerAccess : public LtDocumentAccess {
 
  private:
   CTrHoundDoc& m_doc;
+};
+
+// The layers panel's commands that have landed; the others are not yet handled.
+class DocTreeCommands : public LtCommandHandler {
+ public:
+  DocTreeCommands(CTrHoundDoc& doc, wxWindow* parent) : m_doc(doc), m_parent(parent) {}
+  void OnTreeCommand(int32_t id, uint64_t itemValue) override {
+    const uint32_t tag = static_cast<uint32_t>(itemValue);
+    switch (id) {
+      case 10051:
+      case 10052:
+      case 10053: {
+        // Field setup of the layer's points, arcs or polygons.
+        const int32_t kind = id == 10051 ? 4 : id == 10052 ? 1 : 3;
+        if (EditLayerFields(LayerTreeModel::LayerFromTag(tag), kind, m_parent)) m_doc.RedrawViews(0);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+ private:
+  CTrHoundDoc& m_doc;
+  wxWindow* m_parent;
 };
 
 constexpr uint32_t kIdFileSave = 57603, kIdFileSaveAs = 57604;
@@ -89,6 +116,7 @@ void TrHoundDocTemplate::InstallSlots() {
   frame.createLayerPanel = [this](wxWindow* parent) -> wxWindow* {
     LtServices services;
     services.document = std::make_shared<DocLayerAccess>(*m_doc);
+    services.commands = std::make_shared<DocTreeCommands>(*m_doc, parent);
     m_layers = CreateLayersBar(parent, services);
     m_layers->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
       if (e.GetEventObject() == m_layers) m_layers = nullptr;
