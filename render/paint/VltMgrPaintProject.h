@@ -34,6 +34,7 @@ class VltMgrPaintProject : public VltPaintProject {
   KwString FormatLength(double length) const override;
   KwString FormatArea(double area) const override;
   VltCJBK* GetCJBK() const override;
+  VltBase* GetQShape() const override;
 
  private:
   VltMgr& m_project;

@@ -16,6 +16,7 @@ class VltDb;
 class RenderParams;
 class VltScreenOverlay;
 class VltCJBK;
+class VltBase;
 
 // The few system-environment values the painter copies at set-up.
 struct VltPaintSysEnv {
@@ -43,6 +44,10 @@ struct VltPaintSysEnv {
   // label-point dot's diameter), and bit 0 of the patterns: a halo round the mark.
   double vertexMetric = 2.0, arrowMetric = 3.0;
   int32_t vertexPattern = 0, arrowPattern = 0;
+  // Free-text height limits (mm) and whether a text outside them is resized (fix set)
+  // rather than left out.
+  double minTextMm = 1.0, maxTextMm = 50.0;
+  int32_t minTextFix = 0, maxTextFix = 0;
 };
 
 class VltPaintProject {
@@ -82,4 +87,6 @@ class VltPaintProject {
   virtual KwString FormatArea(double) const { return {}; }
   // The project's web tile layer (not owned), null when it has none.
   virtual VltCJBK* GetCJBK() const { return nullptr; }
+  // The project's quick-shape set (a VltQShape), or none.
+  virtual VltBase* GetQShape() const { return nullptr; }
 };
