@@ -11,7 +11,9 @@
 #include "render/background/decorations/VltMapDecorations.h"
 #include "render/engine/LinePatternRegions.h"
 #include "render/view/VltQShape.h"
+#include "tests/render/EngineTestSupport.h"
 #include "tests/render/PaintTestSupport.h"
+#include "graphics/style/VSymbol.h"
 
 namespace {
 
@@ -158,13 +160,22 @@ TEST_F(QuickShapesTest, FixZeroFollowsTheMapFromTheLayerScale) {
   line.Width = 2;
   line.Fix = 0;
   Add(line);
+  QShapeV arrow = Vector(5, {{100, 500, 0}, {200, 500, 0}});
+  arrow.Arrow = 3;
+  arrow.Fix = 0;
+  Add(arrow);
   Draw();
-  const std::string full = dc.Calls("Polyline").at(0).state;
+  auto lines = dc.Calls("Polyline");
+  ASSERT_EQ(lines.size(), 2u) << dc.Dump();
+  EXPECT_NE(lines[0].state.find("/8/"), std::string::npos) << lines[0].state;  // 2 mm at 96 dpi
+  EXPECT_NE(lines[1].args.find("(193,"), std::string::npos) << lines[1].args;  // pulled back by 6.8 px
   scale = 5000;
   Draw();
-  const std::string half = dc.Calls("Polyline").at(0).state;
-  EXPECT_NE(full.find("/8/"), std::string::npos) << full;  // 2 mm at 96 dpi
-  EXPECT_NE(half.find("/4/"), std::string::npos) << half;
+  lines = dc.Calls("Polyline");
+  ASSERT_EQ(lines.size(), 2u) << dc.Dump();
+  EXPECT_NE(lines[0].state.find("/4/"), std::string::npos) << lines[0].state;
+  // Half the arrow (5.67 px) pulls the end back by 3.4 px only.
+  EXPECT_NE(lines[1].args.find("(196,"), std::string::npos) << lines[1].args;
 }
 
 TEST_F(QuickShapesTest, FillAndOutlineFollowFillTypeAndWidth) {
@@ -228,6 +239,51 @@ TEST_F(QuickShapesTest, PatternWithoutItsSymbolDrawsNothing) {
   DrawQuickShapes(*paint, set.get(), 0, &params);
   DrawQuickShapes(*paint, set.get(), 0, nullptr);
   EXPECT_TRUE(dc.Calls().empty()) << dc.Dump();
+}
+
+TEST_F(QuickShapesTest, PatternSizeSetsTheSymbolFactorAndLeavesTheStoredSymbolAlone) {
+  // A filled 2 x 4 unit rectangle: 10 mm over a mean extent of 3 units gives 10 / 3 mm a unit.
+  PntPat stored;
+  stored.Range0 = stored.Range1 = 7;
+  stored.Image = engine_test::Symbol({{2, engine_test::BrushPayload(0x0000FF), {0, 0, 2, 0, 2, 4, 0, 4}}}, 0, 0, 2, 4);
+  stored.ImageSize = uint32_t(stored.Image->size());
+  stored.Factor = 1;
+  stored.Spot = {1, 2};
+  RenderParams params;
+  params.AddPntPats(&stored, 1, 0);
+  const std::vector<uint8_t> before = *params.GetPntPat(7, 1, nullptr)->Image;
+
+  QShapePat pat;
+  pat.Type = 31;
+  pat.Pos = {500, 500, 0};
+  pat.RenderID = 7;
+  pat.Size = 10;
+  Add(pat);
+  Begin();
+  DrawQuickShapes(*paint, set.get(), 0, &params);
+  const auto polygons = dc.Calls("Polygon");
+  ASSERT_FALSE(polygons.empty()) << dc.Dump();
+  int minX = 1 << 20, maxX = -minX, minY = minX, maxY = -minX;
+  const std::string& a = polygons[0].args;
+  for (size_t i = a.find('('); i != std::string::npos; i = a.find('(', i + 1)) {
+    int x = 0, y = 0;
+    std::sscanf(a.c_str() + i, "(%d,%d)", &x, &y);
+    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+  }
+  EXPECT_NEAR(maxX - minX, 2 * 10.0 / 3 * 96 / 25.4, 1.5) << a;  // 25 px
+  EXPECT_NEAR(maxY - minY, 4 * 10.0 / 3 * 96 / 25.4, 1.5) << a;  // 50 px
+
+  // A turned view with turning symbols draws turned, the stored symbol stays as it was.
+  project.sysEnv.rotSymbol = 1;
+  dc.Clear();
+  paint->Setup(nullptr, &dc, &project, _ROTRECT{500, 500, 1000, 1000, 0}, _FRECT{0, 0, 1000, 1000},
+               _FRECT{0, 0, 1000, 1000}, 0.5, 96, 2500);
+  paint->UpdateViewTransform();
+  DrawQuickShapes(*paint, set.get(), 0, &params);
+  EXPECT_FALSE(dc.Calls("Polygon").empty());
+  const PntPat* after = params.GetPntPat(7, 1, nullptr);
+  EXPECT_EQ(*after->Image, before);
+  EXPECT_EQ(after->Factor, 1.0f);
 }
 
 TEST_F(QuickShapesTest, TextSizeLimitsAlignmentBoxHaloAndShadow) {
