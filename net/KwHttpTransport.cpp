@@ -296,6 +296,8 @@ KwHttpTransferResult KwHttpPerform(const KwHttpTransferSetup& setup, KwHttpSink&
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::OnData);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
   const CURLcode code = curl_easy_perform(h);
+  if (char* type = nullptr; curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+    result.contentType = KwUtf8ToUtf16(type);
   if (transfer.overSize || transfer.overTime) {
     // A limit is a failure of its own, whatever libcurl made of the stop.
     result.overSize = transfer.overSize;

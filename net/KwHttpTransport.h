@@ -126,6 +126,7 @@ struct KwHttpTransferResult {
   bool bodyDone = false;     // the whole body reached the sink
   int64_t contentLength = -1;
   KwString message;          // text of the failure
+  KwString contentType;      // the final answer's Content-Type header, empty when it had none
   bool overTime = false;     // stopped at the time limit (error kKwHttpErrTimeout)
   bool overSize = false;     // stopped at the size limit (error kKwHttpErrInternal)
 };

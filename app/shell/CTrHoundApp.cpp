@@ -6,6 +6,11 @@
 #include "app/shell/AppDialogs.h"
 #include "app/shell/CMainFrame.h"
 #include "app/view/CTrHoundView.h"
+#include "online/tiles/VltCJBK.h"
+#include "model/project/VltMgr.h"
+#include "model/layer/VltLayer.h"
+#include "app/view/wx/TrHoundViewWnd.h"
+#include "app/view/CursorInfo.h"
 #include "app/shell/CTrHound2App.h"
 #include "app/tools/VltTrack.h"
 #include "app/view/wx/TrHoundDocTemplate.h"
@@ -15,6 +20,7 @@
 #include "model/project/VltModelStartup.h"
 #include "net/KwHttpClient.h"
 #include "online/OnlineStartup.h"
+#include "online/tiles/CJElevation.h"
 #include "online/tiles/CJMemCache.h"
 #include "online/tiles/CJTileDiskCache.h"
 #include "platform/Runtime.h"
@@ -25,6 +31,7 @@
 #include "render/view/VltQShapeStartup.h"
 #include "resources/TrhResources.h"
 #include "ui/base/KwUiStartup.h"
+#include "ui/base/wx/KwWxMessages.h"
 #include "ui/base/wx/KwWxSession.h"
 #include "ui/base/wx/KwWxStartup.h"
 #include "xml/KwRegistry.h"
@@ -55,6 +62,25 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
 
 CTrHoundApp::~CTrHoundApp() = default;
 
+namespace {
+
+bool HoldsWindow(const wxWindow* parent, const wxWindow* wanted) {
+  if (parent == wanted) return true;
+  for (const wxWindow* child : parent->GetChildren())
+    if (HoldsWindow(child, wanted)) return true;
+  return false;
+}
+
+// True when the window is still one of the application's windows.
+bool IsLiveWindow(const wxWindow* window) {
+  if (!window) return false;
+  for (const wxWindow* top : wxTopLevelWindows)
+    if (HoldsWindow(top, window)) return true;
+  return false;
+}
+
+}  // namespace
+
 bool CTrHoundApp::OnInit() {
   KwWxCloseOnTerminationSignals();
   KwWxUiStartup(*m_runtime);
@@ -73,6 +99,18 @@ bool CTrHoundApp::OnInit() {
     // The status bar follows the cursor over every map view.
     GetViewInputSlots().showCursorInfo = [](CTrHoundView& view, const _FPOINT& world, int32_t mode) {
       view.ShowCursorInfo(&world, mode == 1);
+    };
+    // The status bar's elevation: the web-tile layer asks the service for the cursor's
+    // longitude and latitude; the answer comes back to the view's window.
+    CursorElevationQuery() = [](CTrHoundView& view, const _FPOINT& world) {
+      VltMgr* mgr = view.GetMgr();
+      VltLayer* layer = mgr ? mgr->GetCurrentLayer() : nullptr;
+      auto* tiles = mgr ? dynamic_cast<VltCJBK*>(mgr->GetCJBK()) : nullptr;
+      auto* window = dynamic_cast<TrHoundViewWnd*>(view.GetHost());
+      _FPOINT ll;
+      if (!layer || !tiles || !window || !layer->NativeToLonLat(world, ll)) return;
+      const double point[3] = {ll.x, ll.y, 0};
+      tiles->StartElevationQuery(static_cast<wxWindow*>(window), kCJElevationMessage, point);
     };
     return true;
   };
@@ -95,6 +133,22 @@ bool CTrHoundApp::OnInit() {
     CJMemCacheDestroy();
     return true;
   };
+  // The elevation under the cursor is answered on the query's thread; the answer goes to
+  // the main loop and from there to the window that asked, while that window still lives
+  // (a window closed meanwhile leaves nothing to deliver to, and the next query may start).
+  CJElevationSetNotify([](void* window, int message, intptr_t result, CJElevationRecord* record) {
+    wxTheApp->CallAfter([window, message, result, record] {
+      auto* target = static_cast<wxWindow*>(window);
+      if (!IsLiveWindow(target)) {
+        CJElevationCloseThread();
+        return;
+      }
+      auto* event = new KwMessageEvent(KwMessage{static_cast<uint32_t>(message), 0, static_cast<uintptr_t>(result),
+                                                 reinterpret_cast<intptr_t>(record)});
+      event->SetEventObject(target);
+      target->GetEventHandler()->QueueEvent(event);
+    });
+  });
   m_app->Slots().showMainWindow = [&frame] {
     if (frame) frame->Show();
     return frame != nullptr;
@@ -105,6 +159,7 @@ bool CTrHoundApp::OnInit() {
 }
 
 int CTrHoundApp::OnExit() {
+  CJElevationShutdown();  // its report would reach for the windows and the application
   m_docTemplate.reset();  // the document and its project go before the services they use
   if (m_app) m_app->ExitInstance();
   // Workers are asked to stop and joined before the runtime's services go away.

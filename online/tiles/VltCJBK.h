@@ -109,6 +109,12 @@ class VltCJBK : public VltBase {
   // `applied` untouched) when all three are 0 or the DIB is null or malformed.
   std::optional<PackedDib> ApplyTileEffects(const PackedDib* dib, int* applied) const;
 
+  // ---- elevation under a point (CJElevation.h) ----
+  // Starts the background query of the elevation at point[0] = longitude, point[1] =
+  // latitude (point[2] is the third value: 0 lets a repeated point answer from memory).
+  // 1 started; 0 outside the service's area or while an earlier result is unhandled.
+  int StartElevationQuery(void* window, int message, const double point[3]) const;
+
   // ---- the layer's download queue (CJDownloadQueue.h for the loop) ----
   bool BeginDownloads(int n) { return m_downloads->Begin(n); }
   // Both first copy the layer's proxy name, user and password into CJHttpSettings.

@@ -60,6 +60,7 @@ class LoopbackTileServer {
   };
   struct Request {
     std::string method, target, authorization;
+    std::string body;  // a POST's body as sent
   };
   static constexpr uint32_t kTileSize = 8;
   // 0x00BBGGRR; red and blue differ, so a swapped byte order keys out another colour.
@@ -93,17 +94,24 @@ class LoopbackTileServer {
     m_server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       {
         std::lock_guard lock(m_mutex);
-        m_log.push_back({req.method, req.target, req.get_header_value("Authorization")});
+        m_log.push_back({req.method, req.target, req.get_header_value("Authorization"), req.body});
         m_changed.notify_all();  // WaitForRequests
       }
-      if (!m_options.user.empty() &&
-          req.get_header_value("Authorization") != "Basic " + Base64(m_options.user + ":" + m_options.password)) {
-        res.status = 401;
-        res.set_header("WWW-Authenticate", "Basic realm=\"tiles\"");
-        return httplib::Server::HandlerResponse::Handled;
+      // A POST's body is read only after routing: its handler below answers it.
+      if (req.method == "POST") return httplib::Server::HandlerResponse::Unhandled;
+      return Answer(req, res) ? httplib::Server::HandlerResponse::Handled
+                              : httplib::Server::HandlerResponse::Unhandled;
+    });
+    m_server->Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_log.rbegin(); it != m_log.rend(); ++it)
+          if (it->method == "POST" && it->target == req.target && it->body.empty()) {
+            it->body = req.body;
+            break;
+          }
       }
-      return Serve(req, res) ? httplib::Server::HandlerResponse::Handled
-                             : httplib::Server::HandlerResponse::Unhandled;
+      if (!Answer(req, res)) res.status = 404;
     });
     m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
@@ -128,6 +136,11 @@ class LoopbackTileServer {
   void Script(const std::string& path, std::vector<Fault> faults) {
     std::lock_guard lock(m_mutex);
     m_script[path].assign(faults.begin(), faults.end());
+  }
+  // A fixed answer (status 200) for every request of `path` (without query), any method.
+  void SetAnswer(const std::string& path, std::string body, std::string type) {
+    std::lock_guard lock(m_mutex);
+    m_answers[path] = {std::move(body), std::move(type)};
   }
   // Lets every request held by a Slow fault go on (and every later one pass at once).
   void ReleaseSlow() {
@@ -266,6 +279,16 @@ class LoopbackTileServer {
     return f;
   }
 
+  // Basic authentication when a user is set, then Serve.
+  bool Answer(const httplib::Request& req, httplib::Response& res) {
+    if (!m_options.user.empty() &&
+        req.get_header_value("Authorization") != "Basic " + Base64(m_options.user + ":" + m_options.password)) {
+      res.status = 401;
+      res.set_header("WWW-Authenticate", "Basic realm=\"tiles\"");
+      return true;
+    }
+    return Serve(req, res);
+  }
   // Answers the request; false leaves it to the server (404).
   bool Serve(const httplib::Request& req, httplib::Response& res) {
     switch (NextFault(req.path)) {
@@ -296,6 +319,13 @@ class LoopbackTileServer {
   }
 
   bool Content(const std::string& path, std::string& body, std::string& type) const {
+    {
+      std::lock_guard lock(m_mutex);
+      if (auto it = m_answers.find(path); it != m_answers.end()) {
+        body = it->second.first, type = it->second.second;
+        return true;
+      }
+    }
     int z = 0, x = 0, y = 0;
     char id[64] = {}, ext[8] = {};
     if (std::sscanf(path.c_str(), "/xyz/%63[^/]/%d/%d/%d.%7s", id, &z, &x, &y, ext) == 5) {
@@ -326,6 +356,7 @@ class LoopbackTileServer {
   }
 
   Options m_options;
+  std::map<std::string, std::pair<std::string, std::string>> m_answers;  // SetAnswer
   X509* m_cert = nullptr;
   EVP_PKEY* m_key = nullptr;
   std::unique_ptr<httplib::Server> m_server;

@@ -1,5 +1,8 @@
 #include "app/view/wx/TrHoundViewWnd.h"
 
+#include "online/tiles/CJElevation.h"
+#include "ui/base/wx/KwWxMessages.h"
+
 #include <wx/dcclient.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
@@ -70,6 +73,17 @@ TrHoundViewWnd::TrHoundViewWnd(wxWindow* parent, CTrHoundDoc& doc)
       return;
     }
     e.Skip();
+  });
+  // The elevation under the cursor, answered by the web-tile layer's query thread.
+  Bind(KwEVT_MESSAGE, [this](KwMessageEvent& e) {
+    const KwMessage& m = e.Message();
+    if (m.message != uint32_t(kCJElevationMessage)) {
+      e.Skip();
+      return;
+    }
+    const auto* record = reinterpret_cast<const CJElevationRecord*>(m.lParam);
+    m_view->OnElevationResult(intptr_t(m.wParam) == 1 && record, record ? record->elevation : 0);
+    CJElevationCloseThread();
   });
   m_hoverTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
     if (!m_hoverWanted) return;
