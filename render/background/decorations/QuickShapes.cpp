@@ -86,8 +86,7 @@ void DrawLineElement(QuickShapeRun& run, const QShapeV& v, double k) {
   VltPaintLineBuffer& b = paint.LineBuffer();
   const int32_t current = b.polylineCount ? b.lengths[size_t(b.polylineCount - 1)] : b.pointCount;
   if (v.Type == 5 && current >= 2) {
-    const double scale = v.Fix == 0 && paint.GetScale() > 0 ? k : 1.0;
-    const double w = v.Width / 25.4 * run.dpi * scale, a = v.Arrow * run.dpi / 25.4 * scale;
+    const double w = v.Width / 25.4 * run.dpi * k, a = v.Arrow * run.dpi / 25.4 * k;
     const double pull = a * 0.6;
     const POINT e = Device(paint, v.points[size_t(n - 1)]), p = Device(paint, v.points[size_t(n - 2)]);
     const POINT s = Device(paint, v.points[0]), s2 = Device(paint, v.points[1]);
@@ -231,8 +230,7 @@ void DrawSymbolElement(QuickShapeRun& run, const QShapeS& s) {
 
 void DrawTextElement(QuickShapeRun& run, const QShapeT& t) {
   VltPaint& paint = run.paint;
-  const double kText = t.Fix == 0 && paint.GetScale() > 0 ? paint.GetLayerScale() / paint.GetScale() : 1.0;
-  double h = -t.Height / 25.4 * run.dpi * kText;
+  double h = -t.Height / 25.4 * run.dpi * SizeFactor(paint, t);
   if (paint.Settings().logPointAdj) h *= 1.3333333333333333;
   const VltPaintSysEnv& env = paint.GetSysEnv();
   const double minH = env.minTextMm * run.dpi / 25.4, maxH = env.maxTextMm * run.dpi / 25.4;
@@ -313,8 +311,7 @@ void DrawPatternElement(QuickShapeRun& run, const QShapePat& e) {
   PntPat::CopyFrom(&copy, stored);
   const int32_t kind = PntPat::GetImageKind(&copy) & 3;
   KwGdiContext* gp = (copy.GdiplusFlag & 1) ? nullptr : run.gp;
-  const bool follows = e.Fix == 0 && paint.GetScale() > 0;
-  const double ratio = follows ? paint.GetLayerScale() / paint.GetScale() : 1.0;
+  const double ratio = SizeFactor(paint, e);
   const POINT p = Device(paint, e.Pos);
   if (kind == kImageVSymbol) {
     const double rotation = paint.GetSysEnv().rotSymbol ? paint.GetRotationDeg() : 0.0;
