@@ -14,6 +14,9 @@
 #include "tests/render/EngineTestSupport.h"
 #include "tests/render/PaintTestSupport.h"
 #include "graphics/style/VSymbol.h"
+#include "graphics/gdiplus/KwGdiContext.h"
+#include "graphics/gdiplus/KwGdiLib.h"
+#include "platform/gfx/Bitmap.h"
 
 namespace {
 
@@ -329,6 +332,34 @@ TEST_F(QuickShapesTest, TextSizeLimitsAlignmentBoxHaloAndShadow) {
   Draw();
   // Halo: one plain drawing, 9 copies, the text again; shadow: one, 2 copies, the text.
   EXPECT_EQ(Texts().size(), size_t(1 + 9 + 1 + 1 + 2 + 1)) << dc.Dump();
+}
+
+TEST_F(QuickShapesTest, DevicePathAndAntiAliasedPathPaintTheSameShapes) {
+  QShapeV circle = Vector(3, {{50, 100, 0}, {70, 100, 0}});
+  circle.FillType = 0;
+  circle.FillColor = RGB(255, 0, 0);
+  circle.Width = 0;
+  Add(circle);
+  QShapeS square = Symbol(11, {150, 100, 0});
+  square.Color = RGB(0, 0, 255);
+  Add(square);
+  for (const bool gdip : {false, true}) {
+    SCOPED_TRACE(gdip);
+    auto bitmap = std::make_shared<gfx::Bitmap>(200, 200, gfx::BitmapFormat::Rgb24);
+    bitmap->Fill(0xFFFFFF);
+    gfx::CairoDC cairo(bitmap);
+    std::unique_ptr<KwGdiContext> gp = gdip ? KwGdiLib::CreateContext(cairo) : nullptr;
+    paint = std::make_unique<VltPaint>();
+    paint->Setup(gp.get(), &cairo, &project, _ROTRECT{100, 100, 200, 200, 0}, _FRECT{0, 0, 200, 200},
+                 _FRECT{0, 0, 200, 200}, 0, 96, 2500);
+    paint->UpdateViewTransform();
+    DrawQuickShapes(*paint, set.get(), 0, nullptr);
+    if (gp) gp->Flush();
+    EXPECT_EQ(bitmap->GetPixel(50, 100), RGB(255, 0, 0));
+    EXPECT_EQ(bitmap->GetPixel(150, 100), RGB(0, 0, 255));
+    EXPECT_EQ(bitmap->GetPixel(150, 115), 0xFFFFFFu) << "the 19-px square ends 9 px below its centre";
+    EXPECT_EQ(bitmap->GetPixel(100, 100), 0xFFFFFFu);
+  }
 }
 
 }  // namespace
