@@ -7,6 +7,7 @@
 #include "online/ogc/VltWMTSclient.h"
 #include "online/tiles/CJTileServices.h"
 #include "online/tiles/VltCJBK.h"
+#include "online/widearea/VltWaLine.h"
 #include "platform/Runtime.h"
 
 void VltOnlineStartup(Runtime& runtime) {
@@ -14,6 +15,10 @@ void VltOnlineStartup(Runtime& runtime) {
   VltRegisterHandoff(u"VltCJBK", [] { return std::unique_ptr<VltBase>(new VltCJBK()); });
   VltRegisterHandoff(u"VltWMTSclient", [] { return std::unique_ptr<VltBase>(new VltWMTSclient()); });
   VltRegisterHandoff(u"VltWMSclient", [] { return std::unique_ptr<VltBase>(new VltWMSclient()); });
+  VltRegisterHandoff(u"VltWaLine", [] { return std::unique_ptr<VltBase>(new VltWaLine()); });
+  VltRegisterHandoff(u"VltWvecSlot", [] { return std::unique_ptr<VltBase>(new VltWvecSlot()); });
+  // Registered wide-area layers load through the layer readers.
+  VltWaLine::SetLoadLayerCallback(VltWaLine::GetDefaultLoader());
   // Drawing-shape icons are not fetched over plain http while the system project's web
   // tiles work offline from a local tile folder.
   TRShapeSetOfflineHook([] {

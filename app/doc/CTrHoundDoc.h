@@ -190,6 +190,8 @@ class CTrHoundDoc {
 
   // The edit layer of the point and drawing tools (0: editing off).
   int32_t m_nEditLayerId = 0;
+  // The edit-layer menu's command ids -> layer ids, as the menu was last built.
+  std::map<uint32_t, int32_t> m_editMenuMap;
 
  private:
   void ReadKmlCredentials();

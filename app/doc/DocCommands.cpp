@@ -5,6 +5,7 @@
 
 #include "app/doc/CTrHoundDoc.h"
 #include "app/doc/DocDataLists.h"
+#include "app/doc/DocEditCommands.h"
 #include "app/shell/AppMessages.h"
 #include "app/tools/KwTrack.h"
 #include "app/view/CTrHoundView.h"
@@ -327,6 +328,7 @@ HandlerMap BuiltinHandlers() {
     return doc.TrackCommandPopup(BuildEntryPopup(titles, kBookmarkFirstId, false), call.id);
   };
   h[u"OnScaleSet"] = [](CTrHoundDoc& doc, DocCommandCall& call) { return doc.OnScaleSet(call.args); };
+  for (auto& [name, handler] : DocEditCommandHandlers()) h[name] = std::move(handler);
   return h;
 }
 
@@ -390,6 +392,7 @@ void AddDocumentCommands(KwCommandTable& table, CTrHoundDoc& doc) {
   table.OnUpdateRange(kBookmarkFirstId, kBookmarkFirstId + lastEntry, [](KwCmdUI& ui) { ui.Enable(); });
   // The layers' own tool commands come with those tools.
   table.OnUpdateRange(43000, 43099, [d](KwCmdUI& ui) { ui.Enable(d->HasLayers()); });
+  AddEditCommands(table, doc);
 }
 
 std::vector<DocMenuItem> BuildEntryPopup(const std::vector<KwString>& titles, uint32_t firstId, bool emptyIsSeparator) {
@@ -505,9 +508,9 @@ void CTrHoundDoc::OnCommandRangeUI(KwCmdUI& ui) {
   } else if (id == 42201) {
     // (The measuring tools' rectangle and free ranges, 41041 and 41042, have nothing to undo:
     // they follow the default rule.)
-    ui.Enable(layers && mgr->GetUndoTitle(nullptr));
+    ui.Enable(layers && DocGetUndoTitle(*this, nullptr));
   } else if (id == 42202) {
-    ui.Enable(layers && mgr->GetRedoTitle(nullptr));
+    ui.Enable(layers && DocGetRedoTitle(*this, nullptr));
   } else if (id == 41043) {
     ui.Enable(GetMeasureShapeKind() != 0);
   } else if (IsViewUpdateId(id)) {

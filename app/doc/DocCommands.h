@@ -64,6 +64,8 @@ struct DocMenuItem {
   uint32_t id = 0;
   KwString text;
   bool columnBreak = false;
+  bool checked = false;
+  bool disabled = false;  // shown greyed, never chosen
 };
 // The items of a popup of entries (the first 100 at most), ids from `firstId`: columns of
 // 17 items, then 20 each. An empty title gives a separator when `emptyIsSeparator`.

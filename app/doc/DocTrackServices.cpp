@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/doc/CTrHoundDoc.h"
+#include "app/doc/tileexport/TileExportCommand.h"
 #include "model/project/VltMgr.h"
 #include "online/tiles/VltCJBK.h"
 #include "app/shell/AppMessages.h"
@@ -55,3 +56,5 @@ void DocTrackServices::SetControlPoint(int32_t number, const _FPOINT& point) { m
 void DocTrackServices::InvalidateViewsNow() { m_doc.InvalidateViewsNow(); }
 
 VltCJBK* DocTrackServices::GetTileBackground(VltMgr& project) { return dynamic_cast<VltCJBK*>(project.GetCJBK()); }
+
+void DocTrackServices::ExportMapTiles(const _FRECT& range) { RunTileExport(m_doc, range); }

@@ -27,6 +27,7 @@ class DocTrackServices : public VltTrackServices {
   void SetControlPoint(int32_t number, const _FPOINT& point) override;
   void InvalidateViewsNow() override;
   VltCJBK* GetTileBackground(VltMgr& project) override;
+  void ExportMapTiles(const _FRECT& range) override;
 
   std::function<void()> beep;
 

@@ -27,6 +27,7 @@
 #include "raster/image/VltRasterStartup.h"
 #include "render/background/decorations/VltMapDecorations.h"
 #include "render/background/tiles/VltTileDrawers.h"
+#include "render/background/webmaps/VltWideAreaPainting.h"
 #include "render/layout/PrintFrameInfo.h"
 #include "render/view/VltQShapeStartup.h"
 #include "resources/TrhResources.h"
@@ -53,6 +54,7 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
     VltOnlineStartup(runtime);
     InstallMapDecorations(runtime);
     InstallTileDrawers(runtime);
+    InstallWideAreaPainting(runtime);
     PrintLayoutStartup(runtime);
     // Every model file this program writes names it as the writing application.
     VltSetInfoBlockAppId(u"TrHound");

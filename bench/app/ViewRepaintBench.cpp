@@ -18,6 +18,7 @@
 #include "app/shell/CTrHound2App.h"
 #include "app/view/CTrHoundView.h"
 #include "bench/PeerTiming.h"
+#include "bench/app/AppBenchScene.h"
 #include "bench/render/ImageCheck.h"
 #include "bench/render/MapnikPeer.h"
 #include "foundation/KwProfile.h"
@@ -64,56 +65,26 @@ class Host : public CTrHoundViewHost {
   void UpdateNow() override {}
 };
 
-struct Scene {
-  Runtime runtime;
-  std::filesystem::path folder;
-  std::unique_ptr<CTrHound2App> app;
-  std::unique_ptr<CTrHoundDoc> doc;
+struct Scene : AppBenchScene {
   CTrHoundView view;
   Host host;
   std::shared_ptr<gfx::Bitmap> ours;
 
-  Scene() {
-    folder = std::filesystem::temp_directory_path() / ("trh-view-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    setenv("HOME", folder.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    KwFoundationStartup(runtime, {}, &TrhBuiltInResources());
-    VltModelStartup(runtime);
-    VltQShapeStartup(runtime);
-    app = std::make_unique<CTrHound2App>(u"/opt/trhound2/trhound2");
-    CCommandLineInfo info;
-    app->ParseCommandLine(u"-prmdir \"" + KwUtf8ToUtf16(folder.string()) + u"\"", info);
-    KwSetProfilePath(KwUtf8ToUtf16((folder / "trhound2.ini").string()).c_str());
-    app->LoadSystemProject(1);
-    doc = std::make_unique<CTrHoundDoc>();
-    doc->OnNewDocument();
+  Scene() : AppBenchScene("trh-view-bench") {
     VltMgr& project = *doc->GetMgr();
     VltLayer& layer = *project.GetCurrentLayer();
     for (const auto& l : Lines()) layer.AddArc(l.data(), int32_t(l.size()), -1);
     layer.Recalc();
     project.SetKeyInt(u"CenterMarker", 0);
     project.SetKeyInt(u"Compass", 0);
-    // Lines only: no node marks, as Mapnik draws none.
-    DispModeBlock& block = project.GetDispMode()->Block();
-    for (int set : {DispModeBlockAt::Foreground, DispModeBlockAt::Background}) {
-      block.FlagSet(set)[DispFlagAt::TNode] = 0;
-      block.FlagSet(set)[DispFlagAt::JNode] = 0;
-      block.FlagSet(set)[DispFlagAt::ArcVertex] = 0;
-    }
+    DrawLinesOnly(project);
     view.SetHost(&host);
     doc->AddView(&view);
     view.OnInitialUpdate();
     view.SetViewRotRect(_ROTRECT{kWidth * kUnit / 2, kHeight * kUnit / 2, kWidth * kUnit, kHeight * kUnit, 0}, false,
                         0x1000);
   }
-  ~Scene() {
-    doc->RemoveView(&view);
-    doc.reset();
-    app.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
+  ~Scene() { doc->RemoveView(&view); }
   void SetMode(uint8_t indirect) { doc->GetMgr()->GetDispMode()->Block()[DispModeBlockAt::IndirectDraw] = indirect; }
   // One repaint of the client area as the window's paint makes it.
   void Repaint() {
@@ -136,18 +107,7 @@ Scene& TheScene() {
 struct MapnikScene {
   mapnik::Map map{kWidth, kHeight};
   MapnikScene() {
-    mapnik::parameters params;
-    params["type"] = "memory";
-    auto features = std::make_shared<mapnik::memory_datasource>(params);
-    auto context = std::make_shared<mapnik::context_type>();
-    mapnik::value_integer id = 0;
-    for (const auto& l : Lines()) {
-      mapnik::geometry::line_string<double> line;
-      for (const _FPOINT& p : l) line.add_coord(p.x / kUnit, p.y / kUnit);
-      mapnik::feature_ptr f(mapnik::feature_factory::create(context, ++id));
-      f->set_geometry(std::move(line));
-      features->push(f);
-    }
+    auto features = mapnik_peer::LineDatasource(Lines(), [](const _FPOINT& p) { return std::pair{p.x / kUnit, p.y / kUnit}; });
     map.insert_style("lines", mapnik_peer::OneRuleStyle(mapnik_peer::LineSymbolizer(mapnik::color(0, 0, 0), 1, {}, true)));
     mapnik::layer layer("features");
     layer.set_datasource(features);

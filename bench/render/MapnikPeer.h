@@ -113,5 +113,27 @@ inline mapnik::line_symbolizer LineSymbolizer(mapnik::color colour, double width
   return sym;
 }
 
+// A memory datasource of one line feature per point list, each point placed by `place`
+// (a point to its x and y in the map's units).
+template <class Lines, class Place>
+std::shared_ptr<mapnik::memory_datasource> LineDatasource(const Lines& lines, Place&& place) {
+  mapnik::parameters params;
+  params["type"] = "memory";
+  auto features = std::make_shared<mapnik::memory_datasource>(params);
+  auto context = std::make_shared<mapnik::context_type>();
+  mapnik::value_integer id = 0;
+  for (const auto& points : lines) {
+    mapnik::geometry::line_string<double> line;
+    for (const auto& p : points) {
+      const auto [x, y] = place(p);
+      line.add_coord(x, y);
+    }
+    mapnik::feature_ptr f(mapnik::feature_factory::create(context, ++id));
+    f->set_geometry(std::move(line));
+    features->push(f);
+  }
+  return features;
+}
+
 }  // namespace mapnik_peer
 #endif

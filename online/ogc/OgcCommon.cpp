@@ -1,11 +1,15 @@
 #include "online/ogc/OgcCommon.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "foundation/KwDirectory.h"
 #include "foundation/KwNumFormat.h"
 #include "foundation/KwSha1.h"
 #include "foundation/KwTextCodec.h"
 #include "graphics/image/KwWIC.h"
 #include "net/KwHttpTransport.h"
+#include "online/tiles/CJTileDiskCache.h"
 #include "platform/CFile.h"
 #include "platform/KwFormat.h"
 #include "platform/KwXdg.h"
@@ -19,15 +23,17 @@ constexpr char16_t kUserAgent[] = u"TrHound2";
 
 class FileSink : public KwHttpSink {
  public:
-  explicit FileSink(CFile& target) : m_target(target) {}
+  FileSink(CFile& target, const std::function<bool()>& keepGoing) : m_target(target), m_keepGoing(keepGoing) {}
   bool Begin(int32_t status, int64_t) override { return status == 200; }
   bool Piece(const uint8_t* data, size_t length) override {
     m_target.Write(data, static_cast<uint32_t>(length));
     return true;
   }
+  bool KeepGoing() override { return !m_keepGoing || m_keepGoing(); }
 
  private:
   CFile& m_target;
+  const std::function<bool()>& m_keepGoing;
 };
 
 }  // namespace
@@ -51,7 +57,7 @@ int OgcHttpGet(const KwString& url, CFile& target, const OgcHttpRequest& request
     setup.proxySource = KwHttpTransferSetup::ProxySource::Named;
     setup.proxy = request.proxyName;
   }
-  FileSink sink(target);
+  FileSink sink(target, request.keepGoing);
   KwHttpTransferResult result;
   try {
     result = KwHttpPerform(setup, sink);
@@ -97,6 +103,20 @@ KwString OgcDigestName(KwStringView text) {
 }
 
 std::unique_ptr<VltImage> OgcLoadImage(const KwString& path) {
+  // A PNG's transparent colour or entry becomes alpha 0 there, so that it stays
+  // transparent when the image is drawn.
+  std::vector<uint8_t> bytes;
+  static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (CJReadTileFile(path, bytes) && bytes.size() > 8 && std::equal(kPngSignature, kPngSignature + 8, bytes.begin())) {
+    uint32_t word = 0;
+    PackedDib dib = CJDecodeTile(bytes, false, &word);
+    if (dib.empty()) return nullptr;
+    if (word & 0x80000000u) dib = CJConvertTileDib(std::move(dib), nullptr, nullptr, word);
+    auto image = std::make_unique<VltImage>();
+    image->SetDib(std::move(dib));
+    if (!image->HasDib()) return nullptr;
+    return image;
+  }
   KwWIC wic;
   int32_t status = 0;
   PackedDib dib = wic.LoadFile(path, &status);

@@ -3,6 +3,7 @@
 // their cache files, tile and map images loaded from those files, and the small readers
 // of the parsed XML elements their stored forms consist of.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/KwString.h"
@@ -17,6 +18,8 @@ struct OgcHttpRequest {
   KwString proxyName;         // empty: the environment's proxy
   int32_t acceptInvalidCert = 0;
   bool noCache = false;       // ask intermediaries for a fresh copy
+  // Asked while the transfer runs: false stops it (a painter's Escape); empty: never.
+  std::function<bool()> keepGoing;
 };
 
 // GETs `url` and appends a 200 answer's body to `target`: 1. Otherwise 0 with a text in

@@ -173,6 +173,7 @@ int VltWMSclient::HttpGet(const KwString& url, CFile& file, KwString& error) {
   request.password = password;
   request.proxyName = WmsProxyName();
   request.acceptInvalidCert = acceptInvalidCert;
+  request.keepGoing = keepGoing;
   return OgcHttpGet(url, file, request, error);
 }
 

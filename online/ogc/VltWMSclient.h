@@ -10,6 +10,7 @@
 //
 // Main thread only: each download blocks its caller until it ends.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,8 @@ class VltWMSclient : public VltBase {
   KwString password;
   KwString proxy;  // stored and read back only
   std::vector<KwString> mapFiles;
+  // Asked while a download runs: false stops it (the painter's Escape); empty: never.
+  std::function<bool()> keepGoing;
 
   // The map of a box in the SRS's coordinates (minimum x, minimum y, maximum x, maximum y)
   // at a pixel size, owned by the caller; null on failure (see lastError).

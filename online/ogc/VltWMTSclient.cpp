@@ -277,6 +277,7 @@ int VltWMTSclient::HttpGet(const KwString& url, CFile& file, KwString& error, bo
   request.proxyName = WmtsProxyName();
   request.acceptInvalidCert = acceptInvalidCert;
   request.noCache = noCache;
+  request.keepGoing = keepGoing;
   return OgcHttpGet(url, file, request, error);
 }
 

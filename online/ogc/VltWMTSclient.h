@@ -10,6 +10,7 @@
 //
 // Main thread only; queued downloads run on pool threads and touch only their request.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -79,6 +80,8 @@ class VltWMTSclient : public VltBase {
   KwString password;
   KwString accessKey;
   int32_t cacheMB = 256;
+  // Asked while a download made at once runs: false stops it (the painter's Escape).
+  std::function<bool()> keepGoing;
 
   // Null without layers; otherwise the current one, the index clamped into the list.
   WmtsLayer* GetCurrentLayer();

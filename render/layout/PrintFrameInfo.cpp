@@ -9,6 +9,7 @@
 #include "model/base/VltBaseParser.h"
 #include "model/base/VltBlockHead.h"
 #include "model/base/VltKeptObject.h"
+#include "render/layout/picture/VltPicture.h"
 #include "model/base/VltPrintFrameSlot.h"
 #include "model/base/VltSection.h"
 #include "model/base/VltXmlWrite.h"
@@ -342,4 +343,5 @@ bool PrintFrame::LoadBlockFile(const KwString& path) {
 void PrintLayoutStartup(Runtime& runtime) {
   runtime.Get<VltPrintFrameMaker>().Set([]() -> std::unique_ptr<VltBlockData> { return std::make_unique<PrintFrameInfo>(); });
   VltRegisterHandoff(u"VltPrintInfo", &VltPrintInfo::CreateObject);
+  PictureStartup(runtime);
 }

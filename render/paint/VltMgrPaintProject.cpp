@@ -97,3 +97,11 @@ KwString VltMgrPaintProject::FormatArea(double area) const {
 VltCJBK* VltMgrPaintProject::GetCJBK() const { return dynamic_cast<VltCJBK*>(m_project.GetCJBK()); }
 
 VltBase* VltMgrPaintProject::GetQShape() const { return m_project.GetQShape(); }
+
+std::vector<VltBase*> VltMgrPaintProject::GetWebMapClients(int32_t kind) const {
+  std::vector<VltBase*> out;
+  for (const auto& client : kind == 0 ? m_project.Held().wmsClients : m_project.Held().wmtsClients)
+    out.push_back(client.get());
+  return out;
+}
+VltBase* VltMgrPaintProject::GetWideAreaLines() const { return m_project.Held().wideAreaLines.get(); }

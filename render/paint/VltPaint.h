@@ -51,6 +51,8 @@ class VltTextPainter;
 class VltViewTransform;
 class VltCJBK;
 class VltImage;
+class CJKmlLink;
+class LayerBkImage;
 namespace gfx {
 class Bitmap;
 class Brush;
@@ -456,6 +458,21 @@ class VltPaint {
   // zoom. -1: the view could not be expressed in degrees (nothing to restore); 0: no zoom;
   // 1: ready. From 0 on the caller restores the view transform.
   int32_t BeginCJWebTileView(VltCJBK& layer, CJWebTileView& view);
+  // The view transform switched to degrees: the device rectangle's bounding box in
+  // longitude and latitude and the pixel width the zoom is chosen for ("CJBKDPI"). -1 when
+  // the view cannot be expressed in degrees; otherwise the caller restores the transform.
+  int32_t BeginCJViewInDegrees(_FRECT& extent, double& pixels);
+  // Draw step 43: the tile layer's links, the last first (URL templates and WMTS clients).
+  void DrawWMTSLayers();
+  // One URL-template tile layer of the tile layer's links.
+  void DrawUrlTileLayer(const CJKmlLink* entry);
+  // Draw step 41: the WMS maps, then the WMTS and map-API tiles of the project.
+  void DrawWebMapLayers();
+  // Per-layer steps 511 and 512: the drawing layer's background image (or keyed map).
+  void DrawLayerBkImageStep(const uint8_t* flags, int32_t other, int32_t code);
+  void DrawKeyedMapImage();
+  void DrawLayerBkImage(VltLayer* layer, const std::vector<uint8_t>* dib, const LayerBkImage& settings,
+                        int32_t cmyk);
   // The agency's oldest tiles on a grid of longitude and latitude (tile modes 1 to 9).
   void DrawCJGeoGridTiles();
   // The older tile service's map-set tiles (tile modes 10 to 19).

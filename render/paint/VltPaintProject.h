@@ -15,8 +15,8 @@ class VltDispModeProject;
 class VltDb;
 class RenderParams;
 class VltScreenOverlay;
-class VltCJBK;
 class VltBase;
+class VltCJBK;
 
 // The few system-environment values the painter copies at set-up.
 struct VltPaintSysEnv {
@@ -89,4 +89,9 @@ class VltPaintProject {
   virtual VltCJBK* GetCJBK() const { return nullptr; }
   // The project's quick-shape set (a VltQShape), or none.
   virtual VltBase* GetQShape() const { return nullptr; }
+  // The project's web map clients in list order (not owned): kind 0 its WMS clients, 1 its
+  // WMTS clients.
+  virtual std::vector<VltBase*> GetWebMapClients(int32_t /*kind*/) const { return {}; }
+  // The project's wide-area vector set (the online library's object), or null.
+  virtual VltBase* GetWideAreaLines() const { return nullptr; }
 };

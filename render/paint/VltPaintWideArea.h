@@ -4,6 +4,7 @@
 // background layers. The set loads and caches the parts; the painter never owns them.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/KwTypes.h"
@@ -35,8 +36,9 @@ class VltPaintWideSlot {
   virtual const VltPaintWideEntry* GetEntry(int32_t i) const = 0;
   virtual bool IsLayerVisibleAtScale(int32_t i, double denominator) const = 0;
   // The loaded parts of entry i that cover the world rectangle (parts that fail to load
-  // are left out).
-  virtual std::vector<VltLayer*> LoadParts(int32_t i, const _FRECT& world) = 0;
+  // are left out). The painter holds them while it draws them, so a part the set's cache
+  // drops meanwhile stays valid.
+  virtual std::vector<std::shared_ptr<VltLayer>> LoadParts(int32_t i, const _FRECT& world) = 0;
 };
 
 class VltPaintWideArea {

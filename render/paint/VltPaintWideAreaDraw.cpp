@@ -92,7 +92,8 @@ void VltPaint::DrawWideArea(VltPaintCells* cells, bool single) {
       if (Disjoint(e->extent, test)) continue;
       if (!EntryDrawsAt(*e, f, code, single)) continue;
       std::vector<_FPOINT>** cell = cells ? cells->At(cellIndex) : nullptr;
-      for (VltLayer* part : slot->LoadParts(i, m_worldView)) {
+      for (const std::shared_ptr<VltLayer>& held : slot->LoadParts(i, m_worldView)) {
+        VltLayer* const part = held.get();
         if (!part) continue;
         if ((m_printing || m_printOutput) && part->GetKeyInt(u"NoPrint", 0) > 0) continue;
         SetCurrentLayer(part);

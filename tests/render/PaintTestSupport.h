@@ -60,8 +60,12 @@ class FakeProject : public VltPaintProject, public VltDispModeProject {
   }
   VltDispModeProject* GetLayerTree() const override { return const_cast<FakeProject*>(this); }
   VltPaintSysEnv GetSysEnv() const override { return sysEnv; }
-  int32_t GetKeyInt(const char16_t*, int32_t def) const override { return def; }
+  int32_t GetKeyInt(const char16_t* key, int32_t def) const override {
+    const auto it = keyInts.find(key);
+    return it == keyInts.end() ? def : it->second;
+  }
   double GetKeyDouble(const char16_t*, double def) const override { return def; }
+  std::vector<VltBase*> GetWebMapClients(int32_t kind) const override { return kind == 0 ? wmsClients : wmtsClients; }
   KwString GetKeyText(const char16_t* key) const override {
     const auto it = keyTexts.find(key);
     return it == keyTexts.end() ? KwString() : it->second;
@@ -79,12 +83,15 @@ class FakeProject : public VltPaintProject, public VltDispModeProject {
   }
   KwString FormatLength(double v) const override { return formatLength ? formatLength(v) : KwString(); }
   KwString FormatArea(double v) const override { return formatArea ? formatArea(v) : KwString(); }
+  VltBase* GetWideAreaLines() const override { return wideAreaLines; }
 
   std::vector<std::unique_ptr<VltLayer>> layers;
   VltLayer* current = nullptr;
   VltDispMode* mode = nullptr;
   std::vector<std::pair<KwString, const RenderParams*>> renderParams;
   std::map<KwString, KwString> keyTexts;  // the project's own keys, by name
+  std::map<KwString, int32_t> keyInts;
+  std::vector<VltBase*> wmsClients, wmtsClients;  // not owned
   int32_t extraLayerCount = 0;            // pretends the tree is larger
   const RenderParams* defaultParams = nullptr;
   VltPaintSysEnv sysEnv;
@@ -94,6 +101,7 @@ class FakeProject : public VltPaintProject, public VltDispModeProject {
   std::vector<std::pair<KwString, VltDb*>> dbs;
   std::function<KwString(double)> formatLength, formatArea;
   double paintScale = 0, paintRotation = 0;
+  VltBase* wideAreaLines = nullptr;  // not owned
 };
 
 // Neighbours that log each call as "Routine arguments layer" (the painter's drawing layer,

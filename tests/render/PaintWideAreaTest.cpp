@@ -49,7 +49,9 @@ class FakeSlot : public VltPaintWideSlot {
   int32_t GetEntryCount() const override { return 1; }
   const VltPaintWideEntry* GetEntry(int32_t) const override { return &entry; }
   bool IsLayerVisibleAtScale(int32_t, double) const override { return entryVisible; }
-  std::vector<VltLayer*> LoadParts(int32_t, const _FRECT&) override { return {&part}; }
+  std::vector<std::shared_ptr<VltLayer>> LoadParts(int32_t, const _FRECT&) override {
+    return {std::shared_ptr<VltLayer>(&part, [](VltLayer*) {})};
+  }
   VltPaintWideEntry entry;
   VltLayer part;
   bool entryVisible = true;

@@ -13,11 +13,14 @@
 #include "foundation/KwLog.h"
 #include "foundation/KwResourceModules.h"
 #include "model/base/DispModeBlock.h"
+#include "online/ogc/VltWMTSclient.h"
 #include "online/tiles/CJMemCache.h"
 #include "online/tiles/CJTileDiskCache.h"
 #include "online/tiles/CJTileMath.h"
 #include "online/tiles/VltCJBK.h"
 #include "online/TileWebFixture.h"
+#include "platform/KwFormat.h"
+#include "platform/gfx/CancelPoller.h"
 #include "resources/TrhResources.h"
 #include "tests/render/ImageTestSupport.h"
 
@@ -143,5 +146,44 @@ class TileDrawTest : public TileWebTest {
   VltDispMode mode;
   MercatorOracle oracle;
 };
+
+// Presses Escape once it has been asked `after` times.
+class CountingPoller : public gfx::CancelPoller {
+ public:
+  explicit CountingPoller(int after) : m_after(after) {}
+  bool EscapePressed() override { return ++m_calls > m_after; }
+  void PumpSafeEvents() override {}
+
+ private:
+  int m_after, m_calls = 0;
+};
+
+// A Web Mercator WMTS client whose matrices are the XYZ zooms `lowest` to `highest` (index 0
+// the lowest), its tiles at `templ` ("{TileMatrix}", "{TileCol}", "{TileRow}"), its layer
+// inside `area` (longitude and latitude).
+inline void MakeMercatorWmts(VltWMTSclient& c, const KwString& templ, int lowest = 0, int highest = 18,
+                             _FRECT area = {-180, -85.0511, 180, 85.0511}) {
+  WmtsLayer l;
+  l.identifier = u"roads";
+  l.style = u"default";
+  l.formats = {u"image/png"};
+  l.tileMatrixSets = {u"WM"};
+  l.wgs84Box = area;
+  l.resourceTemplate = templ;
+  c.layers = {l};
+  WmtsTileMatrixSet set;
+  set.identifier = u"WM";
+  set.supportedCrs = u"urn:ogc:def:crs:EPSG::3857";
+  for (int z = lowest; z <= highest; ++z) {
+    WmtsTileMatrix m;
+    m.identifier = KwFormat(u"%d", z);
+    m.matrixWidth = m.matrixHeight = 1 << z;
+    m.topLeft = {-20037508.34278925, 20037508.34278925};
+    m.scaleDenominator = 559082264.0287178 / (1 << z);
+    set.matrices.push_back(m);
+  }
+  c.tileSets = {set};
+  c.PrepareTileSet();
+}
 
 }  // namespace tile_test

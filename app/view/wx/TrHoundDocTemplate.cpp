@@ -220,10 +220,15 @@ void TrHoundDocTemplate::ShowCommandPopup(const std::vector<DocMenuItem>& items,
   auto* menu = new wxMenu;
   for (const DocMenuItem& item : items) {
     // The toolkit shows one scrolling column: the column breaks stay in the item list only.
-    if (item.id == 0)
+    if (item.id == 0) {
       menu->AppendSeparator();
-    else
-      menu->Append(KwMenuIdOf(item.id), wxString::FromUTF8(KwUtf16ToUtf8(item.text)));
+    } else {
+      const wxString text = wxString::FromUTF8(KwUtf16ToUtf8(item.text));
+      wxMenuItem* added = item.checked ? menu->AppendCheckItem(KwMenuIdOf(item.id), text)
+                                       : menu->Append(KwMenuIdOf(item.id), text);
+      if (item.checked) added->Check(true);
+      if (item.disabled) added->Enable(false);
+    }
   }
   // Under the ribbon button that asked for it, when one is showing; else at the pointer.
   POINT at = KwCursorPos();

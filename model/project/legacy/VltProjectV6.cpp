@@ -3,6 +3,7 @@
 // form, with 16-byte items. Read only; a project read from it is saved in the current
 // form. Objects of classes this build does not link in are kept as the current reader
 // keeps them (bytes written back unchanged), or left out where the form gives no length.
+#include <typeinfo>
 #include <array>
 #include <charconv>
 #include <deque>
@@ -413,9 +414,10 @@ void V6Read::Pictures() {
         int32_t code = 0;
         if (LoadLinked(picture, resolved, 0, &code, nullptr, nullptr) <= 0) continue;
         picture->SetPathName(resolved);
-      } else if (!dynamic_cast<VltKeptObject*>(picture.get()) && VltMayReadLinked(base, resolved)) {
+      } else if (const VltPictureItem& item = *picture;
+                 typeid(item) != typeid(VltPictureItem) && VltMayReadLinked(base, resolved)) {
         // A linked picture stays in the project by its path whether or not it loads now;
-        // a kept one has no reader and only keeps the path.
+        // the keeping item (no picture class linked in) has no reader and only keeps the path.
         picture->LoadFile(resolved, nullptr, nullptr);
         picture->SetPathName(resolved);
       }

@@ -14,6 +14,10 @@ const CJGridTraits kCJMapSetTraits{1, 0, false, false, true, false, false, false
 const CJGridTraits kCJZoomBandTraits{1, 0, true, true, true, true, true, false};
 // A file written by a worker may still be settling when the drain reads it: one retry.
 const CJGridTraits kCJCombinedMapTraits{1, 0, true, true, true, true, true, true, false, 1000};
+// Tiles the server does not have are remembered, not drawn; nothing is logged, and only
+// queued failures are counted.
+const CJGridTraits kCJUrlTileTraits{1,     0,    false, true, false, true, false, false,
+                                    true,  0,    false, true, true,  false, true};
 
 namespace {
 
@@ -55,7 +59,9 @@ void CJTileFetch::Place(const std::vector<uint8_t>* tile, bool blank, bool fromC
   } else {
     t.tile = tile;
     int applied = 0;
-    if (std::optional<PackedDib> copy = m_layer.ApplyTileEffects(tile, &applied)) {
+    std::optional<PackedDib> copy;
+    if (m_traits.applyEffects) copy = m_layer.ApplyTileEffects(tile, &applied);
+    if (copy) {
       t.copy = std::make_shared<PackedDib>(std::move(*copy));
       t.drawn = t.copy.get();
     } else {
@@ -68,7 +74,7 @@ void CJTileFetch::Place(const std::vector<uint8_t>* tile, bool blank, bool fromC
 bool CJTileFetch::Fetch(const KwString& path, const KwString& ext, const std::function<KwString()>& url,
                         int32_t column, int32_t row, int32_t third, const CJPlaceTile& place, bool* downloadFailed) {
   const bool jpeg = CJIsJpegExtension(ext);
-  const bool local = m_layer.IsLocalMode() != 0;
+  const bool local = m_local >= 0 ? m_local != 0 : m_layer.IsLocalMode() != 0;
   const int32_t tags[4] = {column, row, third, jpeg ? 1 : 0};
   const int32_t check = local ? m_traits.cacheCheckOffline : m_traits.cacheCheckOnline;
   if (const PackedDib* cached = m_layer.LoadCachedTile(path, check, jpeg ? 1 : 0, nullptr)) {
@@ -76,6 +82,7 @@ bool CJTileFetch::Fetch(const KwString& path, const KwString& ext, const std::fu
     return true;
   }
   if (local) return false;
+  if (m_traits.skipKnownMissing && CJMemCacheFind(CJMemCacheGet(), path, nullptr) == CJMissingTile()) return false;
   // The stale or unreadable cache file goes; a download replaces it only when whole.
   KwDeleteFile(path, kKwDeleteOutright);
   const KwString address = url();
@@ -102,9 +109,11 @@ bool CJTileFetch::Fetch(const KwString& path, const KwString& ext, const std::fu
     Place(nullptr, true, false, tags, place);
     return true;
   }
-  if (m_traits.countFailures) m_paint.CountHttpFailure(status);
+  if (status == 404 && m_traits.missingOn404) CJMemCacheAdd(&m_layer, path, CJMissingTile(), 0);
+  if (m_traits.countFailures && !m_traits.countQueuedOnly) m_paint.CountHttpFailure(status);
   KwDeleteFile(path, kKwDeleteOutright);
   if (downloadFailed) *downloadFailed = true;
+  if (!m_traits.logFailures) return false;
   if (m_traits.logSingleStatus)
     KwLogPrint(u"_HttpRead [%s][%d] failed.", address, status);
   else
@@ -138,6 +147,9 @@ void CJTileFetch::Drain(const CJPlaceTile& place) {
       if (status == 404 && m_traits.blankOn404) {
         KwDeleteFile(path, kKwDeleteOutright);
         if (!m_blank.empty()) Place(nullptr, true, false, tags, place);
+      } else if (status == 404 && m_traits.missingOn404) {
+        KwDeleteFile(path, kKwDeleteOutright);
+        CJMemCacheAdd(&m_layer, path, CJMissingTile(), 0);
       } else {
         const PackedDib* tile = DecodeFresh(path, request.tag4 == 1);
         if (!tile && m_traits.decodeRetryMs > 0) {
@@ -150,6 +162,7 @@ void CJTileFetch::Drain(const CJPlaceTile& place) {
     }
     if (m_traits.countFailures) m_paint.CountHttpFailure(status);
     KwDeleteFile(path, kKwDeleteOutright);
+    if (!m_traits.logFailures) continue;
     if (m_traits.logQueuedBytes)
       KwLogPrint(u"_HttpRead [%s][%d] %d bytes failed.", request.url, status, int32_t(length));
     else

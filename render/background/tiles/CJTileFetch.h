@@ -23,12 +23,19 @@ struct CJGridTraits {
   bool drainStopsOnEscape = false;
   bool queuedLengthTested = true;  // with queuedNeeds200: a 200 counts only with a body
   uint32_t decodeRetryMs = 0;      // a queued tile that does not decode is tried once more after this
+  bool applyEffects = true;        // the tile layer's colour effects are applied to each tile
+  bool missingOn404 = false;       // a 404 marks the path known missing in the memory cache
+  bool skipKnownMissing = false;   // a path known missing is not requested again
+  bool logFailures = true;         // failed downloads are logged
+  bool countQueuedOnly = false;    // with countFailures: only queued downloads are counted
 };
 // The geographic grid, the map-set tiles and the zoom-band tiles.
 extern const CJGridTraits kCJGeoGridTraits;
 extern const CJGridTraits kCJMapSetTraits;
 extern const CJGridTraits kCJZoomBandTraits;
 extern const CJGridTraits kCJCombinedMapTraits;
+// The user's URL-template tile layers.
+extern const CJGridTraits kCJUrlTileTraits;
 
 // A tile handed to the grid's placing action.
 struct CJPlacedTile {
@@ -49,6 +56,9 @@ class CJTileFetch {
   // Downloads are queued (true) or made at once.
   void SetQueued(bool queued) { m_queued = queued; }
   bool IsQueued() const { return m_queued; }
+  // Whether the tiles come from a local folder (no download): 1 or 0; -1, the default,
+  // follows the tile layer's local mode.
+  void SetLocal(int32_t local) { m_local = local; }
 
   // One tile: its cache file `path`, extension `ext` (".jpg" in any case decodes as JPEG),
   // the URL made by `url` when a download is needed, and the column, row and third value.
@@ -69,6 +79,7 @@ class CJTileFetch {
   const CJGridTraits& m_traits;
   const std::vector<uint8_t>& m_blank;
   bool m_queued = false;
+  int32_t m_local = -1;
 };
 
 // ".jpg" without regard to case.

@@ -2,6 +2,7 @@
 // What the Web Mercator tile grids share: the view in longitude and latitude with the
 // zoom chosen for it, the tile root, the limits read from the settings, and the tile's
 // corners.
+#include <algorithm>
 #include <cstdint>
 
 #include "foundation/KwTypes.h"
@@ -35,6 +36,31 @@ inline void CJTileCorners(int32_t x, int32_t y, int32_t z, _FPOINT out[4]) {
   out[1] = {r.minx, r.maxy, 0};
   out[2] = {r.maxx, r.maxy, 0};
   out[3] = {r.maxx, r.miny, 0};
+}
+
+// The corners of the tile range x0..x1 - 1, y0..y1 - 1 at z (order as CJTileCorners).
+inline void CJTileRangeCorners(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t z, _FPOINT out[4]) {
+  _FPOINT a[4], b[4];
+  CJTileCorners(x0, y0, z, a);
+  CJTileCorners(x1, y1, z, b);
+  out[0] = {a[0].x, b[1].y, 0};
+  out[1] = {a[0].x, a[1].y, 0};
+  out[2] = {b[0].x, a[1].y, 0};
+  out[3] = {b[0].x, b[1].y, 0};
+}
+
+// The bounding box in world coordinates of the painter's device rectangle.
+inline _FRECT CJDeviceExtent(VltPaint& paint) {
+  const _FRECT& d = paint.GetDeviceRect();
+  _FRECT extent{1e300, 1e300, -1e300, -1e300};
+  const _FPOINT device[4] = {{d.minx, d.miny, 0}, {d.minx, d.maxy, 0}, {d.maxx, d.maxy, 0}, {d.maxx, d.miny, 0}};
+  for (const _FPOINT& p : device) {
+    _FPOINT w;
+    paint.DeviceToWorld(p, w);
+    extent.minx = std::min(extent.minx, w.x), extent.maxx = std::max(extent.maxx, w.x);
+    extent.miny = std::min(extent.miny, w.y), extent.maxy = std::max(extent.maxy, w.y);
+  }
+  return extent;
 }
 
 // Puts the view transform back on every way out.

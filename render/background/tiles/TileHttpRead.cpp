@@ -13,7 +13,9 @@ constexpr size_t kErrorTextLimit = 4096;
 // Writes the body of a 200 answer into the file; anything else is skipped.
 class FileSink : public KwHttpSink {
  public:
-  explicit FileSink(CFile& file) : m_file(file) {}
+  explicit FileSink(CFile& file, std::function<bool()> keepGoing = {})
+      : m_file(file), m_keepGoing(std::move(keepGoing)) {}
+  bool KeepGoing() override { return !m_keepGoing || m_keepGoing(); }
   bool Begin(int32_t status, int64_t) override { return status == 200; }
   bool Piece(const uint8_t* data, size_t length) override {
     m_file.Write(data, static_cast<uint32_t>(length));
@@ -24,6 +26,7 @@ class FileSink : public KwHttpSink {
 
  private:
   CFile& m_file;
+  std::function<bool()> m_keepGoing;
   uint64_t m_total = 0;
 };
 
@@ -38,10 +41,10 @@ KwHttpTransferSetup Setup(const KwString& url, size_t chunk) {
 
 }  // namespace
 
-int32_t _HttpRead(const KwString& url, CFile& file, uint64_t* bytes) {
+int32_t _HttpRead(const KwString& url, CFile& file, uint64_t* bytes, const std::function<bool()>& keepGoing) {
   if (bytes) *bytes = 0;
   if (KwHttpUrlKind(url) == kKwUrlKindNone) return 0;
-  FileSink sink(file);
+  FileSink sink(file, keepGoing);
   KwHttpTransferResult result;
   try {
     result = KwHttpPerform(Setup(url, kFileChunk), sink);

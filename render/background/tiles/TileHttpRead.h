@@ -5,6 +5,7 @@
 // of their own (the tile caches belong to the callers) and take the proxy from the
 // program's Internet settings. Server certificates are always verified.
 #include <cstdint>
+#include <functional>
 
 #include "platform/KwString.h"
 
@@ -18,7 +19,8 @@ inline constexpr int32_t kHttpReadFailed = -1;
 // `bytes` (when given) receiving its length. 0 when the URL is not http or https (nothing
 // sent), kHttpReadFailed when the transfer failed (bytes that arrived may be in the file:
 // callers treat anything but 200 as no tile).
-int32_t _HttpRead(const KwString& url, CFile& file, uint64_t* bytes);
+// `keepGoing`, when given, is asked while the transfer runs: false stops it (a failure).
+int32_t _HttpRead(const KwString& url, CFile& file, uint64_t* bytes, const std::function<bool()>& keepGoing = {});
 
 // 1 when the server answered 200 and its body was appended to `out`; 0 otherwise, with
 // the transport's message (at most 4,096 characters) in `error` when the transfer failed;

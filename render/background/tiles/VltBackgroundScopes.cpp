@@ -14,3 +14,11 @@ int32_t VltCoordConversionScope::Begin(CoordInfo& info, int32_t flag) {
 }
 
 VltCoordConversionScope::~VltCoordConversionScope() { m_paint.RestoreViewTransform(); }
+
+VltGdiSuspendScope::VltGdiSuspendScope(VltPaint& paint, bool suspend) : m_paint(paint), m_on(suspend) {
+  if (m_on) m_paint.SuspendGdiContext();
+}
+
+VltGdiSuspendScope::~VltGdiSuspendScope() {
+  if (m_on) m_paint.ResumeGdiContext();
+}

@@ -32,6 +32,20 @@ class VltOverPrintScope {
   int32_t m_flags;
 };
 
+// The painter's GDI+ context taken away for the scope when `suspend` holds, so that what
+// is drawn meanwhile goes through plain GDI.
+class VltGdiSuspendScope {
+ public:
+  VltGdiSuspendScope(VltPaint& paint, bool suspend);
+  ~VltGdiSuspendScope();
+  VltGdiSuspendScope(const VltGdiSuspendScope&) = delete;
+  VltGdiSuspendScope& operator=(const VltGdiSuspendScope&) = delete;
+
+ private:
+  VltPaint& m_paint;
+  bool m_on;
+};
+
 class VltCoordConversionScope {
  public:
   explicit VltCoordConversionScope(VltPaint& paint) : m_paint(paint) {}

@@ -201,13 +201,8 @@ void VltPaint::DrawCJZoomMapTable(int32_t tableIndex, int32_t flags) {
       inDrain = false;
     }
     if (composing && mask != 0) {
-      _FPOINT c[4], a[4], b[4];
-      CJTileCorners(x0, y0, z, a);
-      CJTileCorners(x1, y1, z, b);
-      c[0] = {a[0].x, b[1].y, 0};
-      c[1] = {a[0].x, a[1].y, 0};
-      c[2] = {b[0].x, a[1].y, 0};
-      c[3] = {b[0].x, b[1].y, 0};
+      _FPOINT c[4];
+      CJTileRangeCorners(x0, y0, x1, y1, z, c);
       DrawDib(&image, c, kCJWhite, nullptr, transparency, kCJWhite, drawMode, alpha, kCJWebMercatorTile);
       if (mask & 1) drawn = true;
     }

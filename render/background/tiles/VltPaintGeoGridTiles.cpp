@@ -76,17 +76,7 @@ void VltPaint::DrawCJGeoGridTiles() {
   degrees.SetCoordType(CoordInfoData::kTypeDegrees);
   if (BeginLayerCoordConversion(&degrees, 1, nullptr) < 0) return;
   CJViewRestore restore{*this};
-  _FRECT extent{1e300, 1e300, -1e300, -1e300};
-  const _FPOINT device[4] = {{m_device.minx, m_device.miny, 0},
-                             {m_device.minx, m_device.maxy, 0},
-                             {m_device.maxx, m_device.maxy, 0},
-                             {m_device.maxx, m_device.miny, 0}};
-  for (const _FPOINT& d : device) {
-    _FPOINT w;
-    DeviceToWorld(d, w);
-    extent.minx = std::min(extent.minx, w.x), extent.maxx = std::max(extent.maxx, w.x);
-    extent.miny = std::min(extent.miny, w.y), extent.maxy = std::max(extent.maxy, w.y);
-  }
+  const _FRECT extent = CJDeviceExtent(*this);
   if (!FitsCJPrintLimit()) return;
   const bool forScreen = m_screenMode != 0 && !m_printing;
 

@@ -39,6 +39,18 @@ struct CJDeferredTile {
 
 }  // namespace
 
+int32_t VltPaint::BeginCJViewInDegrees(_FRECT& extent, double& pixels) {
+  CoordInfo degrees;
+  degrees.SetCoordType(CoordInfoData::kTypeDegrees);
+  _FPOINT corners[4];
+  if (BeginLayerCoordConversion(&degrees, 1, corners) < 0) return -1;
+  extent = CJDeviceExtent(*this);
+  pixels = m_device.maxx - m_device.minx;
+  const int32_t outputDpi = m_logicalDpi > 0 ? m_logicalDpi : 96;
+  if (m_settings.cjbkDpi < outputDpi) pixels *= double(m_settings.cjbkDpi) / outputDpi;
+  return 1;
+}
+
 int32_t VltPaint::BeginCJWebTileView(VltCJBK& layer, CJWebTileView& view) {
   view.grid = KwGetProfileInt(u"CJTILE", u"GRID", 0);
   view.oneZoom = KwGetProfileInt(u"CJTILE", u"CJBKOneZOOM", 18);
@@ -61,30 +73,11 @@ int32_t VltPaint::BeginCJWebTileView(VltCJBK& layer, CJWebTileView& view) {
 
   view.maxBytes = int64_t(KwGetProfileInt(u"SystemEnvMgr", u"CJMaxDib", 128)) * 1048576;
 
-  CoordInfo degrees;
-  degrees.SetCoordType(CoordInfoData::kTypeDegrees);
-  _FPOINT corners[4];
-  if (BeginLayerCoordConversion(&degrees, 1, corners) < 0) return -1;
-
-  _FRECT& extent = view.extent;
-  extent = {1e300, 1e300, -1e300, -1e300};
-  const _FPOINT device[4] = {{m_device.minx, m_device.miny, 0},
-                             {m_device.minx, m_device.maxy, 0},
-                             {m_device.maxx, m_device.maxy, 0},
-                             {m_device.maxx, m_device.miny, 0}};
-  for (const _FPOINT& d : device) {
-    _FPOINT w;
-    DeviceToWorld(d, w);
-    extent.minx = std::min(extent.minx, w.x), extent.maxx = std::max(extent.maxx, w.x);
-    extent.miny = std::min(extent.miny, w.y), extent.maxy = std::max(extent.maxy, w.y);
-  }
-
-  double pixels = m_device.maxx - m_device.minx;
-  const int32_t outputDpi = m_logicalDpi > 0 ? m_logicalDpi : 96;
-  if (m_settings.cjbkDpi < outputDpi) pixels *= double(m_settings.cjbkDpi) / outputDpi;
+  double pixels = 0;
+  if (BeginCJViewInDegrees(view.extent, pixels) < 0) return -1;
   view.webMercator = UseWebMercatorForLayer(m_currentLayer);
   const int flags = kCJZoomNoLowerFive | (view.webMercator ? kCJZoomNoLowerBound : 0);
-  view.zoom = ZoomFromSpan(extent.maxx - extent.minx, int(pixels), flags);
+  view.zoom = ZoomFromSpan(view.extent.maxx - view.extent.minx, int(pixels), flags);
   if (view.zoom < 0) return 0;
   if (m_settings.cjBkFixLevel > 0) view.zoom = layer.ClampZoom(view.zoom, m_settings.cjBkFixLevel);
   return 1;
@@ -244,13 +237,8 @@ void VltPaint::DrawCJZoomBandTiles() {
         inDrain = false;
       }
       if (composing && mask != 0) {
-        _FPOINT c[4], a[4], b[4];
-        CJTileCorners(x0, y0, zoom, a);
-        CJTileCorners(x1, y1, zoom, b);
-        c[0] = {a[0].x, b[1].y, 0};
-        c[1] = {a[0].x, a[1].y, 0};
-        c[2] = {b[0].x, a[1].y, 0};
-        c[3] = {b[0].x, b[1].y, 0};
+        _FPOINT c[4];
+        CJTileRangeCorners(x0, y0, x1, y1, zoom, c);
         DrawDib(&image, c, kCJWhite, nullptr, pass, kCJWhite, drawMode, alpha, kCJWebMercatorTile);
         if (mask == 1) drawn = true;
       }

@@ -36,21 +36,19 @@ void VltTileDrawers::DrawCJTiles2(VltPaint& paint) {
   degrees.SetCoordType(CoordInfoData::kTypeDegrees);
   VltCoordConversionScope scope(paint);
   if (scope.Begin(degrees, 1) < 0) return;
-  const _FRECT& device = paint.GetDeviceRect();
-  const _FPOINT corners[4] = {
-      {device.minx, device.miny, 0}, {device.minx, device.maxy, 0}, {device.maxx, device.maxy, 0}, {device.maxx, device.miny, 0}};
-  _FRECT extent{};
-  for (int i = 0; i < 4; ++i) {
-    _FPOINT w{};
-    paint.DeviceToWorld(corners[i], w);
-    if (i == 0) extent = _FRECT{w.x, w.y, w.x, w.y};
-    extent.minx = std::min(extent.minx, w.x), extent.maxx = std::max(extent.maxx, w.x);
-    extent.miny = std::min(extent.miny, w.y), extent.maxy = std::max(extent.maxy, w.y);
-  }
+  const _FRECT extent = CJDeviceExtent(paint);
   layer->DrawKmlLinks(paint, extent, 0);
 }
 
 void VltTileDrawers::DrawPaintImages(VltPaint& paint) { paint.DrawAuxImages(); }
+
+void VltTileDrawers::DrawWebMapLayers(VltPaint& paint) { paint.DrawWebMapLayers(); }
+
+void VltTileDrawers::DrawWMTSLayers(VltPaint& paint) { paint.DrawWMTSLayers(); }
+
+void VltTileDrawers::DrawKeyLinkedLayer(VltPaint& paint, const uint8_t* frameGroup, int32_t set, int32_t code) {
+  paint.DrawLayerBkImageStep(frameGroup, set, code);
+}
 
 void InstallTileDrawers(Runtime& runtime) {
   VltPaintNeighbours::Of(runtime).Install(std::make_shared<VltTileDrawers>());

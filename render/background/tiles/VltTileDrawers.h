@@ -13,6 +13,12 @@ class VltTileDrawers : public VltPaintTiles {
   // also without a tile background but not into a composed tile background.
   void DrawCJTiles2(VltPaint& paint) override;
   void DrawPaintImages(VltPaint& paint) override;
+  // Step 41: the project's WMS maps, WMTS tiles and map-API tiles.
+  void DrawWebMapLayers(VltPaint& paint) override;
+  // Step 43: the tile layer's URL-template tile layers and WMTS links.
+  void DrawWMTSLayers(VltPaint& paint) override;
+  // Steps 511 and 512: the drawing layer's background image or keyed map image.
+  void DrawKeyLinkedLayer(VltPaint& paint, const uint8_t* frameGroup, int32_t set, int32_t code) override;
 };
 
 void InstallTileDrawers(Runtime& runtime);
