@@ -11,6 +11,14 @@ double PointDistance(const POINT& a, const POINT& b) {
   return std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
 }
 
+void PullPointBack(POINT& p, const POINT& q, double length) {
+  if (length <= 0 || (p.x == q.x && p.y == q.y)) return;
+  const double dx = double(p.x) - q.x, dy = double(p.y) - q.y;
+  const double d = std::sqrt(dx * dx + dy * dy);
+  p.x = int32_t(q.x + dx - dx / d * length);
+  p.y = int32_t(q.y + dy - dy / d * length);
+}
+
 void UnitVector2(const POINT& from, const POINT& to, PointF& out) {
   const double l = PointDistance(from, to);
   out = l > 0 ? PointF{(to.x - from.x) / l, (to.y - from.y) / l} : PointF{0, 0};

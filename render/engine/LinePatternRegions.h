@@ -15,6 +15,10 @@ using OptRegion = std::optional<gfx::Region>;
 // Euclidean distance of two integer points.
 double PointDistance(const POINT& a, const POINT& b);
 
+// Moves p toward q by `length` pixels (past q when the length is longer than their
+// distance); nothing happens for a length of 0 or less or when p equals q.
+void PullPointBack(POINT& p, const POINT& q, double length);
+
 // The unit vector from `from` to `to` (the points must differ).
 void UnitVector2(const POINT& from, const POINT& to, gfx::PointF& out);
 

@@ -48,6 +48,10 @@ VltPaintSysEnv VltMgrPaintProject::GetSysEnv() const {
     out.symbolMaxMm = env->SymbolSizeLimits.MaxSymbolSize;
     out.symbolMinHide = env->SymbolSizeLimits.MinSymbolHide;
     out.symbolMaxHide = env->SymbolSizeLimits.MaxSymbolHide;
+    out.minTextMm = env->MinTextSize;
+    out.maxTextMm = env->MaxTextSize;
+    out.minTextFix = env->MinTextFix;
+    out.maxTextFix = env->MaxTextFix;
   }
   return out;
 }
@@ -91,6 +95,8 @@ KwString VltMgrPaintProject::FormatArea(double area) const {
 }
 
 VltCJBK* VltMgrPaintProject::GetCJBK() const { return dynamic_cast<VltCJBK*>(m_project.GetCJBK()); }
+
+VltBase* VltMgrPaintProject::GetQShape() const { return m_project.GetQShape(); }
 
 std::vector<VltBase*> VltMgrPaintProject::GetWebMapClients(int32_t kind) const {
   std::vector<VltBase*> out;

@@ -34,6 +34,7 @@ class VltMgrPaintProject : public VltPaintProject {
   KwString FormatLength(double length) const override;
   KwString FormatArea(double area) const override;
   VltCJBK* GetCJBK() const override;
+  VltBase* GetQShape() const override;
   std::vector<VltBase*> GetWebMapClients(int32_t kind) const override;
   VltBase* GetWideAreaLines() const override;
 

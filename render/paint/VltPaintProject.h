@@ -17,7 +17,6 @@ class RenderParams;
 class VltScreenOverlay;
 class VltBase;
 class VltCJBK;
-class VltBase;
 
 // The few system-environment values the painter copies at set-up.
 struct VltPaintSysEnv {
@@ -45,6 +44,10 @@ struct VltPaintSysEnv {
   // label-point dot's diameter), and bit 0 of the patterns: a halo round the mark.
   double vertexMetric = 2.0, arrowMetric = 3.0;
   int32_t vertexPattern = 0, arrowPattern = 0;
+  // Free-text height limits (mm) and whether a text outside them is resized (fix set)
+  // rather than left out.
+  double minTextMm = 1.0, maxTextMm = 50.0;
+  int32_t minTextFix = 0, maxTextFix = 0;
 };
 
 class VltPaintProject {
@@ -84,6 +87,8 @@ class VltPaintProject {
   virtual KwString FormatArea(double) const { return {}; }
   // The project's web tile layer (not owned), null when it has none.
   virtual VltCJBK* GetCJBK() const { return nullptr; }
+  // The project's quick-shape set (a VltQShape), or none.
+  virtual VltBase* GetQShape() const { return nullptr; }
   // The project's web map clients in list order (not owned): kind 0 its WMS clients, 1 its
   // WMTS clients.
   virtual std::vector<VltBase*> GetWebMapClients(int32_t /*kind*/) const { return {}; }
