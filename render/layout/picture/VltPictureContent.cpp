@@ -191,6 +191,16 @@ bool VltPicture::LoadFileAs(const KwString& path, int32_t* error, KwProgress* pr
     SetImage(image.release(), flags);
     return true;
   };
+  // A picture decoded by its content keeps the path it was asked for and its key colour.
+  auto installDecoded = [&](PackedDib dib, bool keyPresent, uint32_t key) {
+    image->SetPathName(path);
+    install(std::move(dib));
+    if (keyPresent) {
+      m_transparent = 1;
+      m_tpColor = key;
+    }
+    return true;
+  };
   if (net) {
     KwString netExtension;
     KwSplitPathW(path, nullptr, nullptr, nullptr, &netExtension);
@@ -271,13 +281,7 @@ bool VltPicture::LoadFileAs(const KwString& path, int32_t* error, KwProgress* pr
     PackedDib dib = PictureDecodeByContent(download, copy, keyPresent, key);
     KwDeleteFile(copy, 0);
     if (dib.empty()) return false;
-    image->SetPathName(path);
-    install(std::move(dib));
-    if (keyPresent) {
-      m_transparent = 1;
-      m_tpColor = key;
-    }
-    return true;
+    return installDecoded(std::move(dib), keyPresent, key);
   }
 
   if (image->LoadFile(local, error, progress)) {
@@ -293,13 +297,7 @@ bool VltPicture::LoadFileAs(const KwString& path, int32_t* error, KwProgress* pr
   PackedDib dib = PictureDecodeByContent(bytes, local, keyPresent, key);
   if (dib.empty()) return false;
   if (error) *error = 0;
-  image->SetPathName(path);
-  install(std::move(dib));
-  if (keyPresent) {
-    m_transparent = 1;
-    m_tpColor = key;
-  }
-  return true;
+  return installDecoded(std::move(dib), keyPresent, key);
 }
 
 int32_t VltPicture::LoadContent() {
