@@ -11,15 +11,8 @@
 #include "geometry/projection/TmProjection.h"
 #include "model/base/CoordInfo.h"
 #include "platform/KwFormat.h"
-#include "platform/Runtime.h"
 
 namespace {
-
-KwString N(double v, int decimals) {
-  KwString s;
-  KwFormatDoubleStr(s, v, decimals);
-  return s;
-}
 
 // Longitude into [-180, 180]; latitude folded over the poles into [-90, 90].
 _FPOINT Folded(const _FPOINT& ll) {
@@ -45,17 +38,11 @@ KwString LonLatText(const _FPOINT& lonLat, Form form) {
          form(std::fabs(f.x));
 }
 
-Convert2000& DatumConverter() {
-  if (Runtime* rt = Runtime::Current())
-    if (Convert2000* c = rt->Find<Convert2000>()) return *c;
-  static Convert2000 own;
-  return own;
-}
-
-bool DatumReady(Convert2000& c) {
-  static bool loaded = false;
-  if (!loaded) loaded = c.Load() != 0;
-  return loaded;
+// The datum service with its grid, loaded once; null when no grid could be loaded.
+Convert2000* DatumConverter() {
+  Convert2000& c = Convert2000Shared();
+  static const bool loaded = c.Load() != 0;
+  return loaded ? &c : nullptr;
 }
 
 // The UTM zone, band and GRS80 easting/northing of a longitude/latitude.
@@ -77,9 +64,8 @@ bool PlaneInDatum(CoordInfo& layer, const _FPOINT& p, int zone, bool toJgd, _FPO
     out = xy;  // already in the wanted datum
     return true;
   }
-  Convert2000& c = DatumConverter();
-  if (!DatumReady(c)) return false;
-  return (toJgd ? c.PlaneTokyoToJgd(used, xy, out, 0) : c.PlaneJgdToTokyo(used, xy, out, 0)) != 0;
+  Convert2000* c = DatumConverter();
+  return c && (toJgd ? c->PlaneTokyoToJgd(used, xy, out, 0) : c->PlaneJgdToTokyo(used, xy, out, 0)) != 0;
 }
 
 bool LonLatInDatum(CoordInfo& layer, const _FPOINT& p, bool toJgd, _FPOINT& out) {
@@ -90,9 +76,8 @@ bool LonLatInDatum(CoordInfo& layer, const _FPOINT& p, bool toJgd, _FPOINT& out)
     out = ll;
     return true;
   }
-  Convert2000& c = DatumConverter();
-  if (!DatumReady(c)) return false;
-  return (toJgd ? c.TokyoToJgd(ll, out, 0) : c.JgdToTokyo(ll, out, 0)) != 0;
+  Convert2000* c = DatumConverter();
+  return c && (toJgd ? c->TokyoToJgd(ll, out, 0) : c->JgdToTokyo(ll, out, 0)) != 0;
 }
 
 }  // namespace
@@ -112,9 +97,9 @@ KwString FormatScaleText(double d) {
     const KwString whole = KwFormat(u"%.0f", d);
     double v = (whole[0] - u'0') * 10 + (whole[1] - u'0');
     for (size_t i = 2; i < whole.size(); ++i) v *= 10;
-    return u"1 / " + N(v, 0);
+    return u"1 / " + KwFormatDoubleBuf(v, 0);
   }
-  if (d >= 10) return u"1 / " + N(d, 1);
+  if (d >= 10) return u"1 / " + KwFormatDoubleBuf(d, 1);
   if (d >= 1) return KwFormat(u"1 / %.2f", d);
   return KwFormat(u"%5.2f / 1", 1 / d);
 }
@@ -126,25 +111,25 @@ CursorPane FormatCursorPane(int code, int n, int zone, const _FPOINT& p, CoordIn
   switch (code) {
     case 0:
       if (layer.IsPaper()) {
-        if (layer.NativeToPaper(p, q)) pane.text = KwFormat(u"%s %s (mm)", N(q.x, n), N(q.y, n));
+        if (layer.NativeToPaper(p, q)) pane.text = KwFormat(u"%s %s (mm)", KwFormatDoubleBuf(q.x, n), KwFormatDoubleBuf(q.y, n));
       } else if (layer.Data().Type == CoordInfoData::kTypePlane) {
-        pane.text = KwFormat(u"X=%s Y=%s (m)", N(p.y, n), N(p.x, n));
+        pane.text = KwFormat(u"X=%s Y=%s (m)", KwFormatDoubleBuf(p.y, n), KwFormatDoubleBuf(p.x, n));
       } else {
         pane.text = FormatLonLatDms(p, n);
       }
       break;
     case 1:
       pane.colour = 0x800000;
-      if (layer.NativeToPaper(p, q)) pane.text = KwFormat(u"%s %s (mm)", N(q.x, n), N(q.y, n));
+      if (layer.NativeToPaper(p, q)) pane.text = KwFormat(u"%s %s (mm)", KwFormatDoubleBuf(q.x, n), KwFormatDoubleBuf(q.y, n));
       break;
     case 2: {
       int used = zone;
-      if (layer.LonLatToPlane(p, q, &used)) pane.text = KwFormat(u"[%02d] X=%s Y=%s (m)", used, N(q.y, n), N(q.x, n));
+      if (layer.LonLatToPlane(p, q, &used)) pane.text = KwFormat(u"[%02d] X=%s Y=%s (m)", used, KwFormatDoubleBuf(q.y, n), KwFormatDoubleBuf(q.x, n));
       break;
     }
     case 3: {
       if (layer.IsUtm()) {
-        pane.text = KwFormat(u"%2d %s %s (m)", int(layer.Data().UtmZone), N(p.x, n), N(p.y, n));
+        pane.text = KwFormat(u"%2d %s %s (m)", int(layer.Data().UtmZone), KwFormatDoubleBuf(p.x, n), KwFormatDoubleBuf(p.y, n));
         break;
       }
       _FPOINT ll;
@@ -152,7 +137,7 @@ CursorPane FormatCursorPane(int code, int n, int zone, const _FPOINT& p, CoordIn
       char band = 0;
       double e = 0, no = 0;
       if (layer.NativeToLonLat(p, ll) && Utm(ll, z, band, e, no))
-        pane.text = KwFormat(u"%2d%c %s %s (m)", z, char16_t(band), N(e, n), N(no, n));
+        pane.text = KwFormat(u"%2d%c %s %s (m)", z, char16_t(band), KwFormatDoubleBuf(e, n), KwFormatDoubleBuf(no, n));
       break;
     }
     case 4:
@@ -160,7 +145,7 @@ CursorPane FormatCursorPane(int code, int n, int zone, const _FPOINT& p, CoordIn
       break;
     case 5:
       pane.colour = 0xFF0000;
-      if (layer.NativeToGrid(p, q)) pane.text = KwFormat(u"%s %s (pixel)", N(q.x, n), N(q.y, n));
+      if (layer.NativeToGrid(p, q)) pane.text = KwFormat(u"%s %s (pixel)", KwFormatDoubleBuf(q.x, n), KwFormatDoubleBuf(q.y, n));
       break;
     case 6:
       switch (ctx.gridKind) {
@@ -176,7 +161,7 @@ CursorPane FormatCursorPane(int code, int n, int zone, const _FPOINT& p, CoordIn
     case 7: {
       double h = 0;
       if (ctx.localHeight && ctx.localHeight(p, h)) {
-        pane.text = KwFormat(u"H: %s (m)", N(h, n));
+        pane.text = KwFormat(u"H: %s (m)", KwFormatDoubleBuf(h, n));
         pane.colour = 0x000080;
       } else if (ctx.offline) {
         pane.text = u"        ";
@@ -188,7 +173,7 @@ CursorPane FormatCursorPane(int code, int n, int zone, const _FPOINT& p, CoordIn
     case 8:
     case 9:
       if (PlaneInDatum(layer, p, zone, code == 8, q))
-        pane.text = KwFormat(code == 8 ? u"(W) %s %s (m)" : u"(J) %s %s (m)", N(q.y, n), N(q.x, n));
+        pane.text = KwFormat(code == 8 ? u"(W) %s %s (m)" : u"(J) %s %s (m)", KwFormatDoubleBuf(q.y, n), KwFormatDoubleBuf(q.x, n));
       break;
     case 10:
     case 11:

@@ -9,6 +9,7 @@
 #include "foundation/KwProfile.h"
 #include "geometry/projection/PlaneRectProjection.h"
 #include "platform/KwFormat.h"
+#include "platform/Runtime.h"
 
 namespace {
 
@@ -138,4 +139,11 @@ int Convert2000::ConvertCoordBlock(DatumFrame& frame) {
   }
   frame.datum = 1;
   return worst;
+}
+
+Convert2000& Convert2000Shared() {
+  if (Runtime* rt = Runtime::Current())
+    if (Convert2000* s = rt->Find<Convert2000>()) return *s;
+  static Convert2000 own;
+  return own;
 }

@@ -81,3 +81,7 @@ class Convert2000 {
   // a failing import instance does not hold back the program's service.
   uint64_t m_failTick = 0;
 };
+
+// The process's datum service (a service of the runtime), or, when none runs, one of the
+// program's own. Its grid is loaded by the caller (Load), which retries after a failure.
+Convert2000& Convert2000Shared();

@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/KwDirectory.h"
 #include "foundation/KwProfile.h"
 #include "foundation/KwSha1.h"
 #include "graphics/image/KwImageCodecs.h"
 #include "graphics/image/KwWIC.h"
 #include "online/tiles/CJTileServices.h"
+#include "platform/CFile.h"
 #include "platform/KwXdg.h"
 
 namespace fs = std::filesystem;
@@ -182,28 +184,19 @@ PackedDib CJConvertTileDib(PackedDib dib, const KwString* path, const KwString* 
 
 bool CJReadTileFile(const KwString& path, std::vector<uint8_t>& bytes) {
   bytes.clear();
-  const int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    // Sized from the file, grown only if it grew meanwhile.
-    bytes.resize(size_t(st.st_size));
-    size_t have = 0;
-    for (;;) {
-      if (have == bytes.size()) bytes.resize(have + 65536);
-      const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok = n == 0;
-        break;
-      }
-      have += size_t(n);
-    }
-    bytes.resize(ok ? have : 0);
+  CFile file;
+  if (KwIsDirectory(path) || !file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return false;
+  // Sized from the file, grown only if it grew meanwhile (a download may still be settling).
+  bytes.resize(size_t(file.GetLength()));
+  size_t have = 0;
+  for (;;) {
+    if (have == bytes.size()) bytes.resize(have + 65536);
+    const uint32_t n = file.Read(bytes.data() + have, uint32_t(std::min<size_t>(bytes.size() - have, size_t(1) << 30)));
+    if (n == 0) break;
+    have += n;
   }
-  ::close(fd);
-  return ok;
+  bytes.resize(have);
+  return true;
 }
 
 PackedDib CJDecodeTile(const std::vector<uint8_t>& bytes, bool jpeg, uint32_t* transparency) {

@@ -36,8 +36,7 @@ size_t Find(std::span<const uint8_t> bytes, std::string_view needle, size_t from
 std::string UpperPiece(std::span<const uint8_t> bytes) {
   std::string s(AsText(bytes).substr(0, kCopyLimit));
   if (const size_t nul = s.find('\0'); nul != npos) s.resize(nul);
-  for (char& c : s) c = char(std::toupper(uint8_t(c)));
-  return s;
+  return KwAsciiUpper(s);
 }
 
 KwString Widen(std::string_view ascii) {
@@ -388,7 +387,7 @@ KwString PdfDecodeHexString(std::string_view hexIn) {
   // White space between the digits is allowed and skipped.
   std::string hex;
   for (char c : hexIn)
-    if (std::isxdigit(uint8_t(c))) hex += char(std::tolower(uint8_t(c)));
+    if (std::isxdigit(uint8_t(c))) hex += KwAsciiLower(c);
   auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : 0; };
   if (hex.size() >= 4 && hex.compare(0, 4, "feff") == 0) {
     KwString out;

@@ -7,7 +7,6 @@
 #include "model/layer/VltLayer.h"
 #include "online/tiles/CJOuterMapUrl.h"
 #include "platform/KwLastError.h"
-#include "platform/Runtime.h"
 #include "render/paint/VltPaint.h"
 
 namespace {
@@ -25,14 +24,6 @@ std::vector<KwString> Tokens(KwStringView text) {
   }
   if (!cur.empty()) out.push_back(std::move(cur));
   return out;
-}
-
-// The process's datum service, or one of our own loaded on first use.
-Convert2000& DatumService() {
-  if (Runtime* rt = Runtime::Current())
-    if (Convert2000* s = rt->Find<Convert2000>()) return *s;
-  static Convert2000 own;
-  return own;
 }
 
 }  // namespace
@@ -69,7 +60,7 @@ KwString QRMapLink(VltPaint& paint, int32_t site) {
   _FPOINT ll;
   info.NativeToLonLat(_FPOINT{view.cx, view.cy, 0}, ll);
   if (!layer->IsJgd()) {
-    Convert2000& service = DatumService();
+    Convert2000& service = Convert2000Shared();
     service.Load();
     _FPOINT jgd = ll;
     service.TokyoToJgd(ll, jgd, 1);

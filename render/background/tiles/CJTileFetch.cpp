@@ -26,8 +26,7 @@ constexpr uint32_t kPollMs = 100;
 }  // namespace
 
 bool CJIsJpegExtension(KwStringView ext) {
-  return ext.size() == 4 && ext[0] == u'.' && (ext[1] | 0x20) == u'j' && (ext[2] | 0x20) == u'p' &&
-         (ext[3] | 0x20) == u'g';
+  return KwAsciiEqualNoCase(ext, u".jpg");
 }
 
 CJTileFetch::CJTileFetch(VltPaint& paint, VltCJBK& layer, const CJGridTraits& traits,

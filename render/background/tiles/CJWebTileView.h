@@ -82,3 +82,14 @@ KwString CJCombinedMapFolder(const KwString& id);
 // `rootIsFolder` the map code is left out and the folders start right under the root.
 KwString CJMapSetLocalPath(const KwString& root, const KwString& code, int32_t zoom, const KwString& name,
                            bool rootIsFolder);
+
+// Visits the tiles of columns x0 to x1 - 1 and rows y0 to y1 - 1, row by row, until the
+// painter reports a cancel.
+template <class Visit>
+void CJForEachTile(VltPaint& paint, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Visit visit) {
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x) {
+      if (paint.CheckCancel()) return;
+      visit(x, y);
+    }
+}

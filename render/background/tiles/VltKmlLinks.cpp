@@ -11,6 +11,7 @@
 #include "foundation/KwLog.h"
 #include "foundation/KwTempFile.h"
 #include "foundation/KwUnzip.h"
+#include "geometry/core/RectOutcode.h"
 #include "graphics/KwDib.h"
 #include "model/base/CoordInfo.h"
 #include "online/tiles/CJCocoTiles.h"
@@ -28,9 +29,7 @@
 
 namespace {
 
-bool Overlaps(const _FRECT& a, const _FRECT& b) {
-  return a.minx <= b.maxx && b.minx <= a.maxx && a.miny <= b.maxy && b.miny <= a.maxy;
-}
+bool Overlaps(const _FRECT& a, const _FRECT& b) { return RectOutsideRect(a, b) == 0; }
 
 bool Contains(const KwString& text, KwStringView part) { return text.find(part) != KwString::npos; }
 
@@ -56,17 +55,15 @@ class TempFile {
 };
 
 // GETs the URL into a new private temporary file; the file's path when the answer was
-// accepted (`accept` of the status), empty otherwise with nothing left behind.
-template <class Accept>
-KwString FetchToTemp(const KwString& url, const char16_t* prefix, const char16_t* extension, Accept accept,
-                     TempFile& holder) {
+// 200, empty otherwise with nothing left behind.
+KwString FetchToTemp(const KwString& url, const char16_t* prefix, const char16_t* extension, TempFile& holder) {
   KwString name;
   std::unique_ptr<CFile> file = prefix ? KwCreateNamedTempFile(prefix, extension, name, 0) : KwCreateTempFileNamed(name, 0);
   if (!file || name.empty()) return KwString();
   holder.Set(name);
   const int status = CJHttpGet(url, file.get());
   file->Close();
-  if (!accept(status)) {
+  if (status != 200) {
     holder.Drop();
     return KwString();
   }
@@ -178,7 +175,7 @@ int VltCJBK::DrawBboxLink(VltPaint& paint, const KwString& url, const _FRECT& vi
   if (!reader) return 0;
   TempFile answer;
   const KwString request = KwFormat(u"%s?BBOX=%.9f,%.9f,%.9f,%.9f", url, view.minx, view.miny, view.maxx, view.maxy);
-  const KwString path = FetchToTemp(request, nullptr, nullptr, [](int status) { return status == 200; }, answer);
+  const KwString path = FetchToTemp(request, nullptr, nullptr, answer);
   if (path.empty()) return 0;
   std::unique_ptr<CJKmlDocument> document = reader->Read(path);
   if (!document) return 0;
@@ -201,7 +198,7 @@ int VltCJBK::DrawKmlLink(VltPaint& paint, const KwString& url, const _FRECT& vie
   TempFile downloaded;
   KwString file = url;
   if (Contains(url, u"http")) {
-    file = FetchToTemp(url, u"KmlLink", u".kml", [](int status) { return status == 200; }, downloaded);
+    file = FetchToTemp(url, u"KmlLink", u".kml", downloaded);
     if (file.empty()) return 0;
   }
   if (paint.CheckCancel()) return 0;

@@ -169,29 +169,22 @@ void VltPaint::DrawCJZoomMapTable(int32_t tableIndex, int32_t flags) {
 
     const KwString folderName = CJSafeFolderName(CJCombinedMapFolder(entry.id));
     const KwString ext = u"." + entry.extension;
-    bool cancelled = false;
-    for (int32_t y = y0; y < y1 && !cancelled; ++y) {
-      for (int32_t x = x0; x < x1; ++x) {
-        if (CheckCancel()) {
-          cancelled = true;
-          break;
-        }
-        const KwString url = KwFormat(u"%s%d/%d/%d.%s", entry.urlBase, z, x, y, entry.extension);
-        if (!offline && layer->IsMissingTile(url)) {
-          if (blank.empty()) continue;
-          CJPlacedTile t;
-          t.drawn = &blank;
-          t.blank = true;
-          t.tag[0] = x, t.tag[1] = y;
-          place(t);
-          continue;
-        }
-        const KwString folder = KwFormat(u"%s%s/%d/%d", view.root, folderName, z, x);
-        if (!offline) KwCreateDirectories(folder);
-        const KwString path = KwFormat(u"%s/%d%s", folder, y, ext);
-        fetch.Fetch(path, ext, [&] { return url; }, x, y, 0, place);
+    CJForEachTile(*this, x0, y0, x1, y1, [&](int32_t x, int32_t y) {
+      const KwString url = KwFormat(u"%s%d/%d/%d.%s", entry.urlBase, z, x, y, entry.extension);
+      if (!offline && layer->IsMissingTile(url)) {
+        if (blank.empty()) return;
+        CJPlacedTile t;
+        t.drawn = &blank;
+        t.blank = true;
+        t.tag[0] = x, t.tag[1] = y;
+        place(t);
+        return;
       }
-    }
+      const KwString folder = KwFormat(u"%s%s/%d/%d", view.root, folderName, z, x);
+      if (!offline) KwCreateDirectories(folder);
+      const KwString path = KwFormat(u"%s/%d%s", folder, y, ext);
+      fetch.Fetch(path, ext, [&] { return url; }, x, y, 0, place);
+    });
     if (fetch.IsQueued()) {
       PlayDrawEffect();
       if (CheckCancel()) break;

@@ -242,22 +242,15 @@ void VltPaint::DrawUrlTileLayer(const CJKmlLink* entry) {
     pasted = true;
   };
 
-  bool cancelled = false;
-  for (int32_t y = y0; y < y1 && !cancelled; ++y) {
-    for (int32_t x = x0; x < x1; ++x) {
-      if (CheckCancel()) {
-        cancelled = true;
-        break;
-      }
-      if (y < 0 || y >= worldColumns) continue;
-      const int32_t wrapped = ((x % worldColumns) + worldColumns) % worldColumns;
-      KwString url;
-      if (!CJBuildTileUrl(t.url, z, wrapped, y, t.ext, url, !t.web, key)) continue;
-      const KwString path = t.web ? CJUrlTileCachePath(root, t, z, wrapped, y) : url;
-      if (path.empty()) continue;
-      fetch.Fetch(path, t.ext, [&] { return url; }, x, y, 0, place);
-    }
-  }
+  CJForEachTile(*this, x0, y0, x1, y1, [&](int32_t x, int32_t y) {
+    if (y < 0 || y >= worldColumns) return;
+    const int32_t wrapped = ((x % worldColumns) + worldColumns) % worldColumns;
+    KwString url;
+    if (!CJBuildTileUrl(t.url, z, wrapped, y, t.ext, url, !t.web, key)) return;
+    const KwString path = t.web ? CJUrlTileCachePath(root, t, z, wrapped, y) : url;
+    if (path.empty()) return;
+    fetch.Fetch(path, t.ext, [&] { return url; }, x, y, 0, place);
+  });
   if (queued) {
     inDrain = true;
     fetch.Drain(place);

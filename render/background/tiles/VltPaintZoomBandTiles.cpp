@@ -208,22 +208,15 @@ void VltPaint::DrawCJZoomBandTiles() {
         if (!inDrain || !t.blank) drawn = true;
       };
 
-      bool cancelled = false;
-      for (int32_t y = y0; y < y1 && !cancelled; ++y) {
-        for (int32_t x = x0; x < x1; ++x) {
-          if (CheckCancel()) {
-            cancelled = true;
-            break;
-          }
-          KwString urlPath, mapId, ext;
-          const int32_t n = layer->GetXyzTileName(x, y, zoom, &urlPath, &mapId, &ext, passWord, bandWord);
-          if (n < 1) continue;
-          const KwString folder = KwFormat(u"%s%s/%d/%d", root, CJSafeFolderName(mapId), zoom, x);
-          if (!offline) KwCreateDirectories(folder);
-          const KwString path = KwFormat(u"%s/%d%s", folder, y, ext);
-          fetch.Fetch(path, ext, [&] { return CJBKGetUrlBase(n, nullptr) + urlPath; }, x, y, 0, place);
-        }
-      }
+      CJForEachTile(*this, x0, y0, x1, y1, [&](int32_t x, int32_t y) {
+        KwString urlPath, mapId, ext;
+        const int32_t n = layer->GetXyzTileName(x, y, zoom, &urlPath, &mapId, &ext, passWord, bandWord);
+        if (n < 1) return;
+        const KwString folder = KwFormat(u"%s%s/%d/%d", root, CJSafeFolderName(mapId), zoom, x);
+        if (!offline) KwCreateDirectories(folder);
+        const KwString path = KwFormat(u"%s/%d%s", folder, y, ext);
+        fetch.Fetch(path, ext, [&] { return CJBKGetUrlBase(n, nullptr) + urlPath; }, x, y, 0, place);
+      });
       if (fetch.IsQueued()) {
         PlayDrawEffect();
         for (const CJDeferredTile& d : deferred) {

@@ -28,14 +28,6 @@
 
 namespace {
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
-
-bool SameNoCase(KwStringView a, KwStringView b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
-           return Lower(x) == Lower(y);
-         });
-}
-
 // Characters that make no file name here or on the systems the project files come from.
 bool ExtensionMakesFileName(KwStringView extension) {
   for (char16_t c : extension)
@@ -173,14 +165,14 @@ bool VltPicture::LoadFileAs(const KwString& path, int32_t* error, KwProgress* pr
     return ok ? 1 : -1;
   };
   int result = 0;
-  if (SameNoCase(extension, u".vltp")) {
+  if (KwAsciiEqualNoCase(extension, u".vltp")) {
     result = loadOwn([] { return std::make_unique<RenderParams>(); }, 0,
                      [&](RenderParams* o) { SetRenderParams(o, flags); });
-  } else if (SameNoCase(extension, u".emf") || SameNoCase(extension, u".wmf")) {
+  } else if (KwAsciiEqualNoCase(extension, u".emf") || KwAsciiEqualNoCase(extension, u".wmf")) {
     result = loadOwn([] { return std::make_unique<VltMetafile>(); }, 1, [&](VltMetafile* o) { SetMetafile(o, flags); });
-  } else if (SameNoCase(extension, u".vlt")) {
+  } else if (KwAsciiEqualNoCase(extension, u".vlt")) {
     result = loadOwn([] { return std::make_unique<VltMgr>(1); }, 1, [&](VltMgr* o) { SetProject(o, flags); });
-  } else if (SameNoCase(extension, u".raz")) {
+  } else if (KwAsciiEqualNoCase(extension, u".raz")) {
     result = loadOwn([] { return std::make_unique<VltDb>(); }, 1, [&](VltDb* o) { SetDb(o, flags); });
   }
   if (result != 0) return result > 0;
@@ -204,9 +196,9 @@ bool VltPicture::LoadFileAs(const KwString& path, int32_t* error, KwProgress* pr
   if (net) {
     KwString netExtension;
     KwSplitPathW(path, nullptr, nullptr, nullptr, &netExtension);
-    const bool jpeg = SameNoCase(netExtension, u".jpg") || SameNoCase(netExtension, u".jpeg");
-    const bool png = SameNoCase(netExtension, u".png");
-    const bool nai = SameNoCase(netExtension, u".nai");
+    const bool jpeg = KwAsciiEqualNoCase(netExtension, u".jpg") || KwAsciiEqualNoCase(netExtension, u".jpeg");
+    const bool png = KwAsciiEqualNoCase(netExtension, u".png");
+    const bool nai = KwAsciiEqualNoCase(netExtension, u".nai");
     if (!jpeg && !png && !nai) {
       KwString copy;
       if (owner->FetchNetFile(path.c_str(), copy, 1, nullptr) > 0 && !copy.empty()) {
