@@ -98,6 +98,13 @@ VltCJBK* VltMgrPaintProject::GetCJBK() const { return dynamic_cast<VltCJBK*>(m_p
 
 VltBase* VltMgrPaintProject::GetQShape() const { return m_project.GetQShape(); }
 
+std::vector<VltBase*> VltMgrPaintProject::GetDrawings(int32_t kind) const {
+  std::vector<VltBase*> out;
+  for (const auto& held : kind == 0 ? m_project.Held().cjShapes : m_project.Held().shapes)
+    if (held) out.push_back(held.get());
+  return out;
+}
+
 std::vector<VltBase*> VltMgrPaintProject::GetWebMapClients(int32_t kind) const {
   std::vector<VltBase*> out;
   for (const auto& client : kind == 0 ? m_project.Held().wmsClients : m_project.Held().wmtsClients)

@@ -353,6 +353,10 @@ class VltPaint {
 
   // ---- current layer and semi coordinate conversion ----
   void SetCurrentLayer(VltLayer* layer);
+  // Draws in another coordinate system from here on (always converted, whatever the display
+  // mode's switch): the view transform, world view rectangles and pixel steps follow it.
+  // The caller restores the layer's transform (RestoreViewTransform or SetCurrentLayer).
+  int32_t UseCoordSystem(CoordInfo* info);
   VltLayer* GetCurrentDrawLayer() const { return m_drawLayer; }
   int32_t BeginLayerCoordConversion(CoordInfo* info, int32_t force, _FPOINT corners[4]);
   void RestoreViewTransform();

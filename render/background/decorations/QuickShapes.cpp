@@ -18,7 +18,10 @@
 #include "model/layer/VltLayer.h"
 #include "model/render/RenderParams.h"
 #include "model/render/VltDispMode.h"
+#include "model/shapes/CJShape.h"
+#include "model/shapes/TRShape.h"
 #include "platform/gfx/DC.h"
+#include "render/background/decorations/UserShapeSets.h"
 #include "render/engine/LinePatternRegions.h"
 #include "render/engine/PntPatDraw.h"
 #include "render/paint/VltPaint.h"
@@ -378,5 +381,16 @@ void DrawUserShapesStep(VltPaint& paint) {
   if (!layer) return;
   paint.SetCurrentLayer(layer);
   const uint8_t quick = mode->Block()[DispModeBlockAt::QuickShape];
-  if (quick != 0) DrawQuickShapes(paint, dynamic_cast<const VltQShape*>(project->GetQShape()), quick, nullptr);
+  if (quick != 0) {
+    DrawQuickShapes(paint, dynamic_cast<const VltQShape*>(project->GetQShape()), quick, nullptr);
+    const std::vector<VltBase*> older = project->GetDrawings(0);
+    for (auto it = older.rbegin(); it != older.rend(); ++it)
+      if (auto* set = dynamic_cast<CJShape*>(*it); set && set->GetStatus() != 0) DrawCJShape(paint, set);
+  }
+  const uint8_t shapes = mode->Block()[DispModeBlockAt::ShapeFlags];
+  if (shapes != 0) {
+    const std::vector<VltBase*> drawings = project->GetDrawings(1);
+    for (auto it = drawings.rbegin(); it != drawings.rend(); ++it)
+      if (auto* set = dynamic_cast<TRShape*>(*it); set && set->GetStatus() != 0) DrawTRShape(paint, set, shapes);
+  }
 }
