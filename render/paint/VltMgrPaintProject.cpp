@@ -1,5 +1,6 @@
 #include "render/paint/VltMgrPaintProject.h"
 
+#include "model/eshape/VltEShape.h"
 #include "model/project/VltMgr.h"
 #include "online/tiles/VltCJBK.h"
 
@@ -97,6 +98,8 @@ KwString VltMgrPaintProject::FormatArea(double area) const {
 VltCJBK* VltMgrPaintProject::GetCJBK() const { return dynamic_cast<VltCJBK*>(m_project.GetCJBK()); }
 
 VltBase* VltMgrPaintProject::GetQShape() const { return m_project.GetQShape(); }
+
+VltBase* VltMgrPaintProject::GetFreeDrawing() const { return m_project.GetEShape(); }
 
 std::vector<VltBase*> VltMgrPaintProject::GetDrawings(int32_t kind) const {
   std::vector<VltBase*> out;

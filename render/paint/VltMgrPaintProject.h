@@ -36,6 +36,7 @@ class VltMgrPaintProject : public VltPaintProject {
   VltCJBK* GetCJBK() const override;
   VltBase* GetQShape() const override;
   std::vector<VltBase*> GetDrawings(int32_t kind) const override;
+  VltBase* GetFreeDrawing() const override;
   std::vector<VltBase*> GetWebMapClients(int32_t kind) const override;
   VltBase* GetWideAreaLines() const override;
 

@@ -34,8 +34,8 @@ void VltPaint::SetCurrentLayer(VltLayer* layer) {
   UpdatePixelWorldSize();
 }
 
-int32_t VltPaint::UseCoordSystem(CoordInfo* info) {
-  const int32_t result = BeginLayerCoordConversion(info, 1, nullptr);
+int32_t VltPaint::UseCoordSystem(CoordInfo* info, int32_t force) {
+  const int32_t result = BeginLayerCoordConversion(info, force, nullptr);
   UpdateWorldBounds();
   UpdatePixelWorldSize();
   return result;

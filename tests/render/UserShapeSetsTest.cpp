@@ -52,19 +52,8 @@ class UserShapeSetsTest : public paint_test::PaintTest {
     DrawCJShape(*paint, &cj);
   }
   // The drawn primitives, measuring calls left out.
-  std::vector<gfx::RecordedCall> Drawn() const {
-    std::vector<gfx::RecordedCall> out;
-    for (const auto& c : dc.Calls())
-      if (c.name == "Polyline" || c.name == "PolyPolyline" || c.name == "Polygon" || c.name == "Ellipse" ||
-          c.name == "TextOut" || (c.name == "DrawText" && c.args.find(" 1024") == std::string::npos))
-        out.push_back(c);
-    return out;
-  }
-  std::string Names() const {
-    std::string s;
-    for (const auto& c : Drawn()) s += c.name + " ";
-    return s;
-  }
+  std::vector<gfx::RecordedCall> Drawn() const { return paint_test::DrawnShapes(dc); }
+  std::string Names() const { return paint_test::DrawnShapeNames(dc); }
 
   DrawingProject project;
   std::unique_ptr<VltPaint> paint;

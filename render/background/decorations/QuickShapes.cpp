@@ -21,6 +21,7 @@
 #include "model/shapes/CJShape.h"
 #include "model/shapes/TRShape.h"
 #include "platform/gfx/DC.h"
+#include "render/background/decorations/TextHeightLimits.h"
 #include "render/background/decorations/UserShapeSets.h"
 #include "render/engine/LinePatternRegions.h"
 #include "render/engine/PntPatDraw.h"
@@ -236,16 +237,7 @@ void DrawTextElement(QuickShapeRun& run, const QShapeT& t) {
   double h = -t.Height / 25.4 * run.dpi * SizeFactor(paint, t);
   if (paint.Settings().logPointAdj) h *= 1.3333333333333333;
   const VltPaintSysEnv& env = paint.GetSysEnv();
-  const double minH = env.minTextMm * run.dpi / 25.4, maxH = env.maxTextMm * run.dpi / 25.4;
-  const double sign = h < 0 ? -1.0 : 1.0;
-  if (env.minTextFix && minH > std::fabs(h)) {
-    h = sign * minH;
-  } else if (env.maxTextFix && maxH > 0 && std::fabs(h) > maxH) {
-    h = sign * maxH;
-  } else if (std::fabs(h) <= 2 || minH > std::fabs(h) || (maxH > 0 && std::fabs(h) > maxH)) {
-    return;
-  }
-  if (std::fabs(h) <= 2) return;
+  if (!ApplyTextHeightLimits(env, run.dpi, h)) return;
   LOGFONTW log = run.font;
   log.lfHeight = KwRound(h);
   const double r = env.rotText ? paint.GetRotationDeg() : 0.0;
