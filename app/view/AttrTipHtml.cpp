@@ -98,6 +98,8 @@ struct TableWriter {
       }
       // A value that carries its own link markup stays text.
       if (ContainsNoCase(link, u"href")) state = kPlain;
+      // Pictures come from local files only: a hover never fetches from the web.
+      if (state == kPicture && KwAsciiStartsNoCase(link, u"http")) state = kWeb;
     }
     if (state == kStoredPicture || (state == kPicture && IsReachableLink(link, options.fileExists))) {
       if (pictures < options.maxPictures) {

@@ -67,11 +67,12 @@ TEST(AttrTipText, NameHighlightWithoutFieldNames) {
 }
 
 TEST(AttrTipText, PicturesAndLinks) {
-  auto db = Table({u"写真", u"写真2", u"URL", u"注記"}, 1);
+  auto db = Table({u"写真", u"写真2", u"URL", u"注記", u"web写真"}, 1);
   db->SetValueText(0, 1, u"/data/a.jpg", 0);
   db->SetValueText(1, 1, u"/data/b.JPG", 0);
   db->SetValueText(2, 1, u"https://maps.example/x", 0);
   db->SetValueText(3, 1, u"<a href=\"y.jpg\">y</a>", 0);
+  db->SetValueText(4, 1, u"http://maps.example/z.png", 0);
   AttrTipOptions options;
   options.fileExists = [](const KwString& p) { return p == u"/data/a.jpg" || p == u"/data/b.JPG"; };
   const KwString text = BuildAttrTipTable({{db.get(), 1}}, options);
@@ -80,6 +81,8 @@ TEST(AttrTipText, PicturesAndLinks) {
   EXPECT_NE(text.find(u"<a href=\"/data/b.JPG\">"), KwString::npos);  // the second as a link
   EXPECT_NE(text.find(u"<a href=\"https://maps.example/x\">"), KwString::npos);
   EXPECT_EQ(text.find(u"<a href=\"y.jpg\">"), KwString::npos);  // "href" values stay text
+  EXPECT_NE(text.find(u"<a href=\"http://maps.example/z.png\">"), KwString::npos);  // a web picture: a link
+  EXPECT_EQ(text.find(u"src=\"http"), KwString::npos);
   // A picture that is not there is plain text.
   options.fileExists = [](const KwString&) { return false; };
   EXPECT_EQ(Count(BuildAttrTipTable({{db.get(), 1}}, options), u"<img"), 0u);
