@@ -8,6 +8,7 @@
 #include "online/tiles/VltCJBK.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/SysEnv.h"
+#include "app/tools/wx/CMeasureMsgDlg.h"
 #include "app/view/CTrHoundView.h"
 
 VltMgr* DocTrackServices::GetActiveProject() { return m_doc.GetMgr(); }
@@ -58,3 +59,13 @@ void DocTrackServices::InvalidateViewsNow() { m_doc.InvalidateViewsNow(); }
 VltCJBK* DocTrackServices::GetTileBackground(VltMgr& project) { return dynamic_cast<VltCJBK*>(project.GetCJBK()); }
 
 void DocTrackServices::ExportMapTiles(const _FRECT& range) { RunTileExport(m_doc, range); }
+
+std::unique_ptr<VltMeasureWindow> DocTrackServices::CreateMeasureWindow(int32_t rowMask) {
+  return CreateMeasureMsgWindow(rowMask);
+}
+
+void DocTrackServices::AddMeasureShape(int32_t kind, const std::vector<_FPOINT>& points) {
+  m_doc.AddMeasureShape(kind, points);
+}
+
+void DocTrackServices::AddMeasureRect(const _FRECT& rect) { m_doc.AddMeasureRect(rect); }

@@ -28,6 +28,9 @@ class DocTrackServices : public VltTrackServices {
   void InvalidateViewsNow() override;
   VltCJBK* GetTileBackground(VltMgr& project) override;
   void ExportMapTiles(const _FRECT& range) override;
+  std::unique_ptr<VltMeasureWindow> CreateMeasureWindow(int32_t rowMask) override;
+  void AddMeasureShape(int32_t kind, const std::vector<_FPOINT>& points) override;
+  void AddMeasureRect(const _FRECT& rect) override;
 
   std::function<void()> beep;
 
