@@ -130,10 +130,10 @@ void VltTrackRangeOp::ProfileAlongRoadLayer() {
     FillArcHeights(*road, *port, *project);
   // The splits below are taken back with the step, so the road layer stays as it was.
   project->UndoBeginStep(nullptr, nullptr);
-  const int32_t nodesBefore = road->MaxNodeId();
+  const int32_t nodesBefore = road->Nodes().Count;
   const int32_t from = NodeAtPick(*road, startPick);
   if (from > nodesBefore && endPick.arcId == startPick.arcId && endPick.index > startPick.index) {
-    endPick.arcId = road->MaxArcId();
+    endPick.arcId = road->Arcs().Count;
     endPick.index -= startPick.index;
   }
   const int32_t to = from ? NodeAtPick(*road, endPick) : 0;

@@ -429,7 +429,7 @@ TEST_F(MeasureToolTest, ARouteUsesTheShorterOfTwoArcsAndTheNearerEndInPlace) {
   ASSERT_TRUE(owned.Init(project.get(), KwString(), u"net", 0));
   owned.SetTolerance(2, 2, 0);
   VltLayer* dup = owned.GetNetworkLayer();
-  const int32_t nodesBefore = dup->MaxNodeId(), arcsBefore = dup->Arcs().Count;
+  const int32_t nodesBefore = dup->Nodes().Count, arcsBefore = dup->Arcs().Count;
   const int32_t node = owned.FindNode({130, 0.5, 0});
   EXPECT_GT(node, nodesBefore);
   EXPECT_EQ(dup->Arcs().Count, arcsBefore + 1);
