@@ -226,6 +226,7 @@ int32_t VltNetRoute::SearchRoute(const _FPOINT& startIn, const _FPOINT& goalIn, 
   const bool degrees = m_coordKind == CoordInfoData::kTypeDegrees;
   int32_t k = 0;
   double arcs = 0;
+  size_t meshesUsed = 0;  // meshes of the network that failed last (0: none yet)
   KwIntArray nodes;
   for (;;) {
     if (m_ownership == 0) {
@@ -239,6 +240,10 @@ int32_t VltNetRoute::SearchRoute(const _FPOINT& startIn, const _FPOINT& goalIn, 
         double total = 0;
         const std::vector<int32_t> meshes = CollectMeshes(box, total);
         if (total > MaxArc && int32_t(meshes.size()) > MaxMesh) return kTooFar;
+        // A wider window that brings no further mesh cannot connect the points either; without
+        // this a slot smaller than MaxArc arcs would widen the window for ever.
+        if (meshesUsed && meshes.size() <= meshesUsed) return kNoRoute;
+        meshesUsed = 0;
         if (!BuildNetwork(box, meshes, true, progress, &arcs)) {
           DropNetwork();
           return kCancelled;
@@ -256,6 +261,10 @@ int32_t VltNetRoute::SearchRoute(const _FPOINT& startIn, const _FPOINT& goalIn, 
     if (m_network->FindRoute(from, to, nodes, &routeCost, -1, 0, 0, 0, 0, 0, cost, costContext, sub.get())) break;
     if (progress && progress->IsCancelled()) return kCancelled;
     if (m_ownership >= 1) return kNoRoute;
+    {
+      double ignored = 0;
+      meshesUsed = CollectMeshes(m_extent, ignored).size();
+    }
     k = NextExpansion(k, arcs, MaxArc);
     if (k < 0) return kNoRoute;
   }

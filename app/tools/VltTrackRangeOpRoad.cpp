@@ -8,12 +8,12 @@
 #include "app/tools/VltTrackServices.h"
 #include "app/tools/VltTrackView.h"
 #include "foundation/KwFile.h"
-#include "foundation/KwProfile.h"
 #include "platform/KwFormat.h"
 #include "foundation/KwProgress.h"
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
 #include "online/tiles/CJTileMath.h"
+#include "online/tiles/CJTileNames.h"
 #include "online/tiles/CJXyzTile.h"
 
 namespace {
@@ -217,12 +217,12 @@ int32_t VltTrackRangeOp::LoadElevationTiles(const std::vector<_FPOINT>& line) {
   const auto c0 = int32_t(std::floor(std::min(x1, x2))), c1 = int32_t(std::floor(std::max(x1, x2)));
   const auto r0 = int32_t(std::floor(std::min(y1, y2))), r1 = int32_t(std::floor(std::max(y1, y2)));
   port->EnsureElevation(*project);
-  KwString host;
-  KwGetProfileString(host, u"CJBK", u"UrlBase43", u"https://cyberjapandata.gsi.go.jp");
+  // Meshes are named by the tiles' addresses on the XYZ tile server (".../xyz/dem/z/x/y.txt").
+  const KwString base = CJBKGetUrlBase(kCJUrlBaseXyz, nullptr);
   int32_t fetched = 0;
   for (int32_t row = r0; row <= r1; ++row) {
     for (int32_t col = c0; col <= c1; ++col) {
-      const KwString name = KwFormat(u"%s/xyz/dem/%d/%d/%d.txt", host, kDemZoom, col, row);
+      const KwString name = base + KwFormat(u"dem/%d/%d/%d.txt", kDemZoom, col, row);
       if (port->HasElevationMesh(*project, name)) continue;
       KwMemFile file;
       CJFetchXyzTile(u"dem", kDemZoom, col, row, &file);
