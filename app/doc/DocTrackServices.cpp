@@ -8,6 +8,7 @@
 #include "online/tiles/VltCJBK.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/SysEnv.h"
+#include "app/tools/VltNetRoute.h"
 #include "app/tools/wx/CMeasureMsgDlg.h"
 #include "app/view/CTrHoundView.h"
 
@@ -69,3 +70,7 @@ void DocTrackServices::AddMeasureShape(int32_t kind, const std::vector<_FPOINT>&
 }
 
 void DocTrackServices::AddMeasureRect(const _FRECT& rect) { m_doc.AddMeasureRect(rect); }
+
+std::unique_ptr<VltNetMeshSource> DocTrackServices::OpenNetMeshes(VltMgr& project, const KwString& slot) {
+  return VltOpenSlotMeshes(project, slot);
+}

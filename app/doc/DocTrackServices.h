@@ -31,6 +31,7 @@ class DocTrackServices : public VltTrackServices {
   std::unique_ptr<VltMeasureWindow> CreateMeasureWindow(int32_t rowMask) override;
   void AddMeasureShape(int32_t kind, const std::vector<_FPOINT>& points) override;
   void AddMeasureRect(const _FRECT& rect) override;
+  std::unique_ptr<VltNetMeshSource> OpenNetMeshes(VltMgr& project, const KwString& slot) override;
 
   std::function<void()> beep;
 

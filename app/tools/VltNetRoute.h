@@ -79,3 +79,6 @@ class VltNetRoute : public KwArray<_FPOINT> {
   std::unique_ptr<VltNetMeshSource> m_meshes;
   KwIntArray m_routeArcs;
 };
+
+// The meshes of the project's first wide-area slot of that name holding a registered layer.
+std::unique_ptr<VltNetMeshSource> VltOpenSlotMeshes(VltMgr& project, const KwString& slot);

@@ -362,3 +362,26 @@ TEST_F(RoadNetworkTest, NoNetworkNearAClickKeepsTheStart) {
   EXPECT_EQ(tool->state, 0);
   EXPECT_EQ(KwTrack::GetActive(), tool);
 }
+
+TEST_F(RoadNetworkTest, MoreArcsThanMaxArcInFewMeshesAreStillBuilt) {
+  KwWriteProfileInt(u"NetRoute", u"MaxArc", 1);
+  KwWriteProfileInt(u"NetRoute", u"MaxMesh", 2);
+  VltNetRoute route;
+  ASSERT_TRUE(route.InitMeshes(project.get(), std::make_unique<MemoryMeshes>(meshes)));
+  EXPECT_EQ(route.MaxArc, 1);
+  route.SetTolerance(0.0005, 0.0005, 0);
+  double length = 0;
+  ASSERT_EQ(route.SearchRoute({139.7012, 35.6003, 0}, {139.7185, 35.6003, 0}, &length, nullptr, nullptr, nullptr),
+            VltNetRoute::kFound);
+  EXPECT_EQ(route.Ownership(), 0);
+  EXPECT_GT(length, 1500);
+  EXPECT_LT(length, 2000);
+  // Three meshes over two allowed, with more arcs than allowed: too far apart.
+  meshes.layers.push_back(meshes.layers[0]);
+  meshes.frames.push_back(meshes.frames[0]);
+  VltNetRoute wide;
+  ASSERT_TRUE(wide.InitMeshes(project.get(), std::make_unique<MemoryMeshes>(meshes)));
+  wide.SetTolerance(0.0005, 0.0005, 0);
+  EXPECT_EQ(wide.SearchRoute({139.7012, 35.6003, 0}, {139.7185, 35.6003, 0}, nullptr, nullptr, nullptr, nullptr),
+            VltNetRoute::kTooFar);
+}
