@@ -60,14 +60,16 @@ CMeasureMsgDlg::CMeasureMsgDlg(wxWindow* parent, int32_t rowMask)
   SetPositionMode(1, u"MeasureMsgDlg");
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
   Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& e) {
-    // Esc steps the active mouse tool back; without one the dialog's own handling runs.
-    if (e.GetKeyCode() == WXK_ESCAPE)
-      if (VltTrack* tool = VltTrack::GetActive()) {
-        tool->OnEscape();
-        return;
-      }
+    if (e.GetKeyCode() == WXK_ESCAPE && PassEscapeToTool()) return;
     e.Skip();
   });
+}
+
+bool CMeasureMsgDlg::PassEscapeToTool() {
+  VltTrack* tool = VltTrack::GetActive();
+  if (!tool) return false;
+  tool->OnEscape();
+  return true;
 }
 
 void CMeasureMsgDlg::OnInitDialog() {

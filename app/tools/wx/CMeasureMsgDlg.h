@@ -22,6 +22,9 @@ class CMeasureMsgDlg : public KwDialogBase {
   KwString CopyText() const;
   void Copy();
   bool Show(bool show = true) override;
+  // Esc in the window: passed to the active mouse tool (true, consumed) or, without one, left
+  // to the dialog's own handling (false).
+  static bool PassEscapeToTool();
   bool Destroy() override;
   // Set by the tool before it destroys the window: the tool is ending already.
   bool closedByTool = false;

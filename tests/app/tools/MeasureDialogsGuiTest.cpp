@@ -103,12 +103,7 @@ TEST(MeasureDialogsGui, ResultWindowShowsItsRowsCopiesAndClears) {
     dialog->SetValue(1, u"2m");
     dialog->SetValue(2, u"3㎡");
     EXPECT_EQ(dialog->CopyText(), u"1m\t3㎡\r\n");
-    wxKeyEvent esc(wxEVT_CHAR_HOOK);
-    esc.m_keyCode = WXK_ESCAPE;
-    esc.SetEventObject(dialog);
-    esc.Skip(false);
-    dialog->GetEventHandler()->SafelyProcessEvent(esc);
-    ui_test::Settle(50);
+    EXPECT_FALSE(CMeasureMsgDlg::PassEscapeToTool()) << "without a tool Esc is the dialog's";
     dialog->closedByTool = true;
     dialog->Destroy();
     ui_test::Settle(50);

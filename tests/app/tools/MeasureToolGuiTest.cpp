@@ -35,7 +35,7 @@ TEST(MeasureToolGui, ClicksMeasureAndTheRightButtonLeavesTheResult) {
   VltQShapeStartup(runtime);
   VltTrackRegisterClasses(runtime);
   RegisterMeasureDialogs();
-  KwWriteProfileInt(u"VltTrackRange", u"Tick", 1);
+  for (const char16_t* key : {u"Check1", u"Check2", u"Check3", u"Tick"}) KwWriteProfileInt(u"VltTrackRange", key, 1);
   KwWriteProfileInt(u"VltTrackRange", u"Rubber", 2);
   // The window opens where it was left: beside the map here.
   KwWriteProfileInt(u"MeasureMsgDlg", u"XPos", 600);
