@@ -234,7 +234,7 @@ void VltTrackRangeOp::OnLButtonDown(VltTrackView& v, uint32_t flags, const _FPOI
       state = 1;
       break;
     case 21:
-      PickRoadLayer(v, point);
+      PickRoadLayer(v, curPoint);
       if (IsEnded()) return;
       break;
     case 22:
