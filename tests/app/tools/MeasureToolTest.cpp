@@ -114,9 +114,7 @@ class MeasureToolTest : public ToolTest {
 
 // ---- settings, window rules, ticks ---------------------------------------------------------
 
-TEST(MeasureSettings, RubberWidthIsClampedAndStoredAsShown) {
-  Runtime runtime;
-  KwFoundationStartup(runtime, {}, nullptr);
+TEST_F(MeasureToolTest, RubberWidthIsClampedAndStoredAsShown) {
   const struct {
     int32_t stored, shown;
   } cases[] = {{0, 1}, {-4, 1}, {1, 1}, {3, 3}, {7, 7}, {9, 7}};
