@@ -453,3 +453,16 @@ TEST(NetRouteWindow, ExpansionMarginsAndBoxes) {
   EXPECT_NEAR(deg.maxx - deg.minx, 2 * 7.5 / 60, 1e-12);
   EXPECT_NEAR(deg.maxy - deg.miny, 2 * 5.0 / 60, 1e-12);
 }
+
+TEST_F(MeasureToolTest, AllDisplayItemsOffHideEveryValueButKeepTheRubberBand) {
+  for (const char16_t* key : {u"Check1", u"Check2", u"Check3"}) KwWriteProfileInt(kRangeOpSection, key, 0);
+  VltTrackRangeOp* tool = Start(0);
+  EXPECT_EQ(ms->rowMask, 0);
+  Click(tool, {100, 100});
+  Click(tool, {200, 100});
+  tool->DispatchMouseMove(view1, 0, {200, 200});
+  EXPECT_EQ(ms->window->values, (std::array<KwString, 3>{}));
+  bool rubber = false;
+  for (const TrackFigure& f : view1.feedback.Figures()) rubber |= f.kind == TrackFigure::Kind::kLines && f.points.size() == 3;
+  EXPECT_TRUE(rubber) << "an open band through both points";
+}
