@@ -7,6 +7,7 @@
 #include "model/project/VltMgr.h"
 #include "online/tiles/VltCJBK.h"
 #include "app/shell/AppMessages.h"
+#include "app/shell/CMainProgress.h"
 #include "app/shell/SysEnv.h"
 #include "app/tools/VltNetRoute.h"
 #include "app/tools/wx/CMeasureMsgDlg.h"
@@ -73,4 +74,19 @@ void DocTrackServices::AddMeasureRect(const _FRECT& rect) { m_doc.AddMeasureRect
 
 std::unique_ptr<VltNetMeshSource> DocTrackServices::OpenNetMeshes(VltMgr& project, const KwString& slot) {
   return VltOpenSlotMeshes(project, slot);
+}
+
+namespace {
+
+// The status bar's progress for as long as the tool holds it.
+class ToolProgress : public CMainProgress {
+ public:
+  explicit ToolProgress(int32_t flags) { Begin(flags, 1, -1, -1, -1); }
+  ~ToolProgress() override { CMainProgress::End(); }
+};
+
+}  // namespace
+
+std::unique_ptr<KwProgress> DocTrackServices::BeginProgress(int32_t flags) {
+  return std::make_unique<ToolProgress>(flags);
 }

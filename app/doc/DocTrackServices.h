@@ -32,6 +32,7 @@ class DocTrackServices : public VltTrackServices {
   void AddMeasureShape(int32_t kind, const std::vector<_FPOINT>& points) override;
   void AddMeasureRect(const _FRECT& rect) override;
   std::unique_ptr<VltNetMeshSource> OpenNetMeshes(VltMgr& project, const KwString& slot) override;
+  std::unique_ptr<KwProgress> BeginProgress(int32_t flags) override;
 
   std::function<void()> beep;
 
