@@ -201,9 +201,14 @@ void VltTrackRangeOp::PickRoadNetwork(VltTrackView& v, const _FPOINT& point) {
 int32_t VltTrackRangeOp::LoadElevationTiles(const std::vector<_FPOINT>& line) {
   VltMgr* project = GetMgr();
   VltProfilePort* port = Services().GetProfilePort();
-  if (!project || !port || line.empty()) return 0;
-  _FRECT bounds{line[0].x, line[0].y, line[0].x, line[0].y};
-  for (const _FPOINT& p : line) {
+  VltLayer* current = GetEditLayer();
+  if (!project || !port || !current || line.empty()) return 0;
+  // Tiles are numbered by longitude and latitude, whatever system the route is given in.
+  std::vector<_FPOINT> ll(line);
+  if (!current->IsDegree())
+    for (_FPOINT& p : ll) current->NativeToLonLat(_FPOINT(p), p);
+  _FRECT bounds{ll[0].x, ll[0].y, ll[0].x, ll[0].y};
+  for (const _FPOINT& p : ll) {
     bounds.minx = std::min(bounds.minx, p.x);
     bounds.maxx = std::max(bounds.maxx, p.x);
     bounds.miny = std::min(bounds.miny, p.y);

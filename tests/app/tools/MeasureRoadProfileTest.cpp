@@ -385,3 +385,26 @@ TEST_F(RoadNetworkTest, MoreArcsThanMaxArcInFewMeshesAreStillBuilt) {
   EXPECT_EQ(wide.SearchRoute({139.7012, 35.6003, 0}, {139.7185, 35.6003, 0}, nullptr, nullptr, nullptr, nullptr),
             VltNetRoute::kTooFar);
 }
+
+TEST_F(RoadNetworkTest, APlaneProjectFetchesTheTilesUnderTheRoute) {
+  project->SetCurrentLayer(int32_t(layer->GetId()), false);  // plane rectangular, zone 9
+  _FPOINT a, b;
+  layer->LonLatToNative(_FPOINT(139.7012, 35.6003), a);
+  layer->LonLatToNative(_FPOINT(139.7185, 35.6003), b);
+  view1.Show(_FPOINT((a.x + b.x) / 2, (a.y + b.y) / 2), 5);
+  VltTrackRangeOp* tool = Start(22);
+  ASSERT_NE(tool, nullptr);
+  Click(tool, a);
+  Click(tool, b);
+  ASSERT_EQ(rs->shapes.size(), 1u);
+  ASSERT_FALSE(rs->port.meshes.empty());
+  for (const KwString& name : rs->port.meshes) {
+    // Zoom 14 columns over 139.6925 to 139.7272 degrees east (the route's box doubled).
+    const std::string n = KwUtf16ToUtf8(name);
+    const size_t at = n.find("/dem/14/");
+    ASSERT_NE(at, std::string::npos) << n;
+    const int column = std::stoi(n.substr(at + 8));
+    EXPECT_GE(column, 14549) << n;
+    EXPECT_LE(column, 14551) << n;
+  }
+}
