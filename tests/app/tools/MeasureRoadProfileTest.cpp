@@ -112,6 +112,9 @@ class RoadProfileTest : public ToolTest {
   void SetUp() override {
     ToolTest::SetUp();
     if (IsSkipped()) return;
+    // Settings of a file of their own: tests running side by side would change each other's.
+    savedProfile = KwGetProfilePath(0);
+    KwSetProfilePath(KwUtf8ToUtf16((settingsDir.path() / "App.ini").string()).c_str());
     auto owned = std::make_unique<RoadServices>();
     rs = owned.get();
     VltSetTrackServices(runtime, std::move(owned));
@@ -133,7 +136,13 @@ class RoadProfileTest : public ToolTest {
     tool->DispatchMouseMove(view1, 0, p);
     tool->DispatchLButtonDown(view1, MK_LBUTTON, p);
   }
+  void TearDown() override {
+    ToolTest::TearDown();
+    if (!savedProfile.empty()) KwSetProfilePath(savedProfile.c_str());
+  }
   RoadServices* rs = nullptr;
+  trh_test::TempDir settingsDir;
+  KwString savedProfile;
 };
 
 }  // namespace

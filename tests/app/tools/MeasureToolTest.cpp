@@ -13,6 +13,7 @@
 #include "foundation/KwProfile.h"
 #include "model/layer/VltLayer.h"
 #include "model/project/VltSysEnv.h"
+#include "support/TestSupport.h"
 #include "tests/app/tools/ToolTestSupport.h"
 
 using namespace tool_test;
@@ -83,6 +84,9 @@ class MeasureToolTest : public ToolTest {
   void SetUp() override {
     ToolTest::SetUp();
     if (IsSkipped()) return;
+    // Settings of a file of their own: tests running side by side would change each other's.
+    savedProfile = KwGetProfilePath(0);
+    KwSetProfilePath(KwUtf8ToUtf16((settingsDir.path() / "App.ini").string()).c_str());
     auto owned = std::make_unique<MeasureServices>();
     ms = owned.get();
     VltSetTrackServices(runtime, std::move(owned));
@@ -107,7 +111,13 @@ class MeasureToolTest : public ToolTest {
     tool->DispatchLButtonDown(view1, MK_LBUTTON, p);
     tool->DispatchLButtonUp(view1, 0, p);
   }
+  void TearDown() override {
+    ToolTest::TearDown();
+    if (!savedProfile.empty()) KwSetProfilePath(savedProfile.c_str());
+  }
   MeasureServices* ms = nullptr;
+  trh_test::TempDir settingsDir;
+  KwString savedProfile;
 };
 
 }  // namespace
