@@ -32,3 +32,5 @@ int GetPrintMargins(VltMgr* templ, _FRECT& margins);
 // a null template or one without a current layer.
 int ApplyPrintTemplate(VltMgr* templ, VltMgr* document, double scale, const _ROTRECT& viewFrame, VltDb* table,
                        VltPrintInfo* printInfo);
+// The zoom of a template QR code for a print scale: 18 at large scales, one less per doubling above 1:1,000, never below 5.
+int QRCodeZoom(double scale);
