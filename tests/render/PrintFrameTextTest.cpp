@@ -131,9 +131,9 @@ TEST_F(FrameTextTest, DegreeCornersKeepEachAxisWhole) {
   // Minutes and seconds below 10 are padded with blanks; the axis text keeps them.
   EXPECT_EQ(Template(u"%POS1X2D%"), u"139° 5′ 0.00″");
   EXPECT_EQ(Template(u"%POS1Y2D%"), u"35° 3′ 0.00″");
-  _FPOINT mean{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
-  for (int i : {1, 3}) corners[i] = {i == 1 ? corners[0].x : corners[2].x, i == 1 ? corners[2].y : corners[0].y, 0};
-  mean = {(corners[0].x * 2 + corners[2].x * 2) / 4, (corners[0].y * 2 + corners[2].y * 2) / 4};
+  corners[1] = {corners[0].x, corners[2].y, 0};
+  corners[3] = {corners[2].x, corners[0].y, 0};
+  const _FPOINT mean{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
   const int32_t m2 = LonLatToMesh2(mean.x, mean.y);
   EXPECT_EQ(Template(u"%M2CODE%"), KwFormat(u"%d", m2));
   EXPECT_EQ(Template(u"%M1CODE%"), KwFormat(u"%d", m2 / 100));
