@@ -2,7 +2,11 @@
 // filling it from the printed document.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "foundation/KwStartup.h"
 #include "model/db/VltDb.h"
@@ -11,6 +15,7 @@
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
 #include "model/project/VltModelStartup.h"
+#include "platform/KwFormat.h"
 #include "platform/KwLastError.h"
 #include "platform/Runtime.h"
 #include "raster/image/VltRasterStartup.h"
@@ -204,6 +209,62 @@ TEST_F(PrintTemplateTest, QRCodeLayersTakeTheEncodedLinkOrStayAsTheyWere) {
     int zoom;
   } cases[] = {{25000, 13}, {500, 18}, {1000, 18}, {1001, 17}, {10000000, 5}};
   for (const Case& c : cases) EXPECT_EQ(QRCodeZoom(c.scale), c.zoom) << c.scale;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<double> Cs2cs(const std::string& from, const std::string& to, const std::vector<std::pair<double, double>>& in) {
+  std::string input;
+  for (const auto& [a, b] : in) input += KwFormatA("%.10f %.10f\\n", a, b);
+  std::string reply;
+  const std::string command = "printf '" + input + "' | cs2cs -f %.10f " + from + " " + to + " 2>/dev/null";
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) reply += buf;
+    pclose(p);
+  }
+  std::vector<double> out;
+  std::istringstream s(reply);
+  double a = 0, b = 0, c = 0;
+  while (s >> a >> b >> c) out.insert(out.end(), {a, b});
+  return out;
+}
+
+TEST_F(PrintTemplateTest, TurnedDegreeFramesAreTurnedInTheirUtmPlaneAsProjDoes) {
+  if (std::system("command -v cs2cs >/dev/null 2>&1") != 0) GTEST_SKIP() << "cs2cs is not installed";
+  auto degrees = std::make_unique<VltMgr>(0);
+  AddLayer(*degrees, u"経緯度", CoordInfoData::kTypeDegrees, _ROTRECT{139.51, 35.65, 0.02, 0.01, 0});
+  degrees->SetCurrentLayer(0, true);
+  const _ROTRECT frame{139.51, 35.65, 0.02, 0.01, 30};
+  _FPOINT corners[4];
+  ComputePrintCorners(*degrees, frame, corners);
+
+  _ROTRECT upright = frame;
+  upright.angle = 0;
+  _FPOINT flat[4];
+  upright.GetCorners(flat);
+  std::vector<std::pair<double, double>> latLon{{frame.cy, frame.cx}};
+  for (const _FPOINT& p : flat) latLon.push_back({p.y, p.x});
+  const std::vector<double> utm = Cs2cs("EPSG:6668", "EPSG:6691", latLon);  // easting, northing
+  ASSERT_EQ(utm.size(), 10u);
+  const double a = -30 * M_PI / 180;
+  std::vector<std::pair<double, double>> turned;
+  for (int i = 1; i <= 4; ++i) {
+    const double x = utm[2 * i] - utm[0], y = utm[2 * i + 1] - utm[1];
+    turned.push_back({x * std::cos(a) - y * std::sin(a) + utm[0], x * std::sin(a) + y * std::cos(a) + utm[1]});
+  }
+  const std::vector<double> back = Cs2cs("EPSG:6691", "EPSG:6668", turned);  // latitude, longitude
+  ASSERT_EQ(back.size(), 8u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(corners[i].x, back[2 * i + 1], 1e-8) << i;
+    EXPECT_NEAR(corners[i].y, back[2 * i], 1e-8) << i;
+  }
+  _FPOINT plain[4], given[4];
+  ComputePrintCorners(*doc, view, plain);
+  view.GetCorners(given);
+  EXPECT_EQ(plain[2].x, given[2].x) << "a plane document takes the corners as they are";
 }
 
 }  // namespace

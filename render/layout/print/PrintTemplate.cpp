@@ -81,7 +81,9 @@ KwString Record0Text(VltDb& table, int32_t field, int32_t room) {
   return value;
 }
 
-void ComputeCorners(VltMgr& document, const _ROTRECT& frame, _FPOINT corners[4]) {
+}  // namespace
+
+void ComputePrintCorners(VltMgr& document, const _ROTRECT& frame, _FPOINT corners[4]) {
   frame.GetCorners(corners);
   VltLayer* layer = document.GetCurrentLayer();
   if (frame.angle == 0 || !layer || !layer->IsDegree()) return;
@@ -106,6 +108,8 @@ void ComputeCorners(VltMgr& document, const _ROTRECT& frame, _FPOINT corners[4])
     corners[i] = ll;
   }
 }
+
+namespace {
 
 void ExpandLayerTexts(VltMgr& templ, const FrameTextContext& context) {
   for (VltLayer* layer : templ.CollectLayers()) {
@@ -332,7 +336,7 @@ int ApplyPrintTemplate(VltMgr* templ, VltMgr* document, double scale, const _ROT
   context.templateRecord = table;
   const KwString title = printInfo ? printInfo->GetName() : KwString();
   context.title = title.c_str();
-  if (document) ComputeCorners(*document, viewFrame, context.corners);
+  if (document) ComputePrintCorners(*document, viewFrame, context.corners);
   else viewFrame.GetCorners(context.corners);
 
   ExpandLayerTexts(*templ, context);

@@ -34,3 +34,7 @@ int ApplyPrintTemplate(VltMgr* templ, VltMgr* document, double scale, const _ROT
                        VltPrintInfo* printInfo);
 // The zoom of a template QR code for a print scale: 18 at large scales, one less per doubling above 1:1,000, never below 5.
 int QRCodeZoom(double scale);
+// The printed frame's corners (lower-left, upper-left, upper-right, lower-right) in the
+// document's current-layer coordinates; a turned frame on a degree document is turned in
+// the plane of its UTM zone.
+void ComputePrintCorners(VltMgr& document, const _ROTRECT& frame, _FPOINT corners[4]);
