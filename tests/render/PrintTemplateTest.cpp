@@ -2,7 +2,10 @@
 // filling it from the printed document.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,6 +19,7 @@
 #include "model/project/VltMgr.h"
 #include "model/project/VltModelStartup.h"
 #include "platform/KwFormat.h"
+#include "platform/gfx/Bitmap.h"
 #include "platform/KwLastError.h"
 #include "platform/Runtime.h"
 #include "raster/image/VltRasterStartup.h"
@@ -265,6 +269,45 @@ TEST_F(PrintTemplateTest, TurnedDegreeFramesAreTurnedInTheirUtmPlaneAsProjDoes) 
   ComputePrintCorners(*doc, view, plain);
   view.GetCorners(given);
   EXPECT_EQ(plain[2].x, given[2].x) << "a plane document takes the corners as they are";
+}
+
+}  // namespace
+
+namespace {
+
+void WritePng(const std::filesystem::path& file, COLORREF colour) {
+  gfx::Bitmap bitmap(4, 4, gfx::BitmapFormat::Rgb24);
+  bitmap.Fill(colour);
+  cairo_surface_flush(bitmap.Surface());
+  ASSERT_EQ(cairo_surface_write_to_png(bitmap.Surface(), file.string().c_str()), CAIRO_STATUS_SUCCESS);
+}
+
+TEST_F(PrintTemplateTest, PicturesReloadFromTheTableAndTheDocumentKeepingTheirPlace) {
+  std::filesystem::create_directories(dir / "tables");
+  std::filesystem::create_directories(dir / "docs");
+  WritePng(dir / "tables" / "logo.png", 0x0000FF);
+  WritePng(dir / "docs" / "stamp.png", 0x00FF00);
+  VltPicture* logo = AddPicture(kPictureMetafile, u"ロゴ", _ROTRECT{100, 120, 20, 20, 0});
+  VltPicture* stamp = AddPicture(kPictureMetafile, u"印", _ROTRECT{10, 10, 8, 8, 0});
+  VltPicture* kept = AddPicture(kPictureMetafile, u"欠", _ROTRECT{30, 10, 8, 8, 0});
+  VltDb table;
+  TextTable(table, {u"ロゴ", u"欠"}, 1);
+  table.SetValueText(0, 0, u"logo.png", 0);
+  table.SetValueText(1, 0, u"missing.png", 0);
+  table.SetPathName(Path("tables/t.raz"));
+  doc->SetPathName(Path("docs/doc.vlt"));
+  doc->SetKey(u"@PicPath@印", u"stamp.png");
+  doc->SetKey(u"@PicPath@欠", u"https://example.jp/x.png");
+
+  ASSERT_EQ(ApplyPrintTemplate(templ.get(), doc.get(), 2500, view, &table, nullptr), 1);
+  for (VltPicture* p : {logo, stamp}) {
+    EXPECT_EQ(p->GetKind(), kPictureImage) << KwUtf16ToUtf8(p->GetName());
+    _ROTRECT frame;
+    p->GetFrame(frame);
+    EXPECT_NEAR(frame.cx, p == logo ? 100 : 10, 1e-9) << "the new content keeps the old place";
+    EXPECT_NEAR(frame.width, p == logo ? 20 : 8, 1e-9);
+  }
+  EXPECT_EQ(kept->GetKind(), kPictureMetafile) << "missing files and addresses change nothing";
 }
 
 }  // namespace
