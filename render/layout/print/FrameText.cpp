@@ -216,20 +216,10 @@ std::optional<KwString> CornerName(KwStringView name, VltMgr* document, const _F
     second = KwFormat(u"%s°%s′%s″", y[3], y[4], y[5]);
   } else {
     KwString text;
-    if (!layer->FormatPoint(point, text, format.c_str())) {
+    if (!layer->FormatPoint(point, text, format.c_str()) || !SplitPointText(text, first, second)) {
       known = 0;
       return KwString(name);
     }
-    size_t a = text.find_first_not_of(u' ');
-    size_t b = a == KwString::npos ? a : text.find(u' ', a);
-    size_t c = b == KwString::npos ? b : text.find_first_not_of(u' ', b);
-    if (c == KwString::npos) {
-      known = 0;
-      return KwString(name);
-    }
-    size_t d = text.find(u' ', c);
-    first = text.substr(a, b - a);
-    second = text.substr(c, d == KwString::npos ? KwString::npos : d - c);
   }
   KwString value;
   if (degree) {
@@ -334,6 +324,17 @@ SYSTEMTIME FrameTextNow() {
     clock = ClockSlot();
   }
   return clock ? clock() : LocalNow();
+}
+
+bool SplitPointText(KwStringView text, KwString& first, KwString& second) {
+  const size_t a = text.find_first_not_of(u' ');
+  const size_t b = a == KwStringView::npos ? a : text.find(u' ', a);
+  const size_t c = b == KwStringView::npos ? b : text.find_first_not_of(u' ', b);
+  if (c == KwStringView::npos) return false;
+  const size_t d = text.find(u' ', c);
+  first = KwString(text.substr(a, b - a));
+  second = KwString(text.substr(c, d == KwStringView::npos ? KwStringView::npos : d - c));
+  return true;
 }
 
 KwString FormatThousands(int64_t n) {

@@ -34,6 +34,10 @@ using FrameTextClock = std::function<SYSTEMTIME()>;
 void SetFrameTextClock(FrameTextClock clock);
 SYSTEMTIME FrameTextNow();
 
+// The two parts of a point text as CoordInfo::FormatPoint writes it, split at the blanks
+// after the first part; false when there is no second part.
+bool SplitPointText(KwStringView text, KwString& first, KwString& second);
+
 // "1,234,567"; "" for 0 and less.
 KwString FormatThousands(int64_t n);
 

@@ -53,20 +53,6 @@ double ExtraSpacing(KwStringView text, double spacing) {
   return extra - (KwIsFullWidth(text.back()) ? spacing : spacing / 2);
 }
 
-// Splits at the first run of blanks after the first word; false when there is no second part.
-bool SplitTwo(const KwString& text, KwString& first, KwString& second) {
-  const size_t a = text.find_first_not_of(u' ');
-  if (a == KwString::npos) return false;
-  const size_t b = text.find(u' ', a);
-  if (b == KwString::npos) return false;
-  const size_t c = text.find_first_not_of(u' ', b);
-  if (c == KwString::npos) return false;
-  const size_t d = text.find(u' ', c);
-  first = text.substr(a, b - a);
-  second = text.substr(c, d == KwString::npos ? KwString::npos : d - c);
-  return true;
-}
-
 }  // namespace
 
 double FixedPitchTextWidth(KwStringView text, double step, double spacing) {
@@ -236,7 +222,7 @@ int PrintFrame::Draw(gfx::DC& dc, const _FRECT& mapRect, int dpi, VltMgr* docume
         p.y /= 1000;
       }
       KwString text, t1, t2;
-      if (!layer->FormatPoint(p, text, format.c_str()) || !SplitTwo(text, t1, t2)) continue;
+      if (!layer->FormatPoint(p, text, format.c_str()) || !SplitPointText(text, t1, t2)) continue;
       if (!layer->IsDegree()) {
         std::swap(t1, t2);
         if (f.F3) {
