@@ -6,19 +6,17 @@
 #include <memory>
 #include <string>
 
-#include "fuzz/FuzzSupport.h"
+#include "fuzz/FuzzModelSupport.h"
 #include "model/db/VltDb.h"
 #include "model/db/VltDbField.h"
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
-#include "model/project/VltModelStartup.h"
 #include "render/layout/print/FrameText.h"
 
 namespace {
 
 struct Scene {
   Scene() {
-    VltModelStartup(*Runtime::Current());
     doc = std::make_unique<VltMgr>(0);
     doc->SetName(u"doc");
     auto* layer = new VltLayer();
@@ -51,7 +49,7 @@ struct Scene {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  trh_fuzz::Env();
+  trh_fuzz::ProjectEnv();
   static Scene scene;
   std::u16string text(size / 2, u'\0');
   for (size_t i = 0; i < text.size(); ++i) text[i] = char16_t(data[2 * i] | data[2 * i + 1] << 8);
