@@ -71,7 +71,7 @@ class PrintFrameDrawTest : public ::testing::Test {
       t.Disp = 0;
       t.Size.Size = FontExtension::kInUse;
       t.Size.FontHeight = 4;
-      t.Size.FontWidth = 0;  // the face's own width
+      t.Size.FontWidth = 2;
       t.Size.FontPitch = 0;
     }
   }
