@@ -16,6 +16,7 @@
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
 #include "platform/KwFormat.h"
+#include "platform/Runtime.h"
 
 namespace {
 
@@ -23,14 +24,11 @@ namespace {
 // names it. Results themselves grow as far as they need.
 constexpr int32_t kFieldValueRoom = 3999;
 
-std::mutex& ClockMutex() {
-  static std::mutex m;
-  return m;
-}
-FrameTextClock& ClockSlot() {
-  static FrameTextClock clock;
-  return clock;
-}
+// The clock of the current Runtime, so what a test pins ends with its Runtime.
+struct FrameTextClockSlot {
+  std::mutex mutex;
+  FrameTextClock clock;
+};
 
 SYSTEMTIME LocalNow() {
   const std::time_t t = std::time(nullptr);
@@ -313,15 +311,19 @@ std::optional<KwString> CurrentLayerKey(KwStringView name, VltMgr* document) {
 }  // namespace
 
 void SetFrameTextClock(FrameTextClock clock) {
-  std::lock_guard lock(ClockMutex());
-  ClockSlot() = std::move(clock);
+  Runtime* runtime = Runtime::Current();
+  if (!runtime) return;
+  FrameTextClockSlot& slot = runtime->Get<FrameTextClockSlot>();
+  std::lock_guard lock(slot.mutex);
+  slot.clock = std::move(clock);
 }
 
 SYSTEMTIME FrameTextNow() {
   FrameTextClock clock;
-  {
-    std::lock_guard lock(ClockMutex());
-    clock = ClockSlot();
+  if (Runtime* runtime = Runtime::Current()) {
+    FrameTextClockSlot& slot = runtime->Get<FrameTextClockSlot>();
+    std::lock_guard lock(slot.mutex);
+    clock = slot.clock;
   }
   return clock ? clock() : LocalNow();
 }

@@ -29,7 +29,8 @@ struct FrameTextContext {
   VltDb* templateRecord = nullptr;  // the template table (record 0 is read); may be null
 };
 
-// Where the expanders take "now" from; tests pin it. Null restores the local clock.
+// Where the expanders take "now" from, for the current Runtime; tests pin it. Null restores
+// the local clock.
 using FrameTextClock = std::function<SYSTEMTIME()>;
 void SetFrameTextClock(FrameTextClock clock);
 SYSTEMTIME FrameTextNow();
