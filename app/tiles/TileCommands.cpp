@@ -28,6 +28,11 @@ void MarkModified(VltMgr* project) {
 
 }  // namespace
 
+KmlNetworkLinkReaderFn& KmlNetworkLinkReader() {
+  static KmlNetworkLinkReaderFn reader;
+  return reader;
+}
+
 VltCJBK* MainTileLayer(VltMgr* project) {
   return project ? dynamic_cast<VltCJBK*>(project->Held().webTiles.get()) : nullptr;
 }
@@ -345,15 +350,14 @@ int32_t TileCommands::OnRasterUrl() {
 int32_t TileCommands::OnLoadRasterKmlLink() {
   VltMgr* project = m_port.Project();
   if (!MainTileLayer(project)) return -2;
-  const KwString path = m_port.AskKmlLinkFile();
-  if (path.empty()) return -1;
-  std::vector<KmlLinkPair> pairs;
-  const int32_t read = m_port.ReadKmlNetworkLinks(path, pairs);
-  if (read < 0) {
+  if (!m_port.HasKmlReader()) {
     m_port.Message(u"KML reading is not available");
     return -1;
   }
-  if (read == 0) {
+  const KwString path = m_port.AskKmlLinkFile();
+  if (path.empty()) return -1;
+  std::vector<KmlLinkPair> pairs;
+  if (m_port.ReadKmlNetworkLinks(path, pairs) != 1) {
     m_port.Message(path + u" を読み込めませんでした");
     return -1;
   }

@@ -11,6 +11,7 @@
 // Results: 1 done, 9 a dialog was cancelled, -1 argument out of range or failure, -2 no
 // project, -3 the operation failed, -4 nothing changed.
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,12 @@ struct KmlLinkPair {
   KwString name;
   KwString href;
 };
+
+// The KML reader's collection of a file's network links (names and hrefs, not followed):
+// 1 read, 0 the file could not be read. Empty while the program has no KML reader; the
+// reader sets it where it starts.
+using KmlNetworkLinkReaderFn = std::function<int32_t(const KwString& path, std::vector<KmlLinkPair>& out)>;
+KmlNetworkLinkReaderFn& KmlNetworkLinkReader();
 
 class TileDocPort {
  public:
@@ -82,6 +89,7 @@ class TileDocPort {
 
   // The KML link file: the chosen path (empty: none), and its network links as (name,
   // href) pairs; 1 read, 0 the file could not be read, -1 no KML reader in this program.
+  virtual bool HasKmlReader() = 0;
   virtual KwString AskKmlLinkFile() = 0;
   virtual int32_t ReadKmlNetworkLinks(const KwString& path, std::vector<KmlLinkPair>& out) = 0;
 };

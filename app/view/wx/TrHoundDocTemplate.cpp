@@ -13,6 +13,7 @@
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CTrHound2App.h"
 #include "app/shell/CTrSplitterWnd.h"
+#include "app/tiles/wx/TileDialogs.h"
 #include "app/tools/KwTrack.h"
 #include "app/view/wx/TrHoundViewWnd.h"
 #include "platform/KwString.h"
@@ -84,6 +85,7 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
   m_docCommands.On(kIdFileSaveAs, [this] { m_doc->OnFileSaveAs(); });
   m_docCommands.OnUpdateRange(kIdFileSave, kIdFileSaveAs, [this](KwCmdUI& ui) { ui.Enable(m_doc->OnFileSaveUI()); });
   // The ribbon's document and view commands go through the document's dispatcher.
+  RegisterTileCommandHandlers();
   AddDocumentCommands(m_docCommands, *m_doc);
 }
 
@@ -194,6 +196,14 @@ void TrHoundDocTemplate::TitleChanged(const KwString& title) {
 
 void TrHoundDocTemplate::RebuildLayerTree() {
   if (m_layers) m_layers->BuildTree(m_doc->GetMgr());
+}
+
+void TrHoundDocTemplate::RefreshLayers() {
+  if (m_layers) m_layers->RefreshLayers();
+}
+
+void TrHoundDocTemplate::AddTileLinkItem(int32_t value) {
+  if (m_layers) m_layers->AddTileLinkItem(value);
 }
 
 void TrHoundDocTemplate::AddToRecentFiles(const KwString& path) { m_app.AddToRecentFileList(path); }

@@ -79,6 +79,7 @@ class FakeTileDoc : public TileDocPort {
   std::vector<bool> DownloadedSetsHidden(VltMgr&) override { return downloaded; }
   void SetDownloadedSetsHidden(VltMgr&, bool hidden) override { downloaded.assign(downloaded.size(), hidden); }
   void ClearVectorSlot(VltMgr&, const KwString& name) override { clearedSlots.push_back(name); }
+  bool HasKmlReader() override { return kmlRead >= 0; }
   KwString AskKmlLinkFile() override { return kmlPath; }
   int32_t ReadKmlNetworkLinks(const KwString&, std::vector<KmlLinkPair>& out) override {
     out = kmlPairs;
