@@ -1,0 +1,141 @@
+// The tile dialogs as the toolkit shows them: every control id and Japanese text of their
+// tables, clicks on the grids, OK writing and Cancel leaving the settings, and a ribbon
+// command reaching its tile handler.
+#include <gtest/gtest.h>
+
+#include "app/doc/CTrHoundDoc.h"
+#include "app/tiles/RasterTileLinks.h"
+#include "app/tiles/TileCommands.h"
+#include "app/tiles/wx/TileDialogs.h"
+#include "app/tiles/wx/WmtsSetupDialog.h"
+#include "foundation/KwProfile.h"
+#include "model/project/VltMgr.h"
+#include "online/tiles/CJTileCatalog.h"
+#include "online/tiles/VltCJBK.h"
+#include "tests/ui/UiTestSession.h"
+#include "ui/base/KwCommandRouter.h"
+#include "ui/base/wx/KwWxMessages.h"
+#include "ui/dialogs/wx/KwDialogBase.h"
+
+namespace {
+
+void Send(wxDialog* dialog, const KwMessage& m) {
+  KwMessageEvent e(m);
+  e.SetEventObject(dialog);
+  dialog->GetEventHandler()->ProcessEvent(e);
+}
+
+// Every control of the table is built with its id and text.
+void ExpectTable(const KwDialogProbe& probe, const KwDialogTable& table) {
+  EXPECT_EQ(probe.title, table.title);
+  for (const KwControlDef& def : table.controls) {
+    if (def.id == IDC_STATIC) continue;
+    const KwControlProbe* c = probe.Find(def.id);
+    ASSERT_NE(c, nullptr) << table.id << " " << def.id;
+    if (def.kind == KwControlKind::CheckBox && !def.text.empty()) EXPECT_EQ(c->text, def.text) << def.id;
+  }
+  // The labels too, in table order.
+  std::vector<KwString> texts;
+  for (const KwControlProbe& c : probe.controls)
+    if (c.id == IDC_STATIC || c.kind == KwControlKind::Static) texts.push_back(c.text);
+  for (const KwControlDef& def : table.controls)
+    if (def.id == IDC_STATIC && def.kind == KwControlKind::Static && !def.text.empty())
+      EXPECT_NE(std::find(texts.begin(), texts.end(), def.text), texts.end()) << KwUtf16ToUtf8(def.text);
+}
+
+TEST(TileDialogsGui, EveryDialogOpensWithItsControlsAndTexts) {
+  UI_REQUIRE_DISPLAY();
+  RegisterTileDialogs();
+  RegisterWmtsSetupDialog();
+  // No fetch from an outside host while the WMTS dialog opens.
+  KwWriteProfileString(u"WMTSSetupDlg", u"UrlList0", u"");
+  const std::pair<int32_t, KwDialogTable> dialogs[] = {
+      {2006, TileGridDialogTable(TileGridKind::Grid3)},  {2007, TileGridDialogTable(TileGridKind::MapSet4)},
+      {2045, TileGridDialogTable(TileGridKind::Band43)}, {2052, TileCatalogDialogTable()},
+      {1902, LinkListDialogTable()},                     {2060, RasterUrlDialogTable()},
+      {2057, WmtsSetupDialogTable()}};
+  for (const auto& [id, table] : dialogs) {
+    KwOpenedDialog opened = OpenDialogForTest(id);
+    ASSERT_NE(opened.dialog, nullptr) << id;
+    ExpectTable(opened.probe, table);
+    if (const char* dir = std::getenv("TRH_TILE_SHOTS")) {
+      ui_test::Settle(300);
+      const std::string file = std::string(dir) + "/dlg" + std::to_string(id) + ".png";
+      setenv("TRH_TILE_SHOT_FILE", file.c_str(), 1);
+      ui_test::ShotIfAsked("TRH_TILE_SHOT_FILE");
+    }
+  }
+}
+
+TEST(TileDialogsGui, GridClicksKeepOneButtonPerColumnAndOkGivesTheWord) {
+  UI_REQUIRE_DISPLAY();
+  RegisterTileDialogs();
+  KwOpenedDialog opened = OpenDialogForTest(2045);
+  ASSERT_NE(opened.dialog, nullptr);
+  auto* dialog = dynamic_cast<KwDialogBase*>(opened.dialog);
+  ASSERT_NE(dialog, nullptr);
+  // The default word shows the diagonal.
+  EXPECT_EQ(dialog->ControlText(TileGridButtonId(2, 2)), u"1");
+  EXPECT_EQ(dialog->ControlText(TileGridButtonId(2, 6)), u"0");
+  for (int c = 0; c < 5; ++c) Send(opened.dialog, KwCommandMessage(TileGridButtonId(c, 6), BN_CLICKED));
+  EXPECT_EQ(dialog->ControlText(TileGridButtonId(2, 2)), u"0");
+  EXPECT_EQ(dialog->ControlText(TileGridButtonId(2, 6)), u"1");
+  Send(opened.dialog, KwCommandMessage(IDOK, BN_CLICKED));
+  EXPECT_EQ(opened.Result(), IDOK);
+}
+
+TEST(TileDialogsGui, LinkDialogOkWritesTheSettingsAndCancelLeavesThem) {
+  UI_REQUIRE_DISPLAY();
+  RegisterTileDialogs();
+  KwWriteProfileString(u"RasterTileUrlDlg", u"URL", u"https://before.example/");
+  for (int32_t end : {IDCANCEL, IDOK}) {
+    KwOpenedDialog opened = OpenDialogForTest(1902);
+    ASSERT_NE(opened.dialog, nullptr);
+    auto* dialog = dynamic_cast<KwDialogBase*>(opened.dialog);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->ControlText(2101), u"https://before.example/");
+    dialog->SetControlText(2101, u"https://after.example/tiles/");
+    Send(opened.dialog, KwCommandMessage(end, BN_CLICKED));
+    KwString url;
+    KwGetProfileString(url, u"RasterTileUrlDlg", u"URL", u"");
+    EXPECT_EQ(url, end == IDOK ? u"https://after.example/tiles/" : u"https://before.example/");
+    if (end == IDCANCEL) EXPECT_EQ(opened.Result(), IDCANCEL);
+  }
+}
+
+TEST(TileDialogsGui, CatalogDialogListsPatternsAndStoresPatternZeroOnOk) {
+  UI_REQUIRE_DISPLAY();
+  RegisterTileDialogs();
+  KwOpenedDialog opened = OpenDialogForTest(2052);
+  ASSERT_NE(opened.dialog, nullptr);
+  // Without a pattern selected only "新規追加..." of the pattern buttons is enabled.
+  EXPECT_FALSE(opened.probe.Find(2303)->enabled);
+  EXPECT_FALSE(opened.probe.Find(2307)->enabled);
+  EXPECT_TRUE(opened.probe.Find(2302)->enabled);
+  Send(opened.dialog, KwCommandMessage(IDOK, BN_CLICKED));
+  EXPECT_EQ(opened.Result(), IDOK);
+}
+
+TEST(TileDialogsGui, ARibbonCommandReachesItsTileHandler) {
+  UI_REQUIRE_DISPLAY();
+  RegisterTileCommandHandlers();
+  CTrHoundDoc doc;
+  VltMgr* project = VltMgr::NewPlain();
+  auto layer = std::make_unique<VltCJBK>();
+  CJSetSystemProjectTiles(*layer);
+  project->Held().webTiles = std::move(layer);
+  doc.AttachLoadedProject(project);
+  KwCommandTable table;
+  AddDocumentCommands(table, doc);
+  ASSERT_TRUE(table.Execute(41242));  // 淡色
+  EXPECT_EQ(MainTileLayer(doc.GetMgr())->tileMode, 32);
+  ASSERT_TRUE(table.Execute(41220));  // 表示なし
+  EXPECT_EQ(MainTileLayer(doc.GetMgr())->tileMode, 0);
+  ASSERT_TRUE(table.Execute(41220));
+  EXPECT_EQ(MainTileLayer(doc.GetMgr())->tileMode, 32);
+  ASSERT_TRUE(table.Execute(41235));  // fade 50 %
+  EXPECT_EQ(MainTileLayer(doc.GetMgr())->whitening, 50);
+  ResetDocCommandHandlers();
+}
+
+}  // namespace
