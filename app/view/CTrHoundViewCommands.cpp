@@ -140,8 +140,14 @@ void CTrHoundView::OnViewCommandUI(KwCmdUI& ui) {
       ui.SetCheck(check);
     } else if (const int32_t state = TileCommandCheck(tiles, id); state >= 0) {
       ui.SetCheck(state);
-      // A kind entry beyond the preset patterns has nothing to show.
-      if (id >= 41241 && id <= 41249 && TileKindLabel(tiles, int32_t(id - 41241)).empty()) ui.Enable(false);
+      // A kind entry shows the kind's name; one beyond the preset patterns has nothing to show.
+      if (id >= 41241 && id <= 41249) {
+        const KwString label = TileKindLabel(tiles, int32_t(id - 41241));
+        if (label.empty())
+          ui.Enable(false);
+        else
+          ui.SetText(label);
+      }
     }
   }
 }

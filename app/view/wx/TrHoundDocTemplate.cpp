@@ -49,11 +49,28 @@ class DocTreeCommands : public LtCommandHandler {
         break;
       }
       default:
+        // The web tile item's kinds, customisation, hiding and transparency.
+        if (LtTag::Kind4(tag) == LtTag::kBackground) {
+          if (id >= 10040 && id <= 10049)
+            RunTileTreeCommand(m_doc, u"OnBkMapKind", int32_t(id - 10040));
+          else if (id == 10031)
+            RunTileTreeCommand(m_doc, u"OnBkMapSettings", 20);
+          else if (id == 10002)
+            RunTileTreeCommand(m_doc, u"OnBkMapSettings", 19);
+          else if (id >= 10100 && id <= 10108)
+            RunTileTreeCommand(m_doc, u"OnBkMapSelect", int32_t(id - 10100));
+        }
         break;
     }
   }
 
  private:
+  static void RunTileTreeCommand(CTrHoundDoc& doc, const char16_t* entry, int32_t value) {
+    if (const DocCommandHandler* handler = FindDocCommandHandler(entry)) {
+      DocCommandCall call{0, value, 0, {}};
+      (*handler)(doc, call);
+    }
+  }
   CTrHoundDoc& m_doc;
   wxWindow* m_parent;
 };
