@@ -135,6 +135,16 @@ TEST(TileDialogsGui, ARibbonCommandReachesItsTileHandler) {
   EXPECT_EQ(MainTileLayer(doc.GetMgr())->tileMode, 32);
   ASSERT_TRUE(table.Execute(41235));  // fade 50 %
   EXPECT_EQ(MainTileLayer(doc.GetMgr())->whitening, 50);
+  // The vector switches and the cursor elevation show the main layer's state, always enabled.
+  MainTileLayer(doc.GetMgr())->vectorTiles = 2;
+  MainTileLayer(doc.GetMgr())->elevationOption = 1;
+  for (auto [id, checked] : {std::pair{41151u, 0}, std::pair{41152u, 1}, std::pair{41060u, 1}}) {
+    KwCmdUI ui;
+    ui.id = id;
+    ASSERT_TRUE(table.Update(ui));
+    EXPECT_TRUE(ui.enabled) << id;
+    EXPECT_EQ(ui.check, checked) << id;
+  }
   ResetDocCommandHandlers();
 }
 
