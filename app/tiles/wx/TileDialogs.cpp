@@ -120,7 +120,7 @@ class CTileGridDlg : public KwDialogBase {
     KwString names = m_values.showNames ? u"1" : u"0";
     KwDdxString(dx, kShowNamesCheck, names);
     m_values.showNames = names == u"1" ? 1 : 0;
-    m_values.mapWord = m_grid.Word();
+    if (dx.Saving()) m_values.mapWord = m_grid.Word();
   }
   intptr_t OnWindowMessage(const KwMessage& m) override {
     if (IsClick(m) && m.id == kLinkButton) {
