@@ -13,8 +13,10 @@
 #include "online/tiles/CJTileCatalog.h"
 #include "online/tiles/VltCJBK.h"
 #include "tests/ui/UiTestSession.h"
+#include <wx/listctrl.h>
 #include "ui/base/KwCommandRouter.h"
 #include "ui/base/wx/KwWxMessages.h"
+#include "ui/base/wx/KwWxText.h"
 #include "ui/dialogs/wx/KwDialogBase.h"
 
 namespace {
@@ -101,6 +103,36 @@ TEST(TileDialogsGui, LinkDialogOkWritesTheSettingsAndCancelLeavesThem) {
     EXPECT_EQ(url, end == IDOK ? u"https://after.example/tiles/" : u"https://before.example/");
     if (end == IDCANCEL) EXPECT_EQ(opened.Result(), IDCANCEL);
   }
+}
+
+TEST(TileDialogsGui, LinkListAddsFromTheFieldsAndMovesRows) {
+  UI_REQUIRE_DISPLAY();
+  RegisterTileDialogs();
+  KwOpenedDialog opened = OpenDialogForTest(1902);
+  ASSERT_NE(opened.dialog, nullptr);
+  auto* dialog = dynamic_cast<KwDialogBase*>(opened.dialog);
+  auto* list = dynamic_cast<wxListView*>(dialog->Control(2501));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetItemCount(), 0);
+  // Typing an address alone adds nothing; "追加" does.
+  dialog->SetControlText(2101, u"https://t.example/a/");
+  EXPECT_EQ(list->GetItemCount(), 0);
+  Send(opened.dialog, KwCommandMessage(2301, BN_CLICKED));
+  dialog->SetControlText(2101, u"https://t.example/b/");
+  dialog->SetControlText(2201, u"JPG");
+  Send(opened.dialog, KwCommandMessage(2301, BN_CLICKED));
+  ASSERT_EQ(list->GetItemCount(), 2);
+  EXPECT_EQ(KwFromWx(list->GetItemText(1, 1)), u"https://t.example/b/");
+  EXPECT_EQ(KwFromWx(list->GetItemText(1, 2)), u".jpg");
+  EXPECT_TRUE(list->IsItemChecked(1));
+  // The last row selected: "下へ" is off, "上へ" moves it to the top.
+  list->Select(1);
+  ui_test::Settle(50);
+  EXPECT_FALSE(dialog->Control(2305)->IsEnabled());
+  EXPECT_TRUE(dialog->Control(2304)->IsEnabled());
+  Send(opened.dialog, KwCommandMessage(2304, BN_CLICKED));
+  EXPECT_EQ(KwFromWx(list->GetItemText(0, 1)), u"https://t.example/b/");
+  EXPECT_FALSE(dialog->Control(2304)->IsEnabled());
 }
 
 TEST(TileDialogsGui, CatalogDialogListsPatternsAndStoresPatternZeroOnOk) {
