@@ -2,6 +2,11 @@
 // tables, clicks on the grids, OK writing and Cancel leaving the settings, and a ribbon
 // command reaching its tile handler.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/listctrl.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "app/doc/CTrHoundDoc.h"
 #include "app/tiles/RasterTileLinks.h"
@@ -10,10 +15,10 @@
 #include "app/tiles/wx/WmtsSetupDialog.h"
 #include "foundation/KwProfile.h"
 #include "model/project/VltMgr.h"
+#include "online/OgcFixture.h"
 #include "online/tiles/CJTileCatalog.h"
 #include "online/tiles/VltCJBK.h"
 #include "tests/ui/UiTestSession.h"
-#include <wx/listctrl.h>
 #include "ui/base/KwCommandRouter.h"
 #include "ui/base/wx/KwWxMessages.h"
 #include "ui/base/wx/KwWxText.h"
@@ -178,6 +183,40 @@ TEST(TileDialogsGui, ARibbonCommandReachesItsTileHandler) {
     EXPECT_EQ(ui.check, checked) << id;
   }
   ResetDocCommandHandlers();
+}
+
+}  // namespace
+
+namespace {
+
+// The WMTS dialog fetches the first history address when it opens and lists the layers.
+TEST(TileDialogsGui, WmtsDialogFetchesTheFirstAddressAndListsItsLayers) {
+  UI_REQUIRE_DISPLAY();
+  RegisterWmtsSetupDialog();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("trh-wmts-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "caps.xml") << Capabilities(SimpleLayer("std", "<Format>image/png</Format>"), MercatorSet());
+  trh_test::LoopbackTileServer::Options options;
+  options.fixtures = dir;
+  trh_test::LoopbackTileServer server(options);
+  const std::string url = server.Url("/files/caps.xml");
+  KwWriteProfileString(u"WMTSSetupDlg", u"UrlList0", KwUtf8ToUtf16(url).c_str());
+  {
+    KwOpenedDialog opened = OpenDialogForTest(2057);
+    ASSERT_NE(opened.dialog, nullptr);
+    auto* dialog = dynamic_cast<KwDialogBase*>(opened.dialog);
+    EXPECT_EQ(dialog->ControlText(2203), u"[std] std title");
+    EXPECT_EQ(dialog->ControlText(2103), u"Test service");
+    EXPECT_EQ(dialog->ControlText(2205), u"image/png");
+    EXPECT_FALSE(opened.probe.Find(2111)->shown);  // the options lie below the visible part
+    ASSERT_FALSE(server.Log().empty());
+    EXPECT_EQ(server.Log().back().target, "/files/caps.xml?VERSION=1.0.0&REQUEST=GetCapabilities&SERVICE=WMTS");
+    Send(opened.dialog, KwCommandMessage(IDOK, BN_CLICKED));
+    EXPECT_EQ(opened.Result(), IDOK);
+  }
+  KwString first;
+  EXPECT_EQ(KwGetProfileString(first, u"WMTSSetupDlg", u"UrlList0", u""), KwUtf8ToUtf16(url));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
