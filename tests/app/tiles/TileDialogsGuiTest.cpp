@@ -39,15 +39,18 @@ void ExpectTable(const KwDialogProbe& probe, const KwDialogTable& table) {
     if (def.id == IDC_STATIC) continue;
     const KwControlProbe* c = probe.Find(def.id);
     ASSERT_NE(c, nullptr) << table.id << " " << def.id;
-    if (def.kind == KwControlKind::CheckBox && !def.text.empty()) EXPECT_EQ(c->text, def.text) << def.id;
+    if (def.kind == KwControlKind::CheckBox && !def.text.empty()) {
+      EXPECT_EQ(c->text, def.text) << def.id;
+    }
   }
   // The labels too, in table order.
   std::vector<KwString> texts;
   for (const KwControlProbe& c : probe.controls)
     if (c.id == IDC_STATIC || c.kind == KwControlKind::Static) texts.push_back(c.text);
   for (const KwControlDef& def : table.controls)
-    if (def.id == IDC_STATIC && def.kind == KwControlKind::Static && !def.text.empty())
+    if (def.id == IDC_STATIC && def.kind == KwControlKind::Static && !def.text.empty()) {
       EXPECT_NE(std::find(texts.begin(), texts.end(), def.text), texts.end()) << KwUtf16ToUtf8(def.text);
+    }
 }
 
 TEST(TileDialogsGui, EveryDialogOpensWithItsControlsAndTexts) {
@@ -106,7 +109,9 @@ TEST(TileDialogsGui, LinkDialogOkWritesTheSettingsAndCancelLeavesThem) {
     KwString url;
     KwGetProfileString(url, u"RasterTileUrlDlg", u"URL", u"");
     EXPECT_EQ(url, end == IDOK ? u"https://after.example/tiles/" : u"https://before.example/");
-    if (end == IDCANCEL) EXPECT_EQ(opened.Result(), IDCANCEL);
+    if (end == IDCANCEL) {
+      EXPECT_EQ(opened.Result(), IDCANCEL);
+    }
   }
 }
 

@@ -22,7 +22,9 @@ TEST(WmtsSetup, FetchAddresses) {
   for (const auto& c : cases) {
     const auto url = WmtsFetchUrl(c.text);
     EXPECT_EQ(url.has_value(), c.url != nullptr) << KwUtf16ToUtf8(c.text);
-    if (url && c.url) EXPECT_EQ(*url, c.url);
+    if (url && c.url) {
+      EXPECT_EQ(*url, c.url);
+    }
   }
 }
 
