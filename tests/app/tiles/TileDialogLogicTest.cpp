@@ -8,6 +8,7 @@
 #include "app/tiles/TileChoiceGrid.h"
 #include "foundation/KwProfile.h"
 #include "platform/CFile.h"
+#include "resources/ribbon/TrhCommands.h"
 
 namespace {
 
@@ -271,6 +272,42 @@ TEST_F(RasterLinkSettings, DefaultsAndWrittenValues) {
   EXPECT_EQ(back.url, u"https://t/");
   EXPECT_EQ(back.jpeg, 1);
   EXPECT_EQ(back.transparent, 1);
+}
+
+}  // namespace
+
+// ---- the ribbon's rows of the tile commands
+
+namespace {
+
+TEST(TileRibbonRows, TheTileCommandsCarryTheirTabsPanelsAndLabels) {
+  const struct {
+    uint32_t id;
+    const char* tab;
+    const char* panel;
+    const char* label;
+  } rows[] = {
+      {41241, "地理院地図", nullptr, "標準"},          {41242, "地理院地図", nullptr, "淡色"},
+      {41243, "地理院地図", nullptr, "白地図"},        {41244, "地理院地図", nullptr, "写真"},
+      {41220, "地理院地図", nullptr, "表示なし"},      {41228, "地理院地図", nullptr, "より詳細な設定"},
+      {41229, "地理院地図", nullptr, "詳細設定"},      {41062, "地理院地図", nullptr, "通常表示"},
+      {41063, "地理院地図", nullptr, "コントラスト低減なし"}, {41066, "地理院地図", nullptr, "コントラスト低減強"},
+      {41067, "地理院地図", nullptr, "ダウンロード"},  {41068, "地理院地図", nullptr, "ダウンロード済タイル表示"},
+      {41069, "地理院地図", nullptr, "拡大・縮小時の視覚効果"},
+      {41048, "地理院地図", "タイル形式画像リンクデータ", "設定"},
+      {41150, "地理院地図", nullptr, "クリアー"},      {41151, "地理院地図", nullptr, "道路中心線"},
+      {41152, "地理院地図", nullptr, "鉄道中心線"},    {41153, "地理院地図", nullptr, "河川中心線"},
+      {41245, "-", "-", "モード5"},                    {41249, "-", "-", "モード9"},
+  };
+  for (const auto& r : rows) {
+    const TrhCommandRow* row = TrhFindCommand(r.id);
+    ASSERT_NE(row, nullptr) << r.id;
+    EXPECT_STREQ(row->tab, r.tab) << r.id;
+    if (r.panel) {
+      EXPECT_STREQ(row->panel, r.panel) << r.id;
+    }
+    EXPECT_STREQ(row->label, r.label) << r.id;
+  }
 }
 
 }  // namespace
