@@ -408,3 +408,18 @@ int32_t TileCommandCheck(const VltCJBK* layer, uint32_t id) {
   }
   return -1;
 }
+
+bool TileTreeCommandOf(int32_t id, KwString& entry, int32_t& value) {
+  if (id >= 10040 && id <= 10049) {
+    entry = u"OnBkMapKind", value = id - 10040;
+  } else if (id == 10031) {
+    entry = u"OnBkMapSettings", value = 20;
+  } else if (id == 10002) {
+    entry = u"OnBkMapSettings", value = 19;
+  } else if (id >= 10100 && id <= 10110) {
+    entry = u"OnBkMapSelect", value = id - 10100;
+  } else {
+    return false;
+  }
+  return true;
+}

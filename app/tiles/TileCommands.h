@@ -144,3 +144,7 @@ KwString TileKindLabel(const VltCJBK* layer, int32_t n);
 const std::vector<KwString>& TileKindNames();
 // The check state of a tile command on a layer (-1: not a command decided here).
 int32_t TileCommandCheck(const VltCJBK* layer, uint32_t id);
+
+// The tile handler (entry and value) of a command of the layers panel's web tile item: the
+// preset kinds, "カスタマイズ...", "非表示" and the transparency entries; false for others.
+bool TileTreeCommandOf(int32_t menuId, KwString& entry, int32_t& value);

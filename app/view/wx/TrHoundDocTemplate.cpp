@@ -13,6 +13,7 @@
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CTrHound2App.h"
 #include "app/shell/CTrSplitterWnd.h"
+#include "app/tiles/TileCommands.h"
 #include "app/tiles/wx/TileDialogs.h"
 #include "app/tools/KwTrack.h"
 #include "app/view/wx/TrHoundViewWnd.h"
@@ -51,21 +52,16 @@ class DocTreeCommands : public LtCommandHandler {
       default:
         // The web tile item's kinds, customisation, hiding and transparency.
         if (LtTag::Kind4(tag) == LtTag::kBackground) {
-          if (id >= 10040 && id <= 10049)
-            RunTileTreeCommand(m_doc, u"OnBkMapKind", int32_t(id - 10040));
-          else if (id == 10031)
-            RunTileTreeCommand(m_doc, u"OnBkMapSettings", 20);
-          else if (id == 10002)
-            RunTileTreeCommand(m_doc, u"OnBkMapSettings", 19);
-          else if (id >= 10100 && id <= 10108)
-            RunTileTreeCommand(m_doc, u"OnBkMapSelect", int32_t(id - 10100));
+          KwString entry;
+          int32_t value = 0;
+          if (TileTreeCommandOf(id, entry, value)) RunTileTreeCommand(m_doc, entry, value);
         }
         break;
     }
   }
 
  private:
-  static void RunTileTreeCommand(CTrHoundDoc& doc, const char16_t* entry, int32_t value) {
+  static void RunTileTreeCommand(CTrHoundDoc& doc, const KwString& entry, int32_t value) {
     if (const DocCommandHandler* handler = FindDocCommandHandler(entry)) {
       DocCommandCall call{0, value, 0, {}};
       (*handler)(doc, call);

@@ -392,6 +392,25 @@ TEST_F(TileCommandsTest, KmlLinkFileCommand) {
   EXPECT_EQ(Main().tileLinks.size(), 1u);
 }
 
+TEST(TileTreeCommands, TheWebTileItemsEntriesReachTheirHandlers) {
+  const struct {
+    int32_t id;
+    const char16_t* entry;
+    int32_t value;
+  } cases[] = {{10040, u"OnBkMapKind", 0},     {10043, u"OnBkMapKind", 3},  {10031, u"OnBkMapSettings", 20},
+               {10002, u"OnBkMapSettings", 19}, {10100, u"OnBkMapSelect", 0}, {10108, u"OnBkMapSelect", 8},
+               {10001, nullptr, 0},            {10009, nullptr, 0}};
+  for (const auto& c : cases) {
+    KwString entry;
+    int32_t value = -1;
+    EXPECT_EQ(TileTreeCommandOf(c.id, entry, value), c.entry != nullptr) << c.id;
+    if (c.entry) {
+      EXPECT_EQ(entry, c.entry) << c.id;
+      EXPECT_EQ(value, c.value) << c.id;
+    }
+  }
+}
+
 TEST(TileKindLabels, NamesFirstThenPatternTitlesAndNothingBeyondThePatterns) {
   VltCJBK layer;
   CJSetSystemProjectTiles(layer);
