@@ -18,6 +18,8 @@
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CTrHound2App.h"
 #include "app/shell/CTrSplitterWnd.h"
+#include "app/tiles/TileCommands.h"
+#include "app/tiles/wx/TileDialogs.h"
 #include "app/tools/KwTrack.h"
 #include "app/view/wx/TrHoundViewWnd.h"
 #include "platform/KwString.h"
@@ -62,11 +64,23 @@ class DocTreeCommands : public LtCommandHandler {
         break;
       }
       default:
+        // The web tile item's kinds, customisation, hiding and transparency.
+        if (LtTag::Kind4(tag) == LtTag::kBackground) {
+          KwString entry;
+          int32_t value = 0;
+          if (TileTreeCommandOf(id, entry, value)) RunTileTreeCommand(m_doc, entry, value);
+        }
         break;
     }
   }
 
  private:
+  static void RunTileTreeCommand(CTrHoundDoc& doc, const KwString& entry, int32_t value) {
+    if (const DocCommandHandler* handler = FindDocCommandHandler(entry)) {
+      DocCommandCall call{0, value, 0, {}};
+      (*handler)(doc, call);
+    }
+  }
   CTrHoundDoc& m_doc;
   wxWindow* m_parent;
 };
@@ -98,6 +112,7 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
   m_docCommands.On(kIdFileSaveAs, [this] { m_doc->OnFileSaveAs(); });
   m_docCommands.OnUpdateRange(kIdFileSave, kIdFileSaveAs, [this](KwCmdUI& ui) { ui.Enable(m_doc->OnFileSaveUI()); });
   // The ribbon's document and view commands go through the document's dispatcher.
+  RegisterTileCommandHandlers();
   AddDocumentCommands(m_docCommands, *m_doc);
 }
 
@@ -219,6 +234,14 @@ void TrHoundDocTemplate::TitleChanged(const KwString& title) {
 
 void TrHoundDocTemplate::RebuildLayerTree() {
   if (m_layers) m_layers->BuildTree(m_doc->GetMgr());
+}
+
+void TrHoundDocTemplate::RefreshLayers() {
+  if (m_layers) m_layers->RefreshLayers();
+}
+
+void TrHoundDocTemplate::AddTileLinkItem(int32_t value) {
+  if (m_layers) m_layers->AddTileLinkItem(value);
 }
 
 void TrHoundDocTemplate::AddToRecentFiles(const KwString& path) { m_app.AddToRecentFileList(path); }

@@ -108,7 +108,12 @@ KwControlProbe KwProbeControl(wxWindow* w, const wxWindow* dialog) {
     p.items = ItemsOf(*choice);
   } else if (auto* list = dynamic_cast<wxListBox*>(w)) {
     p.kind = KwControlKind::ListBox;
-    p.text = KwFromWx(list->GetStringSelection());
+    // A list of several selections shows its first one.
+    wxArrayInt selected;
+    if (!list->HasMultipleSelection())
+      p.text = KwFromWx(list->GetStringSelection());
+    else if (list->GetSelections(selected) > 0)
+      p.text = KwFromWx(list->GetString(unsigned(selected[0])));
     p.items = ItemsOf(*list);
   } else if (auto* slider = dynamic_cast<wxSlider*>(w)) {
     p.kind = KwControlKind::Slider;
