@@ -30,6 +30,7 @@
 #include "render/background/webmaps/VltWideAreaPainting.h"
 #include "render/layout/PrintFrameInfo.h"
 #include "render/view/VltQShapeStartup.h"
+#include "app/tools/drawing/VltTrackDraw2.h"
 #include "resources/TrhResources.h"
 #include "ui/base/KwUiStartup.h"
 #include "ui/base/wx/KwWxMessages.h"
@@ -44,6 +45,7 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
   slots.registerClasses = [](Runtime& runtime) {
     KwUiRegisterClasses(runtime);
     VltTrackRegisterClasses(runtime);
+    VltDrawingToolsStartup(runtime);
   };
   slots.registryTree = KwRegistryStartup;
   slots.httpClient = KwNetStartup;

@@ -1,0 +1,54 @@
+// The drawing tools join the program: their classes in the class registry, so that the
+// document can create them by name, and the document commands that start them.
+#include "app/doc/CTrHoundDoc.h"
+#include "app/doc/DocCommands.h"
+#include "app/tools/drawing/VltTrackDraw2.h"
+#include "app/tools/drawing/VltTrackDrawPt.h"
+#include "foundation/KwClassRegistry.h"
+#include "platform/KwFormat.h"
+#include "platform/Runtime.h"
+
+namespace {
+
+// The shape tool on the edit layer: kinds and ids of an item to edit at once, the edit
+// layer, "one" (the tool ends after the dialog), and the radius of a circle of given size.
+int32_t StartShapeTool(CTrHoundDoc& doc, DocCommandCall& call) {
+  if (doc.m_nEditLayerId == 0) return 0;
+  int32_t mode = call.value;
+  std::vector<KwString> args{u"0", u"0", u"0", KwString(KwFormat(u"%d", doc.m_nEditLayerId)), u"one"};
+  if (mode == 51) {
+    // A circle of a radius the user gives: the radius comes with the call ("%.2f" metres).
+    if (call.args.empty()) return 0;
+    args.push_back(call.args.front());
+    mode = 5;
+  } else if (mode == 93) {
+    // Editing the item just pasted: its kind and id come with the call.
+    if (call.args.size() < 2) return 0;
+    args[0] = call.args[0];
+    args[1] = call.args[1];
+    mode = 9;
+  } else if (mode == 99) {
+    return 0;
+  }
+  KwTrack::EndAll();
+  return doc.SetTrackTool(u"VltTrackDraw2", args, mode);
+}
+
+int32_t StartPointTool(CTrHoundDoc& doc, int32_t mode) {
+  if (doc.m_nEditLayerId == 0) return 0;
+  KwTrack::EndAll();
+  return doc.SetTrackTool(u"VltTrackDrawPt", {}, mode);
+}
+
+}  // namespace
+
+void VltDrawingToolsStartup(Runtime& runtime) {
+  KwClassRegistry& classes = runtime.Get<KwClassRegistry>();
+  classes.Register(VltTrackDraw::ClassVltTrackDraw());
+  classes.Register(VltTrackDraw2::ClassVltTrackDraw2());
+  classes.Register(VltTrackDrawPt::ClassVltTrackDrawPt());
+  RegisterDocCommandHandler(u"OnDraw2Shape", StartShapeTool);
+  RegisterDocCommandHandler(u"OnPointMove", [](CTrHoundDoc& doc, DocCommandCall&) { return StartPointTool(doc, 0); });
+  RegisterDocCommandHandler(u"OnPointSymbol", [](CTrHoundDoc& doc, DocCommandCall&) { return StartPointTool(doc, 1); });
+  RegisterDocCommandHandler(u"OnPointDelete", [](CTrHoundDoc& doc, DocCommandCall&) { return StartPointTool(doc, 3); });
+}
