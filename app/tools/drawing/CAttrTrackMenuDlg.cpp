@@ -44,6 +44,9 @@ _FRECT PointsBounds(const TRPointList& points) {
   return b;
 }
 
+// The record keeps line widths in millimetres, the drawing elements in pixels at 96 dpi.
+double MillimetresToPixels(double mm) { return mm * 96 / 25.4; }
+
 VltMgr* ActiveProject() { return VltGetTrackServices().GetActiveProject(); }
 
 const ArcPen* ArcPenOf(VltLayer& layer, int32_t arcId) {
@@ -150,7 +153,7 @@ int32_t CAttrTrackMenuDlg::LoadTarget(const TrackTarget& t) {
       TRShape::TRCircle& c = CircleOfRecord();
       c.center = pnt->Pos;
       c.radius = circleRecord.Radius();
-      c.width = circleRecord.LineWidth();
+      c.width = MillimetresToPixels(circleRecord.LineWidth());
       c.lineColor = ColorWithAlpha(circleRecord.LineColor(), circleRecord.LineAlpha());
       c.fillColor = ColorWithAlpha(circleRecord.FillColor(), circleRecord.FillAlpha());
     } else {
@@ -279,7 +282,7 @@ void CAttrTrackMenuDlg::PutLineIntoArc(VltLayer& layer, int32_t arcId, const TRP
 
 void CAttrTrackMenuDlg::CircleToRecord(const TRShape::TRCircle& from, CircleRecord& to) const {
   to.SetRadius(from.radius);
-  to.SetLine(from.lineColor & 0xFFFFFF, float(from.width), uint8_t(from.lineColor >> 24));
+  to.SetLine(from.lineColor & 0xFFFFFF, float(from.width * 25.4 / 96), uint8_t(from.lineColor >> 24));
   to.SetFill(from.fillColor & 0xFFFFFF, uint8_t(from.fillColor >> 24));
 }
 
@@ -481,7 +484,7 @@ void CAttrTrackMenuDlg::OnCircleSettings() {
   record.SetSize();
   if (target.itemId > 0) db->SetValue(field, target.itemId, record.bytes.data(), 0, CircleRecord::kSize);
   circleRecord = record;
-  element.width = record.LineWidth();
+  element.width = MillimetresToPixels(record.LineWidth());
   element.lineColor = ColorWithAlpha(record.LineColor(), record.LineAlpha());
   element.fillColor = ColorWithAlpha(record.FillColor(), record.FillAlpha());
 }
