@@ -49,11 +49,20 @@ double MillimetresToPixels(double mm) { return mm * 96 / 25.4; }
 
 VltMgr* ActiveProject() { return VltGetTrackServices().GetActiveProject(); }
 
+// The layer's set of render parameters for an item kind, found by its name in the active
+// project when the layer cannot find it itself.
+RenderParams* LayerParams(const VltLayer& layer, int32_t kind) {
+  if (const RenderParams* own = layer.GetRenderParams(kind)) return const_cast<RenderParams*>(own);
+  const KwString* name = layer.GetRenderName(kind);
+  VltMgr* project = VltGetTrackServices().GetActiveProject();
+  return name && project ? project->FindRenderParams(name->c_str()) : nullptr;
+}
+
 const ArcPen* ArcPenOf(VltLayer& layer, int32_t arcId) {
   int32_t keys[4];
   layer.GetRenderKeyFields(1, keys);
   VltDb* db = layer.GetDb(1);
-  auto* params = const_cast<RenderParams*>(layer.GetRenderParams(1));
+  RenderParams* params = LayerParams(layer, 1);
   if (!params || !db || keys[0] < 0) return nullptr;
   return params->GetArcPen(db->GetInt(keys[0], arcId), 1, nullptr);
 }
@@ -158,7 +167,7 @@ int32_t CAttrTrackMenuDlg::LoadTarget(const TrackTarget& t) {
       c.fillColor = ColorWithAlpha(circleRecord.FillColor(), circleRecord.FillAlpha());
     } else {
       point.iconUrl.clear();
-      auto* params = const_cast<RenderParams*>(layer->GetRenderParams(4));
+      RenderParams* params = LayerParams(*layer, 4);
       const PntPat* pat = params && db && keys[0] >= 0 ? params->GetPntPat(db->GetInt(keys[0], id), 1, nullptr) : nullptr;
       if (pat) {
         const KwString name = params->GetName();
@@ -185,7 +194,7 @@ int32_t CAttrTrackMenuDlg::LoadTarget(const TrackTarget& t) {
     if (const VltPol* pol = id > 0 ? layer->GetPol(id) : nullptr) {
       polygon.points.clear();
       layer->GetPolRing(id, polygon.points, false);
-      auto* params = const_cast<RenderParams*>(layer->GetRenderParams(3));
+      RenderParams* params = LayerParams(*layer, 3);
       const PolBrush* brush = params && db && keys[0] >= 0 ? params->GetPolBrush(db->GetInt(keys[0], id), 1, nullptr)
                                                            : nullptr;
       if (!brush) polygon.fillColor = 0x80FF0000;
@@ -381,7 +390,9 @@ int32_t CAttrTrackMenuDlg::DeleteFromLayer() {
     BeginStep(u"面削除");
     const std::vector<int32_t> arcs(pol->PBA, pol->PBA + pol->PBACount);
     for (int32_t a : arcs) layer->DeleteArc(std::abs(a));
-    return layer->DeletePol(id);
+    // Deleting its last boundary may already have taken the polygon.
+    if (layer->GetPol(id)) layer->DeletePol(id);
+    return layer->GetPol(id) ? 0 : 1;
   }
   return 0;
 }
