@@ -31,6 +31,7 @@
 #include "render/layout/PrintFrameInfo.h"
 #include "render/view/VltQShapeStartup.h"
 #include "app/tools/drawing/VltTrackDraw2.h"
+#include "app/tools/drawing/wx/DrawingToolWindows.h"
 #include "resources/TrhResources.h"
 #include "ui/base/KwUiStartup.h"
 #include "ui/base/wx/KwWxMessages.h"
@@ -46,6 +47,7 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
     KwUiRegisterClasses(runtime);
     VltTrackRegisterClasses(runtime);
     VltDrawingToolsStartup(runtime);
+    DrawingToolWindowsStartup();
   };
   slots.registryTree = KwRegistryStartup;
   slots.httpClient = KwNetStartup;

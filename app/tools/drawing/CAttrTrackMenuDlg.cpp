@@ -12,7 +12,10 @@
 #include "model/project/VltMgr.h"
 #include "model/render/RenderParams.h"
 #include "model/shapes/TRShapeIcons.h"
+#include "platform/KwFormat.h"
 #include "platform/Runtime.h"
+#include "foundation/KwNumFormat.h"
+#include "ui/controls/KwPropListRules.h"
 
 namespace {
 
@@ -83,20 +86,6 @@ DrawingToolHooks& GetDrawingToolHooks() {
   static DrawingToolHooks detached;
   Runtime* runtime = Runtime::Current();
   return runtime ? runtime->Get<DrawingToolHooks>() : detached;
-}
-
-int32_t ReflectAlignCode(int32_t code) {
-  switch (code) {
-    case 0: return 10;
-    case 10: return 0;
-    case 1: return 9;
-    case 9: return 1;
-    case 2: return 8;
-    case 8: return 2;
-    case 4: return 6;
-    case 6: return 4;
-    default: return code;
-  }
 }
 
 CAttrTrackMenuDlg::CAttrTrackMenuDlg() {
@@ -225,8 +214,10 @@ void CAttrTrackMenuDlg::LoadRows(VltDb* db, int32_t record) {
     const KwString& name = f->Name;
     if ((!name.empty() && (name[0] == u'@' || name[0] == u'_')) && name != u"@Circle") continue;
     AttrMenuRow row{i, f->Type, name, {}};
-    if (f->Type == kVltTypeTextAlign) {
-      row.value = KwString(VltAlignName(ReflectAlignCode(db->GetInt(i, record))));
+    if (f->Type == kVltTypeColor) {
+      row.value = KwFormat(u"%d", db->GetInt(i, record));
+    } else if (f->Type == kVltTypeTextAlign) {
+      row.value = KwString(VltAlignName(KwTextAlign::FlipAlign(unsigned(db->GetInt(i, record)))));
     } else if (f->Type == kVltTypeCircle) {
       _DBFIELD_DATA ref;
       CircleRecord cell;
@@ -246,13 +237,9 @@ void CAttrTrackMenuDlg::StoreRows(VltDb* db, int32_t record) {
     if (row.type == kVltTypeCircle) continue;
     if (row.type == kVltTypeTextAlign) {
       // The shown name back to its code; an empty or unknown name hides the text.
-      int32_t code = 15;
-      for (int32_t c = 0; c <= 32; ++c)
-        if (!row.value.empty() && VltAlignName(c) == KwStringView(row.value) && (c == 0 || VltAlignName(c) != VltAlignName(0))) {
-          code = c;
-          break;
-        }
-      db->SetInt(row.field, record, ReflectAlignCode(code));
+      db->SetInt(row.field, record, KwTextAlign::FlipAlign(unsigned(KwTextAlign::AlignFromText(row.value))));
+    } else if (row.type == kVltTypeColor) {
+      db->SetInt(row.field, record, KwWtol(row.value));
     } else {
       db->SetValueText(row.field, record, row.value.c_str(), 0);
     }

@@ -24,7 +24,7 @@ struct TrackTarget {
   int32_t resultItemId = 0;
 };
 
-// One shown attribute field.
+// One shown attribute field; colours hold their number, alignments their shown name.
 struct AttrMenuRow {
   int32_t field = -1;
   int32_t type = 0;
@@ -98,6 +98,3 @@ class CAttrTrackMenuDlg {
 
   std::unique_ptr<AttrTrackMenuWindow> m_window;
 };
-
-// The alignment code shown for a stored one and back (top and bottom rows swap).
-int32_t ReflectAlignCode(int32_t code);
