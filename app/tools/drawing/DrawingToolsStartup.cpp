@@ -5,6 +5,8 @@
 #include "app/tools/drawing/VltTrackDraw2.h"
 #include "app/tools/drawing/VltTrackDrawPt.h"
 #include "foundation/KwClassRegistry.h"
+#include "model/layer/VltLayer.h"
+#include "model/project/VltMgr.h"
 #include "platform/KwFormat.h"
 #include "platform/Runtime.h"
 
@@ -12,8 +14,20 @@ namespace {
 
 // The shape tool on the edit layer: kinds and ids of an item to edit at once, the edit
 // layer, "one" (the tool ends after the dialog), and the radius of a circle of given size.
+// The edit layer, shown when it was hidden (null without one: the command answers -1).
+VltLayer* PrepareEditLayer(CTrHoundDoc& doc) {
+  VltMgr* project = doc.GetMgr();
+  VltLayer* layer = doc.m_nEditLayerId && project ? project->GetLayerById(uint32_t(doc.m_nEditLayerId)) : nullptr;
+  if (layer && layer->GetStatus() == 0) {
+    layer->SetStatus(1);
+    doc.RedrawViews(0);
+    if (DrawingToolHooks& hooks = GetDrawingToolHooks(); hooks.refreshLayersPanel) hooks.refreshLayersPanel();
+  }
+  return layer;
+}
+
 int32_t StartShapeTool(CTrHoundDoc& doc, DocCommandCall& call) {
-  if (doc.m_nEditLayerId == 0) return 0;
+  if (!PrepareEditLayer(doc)) return -1;
   int32_t mode = call.value;
   std::vector<KwString> args{u"0", u"0", u"0", KwString(KwFormat(u"%d", doc.m_nEditLayerId)), u"one"};
   if (mode == 51) {
@@ -35,7 +49,10 @@ int32_t StartShapeTool(CTrHoundDoc& doc, DocCommandCall& call) {
 }
 
 int32_t StartPointTool(CTrHoundDoc& doc, int32_t mode) {
-  if (doc.m_nEditLayerId == 0) return 0;
+  VltMgr* project = doc.GetMgr();
+  VltLayer* layer = doc.m_nEditLayerId && project ? project->GetLayerById(uint32_t(doc.m_nEditLayerId)) : nullptr;
+  if (!layer) return -2;
+  if (!layer->HasPnts()) return -3;
   KwTrack::EndAll();
   return doc.SetTrackTool(u"VltTrackDrawPt", {}, mode);
 }

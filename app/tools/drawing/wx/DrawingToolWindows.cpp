@@ -6,6 +6,10 @@
 
 #include <memory>
 
+#include "app/doc/CTrHoundDoc.h"
+#include "app/layers/symbology/wx/CRenderPatDlg.h"
+#include "app/shell/CMainFrame.h"
+#include "app/shell/KwTipPopup.h"
 #include "app/tools/drawing/CAttrTrackMenuDlg.h"
 #include "app/tools/drawing/DrawingValues.h"
 #include "foundation/KwNumFormat.h"
@@ -262,5 +266,24 @@ void DrawingToolWindowsStartup() {
     dialog->Destroy();
     if (ok) record = copy;
     return ok;
+  };
+  hooks.runSymbolDialog = [](SymbolChoice& choice) {
+    auto* dialog = new CRenderPatDlg(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    dialog->data.rules = choice.params;
+    dialog->data.code = choice.code;
+    dialog->data.showSize = choice.hasSize ? 1 : 0;
+    dialog->data.size = choice.size;
+    const bool ok = dialog->RunModal() == IDOK;
+    if (ok) {
+      choice.code = dialog->data.code;
+      choice.size = dialog->data.size;
+    }
+    dialog->Destroy();
+    return ok;
+  };
+  hooks.makeTipWindow = []() -> std::unique_ptr<KwTipWindow> { return std::make_unique<KwTipPopup>(); };
+  hooks.refreshLayersPanel = [] {
+    if (CTrHoundDoc* doc = GetActiveDoc())
+      if (CTrHoundDocFrame* frame = doc->GetFrame()) frame->RebuildLayerTree();
   };
 }
