@@ -301,3 +301,37 @@ TEST_F(ShapePreviewTest, TheSizeTipShowsGroundMetres) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dialog's buttons while the tool runs: delete asks first, cancel keeps or ends the tool,
+// and a stacked tool hides the dialog and drops the points collected so far.
+TEST_F(ShapeToolTest, DialogButtonsAndStackedToolsFollowTheToolsState) {
+  const TRPointList open = {W(100, 100), W(300, 100)};
+  const int32_t line = layer->AddArc(open.data(), 2, 0);
+  VltTrackDraw2* tool = StartTool<VltTrackDraw2>(u"VltTrackDraw2", 9, {u"0", u"0", u"0", LayerIdText(), u"keep"});
+  ASSERT_TRUE(tool);
+  Click(tool, 200, 101);
+  ASSERT_EQ(tool->hasSelection, 1);
+  CAttrTrackMenuDlg* dialog = tool->Dialog();
+  dialog->OnDeleteButton();  // the fake answers No
+  EXPECT_EQ(services->boxes.back(), u"この図形を削除します\r\n　よろしいですか？");
+  EXPECT_TRUE(layer->GetArc(line)) << "No changes nothing";
+  dialog->OnCancelButton();
+  EXPECT_EQ(tool->hasSelection, 0);
+  EXPECT_TRUE(Active(tool)) << "not one shot: the tool waits for the next pick";
+  EXPECT_FALSE(dialog->WindowExists());
+  KwTrack::EndAll();
+
+  services->editLayerId = int32_t(layer->GetId());
+  VltTrackDraw2* drawing = StartShape(3);
+  Click(drawing, 100, 100);
+  drawing->Suspend();
+  drawing->Resume();
+  EXPECT_TRUE(drawing->points.empty());
+  EXPECT_TRUE(drawing->Dialog()->WindowExists());
+  drawing->Dialog()->OnClose();
+  EXPECT_FALSE(Active(drawing)) << "closing the dialog ends the tool";
+}
+
+}  // namespace
