@@ -8,6 +8,8 @@
 
 #include "app/doc/CTrHoundDoc.h"
 #include "app/layers/symbology/wx/CRenderPatDlg.h"
+#include "app/layers/symbology/wx/SymbologyControls.h"
+#include "platform/gfx/DC.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/KwTipPopup.h"
 #include "app/tools/drawing/CAttrTrackMenuDlg.h"
@@ -184,16 +186,10 @@ std::vector<KwString> TransparencyItems() {
   return items;
 }
 
-std::vector<KwString> WidthItems() {
-  std::vector<KwString> items;
-  for (int i = 0; i < 6; ++i) items.push_back(KwFormat(u"%d px", ComboIndexToPenWidth(i)));
-  return items;
-}
-
 KwDialogTable CircleTable() {
   KwDialogTable t{2101, u"サークル型設定", {}};
   t.controls.push_back({IDC_STATIC, KwControlKind::Static, u"線幅", {}, 0, 0});
-  t.controls.push_back({kWidthId, KwControlKind::DropList, u"", WidthItems(), 0, 0, {60, 0}});
+  t.controls.push_back({kWidthId, KwControlKind::Custom, u"", {}, 0, 0, {60, 0}, 0, u"KwOwnerDrawCombo"});
   t.controls.push_back({IDC_STATIC, KwControlKind::Static, u"線色", {}, 0, 1});
   t.controls.push_back({kLineColorId, KwControlKind::Button, u"", {}, 0, 1, {40, 14}});
   t.controls.push_back({IDC_STATIC, KwControlKind::Static, u"透過率", {}, 0, 1});
@@ -210,6 +206,7 @@ KwDialogTable CircleTable() {
 class CCircleDlg : public KwDialogBase {
  public:
   CCircleDlg(wxWindow* parent, CircleRecord& record) : KwDialogBase(parent, CircleTable()), m_record(record) {}
+  KwOwnerDrawCombo* WidthList() const { return dynamic_cast<KwOwnerDrawCombo*>(Control(kWidthId)); }
 
  protected:
   void OnInitDialog() override {
@@ -220,13 +217,12 @@ class CCircleDlg : public KwDialogBase {
     m_fill = SubclassColorButton(kFillColorId, 1, 0);
     if (m_line) m_line->SetColor(m_record.LineColor());
     if (m_fill) m_fill->SetColor(m_record.FillColor());
+    if (KwOwnerDrawCombo* widths = WidthList()) MakePenWidthList(*widths, PenWidthToComboIndex(m_record.LineWidth()));
   }
   void DoDataExchange(KwDataExchange& dx) override {
-    const std::vector<KwString> widths = WidthItems(), steps = TransparencyItems();
-    KwString width = widths[size_t(PenWidthToComboIndex(m_record.LineWidth()))];
+    const std::vector<KwString> steps = TransparencyItems();
     KwString line = steps[size_t(AlphaToTransparencyStep(m_record.LineAlpha()))];
     KwString fill = steps[size_t(AlphaToTransparencyStep(m_record.FillAlpha()))];
-    KwDdxString(dx, kWidthId, width);
     KwDdxString(dx, kLineAlphaId, line);
     KwDdxString(dx, kFillAlphaId, fill);
     if (!dx.Saving()) return;
@@ -237,7 +233,7 @@ class CCircleDlg : public KwDialogBase {
     };
     m_record.SetSize();
     m_record.SetLine(m_line ? m_line->GetColor() : m_record.LineColor(),
-                     float(ComboIndexToPenWidth(index(widths, width)) / 96.0 * 25.4),
+                     float(ComboIndexToPenWidth(WidthList() ? WidthList()->GetSelection() : 0) / 96.0 * 25.4),
                      uint8_t(TransparencyStepToAlpha(index(steps, line))));
     m_record.SetFill(m_fill ? m_fill->GetColor() : m_record.FillColor(),
                      uint8_t(TransparencyStepToAlpha(index(steps, fill))));
@@ -251,7 +247,30 @@ class CCircleDlg : public KwDialogBase {
 
 }  // namespace
 
-wxDialog* CreateCircleDialog(CircleRecord& record, wxWindow* parent) { return new CCircleDlg(parent, record); }
+void MakePenWidthList(KwOwnerDrawCombo& combo, int32_t selected) {
+  // Rows tall enough for the widest line with a margin.
+  combo.rowHeight = ComboIndexToPenWidth(5) + 8;
+  combo.painter = [](gfx::DC& dc, const RECT& row, size_t item, bool highlighted) {
+    const COLORREF back = highlighted ? KwGetSysColor(COLOR_HIGHLIGHT) : RGB(255, 255, 255);
+    const COLORREF ink = highlighted ? KwGetSysColor(COLOR_HIGHLIGHTTEXT) : RGB(0, 0, 0);
+    const gfx::Pen oldPen = dc.SelectObject(gfx::Pen::Create(gfx::PS_SOLID, 1, back));
+    const gfx::Brush oldBrush = dc.SelectObject(gfx::Brush::Solid(back));
+    dc.Rectangle(row.left, row.top, row.right, row.bottom);
+    dc.SelectObject(gfx::Pen::Create(gfx::PS_SOLID, ComboIndexToPenWidth(int32_t(item)), ink));
+    const int y = (row.top + row.bottom) / 2;
+    dc.MoveTo(row.left + 6, y);
+    dc.LineTo(row.right - 6, y);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+  };
+  combo.SetRows({0, 1, 2, 3, 4, 5});
+  combo.SetSelection(selected);
+}
+
+wxDialog* CreateCircleDialog(CircleRecord& record, wxWindow* parent) {
+  EnsureSymbologyControls();
+  return new CCircleDlg(parent, record);
+}
 
 void DrawingToolWindowsStartup() {
   DrawingToolHooks& hooks = GetDrawingToolHooks();
@@ -261,7 +280,7 @@ void DrawingToolWindowsStartup() {
   hooks.runCircleDialog = [](CircleRecord& record) {
     // Cancel leaves the caller's record as it was: the dialog works on a copy.
     CircleRecord copy = record;
-    auto* dialog = new CCircleDlg(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, copy);
+    auto* dialog = static_cast<CCircleDlg*>(CreateCircleDialog(copy, wxTheApp ? wxTheApp->GetTopWindow() : nullptr));
     const bool ok = dialog->RunModal() == IDOK;
     dialog->Destroy();
     if (ok) record = copy;

@@ -2,6 +2,7 @@
 // settings dialog 2101 with their controls and texts.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/odcombo.h>
 
 #include <cstdlib>
 
@@ -91,7 +92,10 @@ TEST(DrawingWindowsGui, TheCircleDialogShowsTheRecordsSteps) {
   ASSERT_TRUE(probe.Find(2204) && probe.Find(2205) && probe.Find(2203));
   EXPECT_EQ(probe.Find(2204)->text, u"透過なし");
   EXPECT_EQ(probe.Find(2205)->text, u"100 %");
-  EXPECT_EQ(probe.Find(2203)->text, u"3 px");
+  auto* widths = dynamic_cast<wxOwnerDrawnComboBox*>(static_cast<KwTableDialog*>(dialog)->Control(2203));
+  ASSERT_TRUE(widths);
+  EXPECT_EQ(widths->GetCount(), 6u);
+  EXPECT_EQ(widths->GetSelection(), 1) << "0.8 mm is 3 pixels: entry 1";
   EXPECT_EQ(probe.Find(2204)->items.size(), 11u);
   ShowForALook("circle");
   static_cast<KwTableDialog*>(dialog)->EndWith(IDCANCEL);
