@@ -123,6 +123,34 @@ TEST_F(AttrMenuTest, AddEditAndDeleteAreUndoStepsAndNewRingsAreClosed) {
   EXPECT_EQ(project->GetUndoSteps()[steps - 3].title, u"面追加");
 }
 
+TEST_F(AttrMenuTest, ALineWithoutAPenTakesTheDefaultPenOfCode100) {
+  RenderParams* defaults = VltMgr::GetDefaultRenderParams(project.get());
+  ASSERT_TRUE(defaults);
+  ArcPen pen;
+  pen.Range0 = pen.Range1 = 100;
+  pen.Color = 0x123456;
+  pen.Width = 0.7f;
+  pen.Alpha = 0;
+  if (!defaults->GetArcPen(100, 1, nullptr)) defaults->AddArcPens(&pen, 1, 1);
+  const ArcPen* used = defaults->GetArcPen(100, 1, nullptr);
+  ASSERT_TRUE(used);
+  const TRPointList points = {_FPOINT(0, 0), _FPOINT(5, 5), _FPOINT(9, 0)};
+  const int32_t arc = layer->AddArc(points.data(), 3, 0);
+  CAttrTrackMenuDlg dialog;
+  dialog.LoadTarget(Target(1, arc));
+  EXPECT_EQ(dialog.line.color, ((used->Color & 0xFFFFFF) | uint32_t(255 - used->Alpha) << 24));
+  EXPECT_DOUBLE_EQ(dialog.line.width, used->Width);
+  EXPECT_EQ(dialog.line.points.size(), 3u);
+  dialog.editExisting = 1;
+  dialog.shapeKind = 3;
+  dialog.line.points.push_back(_FPOINT(12, 3));
+  ASSERT_EQ(dialog.ApplyToLayer(), 1);
+  EXPECT_EQ(LastUndoTitle(), u"線編集");
+  EXPECT_EQ(layer->GetArc(arc)->PointCount, 4) << "the arc grows to the element's points";
+  ASSERT_GT(dialog.DeleteFromLayer(), 0);
+  EXPECT_EQ(LastUndoTitle(), u"線削除");
+}
+
 TEST_F(AttrMenuTest, CircleSettingsGoIntoTheRecordAndTheElement) {
   const int32_t id = AddCirclePoint(_FPOINT(5, 6), 30, false);
   CAttrTrackMenuDlg dialog;
