@@ -55,6 +55,9 @@ class AttrTrackMenuWnd : public KwDialogBase {
     SetControlText(kOkId, editing ? u"確定" : u"OK");
     SetControlText(kCancelId, editing ? u"取消" : u"終了");
     if (wxWindow* ok = Control(kOkId)) ok->Enable(editing);
+    // The program's buttons paint their label themselves: show the new one now.
+    for (int32_t id : {kOkId, kCancelId})
+      if (wxWindow* button = Control(id)) button->Refresh();
   }
   void UpdateRows() {
     if (!m_list) return;
