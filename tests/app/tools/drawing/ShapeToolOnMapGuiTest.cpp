@@ -2,22 +2,19 @@
 // click with real pointer events, the preview on the view and the dialog's OK writing the
 // polygon into the edit layer.
 #include <gtest/gtest.h>
-#include <wx/frame.h>
-#include <wx/sizer.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
 
 #include "app/doc/CTrHoundDoc.h"
 #include "app/doc/DocTrackServices.h"
-#include "app/shell/CTrHound2App.h"
 #include "app/tools/drawing/VltTrackDraw2.h"
 #include "app/tools/drawing/wx/DrawingToolWindows.h"
-#include "app/view/wx/TrHoundViewWnd.h"
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
 #include "model/project/VltModelStartup.h"
 #include "render/view/VltQShapeStartup.h"
+#include "tests/app/view/MapWindowTestSupport.h"
 #include "tests/ui/UiTestSession.h"
 
 namespace {
@@ -30,11 +27,7 @@ TEST(ShapeToolOnMapGui, APolygonDrawnWithThePointerIsAddedOnOk) {
   VltTrackRegisterClasses(runtime);
   VltDrawingToolsStartup(runtime);
   DrawingToolWindowsStartup();
-  CTrHoundView::ResetViewCount();
-  CTrHound2App app(u"/opt/trhound2/trhound2");
-  CCommandLineInfo info;
-  app.ParseCommandLine(u"-prmdir \"" + KwUtf8ToUtf16(ui_test::UiSession::Get().Folder().string()) + u"\"", info);
-  app.LoadSystemProject(1);
+  view_test::MapWindowSession session;
 
   CTrHoundDoc doc;
   doc.OnNewDocument();
@@ -47,16 +40,9 @@ TEST(ShapeToolOnMapGui, APolygonDrawnWithThePointerIsAddedOnOk) {
   doc.GetMgr()->EnableUndo(true);
   std::unique_ptr<VltTrackServices> previous = VltSetTrackServices(runtime, std::make_unique<DocTrackServices>(doc));
 
-  auto* frame = new wxFrame(nullptr, wxID_ANY, "map drawing", wxPoint(40, 40), wxSize(520, 420));
-  TrHoundViewWnd* window = CreateMapViewWindow(frame, doc);
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(window, 1, wxEXPAND);
-  frame->SetSizer(sizer);
-  frame->Show();
-  ui_test::Settle(200);
-  CTrHoundView& view = window->View();
-  view.OnInitialUpdate();
-  view.Redraw(1);
+  view_test::MapWindow map(doc, "map drawing", wxSize(520, 420));
+  TrHoundViewWnd* window = map.window;
+  map.View().Redraw(1);
   ui_test::Settle(300);
 
   doc.m_nEditLayerId = int32_t(layer.GetId());
@@ -96,7 +82,7 @@ TEST(ShapeToolOnMapGui, APolygonDrawnWithThePointerIsAddedOnOk) {
   EXPECT_EQ(KwTrack::GetActive(), nullptr);
   EXPECT_EQ(doc.m_nEditLayerId, 0);
 
-  frame->Destroy();
+  map.frame->Destroy();
   ui_test::Settle(50);
   KwTrack::EndAll();
   KwTrack::DeleteRetired();
