@@ -109,7 +109,6 @@ void VltTrackDraw2::Begin() {
     Cancel();
     return;
   }
-  started = 1;
   overlay = std::make_unique<TrackOverlay>();
   if (VltTrackView* active = services.GetActiveMapView()) overlay->Open(*active, 5, 0x23BFFF);
   cursor = IDC_CROSS;

@@ -127,7 +127,10 @@ class VltTrackDraw2 : public VltTrackDraw {
   std::unique_ptr<CAttrTrackMenuDlg> dialog;
   std::unique_ptr<KwTrackTip> tip;
   KwString tipText;
-  int32_t started = 0;
+  // The marker's icon as last loaded, and its address.
+  PackedDib icon;
+  KwString iconUrl;
+  bool iconLoaded = false;
 };
 
 // Ground distance in metres between two points of the edit layer (GRS80 on latitude and

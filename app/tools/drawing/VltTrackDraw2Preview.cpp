@@ -140,7 +140,13 @@ void VltTrackDraw2::PreviewMarker(VltTrackView& v, const _FPOINT& p, const POINT
     }
     at = Dev(v, pos);
   }
-  const PackedDib icon = CAttrTrackMenuDlg::GetIconDib(marker.iconUrl);
+  // The icon is loaded once per address: an address on the web would otherwise be fetched
+  // at every mouse move.
+  if (!iconLoaded || iconUrl != marker.iconUrl) {
+    iconUrl = marker.iconUrl;
+    icon = CAttrTrackMenuDlg::GetIconDib(iconUrl);
+    iconLoaded = true;
+  }
   const std::optional<gfx::DibView> view = ViewDib(&icon);
   const int32_t w = view ? view->Width() : 0, hgt = view ? view->Height() : 0;
   if (w > 0 && hgt > 0 && paint.g) {
