@@ -52,20 +52,11 @@ double MillimetresToPixels(double mm) { return mm * 96 / 25.4; }
 
 VltMgr* ActiveProject() { return VltGetTrackServices().GetActiveProject(); }
 
-// The layer's set of render parameters for an item kind, found by its name in the active
-// project when the layer cannot find it itself.
-RenderParams* LayerParams(const VltLayer& layer, int32_t kind) {
-  if (const RenderParams* own = layer.GetRenderParams(kind)) return const_cast<RenderParams*>(own);
-  const KwString* name = layer.GetRenderName(kind);
-  VltMgr* project = VltGetTrackServices().GetActiveProject();
-  return name && project ? project->FindRenderParams(name->c_str()) : nullptr;
-}
-
 const ArcPen* ArcPenOf(VltLayer& layer, int32_t arcId) {
   int32_t keys[4];
   layer.GetRenderKeyFields(1, keys);
   VltDb* db = layer.GetDb(1);
-  RenderParams* params = LayerParams(layer, 1);
+  RenderParams* params = FindLayerRenderParams(layer, 1);
   if (!params || !db || keys[0] < 0) return nullptr;
   return params->GetArcPen(db->GetInt(keys[0], arcId), 1, nullptr);
 }
@@ -81,6 +72,13 @@ void LineStyle(VltLayer& layer, int32_t arcId, const ArcPen* pen, AbgrColor& col
 }
 
 }  // namespace
+
+RenderParams* FindLayerRenderParams(const VltLayer& layer, int32_t kind) {
+  if (const RenderParams* own = layer.GetRenderParams(kind)) return const_cast<RenderParams*>(own);
+  const KwString* name = layer.GetRenderName(kind);
+  VltMgr* project = VltGetTrackServices().GetActiveProject();
+  return name && project ? project->FindRenderParams(name->c_str()) : nullptr;
+}
 
 DrawingToolHooks& GetDrawingToolHooks() {
   static DrawingToolHooks detached;
@@ -156,7 +154,7 @@ int32_t CAttrTrackMenuDlg::LoadTarget(const TrackTarget& t) {
       c.fillColor = ColorWithAlpha(circleRecord.FillColor(), circleRecord.FillAlpha());
     } else {
       point.iconUrl.clear();
-      RenderParams* params = LayerParams(*layer, 4);
+      RenderParams* params = FindLayerRenderParams(*layer, 4);
       const PntPat* pat = params && db && keys[0] >= 0 ? params->GetPntPat(db->GetInt(keys[0], id), 1, nullptr) : nullptr;
       if (pat) {
         const KwString name = params->GetName();
@@ -183,7 +181,7 @@ int32_t CAttrTrackMenuDlg::LoadTarget(const TrackTarget& t) {
     if (const VltPol* pol = id > 0 ? layer->GetPol(id) : nullptr) {
       polygon.points.clear();
       layer->GetPolRing(id, polygon.points, false);
-      RenderParams* params = LayerParams(*layer, 3);
+      RenderParams* params = FindLayerRenderParams(*layer, 3);
       const PolBrush* brush = params && db && keys[0] >= 0 ? params->GetPolBrush(db->GetInt(keys[0], id), 1, nullptr)
                                                            : nullptr;
       if (!brush) polygon.fillColor = 0x80FF0000;

@@ -14,6 +14,11 @@
 
 class VltLayer;
 class VltDb;
+class RenderParams;
+
+// The layer's set of render parameters for an item kind, found by its name in the active
+// project when the layer cannot find it itself.
+RenderParams* FindLayerRenderParams(const VltLayer& layer, int32_t kind);
 
 // The item of a layer that the shape tool and the dialog work on.
 struct TrackTarget {

@@ -1,6 +1,8 @@
 #include "app/tools/drawing/VltTrackDrawPt.h"
 
 #include <cmath>
+#include <optional>
+#include <span>
 
 #include "app/tools/VltTrackServices.h"
 #include "app/tools/VltTrackView.h"
@@ -9,6 +11,9 @@
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
 #include "model/render/RenderParams.h"
+#include "graphics/KwDib.h"
+#include "graphics/gdiplus/KwGdiContext.h"
+#include "platform/gfx/Bitmap.h"
 #include "platform/gfx/GfxTypes.h"
 
 namespace {
@@ -43,6 +48,7 @@ void VltTrackDrawPt::ShowModePrompt() {
 }
 
 void VltTrackDrawPt::EndCapture() {
+  DropIcon();
   if (VltMgr* project = GetMgr())
     if (VltLayer* drawing = project->FindLayer(u"@TrHound2")) project->SetCurrentLayer(int32_t(drawing->GetId()), false);
   VltTrack::EndCapture();
@@ -57,6 +63,7 @@ bool VltTrackDrawPt::KeepOnLayerChange() {
   SetCapture(false);
   if (state == 1) {
     if (markVisible) DrawMarkOnViews(curPoint, 1);
+    DropIcon();
     ShowModePrompt();
   }
   return true;
@@ -69,7 +76,41 @@ void VltTrackDrawPt::StepBack() {
     return;
   }
   if (markVisible) DrawMarkOnViews(curPoint, 1);
+  DropIcon();
   ShowModePrompt();
+}
+
+void VltTrackDrawPt::GrabIcon(VltTrackView& v) {
+  DropIcon();
+  VltLayer* layer = GetEditLayer();
+  if (!layer) return;
+  int32_t keys[4];
+  layer->GetRenderKeyFields(4, keys);
+  VltDb* db = layer->GetDb(4);
+  RenderParams* params = FindLayerRenderParams(*layer, 4);
+  const PntPat* pat = params && db && keys[0] >= 0 ? params->GetPntPat(db->GetInt(keys[0], pointId), 1, nullptr) : nullptr;
+  // Only plain bitmaps (a 40-byte header) follow the cursor; drawn symbols leave the mark alone.
+  if (!pat || BlobHeaderSize(pat->Image) != 40) return;
+  const std::span<const uint8_t> bytes = BlobBytes(pat->Image);
+  iconDib.assign(bytes.begin(), bytes.end());
+  if (!ViewDib(&iconDib)) {
+    iconDib.clear();
+    return;
+  }
+  iconOverlay = std::make_unique<TrackOverlay>();
+  if (!iconOverlay->Open(v, 1, 0)) iconOverlay.reset();
+}
+
+void VltTrackDrawPt::OnViewPaintEnd(VltTrackView& v) {
+  // The icon is drawn over the map as it is now.
+  if (iconOverlay && iconOverlay->IsOpen()) iconOverlay->Open(v, 1, 0);
+  VltTrack::OnViewPaintEnd(v);
+}
+
+void VltTrackDrawPt::DropIcon() {
+  if (iconOverlay) iconOverlay->RestoreView();
+  iconOverlay.reset();
+  iconDib.clear();
 }
 
 // ---- marks ----
@@ -95,7 +136,18 @@ void VltTrackDrawPt::DrawMark(VltTrackView& v, const _FPOINT& p, int32_t erase) 
   DrawHairAndAperture(v, p);
   POINT d{};
   if (state == 1) {
-    if (v.WorldToDevicePt(p, d)) DrawMovingPointMark(v, d);
+    if (!v.WorldToDevicePt(p, d)) return;
+    if (iconOverlay && iconOverlay->Graphics()) {
+      if (erase) {
+        iconOverlay->RestoreView();
+      } else if (const std::optional<gfx::DibView> dib = ViewDib(&iconDib)) {
+        iconOverlay->BeginFrame();
+        iconOverlay->Graphics()->DrawDibWhole(&iconDib, d.x - dib->Width() / 2, d.y - dib->Height() / 2, dib->Width(),
+                                              dib->Height(), 255, 0);
+        iconOverlay->PresentFrame();
+      }
+    }
+    DrawMovingPointMark(v, d);
     return;
   }
   if (erase) {
@@ -160,10 +212,12 @@ void VltTrackDrawPt::OnLButtonDown(VltTrackView& v, uint32_t flags, const _FPOIN
           break;
         }
         SetStatusText(u"ポイント移動中   移動先を指定   右・Escキー（キャンセル）");
+        GrabIcon(v);
         state = 1;
         SetCapture(true);
       } else {
         CommitMove();
+        DropIcon();
         v.Redraw(1);
         return;  // the mark is not drawn again
       }

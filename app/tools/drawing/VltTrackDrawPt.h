@@ -17,6 +17,7 @@ class VltTrackDrawPt : public VltTrackDraw {
   void Begin() override;
   void EndCapture() override;
   void Resume() override { SetStatusText(statusText); }
+  void OnViewPaintEnd(VltTrackView& view) override;
   int32_t OnKey(uint32_t virtualKey, uint32_t repeat, uint32_t flags) override;
   void OnEscape() override { StepBack(); }
   bool AllowViewHover() override { return false; }
@@ -46,5 +47,9 @@ class VltTrackDrawPt : public VltTrackDraw {
   void DeletePoint();
   void DrawMovingPointMark(VltTrackView& view, const POINT& at);
   void BeginUndoStep(const char16_t* title);
-  _FPOINT grabPoint;
+  // The grabbed point's bitmap symbol, shown over the map while it follows the cursor.
+  void GrabIcon(VltTrackView& view);
+  void DropIcon();
+  PackedDib iconDib;
+  std::unique_ptr<TrackOverlay> iconOverlay;
 };

@@ -1,7 +1,9 @@
 // The point tool of the edit layer on the fake view.
 #include <gtest/gtest.h>
 
+#include "graphics/KwDib.h"
 #include "model/project/VltMgr.h"
+#include "model/render/RenderParams.h"
 #include "tests/app/tools/drawing/DrawingToolTestSupport.h"
 
 using namespace tool_test;
@@ -39,6 +41,39 @@ TEST_F(PointToolTest, ADragAndTwoClicksBothMoveThePointAndKeepItsHeight) {
   Click(tool, 380, 20);
   EXPECT_EQ(services->beeps, 1) << "nothing near: a message and the tool stays";
   EXPECT_TRUE(Active(tool));
+}
+
+TEST_F(PointToolTest, AGrabbedPointsBitmapSymbolFollowsTheCursor) {
+  VltDb* db = layer->GetDb(4);
+  db->AddFieldNamed(kVltTypeInteger, u"code", 0, 0);
+  db->GetField(0)->RenderKey = 1;
+  auto* params = new RenderParams();
+  params->SetName(u"icons");
+  PntPat pat;
+  pat.Range0 = pat.Range1 = 3;
+  PackedDib red = NewDib(nullptr, 8, 8, 24, nullptr, 0, 0);
+  for (int row = 0; row < 8; ++row)
+    for (int x = 0; x < 8; ++x) {
+      uint8_t* px = DibRow(red, row) + 3 * x;
+      px[0] = 0, px[1] = 0, px[2] = 255;
+    }
+  pat.Image = std::make_shared<std::vector<uint8_t>>(red);
+  pat.ImageSize = uint32_t(red.size());
+  params->AddPntPats(&pat, 1, 0);
+  project->AddRenderParams(params);
+  layer->SetRenderName(4, u"icons");
+  const int32_t id = AddPoint(100, 100);
+  db->SetInt(0, id, 3);
+
+  VltTrackDrawPt* tool = StartPoint(0);
+  ASSERT_TRUE(tool);
+  Click(tool, 100, 100);
+  ASSERT_EQ(tool->state, 1);
+  Move(tool, 250, 200);
+  EXPECT_EQ(view1.Shown().GetPixel(253, 199) & 0xFFFFFF, RGB(255, 0, 0)) << "the icon at the cursor";
+  Click(tool, 250, 200);
+  EXPECT_FALSE(view1.overlay) << "dropped: the map shows again";
+  EXPECT_DOUBLE_EQ(Pos(id).x, W(250, 200).x);
 }
 
 TEST_F(PointToolTest, AGeocodedLayerWritesTheTableWhileItsWindowIsOpen) {
