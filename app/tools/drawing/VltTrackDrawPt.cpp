@@ -157,7 +157,8 @@ void VltTrackDrawPt::DrawMark(VltTrackView& v, const _FPOINT& p, int32_t erase) 
     }
     return;
   }
-  const int32_t id = PickPointAt(v, p);
+  // The highlight shows the nearest point, whatever F2 says.
+  const int32_t id = PickPointAt(v, p, false);
   VltLayer* layer = GetEditLayer();
   if (id > 0 && layer && layer->GetPnt(id)) {
     hoverPoint = layer->GetPnt(id)->Pos;
@@ -168,28 +169,22 @@ void VltTrackDrawPt::DrawMark(VltTrackView& v, const _FPOINT& p, int32_t erase) 
 
 // ---- picking ----
 
-int32_t VltTrackDrawPt::PickPointAt(VltTrackView& v, const _FPOINT& p) {
+int32_t VltTrackDrawPt::PickPointAt(VltTrackView& v, const _FPOINT& p, bool asDrawn) {
   VltLayer* layer = GetEditLayer();
   VltMgr* project = GetMgr();
   if (!layer || !project) return 0;
   const _FPOINT size = v.PixelsToWorldSize(project->GetApertureSize() * Services().GetScreenDpi() / 25.4);
   const bool ellipse = project->GetSysEnv() && project->GetSysEnv()->ApertureMode == 1;
-  int32_t best = 0;
-  double bestDistance = 0;
-  const int32_t count = layer->GetItemCount(4, true);
-  for (int32_t id = 1; id <= count; ++id) {
-    const VltPnt* pnt = layer->GetPnt(id);
-    if (!pnt) continue;
-    const double dx = pnt->Pos.x - p.x, dy = pnt->Pos.y - p.y;
-    if (std::fabs(dx) > size.x || std::fabs(dy) > size.y) continue;
-    if (ellipse && size.x > 0 && size.y > 0 && dx * dx / (size.x * size.x) + dy * dy / (size.y * size.y) > 1) continue;
-    const double d = std::hypot(dx, dy);
-    if (best == 0 || d < bestDistance) {
-      best = id;
-      bestDistance = d;
-    }
+  // F2 switches between the points as drawn at the view's scale and the plain nearest one.
+  if (asDrawn && snapEnabled) {
+    KwIntArray found;
+    double scale = 0;
+    v.GetScale(scale);
+    return layer->PickPntsInRect(p, size.x, size.y, found, ellipse, false, nullptr, scale) > 0 && found.GetCount() > 0
+               ? found[0]
+               : 0;
   }
-  return best;
+  return layer->NearestPnt(p, size.x, size.y, ellipse, false);
 }
 
 // ---- clicks ----

@@ -40,8 +40,9 @@ class VltTrackDrawPt : public VltTrackDraw {
 
  private:
   void ShowModePrompt();
-  // The nearest live point of the edit layer within the aperture around p (0: none).
-  int32_t PickPointAt(VltTrackView& view, const _FPOINT& p);
+  // The point of the edit layer under p within the aperture (0: none): with `asDrawn` and
+  // F2's pick mode on, the first whose symbol is drawn there; else the nearest live point.
+  int32_t PickPointAt(VltTrackView& view, const _FPOINT& p, bool asDrawn = true);
   void CommitMove();
   void ChangeIcon();
   void DeletePoint();
