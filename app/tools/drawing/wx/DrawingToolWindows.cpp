@@ -49,6 +49,13 @@ class AttrTrackMenuWnd : public KwDialogBase {
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { m_logic.OnClose(); });
   }
   ~AttrTrackMenuWnd() override { *m_alive = false; }
+  // Deletion comes later, when the logic may be gone: what the logic keeps is handed over now.
+  bool Destroy() override {
+    // The name column's share as the user left it is kept for the next dialog.
+    if (m_list) m_logic.columnWidthRate = m_list->Ratio().Ratio();
+    *m_alive = false;
+    return KwDialogBase::Destroy();
+  }
 
   void UpdateButtons() {
     const bool editing = m_logic.buttonState == 2;
@@ -108,6 +115,7 @@ class AttrTrackMenuWnd : public KwDialogBase {
     m_list->SetFont(wxFont(wxFontInfo(std::abs(font.lfHeight) * 3 / 4)));
     ReplaceControl(kListId, m_list);
     m_list->SetColumnCount(2);
+    m_list->Ratio().SetRatio(m_logic.columnWidthRate);
     m_list->SetNameColumnWidth(int(m_logic.columnWidthRate * m_list->GetClientSize().GetWidth()));
     if (EnableResize(u"AttrTrackMenuDlg")) {
       AddLayoutItem(kListId, 0, 3, POINT{0, 0}, POINT{100, 100});
