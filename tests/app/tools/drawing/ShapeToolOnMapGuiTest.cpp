@@ -54,16 +54,21 @@ TEST(ShapeToolOnMapGui, APolygonDrawnWithThePointerIsAddedOnOk) {
 
   wxUIActionSimulator sim;
   const wxPoint corners[] = {{120, 90}, {320, 110}, {260, 260}};
+  size_t clicked = 0;
   for (const wxPoint& c : corners) {
     sim.MouseMove(window->wxWindow::ClientToScreen(c));
     ui_test::Settle(80);
     sim.MouseClick();
-    ui_test::Settle(120);
+    ++clicked;
+    // Clicks far apart in time: each is its own, never a double click.
+    ui_test::WaitFor([&] { return tool->points.size() == clicked; }, 3000);
+    ui_test::Settle(600);
   }
   sim.MouseMove(window->wxWindow::ClientToScreen(wxPoint(150, 230)));
   ui_test::Settle(80);
   sim.MouseClick(wxMOUSE_BTN_RIGHT);
-  ui_test::Settle(300);
+  ui_test::WaitFor([&] { return tool->shapeReady == 1; }, 3000);
+  ui_test::Settle(200);
   ASSERT_EQ(tool->shapeReady, 1);
   ASSERT_EQ(tool->Dialog()->polygon.points.size(), 3u);
   EXPECT_EQ(tool->Dialog()->buttonState, 2);
