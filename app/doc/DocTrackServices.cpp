@@ -25,6 +25,10 @@ std::vector<VltTrackView*> DocTrackServices::GetDocumentViews() {
 
 void DocTrackServices::RedrawViews(int32_t flags) { m_doc.RedrawViews(flags); }
 
+int32_t DocTrackServices::GetEditLayerId() { return m_doc.m_nEditLayerId; }
+
+void DocTrackServices::SetEditLayerId(int32_t layerId) { m_doc.m_nEditLayerId = layerId; }
+
 void DocTrackServices::SetStatusPaneText(int32_t pane, const KwString& text) {
   if (CTrHoundDocFrame* frame = m_doc.GetFrame()) frame->SetPaneText(pane, text);
 }

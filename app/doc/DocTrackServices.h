@@ -17,6 +17,8 @@ class DocTrackServices : public VltTrackServices {
   VltTrackView* GetActiveMapView() override;
   std::vector<VltTrackView*> GetDocumentViews() override;
   void RedrawViews(int32_t flags) override;
+  int32_t GetEditLayerId() override;
+  void SetEditLayerId(int32_t layerId) override;
   void SetStatusPaneText(int32_t pane, const KwString& text) override;
   void Beep() override;
   int32_t MessageBox(const KwString& text, uint32_t flags, int32_t timeoutSeconds) override;
