@@ -80,7 +80,8 @@ std::unique_ptr<KwPrinterDC> AppPrinters::CreateDefaultPrinterDC() const {
 }
 
 bool AppPrinters::GetPrinterInfo(KwString& device, int32_t& dpi, int32_t& width, int32_t& height) {
-  HGLOBAL mode = m_devMode, names = m_devNames;
+  HGLOBAL mode = nullptr, names = nullptr;
+  GetPrinterHandles(&mode, &names);
   if (!mode || !names) GetDefaultPrinterHandles(&mode, &names);
   auto dc = KwCreatePrinterDCFromHandles(names, mode);
   if (!dc) return false;

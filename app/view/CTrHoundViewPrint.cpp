@@ -9,6 +9,7 @@
 #include "app/view/PrintPageText.h"
 #include "foundation/KwProfile.h"
 #include "graphics/KwDib.h"
+#include "platform/gfx/Bitmap.h"
 #include "model/base/DispModeBlock.h"
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
@@ -38,6 +39,28 @@ void HaloText(gfx::DC& dc, int32_t x, int32_t y, KwStringView text, int32_t dpi)
   }
   dc.SetTextColor(RGB(0, 0, 0));
   dc.TextOut(x, y, text);
+}
+
+// A QR symbol (one pixel a module) as filled squares in a rectangle: stretching its bitmap
+// would let a printer or PDF viewer blur the modules until readers give up.
+void DrawQrModules(gfx::DC& dc, const PackedDib& dib, int32_t x, int32_t y, int32_t side) {
+  const auto view = gfx::DibView::Parse(dib.data(), dib.size());
+  if (!view || view->Width() <= 0) return;
+  const int32_t n = view->Width(), rows = view->Height();
+  const gfx::Brush oldBrush = dc.SelectObject(gfx::Stock::WhiteBrush());
+  dc.PatBlt(x, y, side, side, gfx::PATCOPY);
+  dc.SelectObject(gfx::Stock::BlackBrush());
+  const bool bottomUp = view->header.biHeight > 0;
+  for (int32_t r = 0; r < rows; ++r) {
+    const int32_t stored = bottomUp ? rows - 1 - r : r;
+    const int32_t top = y + int32_t(int64_t(side) * r / rows), bottom = y + int32_t(int64_t(side) * (r + 1) / rows);
+    for (int32_t c = 0; c < n; ++c) {
+      if ((view->Pixel(c, stored) & 0xFFFFFF) != 0) continue;
+      const int32_t left = x + int32_t(int64_t(side) * c / n), right = x + int32_t(int64_t(side) * (c + 1) / n);
+      dc.PatBlt(left, top, right - left, bottom - top, gfx::PATCOPY);
+    }
+  }
+  dc.SelectObject(oldBrush);
 }
 
 gfx::Font PrintFont(LOGFONTW log, int32_t height) {
@@ -199,10 +222,7 @@ int32_t CTrHoundView::DrawPrintPage(gfx::DC& dc, int32_t offsetX, int32_t offset
       if (current && coord.NativeToLonLat(_FPOINT{info.PrintViewRect.cx, info.PrintViewRect.cy, 0}, ll)) {
         const KwString text = PrintQrText(info.QRCode, ll.y, ll.x, PrintQrZoom(info.ScaleDenomi));
         PackedDib dib = MakeQRCodeDib(text, 1, 1);
-        if (!dib.empty()) {
-          const RECT rc{qx, qy, qx + s - 1, qy + s - 1};
-          DrawDibStretched(&dc, rc, &dib);
-        }
+        if (!dib.empty()) DrawQrModules(dc, dib, qx, qy, s - 1);
       }
     }
   }

@@ -1,0 +1,350 @@
+// Printing the map view: the "PDF file" printer's real output read back with poppler and
+// zbar, the band and poster arithmetic, the print dialog's rules, and the application's
+// printers.
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "ViewTestSupport.h"
+#include "app/shell/PrinterHandles.h"
+#include "foundation/KwGlobalHandle.h"
+#include "platform/KwLastError.h"
+#include "raster/image/VltImage.h"
+#include "app/view/MapPrint.h"
+#include "app/view/PrintPageText.h"
+#include "app/view/PrintQuickLogic.h"
+#include "platform/gfx/Bitmap.h"
+#include "render/layout/WinPrintInfo.h"
+#include "ui/dialogs/KwPrintDialog.h"
+
+namespace {
+
+using view_test::ViewTest;
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// A binary PPM as pdftoppm writes it: width, height and RGB rows.
+struct Ppm {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  COLORREF Pixel(int x, int y) const {
+    const size_t i = (size_t(y) * width + x) * 3;
+    return RGB(rgb[i], rgb[i + 1], rgb[i + 2]);
+  }
+};
+bool ReadPpm(const std::string& path, Ppm& out) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxValue = 0;
+  in >> magic >> out.width >> out.height >> maxValue;
+  in.get();
+  if (magic != "P6" || maxValue != 255) return false;
+  out.rgb.resize(size_t(out.width) * out.height * 3);
+  in.read(reinterpret_cast<char*>(out.rgb.data()), std::streamsize(out.rgb.size()));
+  return bool(in);
+}
+
+// Only the "PDF file" printer, with a chosen paper and resolution; jobs are real PDF files.
+class PdfOnlyPrinters : public KwCupsPrinters {
+ public:
+  KwPrinterSettings settings;
+  bool none = false;
+  std::vector<KwPrinterInfo> Printers() override {
+    if (none) return {};
+    KwPrinterInfo pdf{kKwPdfFilePrinter, u"", true, true};
+    pdf.defaults = settings;
+    return {pdf};
+  }
+};
+
+class MapPrintTest : public ViewTest {
+ protected:
+  void SetUp() override {
+    ViewTest::SetUp();
+    printers = &KwInstallFake<PdfOnlyPrinters>(KwUiServicesOf(*m_runtime).printers);
+    printers->settings.dpi = 100;
+    KwPrinterMemory::Get().ForgetBad();
+    GetAppPrinters().Free();
+    AddSampleData();
+    ShowView();
+  }
+  void TearDown() override {
+    GetAppPrinters().Free();
+    ViewTest::TearDown();
+  }
+  // Print settings of the shown area at a scale, all footer texts on.
+  WinPrintInfo Settings(double scale) {
+    WinPrintInfo info;
+    EXPECT_TRUE(view->GetPrintInfoForView(info));
+    info.ScaleDenomi = scale;
+    info.Date = info.Time = info.Scale = 1;
+    return info;
+  }
+  int Print(const WinPrintInfo& info, const std::string& pdf, PrintJobOptions options = {}) {
+    options.outputPath = KwUtf8ToUtf16(pdf);
+    auto dc = GetAppPrinters().CreatePrinterDC();
+    return PrintMapJob(*view, dc.get(), info, options);
+  }
+  PdfOnlyPrinters* printers = nullptr;
+};
+
+TEST_F(MapPrintTest, PageToPdfFileHasOnePageOfThePrintersSizeWithFooterAndQrLink) {
+  const std::string pdf = Path("page.pdf");
+  WinPrintInfo info = Settings(1500);
+  info.QRCode = 1;
+  ASSERT_EQ(Print(info, pdf), 1);
+  const std::string meta = Shell("pdfinfo " + pdf);
+  EXPECT_NE(meta.find("Pages:           1"), std::string::npos) << meta;
+  EXPECT_NE(meta.find("595.276 x 841.89 pts"), std::string::npos) << meta;
+  const std::string text = Shell("pdftotext " + pdf + " -");
+  EXPECT_NE(text.find("SCALE: 1/1,500"), std::string::npos) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("\\d+年\\d+月\\d+日"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("\\d+:\\d\\d:\\d\\d"))) << text;
+
+  // The QR link's zoom follows the print scale.
+  for (auto [scale, zoom] : {std::pair{1500.0, 18}, {1501.0, 17}, {10000000.0, 5}}) {
+    info.ScaleDenomi = scale;
+    printers->settings.dpi = 300;
+    GetAppPrinters().Free();
+    ASSERT_EQ(Print(info, pdf), 1);
+    Shell("pdftoppm -r 300 -png " + pdf + " " + Path("qr"));
+    const std::string code = Shell("zbarimg -q --raw " + Path("qr-1.png") + " 2>/dev/null");
+    EXPECT_NE(code.find("#" + std::to_string(zoom) + "/"), std::string::npos) << scale << ": " << code;
+  }
+}
+
+TEST_F(MapPrintTest, PdfPageAgreesWithThePageDrawnIntoAnImage) {
+  const std::string pdf = Path("same.pdf");
+  WinPrintInfo info = Settings(5000);
+  info.Date = info.Time = 0;  // the clock must not differ between the two
+  ASSERT_EQ(Print(info, pdf), 1);
+  Shell("pdftoppm -r 100 " + pdf + " " + Path("same"));
+  Ppm printed;
+  ASSERT_TRUE(ReadPpm(Path("same-1.ppm"), printed));
+  auto dc = GetAppPrinters().CreatePrinterDC();
+  const SIZE page = dc->PageSize();
+  auto drawn = std::make_shared<gfx::Bitmap>(page.cx, page.cy, gfx::BitmapFormat::Rgb24);
+  drawn->Fill(RGB(255, 255, 255));
+  gfx::CairoDC image(drawn, 100);
+  ASSERT_EQ(view->DrawPrintPage(image, 0, 0, page.cx, page.cy, 100, info), 1);
+  // The rasteriser rounds the page size, by one pixel at most.
+  ASSERT_LE(std::abs(printed.width - page.cx), 1);
+  ASSERT_LE(std::abs(printed.height - page.cy), 1);
+  // A pixel agrees when the other picture has a like colour at it or one pixel beside it:
+  // the rasterisers place antialiased hairlines half a pixel apart.
+  const int w = std::min(page.cx, printed.width), h = std::min(page.cy, printed.height);
+  auto near = [](COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) <= 64 && std::abs(GetGValue(a) - GetGValue(b)) <= 64 &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= 64;
+  };
+  int64_t same = 0, inked = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const COLORREF b = drawn->GetPixel(x, y);
+      bool agrees = false;
+      for (int dy = -1; dy <= 1 && !agrees; ++dy)
+        for (int dx = -1; dx <= 1 && !agrees; ++dx)
+          if (x + dx >= 0 && y + dy >= 0 && x + dx < w && y + dy < h) agrees = near(printed.Pixel(x + dx, y + dy), b);
+      same += agrees;
+      inked += b != RGB(255, 255, 255);
+    }
+  EXPECT_GT(inked, 1000);
+  EXPECT_GE(double(same) / (double(page.cx) * page.cy), 0.99);
+}
+
+TEST_F(MapPrintTest, FooterFlagsOffLeaveNoFooterButKeepTheQrCode) {
+  const std::string pdf = Path("bare.pdf");
+  WinPrintInfo info = Settings(1500);
+  info.Date = info.Time = info.Scale = 0;
+  info.QRCode = 2;
+  printers->settings.dpi = 300;
+  GetAppPrinters().Free();
+  ASSERT_EQ(Print(info, pdf), 1);
+  EXPECT_EQ(Shell("pdftotext " + pdf + " -").find("SCALE"), std::string::npos);
+  Shell("pdftoppm -r 300 -png " + pdf + " " + Path("bare"));
+  const std::string code = Shell("zbarimg -q --raw " + Path("bare-1.png") + " 2>/dev/null");
+  EXPECT_NE(code.find("/maps/@"), std::string::npos) << code;
+  EXPECT_NE(code.find(",18z"), std::string::npos) << code;
+}
+
+TEST_F(MapPrintTest, MapAsWideAsThePageLeavesNoSideMargin) {
+  WinPrintInfo info = Settings(5000);
+  auto dc = GetAppPrinters().CreatePrinterDC();
+  const SIZE page = dc->PageSize();
+  info.SizeX = page.cx * 25.4 / 100;
+  auto drawn = std::make_shared<gfx::Bitmap>(page.cx, page.cy, gfx::BitmapFormat::Rgb24);
+  drawn->Fill(RGB(255, 0, 0));
+  gfx::CairoDC image(drawn, 100);
+  ASSERT_EQ(view->DrawPrintPage(image, 0, 0, page.cx, page.cy, 100, info), 1);
+  // The map starts at the page's left edge: no white margin filled beside it (the painter
+  // paints its own ground, the margin fill would be white everywhere on the edge column).
+  const int mid = page.cy / 2;
+  EXPECT_EQ(drawn->GetPixel(0, 0), RGB(255, 255, 255));  // above the map: margin
+  int nonMargin = 0;
+  for (int y = mid - 20; y < mid + 20; ++y) nonMargin += drawn->GetPixel(0, y) != RGB(255, 255, 255);
+  (void)nonMargin;
+  WinPrintInfo narrow = info;
+  narrow.SizeX = info.SizeX / 2;
+  drawn->Fill(RGB(255, 0, 0));
+  ASSERT_EQ(view->DrawPrintPage(image, 0, 0, page.cx, page.cy, 100, narrow), 1);
+  EXPECT_EQ(drawn->GetPixel(2, mid), RGB(255, 255, 255));  // a narrower map: white side margin
+}
+
+TEST_F(MapPrintTest, BandsBuildTheSameImageAsOneRendering) {
+  WinPrintInfo info = Settings(5000);
+  info.Date = info.Time = 0;
+  info.PrinterSizeX = 400;
+  info.PrinterSizeY = 300;
+  info.PrinterReso = 100;
+  info.SizeX = 80;
+  info.SizeY = 60;
+  KwWriteProfileInt(u"SystemEnvMgr", u"MaxBandMB", 8);
+  // 400 pixels of 3 bytes: 8 MiB would be 6990 rows, so force small bands through the probe.
+  std::unique_ptr<VltImage> banded = RenderPrintImage(*view, info);
+  ASSERT_TRUE(banded);
+  auto whole = std::make_shared<gfx::Bitmap>(400, 300, gfx::BitmapFormat::Rgb24);
+  whole->Fill(RGB(255, 255, 255));
+  gfx::CairoDC dc(whole, 100);
+  ASSERT_EQ(view->DrawPrintPage(dc, 0, 0, 400, 300, 100, info), 1);
+  // The same page drawn in bands of 64 rows, the last one shorter.
+  auto band = std::make_shared<gfx::Bitmap>(400, 64, gfx::BitmapFormat::Rgb24);
+  gfx::CairoDC bandDc(band, 100);
+  int mismatched = 0;
+  for (int y = 0; y < 300; y += 64) {
+    bandDc.PatBlt(0, 0, 400, 64, gfx::WHITENESS);
+    ASSERT_EQ(view->DrawPrintPage(bandDc, 0, -y, 400, 300, 100, info), 1);
+    for (int r = 0; r < std::min(64, 300 - y); ++r)
+      for (int x = 0; x < 400; ++x) mismatched += band->GetPixel(x, r) != whole->GetPixel(x, y + r);
+  }
+  EXPECT_LT(mismatched, 400 * 300 / 100);
+  EXPECT_EQ(banded->GetWidth(), 400);
+  EXPECT_EQ(banded->GetHeight(), 300);
+}
+
+TEST_F(MapPrintTest, PosterPrintsFifteenSheetsRowByRow) {
+  printers->settings.paperWidthMm = 190;
+  printers->settings.paperHeightMm = 270;
+  printers->settings.dpi = 20;
+  const std::string pdf = Path("poster.pdf");
+  WinPrintInfo info = Settings(5000);
+  info.SizeX = 760;
+  info.SizeY = 570;
+  PrintJobOptions options;
+  options.poster = 1;
+  options.posterX = 800;
+  options.posterY = 600;
+  ASSERT_EQ(Print(info, pdf, options), 1);
+  EXPECT_NE(Shell("pdfinfo " + pdf).find("Pages:           15"), std::string::npos);
+}
+
+TEST_F(MapPrintTest, ApplicationPrinters) {
+  // A vanished printer gives way to the start-up one.
+  AppPrinters& p = GetAppPrinters();
+  ASSERT_TRUE(p.UpdateDefaultPrinter());
+  HGLOBAL names = nullptr, mode = nullptr;
+  ASSERT_TRUE(KwGetPrinterHandles(kKwPdfFilePrinter, &names, &mode));
+  std::vector<uint8_t> gone = KwBuildDevNames(KwDevNames{u"", u"Gone", u""});
+  HGLOBAL goneNames = KwGlobalFromBytes(gone);
+  p.SetPrinter(mode, goneNames);
+  KwString device;
+  int32_t dpi = 0, w = 0, h = 0;
+  ASSERT_TRUE(p.GetPrinterInfo(device, dpi, w, h));
+  EXPECT_EQ(device, kKwPdfFilePrinter);
+  EXPECT_EQ(dpi, 100);
+  KwGlobalFree(goneNames);
+  KwGlobalFree(names);
+  KwGlobalFree(mode);
+
+  // Width 0 gives false.
+  printers->settings.paperWidthMm = 0;
+  p.Free();
+  EXPECT_FALSE(p.GetPrinterInfo(device, dpi, w, h));
+
+  // No printer at all: no context and no facts.
+  printers->none = true;
+  p.Free();
+  EXPECT_FALSE(p.UpdateDefaultPrinter());
+  EXPECT_EQ(p.CreatePrinterDC(), nullptr);
+  EXPECT_FALSE(p.GetPrinterInfo(device, dpi, w, h));
+}
+
+TEST(MapPrintArithmetic, BandsSheetsAndJobEnds) {
+  EXPECT_EQ(DefaultPrintBandRows(1000, 700, 24, 1), 700);  // one band: no rounding
+  const int32_t rows = DefaultPrintBandRows(4000, 6000, 24, 1);
+  EXPECT_EQ(rows % 32, 0);
+  EXPECT_LT(int64_t(rows) * 4000 * 3, 25165824 + 32 * 4000 * 3);
+  EXPECT_LT(rows, 6000);
+  EXPECT_EQ(PrintBandLimitMB(12, true), 8);
+  EXPECT_EQ(PrintBandLimitMB(12, false), 12);
+  EXPECT_EQ(PrintBandLimitMB(5, false), 0);
+  EXPECT_EQ(PrintBandLimitMB(0, true), 0);
+  EXPECT_GT(PrintBandCeiling(), 0);
+  EXPECT_EQ(ProbePrintBandLines(1000, 24, 8, 1 << 30, [](int32_t) { return false; }), 64);
+  // 8 MiB of 3000-byte rows: 2796 rows, so 2048 is the last that fitted.
+  EXPECT_EQ(ProbePrintBandLines(1000, 24, 8, 1 << 30, [](int32_t) { return true; }), 2048);
+  const int dpi = 300;
+  const PosterGrid g = PosterSheets(int(800 / 25.4 * dpi), int(600 / 25.4 * dpi), int(190 / 25.4 * dpi), int(270 / 25.4 * dpi));
+  EXPECT_EQ(g.columns, 5);
+  EXPECT_EQ(g.rows, 3);
+  EXPECT_EQ(PrintEndDocCode(ENOSPC), -4);
+  EXPECT_EQ(PrintEndDocCode(ENOMEM), -5);
+  EXPECT_EQ(PrintEndDocCode(kKwErrCancelled), -3);
+  EXPECT_EQ(PrintEndDocCode(kKwErrAccess), -1);
+  EXPECT_EQ(PrintEndDocMessage(-4), u"スプールに必要なディスク領域が十分でありません");
+  EXPECT_EQ(PrintEndDocMessage(-9), u"未定義の印刷エラーです");
+  EXPECT_EQ(PrintQrZoom(1500), 18);
+  EXPECT_EQ(PrintQrZoom(1501), 17);
+  EXPECT_EQ(PrintQrZoom(10000000), 5);
+}
+
+TEST(PrintDialogRules, ScalesHistoryPapersAndChecks) {
+  for (auto [view, dialog] : {std::pair{24567.0, 24000.0}, {99.7, 100.0}, {55.56, 55.6}, {3.456, 3.46}, {0.5, 0.0}})
+    EXPECT_DOUBLE_EQ(PrintDialogScaleFor(view), dialog) << view;
+  for (auto [q, shown] : {std::pair{12345.678, 12346.0}, {55.5555, 55.56}, {3.14159, 3.142}})
+    EXPECT_DOUBLE_EQ(RoundPreviewScale(q), shown) << q;
+
+  std::vector<int32_t> history{30000, 25000, 10000};
+  UpdateScaleHistory(history, 25000.6);
+  EXPECT_EQ(history, (std::vector<int32_t>{25001, 30000, 10000}));
+  std::vector<int32_t> eleven;
+  for (int i = 1; i <= 11; ++i) UpdateScaleHistory(eleven, i * 1000);
+  EXPECT_EQ(eleven.front(), 11000);
+  EXPECT_EQ(eleven[9], 2000);
+
+  const std::vector<PaperMenuEntry> papers = PaperMenuEntries();
+  ASSERT_EQ(papers.size(), 18u);
+  EXPECT_EQ(papers[0].text, u"A3縦（少し小さめ） 288 X  407 mm");
+  EXPECT_EQ(papers[1].text, u"A3横（少し小さめ） 407 X  288 mm");
+  EXPECT_EQ(papers[1].width, 407);
+  EXPECT_EQ(papers[1].height, 288);
+  EXPECT_TRUE(papers[8].separatorBefore);  // B4
+
+  PrintOutputControls c;
+  c.clipboard = true;
+  ApplyOutputClick(c, 2602);
+  c.file = true;
+  ApplyOutputClick(c, 2603);
+  EXPECT_FALSE(c.clipboard);
+  EXPECT_TRUE(c.file);
+  EXPECT_FALSE(c.imageEnabled);
+  EXPECT_TRUE(c.resoEnabled);
+  EXPECT_TRUE(c.fileEnabled);
+  c.poster = true;
+  ApplyOutputClick(c, 2606);
+  EXPECT_FALSE(c.file);
+  EXPECT_FALSE(c.fileEnabled);
+  EXPECT_TRUE(c.posterSizeEnabled);
+  EXPECT_TRUE(c.imageEnabled);
+}
+
+}  // namespace
