@@ -9,6 +9,8 @@
 #include "app/shell/AppMessages.h"
 #include "app/shell/SysEnv.h"
 #include "app/view/CTrHoundView.h"
+#include "app/view/MapPrint.h"
+#include "app/view/SaveViewImage.h"
 
 VltMgr* DocTrackServices::GetActiveProject() { return m_doc.GetMgr(); }
 
@@ -58,3 +60,21 @@ void DocTrackServices::InvalidateViewsNow() { m_doc.InvalidateViewsNow(); }
 VltCJBK* DocTrackServices::GetTileBackground(VltMgr& project) { return dynamic_cast<VltCJBK*>(project.GetCJBK()); }
 
 void DocTrackServices::ExportMapTiles(const _FRECT& range) { RunTileExport(m_doc, range); }
+
+void DocTrackServices::PrintRange(VltTrackView& view, const _FPOINT& a, const _FPOINT& b) {
+  if (auto* v = dynamic_cast<CTrHoundView*>(&view)) DocPrintRange(m_doc, *v, a, b);
+}
+
+namespace {
+// The copy/save dialog's choice between the dialog and the save of the rendered range.
+CopySaveChoice& RangeSaveChoice() {
+  static CopySaveChoice choice;
+  return choice;
+}
+}  // namespace
+
+bool DocTrackServices::RunCopySaveDialog() { return ::RunCopySaveDialog(RangeSaveChoice()); }
+
+bool DocTrackServices::SaveRangeImage(VltImage& image, int32_t flag) {
+  return SaveViewImageFile(RangeSaveChoice(), image, flag);
+}

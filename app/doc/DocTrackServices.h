@@ -28,6 +28,9 @@ class DocTrackServices : public VltTrackServices {
   void InvalidateViewsNow() override;
   VltCJBK* GetTileBackground(VltMgr& project) override;
   void ExportMapTiles(const _FRECT& range) override;
+  void PrintRange(VltTrackView& view, const _FPOINT& a, const _FPOINT& b) override;
+  bool RunCopySaveDialog() override;
+  bool SaveRangeImage(VltImage& image, int32_t flag) override;
 
   std::function<void()> beep;
 

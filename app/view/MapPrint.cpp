@@ -366,8 +366,19 @@ int32_t DocOnPrintMap(CTrHoundDoc& doc, int32_t mode) {
   PrintJobOptions options;
   if (!Runner()(doc, *view, nullptr, info, options)) return 9;
   std::unique_ptr<KwPrinterDC> printer = GetAppPrinters().CreatePrinterDC();
-  if (!printer && !info.BitmapPrinter) return -3;
+  if (!printer) return -3;
   return PrintMapJob(*view, printer.get(), info, options) ? 1 : -3;
+}
+
+int32_t DocPrintRange(CTrHoundDoc& doc, CTrHoundView& view, const _FPOINT& a, const _FPOINT& b) {
+  if (!Runner()) return 0;
+  WinPrintInfo info;
+  PrintJobOptions options;
+  const _FPOINT range[2] = {a, b};
+  if (!Runner()(doc, view, range, info, options)) return 9;
+  std::unique_ptr<KwPrinterDC> printer = GetAppPrinters().CreatePrinterDC();
+  if (!printer) return -3;
+  return PrintMapJob(view, printer.get(), info, options) ? 1 : -3;
 }
 
 void RegisterPrintCommands() {

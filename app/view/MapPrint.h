@@ -61,6 +61,8 @@ int32_t PrintToImageOutput(CTrHoundView& view, const WinPrintInfo& info);
 
 // The print commands (mode 0 and 2 the current view through the dialog, 1 the range tool).
 int32_t DocOnPrintMap(CTrHoundDoc& doc, int32_t mode);
+// The quick print of a rectangle the range tool dragged (two world corners); 1 printed.
+int32_t DocPrintRange(CTrHoundDoc& doc, CTrHoundView& view, const _FPOINT& a, const _FPOINT& b);
 // The quick-print dialog's run for a job: fills the settings and options and answers true on
 // OK. The window side installs it; without one the command has nothing to ask with.
 using PrintDialogRunner = std::function<bool(CTrHoundDoc& doc, CTrHoundView& view, const _FPOINT* range,
