@@ -32,12 +32,14 @@ namespace {
 constexpr int32_t kScaleEdit = 2101, kFileEdit = 2102, kPosterX = 2103, kPosterY = 2104, kReso = 2201, kZoom = 2202,
                   kPrinterButton = 2301, kScaleMenu = 2302, kPaperMenu = 2303, kMode0 = 2401, kMode1 = 2402,
                   kMode2 = 2403, kImage = 2601, kClipboard = 2602, kFile = 2603, kCompass = 2604, kScaleBar = 2605,
-                  kPoster = 2606, kQr = 2607, kDate = 2612, kTime = 2613, kFtScale = 2614, kInfo = 2738, kPreview = 2751;
+                  kPoster = 2606, kQr = 2607, kDate = 2612, kTime = 2613, kFtScale = 2614, kInfo = 2738, kPreview = 2751,
+                  kModeBox = 2400;
 const char16_t kPreviewClass[] = u"QPrintPreview";
 
 KwDialogTable PrintQuickDlgTable() {
   using K = KwControlKind;
   KwDialogTable t{1501, u"印刷", {}};
+  int32_t box = 0;
   auto add = [&](int32_t id, K kind, KwString text, int row, uint32_t state = 0, SIZE size = {},
                  std::vector<KwString> items = {}) {
     KwControlDef d;
@@ -49,15 +51,20 @@ KwDialogTable PrintQuickDlgTable() {
     d.row = row;
     d.size = size;
     if (kind == K::Custom) d.className = kPreviewClass;
+    if (kind == K::RadioButton) d.group = box;
     t.controls.push_back(std::move(d));
   };
   add(IDC_STATIC, K::Static,
       u"印刷は、地図の領域、印刷する紙のサイズ、印刷縮尺の3つのパラメーターで行われますが、指定できるのは2つで、他の1つは指定された2つから決まります",
       0, 0, {300, 0});
   add(IDC_STATIC, K::Static, u"以下の3通りのうち、1つを選択してください", 1);
+  // The three modes share one box so that the toolkit keeps them one group.
+  add(kModeBox, K::GroupBox, u"", 2);
+  box = kModeBox;
   add(kMode0, K::RadioButton, u"現在の表示領域を、指定した縮尺で印刷します(&1)", 2);
   add(kMode1, K::RadioButton, u"現在の表示領域を、現在の設定用紙に（目いっぱいの大きさで）印刷します(&2)", 3);
   add(kMode2, K::RadioButton, u"現在の表示領域を中心として、縮尺を指定して、現在の設定用紙に\r\n目いっぱいの大きさで）印刷します(&3)", 4);
+  box = 0;
   add(kInfo, K::Static, u"", 5, 0, {300, 0});
   add(IDC_STATIC, K::Static, u"地理院地図ズームレベル", 6);
   add(kZoom, K::DropList, u"", 6, 0, {},
@@ -214,7 +221,7 @@ class CPrintQuickDlg : public KwDialogBase {
       SetControlText(kFileEdit, m_state.imageFile);
       SetControlText(kPosterX, Num(m_state.posterX));
       SetControlText(kPosterY, Num(m_state.posterY));
-      Check(kMode0 + std::clamp(m_state.mode, 0, 2), true);
+      CheckMode(std::clamp(m_state.mode, 0, 2));
       Check(kImage, m_state.image);
       Check(kClipboard, m_state.clipboard);
       Check(kFile, m_state.fileOut);
@@ -284,8 +291,13 @@ class CPrintQuickDlg : public KwDialogBase {
                                            : KwFormat(u"データ印刷可能最大サイズ %5.2f  %5.2f mm をオーバーしています", w / 10.0, h / 10.0);
     if (ControlText(kInfo) != text) SetControlText(kInfo, text);
   }
+  // The three radios sit in rows of their own, so the dialog keeps them exclusive itself.
+  void CheckMode(int32_t mode) {
+    for (int i = 0; i < 3; ++i) Check(kMode0 + i, i == mode);
+  }
   void OnMode(int32_t mode) {
     m_state.mode = mode;
+    CheckMode(mode);
     EnableId(kScaleEdit, mode != 1);
     EnableId(kScaleMenu, mode != 1);
     Refresh2();
