@@ -11,6 +11,9 @@
 #include "geometry/projection/WebMercator.h"
 #include "platform/KwFormat.h"
 #include "raster/image/VltImage.h"
+#include "raster/image/VltImageClipboard.h"
+#include "platform/gfx/DC.h"
+#include "ui/base/KwUiServices.h"
 
 namespace {
 const char16_t kSection[] = u"CopySaveDlg";
@@ -107,4 +110,31 @@ void SetCopySaveDialogRunner(CopySaveDialogRunner runner) { Runner() = std::move
 bool RunCopySaveDialog(CopySaveChoice& choice) {
   choice.Load();
   return Runner() && Runner()(choice);
+}
+
+namespace {
+
+// Images reach the desktop's clipboard as a picture every program can paste.
+class ServiceClipboardSink : public VltClipboardSink {
+ public:
+  bool SetForms(const VltClipboardForms& forms) override {
+    KwClipboardService& clipboard = KwGetUiServices().Clipboard();
+    if (forms.bitmap) return clipboard.SetImage(*forms.bitmap);
+    if (!forms.dib.empty()) {
+      const auto view = gfx::DibView::Parse(forms.dib.data(), forms.dib.size());
+      if (!view || view->Width() <= 0 || view->Height() <= 0) return false;
+      auto picture = std::make_shared<gfx::Bitmap>(view->Width(), view->Height(), gfx::BitmapFormat::Rgb24);
+      gfx::CairoDC dc(picture);
+      dc.StretchDIBits(0, 0, view->Width(), view->Height(), 0, 0, view->Width(), view->Height(), *view, gfx::SRCCOPY);
+      return clipboard.SetImage(*picture);
+    }
+    return !forms.formats.empty() && clipboard.SetData(forms.formats);
+  }
+};
+
+}  // namespace
+
+void InstallImageClipboardSink() {
+  static ServiceClipboardSink sink;
+  VltSetClipboardSink(&sink);
 }

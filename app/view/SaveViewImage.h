@@ -30,3 +30,5 @@ bool SaveViewImageFile(const CopySaveChoice& choice, VltImage& image, int32_t fl
 using CopySaveDialogRunner = std::function<bool(CopySaveChoice&)>;
 void SetCopySaveDialogRunner(CopySaveDialogRunner runner);
 bool RunCopySaveDialog(CopySaveChoice& choice);
+// Lets images put on the clipboard reach the desktop's clipboard (program start).
+void InstallImageClipboardSink();

@@ -15,6 +15,7 @@
 #include "app/view/MapPrint.h"
 #include "app/view/PrintPreview.h"
 #include "app/view/PrintQuickLogic.h"
+#include "app/view/SaveViewImage.h"
 #include "app/view/wx/PrintQuickDlg.h"
 #include "foundation/KwGlobalHandle.h"
 #include "foundation/KwNumFormat.h"
@@ -439,4 +440,5 @@ void InstallPrintWindows() {
   SetPrintDialogRunner(RunPrintDialog);
   RegisterPrintCommands();
   InstallCopySaveDialog();
+  InstallImageClipboardSink();
 }
