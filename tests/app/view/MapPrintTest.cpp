@@ -13,7 +13,10 @@
 #include "raster/image/VltImage.h"
 #include "app/view/MapPrint.h"
 #include "app/view/PrintPageText.h"
+#include "app/view/PrintPreview.h"
 #include "app/view/PrintQuickLogic.h"
+#include "model/base/CoordInfo.h"
+#include "model/base/CoordInfoData.h"
 #include "platform/gfx/Bitmap.h"
 #include "render/layout/WinPrintInfo.h"
 #include "ui/dialogs/KwPrintDialog.h"
@@ -345,6 +348,90 @@ TEST(PrintDialogRules, ScalesHistoryPapersAndChecks) {
   EXPECT_FALSE(c.fileEnabled);
   EXPECT_TRUE(c.posterSizeEnabled);
   EXPECT_TRUE(c.imageEnabled);
+}
+
+}  // namespace
+
+namespace {
+
+CoordInfo PlaneSystem() {
+  CoordInfo c;
+  CoordInfoData data;
+  data.Type = CoordInfoData::kTypePlane;
+  data.RectScaleDenomi = 2500;
+  c.SetCoordParam(data);
+  return c;
+}
+
+TEST(PrintPreviewLayout, ModesFitAndClamp) {
+  CoordInfo plane = PlaneSystem();
+  PrintLayoutInput in;
+  in.area = _ROTRECT{0, 0, 2000, 1000, 0};  // twice as wide as high
+  in.pageW = 105, in.pageH = 210, in.pW = 100, in.pH = 200;
+  in.mode = 1;
+  PrintLayoutResult r = ComputePrintLayout(plane, in);
+  EXPECT_DOUBLE_EQ(r.sizeX, 100);
+  EXPECT_DOUBLE_EQ(r.sizeY, 50);
+  EXPECT_DOUBLE_EQ(r.scale, 20000);  // 2000 m on 100 mm
+  EXPECT_TRUE(r.fits);
+
+  // The given scale larger than the page: clamped to the page, the area shrinks around its centre.
+  in.mode = 0;
+  in.scale = 1000;
+  r = ComputePrintLayout(plane, in);
+  EXPECT_FALSE(r.fits);
+  EXPECT_DOUBLE_EQ(r.sizeX, 105);
+  EXPECT_DOUBLE_EQ(r.sizeY, 210);
+  EXPECT_NEAR(r.ex, 105, 1e-9);  // 105 mm at 1:1,000
+  EXPECT_NEAR(r.ey, 210, 1e-9);
+
+  // Mode 2 keeps the scale on the whole printable area.
+  in.mode = 2;
+  in.scale = 10000;
+  r = ComputePrintLayout(plane, in);
+  EXPECT_NEAR(r.ex, 1000, 1);  // 100 mm at 1:10,000
+  EXPECT_NEAR(r.ey, 2000, 2);
+}
+
+TEST(PrintPreviewLayout, TileCountOfAZoomChoice) {
+  // Zoom 18 over a degree square needs far more than the 10,000 tiles allowed.
+  EXPECT_GT(PrintTileCount(_FRECT{139, 35, 140, 36}, 18), 10000);
+  EXPECT_EQ(PrintTileCount(_FRECT{139.7, 35.68, 139.7001, 35.6801}, 5), 1);
+}
+
+TEST_F(MapPrintTest, PreviewReferencePointAndPosterGrid) {
+  KwWriteProfileDouble(u"PrintScale", u"CPOSX", 0);
+  KwWriteProfileDouble(u"PrintScale", u"CPOSY", 5);
+  QPrintPreview preview;
+  EXPECT_EQ(preview.Reference().x, 0);  // with CPOSX 0 the centre of the area is used
+
+  PrintQuickState state;
+  state.Load();
+  ASSERT_TRUE(view->GetPrintInfoForView(state.working));
+  state.initial = state.working;
+  state.posterState = 1;
+  state.posterX = 800;
+  state.posterY = 600;
+  printers->settings.paperWidthMm = 190;
+  printers->settings.paperHeightMm = 270;
+  GetAppPrinters().Free();
+  auto picture = std::make_shared<gfx::Bitmap>(1000, 400, gfx::BitmapFormat::Rgb24);
+  gfx::CairoDC dc(picture);
+  std::vector<uint32_t> posted;
+  EXPECT_EQ(preview.Render(dc, 1000, 400, state, *doc, nullptr, [&](uint32_t m, uint64_t, int64_t) { posted.push_back(m); }), 0);
+  ASSERT_EQ(posted.size(), 1u);
+  // Red sheet outlines, a grid centred on the client: 5 columns give 6 verticals; of the 4
+  // horizontals of 3 rows the outer two lie beyond this short client. (Counted away from the
+  // map, whose layer frame is red too.)
+  const int y = 20;
+  int edges = 0;
+  for (int x = 1; x < 1000; ++x)
+    edges += picture->GetPixel(x, y) == RGB(255, 0, 0) && picture->GetPixel(x - 1, y) != RGB(255, 0, 0);
+  EXPECT_EQ(edges, 6);
+  int rowEdges = 0;
+  for (int yy = 1; yy < 400; ++yy)
+    rowEdges += picture->GetPixel(200, yy) == RGB(255, 0, 0) && picture->GetPixel(200, yy - 1) != RGB(255, 0, 0);
+  EXPECT_EQ(rowEdges, 2);
 }
 
 }  // namespace
