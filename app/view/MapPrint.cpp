@@ -77,7 +77,7 @@ bool RenderBands(CTrHoundView& view, const WinPrintInfo& info, int32_t W, int32_
   progress.Begin(1, 1, 0, 0, 0);
   bool ok = true;
   for (int32_t y = 0; y < H && ok; y += rows) {
-    if (progress.SetPos(y, H) || progress.IsCancelled()) {
+    if (progress.StepTo(y, H)) {
       ok = false;
       break;
     }
