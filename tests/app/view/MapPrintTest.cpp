@@ -189,13 +189,11 @@ TEST_F(MapPrintTest, MapAsWideAsThePageLeavesNoSideMargin) {
   drawn->Fill(RGB(255, 0, 0));
   gfx::CairoDC image(drawn, 100);
   ASSERT_EQ(view->DrawPrintPage(image, 0, 0, page.cx, page.cy, 100, info), 1);
-  // The map starts at the page's left edge: no white margin filled beside it (the painter
-  // paints its own ground, the margin fill would be white everywhere on the edge column).
+  // The page starts red: the painter leaves the ground of the map as it is, so red at the
+  // left edge beside the map's middle shows that no margin was filled there.
   const int mid = page.cy / 2;
   EXPECT_EQ(drawn->GetPixel(0, 0), RGB(255, 255, 255));  // above the map: margin
-  int nonMargin = 0;
-  for (int y = mid - 20; y < mid + 20; ++y) nonMargin += drawn->GetPixel(0, y) != RGB(255, 255, 255);
-  (void)nonMargin;
+  EXPECT_EQ(drawn->GetPixel(0, mid), RGB(255, 0, 0));
   WinPrintInfo narrow = info;
   narrow.SizeX = info.SizeX / 2;
   drawn->Fill(RGB(255, 0, 0));
