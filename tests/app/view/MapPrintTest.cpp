@@ -130,39 +130,44 @@ TEST_F(MapPrintTest, PdfPageAgreesWithThePageDrawnIntoAnImage) {
   const std::string pdf = Path("same.pdf");
   WinPrintInfo info = Settings(5000);
   info.Date = info.Time = 0;  // the clock must not differ between the two
-  ASSERT_EQ(Print(info, pdf), 1);
-  Shell("pdftoppm -r 100 " + pdf + " " + Path("same"));
-  Ppm printed;
-  ASSERT_TRUE(ReadPpm(Path("same-1.ppm"), printed));
-  auto dc = GetAppPrinters().CreatePrinterDC();
-  const SIZE page = dc->PageSize();
-  auto drawn = std::make_shared<gfx::Bitmap>(page.cx, page.cy, gfx::BitmapFormat::Rgb24);
-  drawn->Fill(RGB(255, 255, 255));
-  gfx::CairoDC image(drawn, 100);
-  ASSERT_EQ(view->DrawPrintPage(image, 0, 0, page.cx, page.cy, 100, info), 1);
-  // The rasteriser rounds the page size, by one pixel at most.
-  ASSERT_LE(std::abs(printed.width - page.cx), 1);
-  ASSERT_LE(std::abs(printed.height - page.cy), 1);
-  // A pixel agrees when the other picture has a like colour at it or one pixel beside it:
-  // the rasterisers place antialiased hairlines half a pixel apart.
-  const int w = std::min(page.cx, printed.width), h = std::min(page.cy, printed.height);
-  auto near = [](COLORREF a, COLORREF b) {
-    return std::abs(GetRValue(a) - GetRValue(b)) <= 64 && std::abs(GetGValue(a) - GetGValue(b)) <= 64 &&
-           std::abs(GetBValue(a) - GetBValue(b)) <= 64;
-  };
-  int64_t same = 0, inked = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const COLORREF b = drawn->GetPixel(x, y);
-      bool agrees = false;
-      for (int dy = -1; dy <= 1 && !agrees; ++dy)
-        for (int dx = -1; dx <= 1 && !agrees; ++dx)
-          if (x + dx >= 0 && y + dy >= 0 && x + dx < w && y + dy < h) agrees = near(printed.Pixel(x + dx, y + dy), b);
-      same += agrees;
-      inked += b != RGB(255, 255, 255);
-    }
-  EXPECT_GT(inked, 1000);
-  EXPECT_GE(double(same) / (double(page.cx) * page.cy), 0.99);
+  // Drawn straight onto the printer, and as image bands stretched onto it.
+  for (int32_t imageOut : {0, 1}) {
+    SCOPED_TRACE(imageOut);
+    info.ImageOut = imageOut;
+    ASSERT_EQ(Print(info, pdf), 1);
+    Shell("pdftoppm -r 100 " + pdf + " " + Path("same"));
+    Ppm printed;
+    ASSERT_TRUE(ReadPpm(Path("same-1.ppm"), printed));
+    auto dc = GetAppPrinters().CreatePrinterDC();
+    const SIZE page = dc->PageSize();
+    auto drawn = std::make_shared<gfx::Bitmap>(page.cx, page.cy, gfx::BitmapFormat::Rgb24);
+    drawn->Fill(RGB(255, 255, 255));
+    gfx::CairoDC image(drawn, 100);
+    ASSERT_EQ(view->DrawPrintPage(image, 0, 0, page.cx, page.cy, 100, info), 1);
+    // The rasteriser rounds the page size, by one pixel at most.
+    ASSERT_LE(std::abs(printed.width - page.cx), 1);
+    ASSERT_LE(std::abs(printed.height - page.cy), 1);
+    // A pixel agrees when the other picture has a like colour at it or one pixel beside it:
+    // the rasterisers place antialiased hairlines half a pixel apart.
+    const int w = std::min(page.cx, printed.width), h = std::min(page.cy, printed.height);
+    auto near = [](COLORREF a, COLORREF b) {
+      return std::abs(GetRValue(a) - GetRValue(b)) <= 64 && std::abs(GetGValue(a) - GetGValue(b)) <= 64 &&
+             std::abs(GetBValue(a) - GetBValue(b)) <= 64;
+    };
+    int64_t same = 0, inked = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const COLORREF b = drawn->GetPixel(x, y);
+        bool agrees = false;
+        for (int dy = -1; dy <= 1 && !agrees; ++dy)
+          for (int dx = -1; dx <= 1 && !agrees; ++dx)
+            if (x + dx >= 0 && y + dy >= 0 && x + dx < w && y + dy < h) agrees = near(printed.Pixel(x + dx, y + dy), b);
+        same += agrees;
+        inked += b != RGB(255, 255, 255);
+      }
+    EXPECT_GT(inked, 1000);
+    EXPECT_GE(double(same) / (double(page.cx) * page.cy), 0.99);
+  }
 }
 
 TEST_F(MapPrintTest, FooterFlagsOffLeaveNoFooterButKeepTheQrCode) {
