@@ -209,32 +209,31 @@ TEST_F(MapPrintTest, MapAsWideAsThePageLeavesNoSideMargin) {
 TEST_F(MapPrintTest, BandsBuildTheSameImageAsOneRendering) {
   WinPrintInfo info = Settings(5000);
   info.Date = info.Time = 0;
-  info.PrinterSizeX = 400;
-  info.PrinterSizeY = 300;
+  // 3000 x 2900 pixels of 24 bits pass the 24 MiB band target: two bands of 1472 and 1428 rows.
+  info.PrinterSizeX = 3000;
+  info.PrinterSizeY = 2900;
   info.PrinterReso = 100;
-  info.SizeX = 80;
-  info.SizeY = 60;
-  KwWriteProfileInt(u"SystemEnvMgr", u"MaxBandMB", 8);
-  // 400 pixels of 3 bytes: 8 MiB would be 6990 rows, so force small bands through the probe.
+  info.SizeX = 700;
+  info.SizeY = 700;
+  ASSERT_EQ(DefaultPrintBandRows(3000, 2900, 24, 1), 1472);
   std::unique_ptr<VltImage> banded = RenderPrintImage(*view, info);
   ASSERT_TRUE(banded);
-  auto whole = std::make_shared<gfx::Bitmap>(400, 300, gfx::BitmapFormat::Rgb24);
+  ASSERT_EQ(banded->GetWidth(), 3000);
+  ASSERT_EQ(banded->GetHeight(), 2900);
+  auto whole = std::make_shared<gfx::Bitmap>(3000, 2900, gfx::BitmapFormat::Rgb24);
   whole->Fill(RGB(255, 255, 255));
   gfx::CairoDC dc(whole, 100);
-  ASSERT_EQ(view->DrawPrintPage(dc, 0, 0, 400, 300, 100, info), 1);
-  // The same page drawn in bands of 64 rows, the last one shorter.
-  auto band = std::make_shared<gfx::Bitmap>(400, 64, gfx::BitmapFormat::Rgb24);
-  gfx::CairoDC bandDc(band, 100);
-  int mismatched = 0;
-  for (int y = 0; y < 300; y += 64) {
-    bandDc.PatBlt(0, 0, 400, 64, gfx::WHITENESS);
-    ASSERT_EQ(view->DrawPrintPage(bandDc, 0, -y, 400, 300, 100, info), 1);
-    for (int r = 0; r < std::min(64, 300 - y); ++r)
-      for (int x = 0; x < 400; ++x) mismatched += band->GetPixel(x, r) != whole->GetPixel(x, y + r);
-  }
-  EXPECT_LT(mismatched, 400 * 300 / 100);
-  EXPECT_EQ(banded->GetWidth(), 400);
-  EXPECT_EQ(banded->GetHeight(), 300);
+  ASSERT_EQ(view->DrawPrintPage(dc, 0, 0, 3000, 2900, 100, info), 1);
+  int64_t mismatched = 0, inked = 0;
+  for (int y = 0; y < 2900; ++y)
+    for (int x = 0; x < 3000; ++x) {
+      uint32_t v = 0;
+      banded->GetPixelValue(x, y, v);
+      mismatched += v != whole->GetPixel(x, y);
+      inked += v != RGB(255, 255, 255);
+    }
+  EXPECT_GT(inked, 10000);
+  EXPECT_EQ(mismatched, 0);
 }
 
 TEST_F(MapPrintTest, PosterPrintsFifteenSheetsRowByRow) {
