@@ -73,8 +73,7 @@ bool RenderBands(CTrHoundView& view, const WinPrintInfo& info, int32_t W, int32_
   gfx::CairoDC dc(band, dpi);
   CMainProgress progress;
   progress.SetStatusText(text);
-  progress.SetConfirmCancel(1);
-  progress.Begin(1, 1, 0, 0, 0);
+  progress.Begin(0x11, 1, -1, -1, -1);  // mode 1, Escape asks before it cancels
   bool ok = true;
   for (int32_t y = 0; y < H && ok; y += rows) {
     if (progress.StepTo(y, H)) {
@@ -314,8 +313,7 @@ int32_t PrintToImageOutput(CTrHoundView& view, const WinPrintInfo& info) {
   }
   CMainProgress progress;
   progress.SetStatusText(info.PathName);
-  progress.SetConfirmCancel(1);
-  progress.Begin(1, 1, 0, 0, 0);
+  progress.Begin(0x11, 1, -1, -1, -1);  // mode 1, Escape asks before it cancels
   int32_t error = 0;
   const bool saved = image->SaveFile(info.PathName, &error, &progress);
   progress.End();

@@ -87,7 +87,7 @@ bool SaveViewImageFile(const CopySaveChoice& choice, VltImage& image, int32_t fl
     return false;
   }
   CMainProgress progress;
-  progress.Begin(0x11, 1, 0, 0, 0);
+  progress.Begin(0x11, 1, -1, -1, -1);
   int32_t error = 0;
   const bool saved = !choice.path.empty() && image.SaveFile(choice.path, &error, &progress);
   progress.End();

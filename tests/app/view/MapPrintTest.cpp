@@ -2,12 +2,16 @@
 // zbar, the band and poster arithmetic, the print dialog's rules, and the application's
 // printers.
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
 #include "ViewTestSupport.h"
+#include "app/shell/PaneProgress.h"
 #include "app/shell/PrinterHandles.h"
+#include "ui/base/KwUiSystem.h"
 #include "foundation/KwGlobalHandle.h"
 #include "platform/KwLastError.h"
 #include "raster/image/VltImage.h"
@@ -234,6 +238,45 @@ TEST_F(MapPrintTest, BandsBuildTheSameImageAsOneRendering) {
     }
   EXPECT_GT(inked, 10000);
   EXPECT_EQ(mismatched, 0);
+}
+
+// A status bar that is there, so that the print's progress display polls Escape.
+class StatusBarHost : public PaneProgressHost {
+ public:
+  bool HasWindow() override { return true; }
+  KwString GetPaneText(int pane) override { return texts[pane]; }
+  void SetPaneText(int pane, const KwString& text) override { texts[pane] = text; }
+  void BeginBar(int, int, int, COLORREF, COLORREF, COLORREF) override {}
+  void SetBar(int, int) override {}
+  void AnimateWait(int, int64_t) override {}
+  void InvalidatePane(int) override {}
+  // The user presses Escape once the progress display is up.
+  void SetWaitCursor(bool on) override {
+    if (on) KwGetUiProviders().escape.NotePress();
+  }
+  KwTaskbarProgress* Taskbar() override { return nullptr; }
+  std::map<int, KwString> texts;
+};
+
+TEST_F(MapPrintTest, EscapeAnsweredYesAbortsTheImagePrint) {
+  StatusBarHost host;
+  PaneProgress panes(host);
+  SetPaneProgress(&panes);
+  KwGetUiProviders().escapeDown = nullptr;
+  ProgramWindowActiveHook() = [] { return true; };
+  WinPrintInfo info = Settings(5000);
+  info.ImageOut = 1;
+  for (auto [answer, printed] : {std::pair{IDNO, true}, {IDYES, false}}) {
+    const std::string pdf = Path(answer == IDYES ? "yes.pdf" : "no.pdf");
+    KwGetUiProviders().escape.Clear();
+    boxes->answers.push_back(answer);
+    EXPECT_EQ(Print(info, pdf), printed ? 1 : 0) << answer;
+    EXPECT_EQ(std::filesystem::exists(pdf), printed) << answer;
+  }
+  EXPECT_EQ(boxes->shown.size(), 2u);
+  SetPaneProgress(nullptr);
+  ProgramWindowActiveHook() = nullptr;
+  KwGetUiProviders().escape.Clear();
 }
 
 TEST_F(MapPrintTest, PosterPrintsFifteenSheetsRowByRow) {
