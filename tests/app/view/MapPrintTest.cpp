@@ -480,3 +480,55 @@ TEST_F(MapPrintTest, PreviewReferencePointAndPosterGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MapPrintTest, PreviewOfAMapLargerThanThePageShrinksItsArea) {
+  QPrintPreview preview;
+  PrintQuickState state;
+  state.Load();
+  ASSERT_TRUE(view->GetPrintInfoForView(state.working));
+  state.initial = state.working;
+  state.mode = 0;
+  state.scale = 100;  // the view's 2 km at 1:100 is 20 m of paper
+  auto picture = std::make_shared<gfx::Bitmap>(300, 300, gfx::BitmapFormat::Rgb24);
+  gfx::CairoDC dc(picture);
+  std::vector<uint32_t> posted;
+  KwString message;
+  EXPECT_EQ(preview.Render(dc, 300, 300, state, *doc, &message, [&](uint32_t m, uint64_t, int64_t) { posted.push_back(m); }), 0);
+  EXPECT_EQ(posted, std::vector<uint32_t>{0x501});
+  EXPECT_NEAR(state.working.SizeX, 210, 0.2);  // the A4 page in whole printer pixels
+  EXPECT_NEAR(state.working.SizeY, 297, 0.2);
+  EXPECT_LT(state.working.PrintViewRect.width, state.initial.PrintViewRect.width);
+  EXPECT_EQ(state.working.PrintViewRect.cx, state.initial.PrintViewRect.cx);
+}
+
+TEST_F(MapPrintTest, PrintCommandsOfTheDispatcher) {
+  // Without a dialog to ask with there is nothing to print.
+  SetPrintDialogRunner(nullptr);
+  EXPECT_EQ(DocOnPrintMap(*doc, 0), -2);
+  // The range print starts the zoom tool in its range-print mode.
+  EXPECT_EQ(DocOnPrintMap(*doc, 1), 4);
+  int asked = 0;
+  SetPrintDialogRunner([&](CTrHoundDoc&, CTrHoundView& v, const _FPOINT* range, WinPrintInfo& info, PrintJobOptions& o) {
+    ++asked;
+    if (asked == 1) return false;  // cancelled
+    EXPECT_TRUE(v.GetPrintInfoForView(info));
+    if (range) info.PrintViewRect = _ROTRECT{(range[0].x + range[1].x) / 2, (range[0].y + range[1].y) / 2, 500, 400, 0};
+    o.outputPath = KwUtf8ToUtf16(Path(range ? "range.pdf" : "command.pdf"));
+    return true;
+  });
+  EXPECT_EQ(DocOnPrintMap(*doc, 0), 9);
+  EXPECT_EQ(DocOnPrintMap(*doc, 2), 1);
+  EXPECT_TRUE(std::filesystem::exists(Path("command.pdf")));
+  EXPECT_EQ(DocPrintRange(*doc, *view, _FPOINT{100, 100, 0}, _FPOINT{600, 500, 0}), 1);
+  EXPECT_TRUE(std::filesystem::exists(Path("range.pdf")));
+  SetPrintDialogRunner(nullptr);
+
+  // A project without layers prints nothing.
+  CTrHoundDoc empty;
+  empty.OnNewDocument();
+  EXPECT_EQ(DocOnPrintMap(empty, 0), -2);
+}
+
+}  // namespace
