@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "app/view/SaveViewImage.h"
 #include "app/view/wx/PrintQuickDlg.h"
 #include "app/view/wx/TrHoundViewWnd.h"
+#include "foundation/KwProfile.h"
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
 #include "model/project/VltModelStartup.h"
@@ -133,6 +135,34 @@ TEST(PrintDialogGui, OpensWithEveryControlAndPrintsToThePdfFilePrinter) {
   ASSERT_TRUE(printer);
   EXPECT_EQ(PrintMapJob(view, printer.get(), job, options), 1);
   EXPECT_NE(Shell("pdfinfo " + pdf).find("Pages:           1"), std::string::npos);
+
+  // Poster output and the scale bar switched by clicks, then Cancel: what the refreshes wrote
+  // stays in the settings.
+  {
+    PrintQuickState again;
+    again.Load();
+    ASSERT_TRUE(view.GetPrintInfoForView(again.working));
+    KwDialogBase* d = CreatePrintQuickDlg(frame, again, doc);
+    d->Show();
+    ui_test::Settle(400);
+    wxUIActionSimulator sim;
+    for (int32_t id : {2606, 2605}) {
+      wxWindow* box = d->Control(id);
+      ASSERT_NE(box, nullptr) << id;
+      sim.MouseMove(box->GetScreenRect().GetLeftTop() + wxPoint(8, box->GetSize().y / 2));
+      ui_test::Settle(50);
+      sim.MouseClick();
+      ui_test::Settle(200);
+    }
+    EXPECT_EQ(d->ControlText(2606), u"1");
+    EXPECT_TRUE(d->Control(2103)->IsEnabled());
+    EXPECT_FALSE(d->Control(2201)->IsEnabled());
+    Shot("-poster");
+    d->EndWith(2);
+    d->Destroy();
+    EXPECT_EQ(KwGetProfileInt(u"PrintQuickDlg", u"Poster", 0), 1);
+    EXPECT_EQ(KwGetProfileInt(u"PrintQuickDlg", u"ScaleBar", 1), 0);
+  }
 
   // The save dialog: the clipboard greys the path and the world file.
   CopySaveChoice choice;
