@@ -532,3 +532,30 @@ TEST_F(MapPrintTest, PrintCommandsOfTheDispatcher) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MapPrintTest, ElevenPrintedScalesLeaveTheTenNewestInTheSettings) {
+  PrintQuickState state;
+  state.Load();
+  WinPrintInfo info;
+  for (int i = 1; i <= 11; ++i) {
+    state.scale = i * 1000 + 0.4;
+    state.SetupPrintInfo(info, true);
+  }
+  PrintQuickState stored;
+  stored.Load();
+  ASSERT_EQ(stored.history.size(), 10u);
+  EXPECT_EQ(stored.history.front(), 11000);
+  EXPECT_EQ(stored.history.back(), 2000);
+  EXPECT_DOUBLE_EQ(KwGetProfileDouble(u"PrintQuickDlg", u"Scale", 0), 11000.4);
+  // Mode 1 takes the preview's scale and leaves the history alone.
+  state.mode = 1;
+  state.scale = 777;
+  state.SetupPrintInfo(info, true);
+  stored.Load();
+  EXPECT_EQ(stored.history.front(), 11000);
+  EXPECT_EQ(info.ScaleDenomi, 777);
+}
+
+}  // namespace
