@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <set>
 
 #include "app/doc/CTrHoundDoc.h"
 #include "app/shell/CTrHound2App.h"
@@ -113,8 +115,18 @@ TEST(PrintDialogGui, OpensWithEveryControlAndPrintsToThePdfFilePrinter) {
     ASSERT_NE(c, nullptr) << id;
     EXPECT_EQ(c->text, text) << id;
   }
-  for (int32_t id : {2101, 2102, 2103, 2104, 2201, 2202, 2302, 2303, 2403, 2601, 2604, 2738, 2751, 1, 2})
-    EXPECT_NE(probe.Find(id), nullptr) << id;
+  // Every control of the table is there; those the dialog does not replace show its text.
+  const std::optional<KwDialogTable> table = KwDialogTables::Get().Make(1501);
+  ASSERT_TRUE(table);
+  const std::set<int32_t> replaced = {1, 2, 2101, 2102, 2103, 2104, 2301, 2738};
+  for (const KwControlDef& c : table->controls) {
+    if (c.id == IDC_STATIC || c.kind == KwControlKind::GroupBox) continue;
+    const KwControlProbe* shown = probe.Find(c.id);
+    ASSERT_NE(shown, nullptr) << c.id;
+    if (!replaced.count(c.id) && (c.kind == KwControlKind::CheckBox || c.kind == KwControlKind::RadioButton))
+      EXPECT_EQ(shown->text, c.text) << c.id;
+    if (c.kind == KwControlKind::DropList) EXPECT_EQ(shown->items, c.items) << c.id;
+  }
   EXPECT_EQ(probe.Find(2202)->items.size(), 10u);
   EXPECT_EQ(probe.Find(2201)->items.size(), 6u);
   EXPECT_FALSE(probe.Find(2604)->shown);
