@@ -123,9 +123,12 @@ TEST(PrintDialogGui, OpensWithEveryControlAndPrintsToThePdfFilePrinter) {
     if (c.id == IDC_STATIC || c.kind == KwControlKind::GroupBox) continue;
     const KwControlProbe* shown = probe.Find(c.id);
     ASSERT_NE(shown, nullptr) << c.id;
-    if (!replaced.count(c.id) && (c.kind == KwControlKind::CheckBox || c.kind == KwControlKind::RadioButton))
+    if (!replaced.count(c.id) && (c.kind == KwControlKind::CheckBox || c.kind == KwControlKind::RadioButton)) {
       EXPECT_EQ(shown->text, c.text) << c.id;
-    if (c.kind == KwControlKind::DropList) EXPECT_EQ(shown->items, c.items) << c.id;
+    }
+    if (c.kind == KwControlKind::DropList) {
+      EXPECT_EQ(shown->items, c.items) << c.id;
+    }
   }
   EXPECT_EQ(probe.Find(2202)->items.size(), 10u);
   EXPECT_EQ(probe.Find(2201)->items.size(), 6u);
