@@ -19,6 +19,7 @@
 #include "app/view/PrintPageText.h"
 #include "app/view/PrintPreview.h"
 #include "app/view/PrintQuickLogic.h"
+#include "app/view/SaveViewImage.h"
 #include "model/base/CoordInfo.h"
 #include "model/base/CoordInfoData.h"
 #include "platform/gfx/Bitmap.h"
@@ -556,6 +557,39 @@ TEST_F(MapPrintTest, ElevenPrintedScalesLeaveTheTenNewestInTheSettings) {
   stored.Load();
   EXPECT_EQ(stored.history.front(), 11000);
   EXPECT_EQ(info.ScaleDenomi, 777);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapPrintTest, AJobThatCannotWriteItsFileIsReported) {
+  WinPrintInfo info = Settings(5000);
+  EXPECT_EQ(Print(info, Path("missing/folder/page.pdf")), 0);
+  EXPECT_EQ(boxes->shown.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(Path("missing/folder/page.pdf")));
+}
+
+// A clipboard that refuses everything.
+class RefusingClipboard : public KwFakeClipboard {
+ public:
+  bool SetData(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>&) override { return false; }
+  bool SetImage(const gfx::Bitmap&) override { return false; }
+};
+
+TEST_F(MapPrintTest, ClipboardOutputThatTheClipboardRefusesIsReported) {
+  KwInstallFake<RefusingClipboard>(KwUiServicesOf(*m_runtime).clipboard);
+  InstallImageClipboardSink();
+  WinPrintInfo info = Settings(5000);
+  info.BitmapPrinter = 1;
+  info.FileOut = 1;
+  info.PathName = u"@Clipboard@";
+  info.PrinterSizeX = 200;
+  info.PrinterSizeY = 150;
+  info.PrinterReso = 50;
+  EXPECT_EQ(PrintToImageOutput(*view, info), 0);
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].text, u"クリップボードにコピーできませんでした");
 }
 
 }  // namespace
