@@ -34,7 +34,7 @@ constexpr int32_t kScaleEdit = 2101, kFileEdit = 2102, kPosterX = 2103, kPosterY
                   kPrinterButton = 2301, kScaleMenu = 2302, kPaperMenu = 2303, kMode0 = 2401, kMode1 = 2402,
                   kMode2 = 2403, kImage = 2601, kClipboard = 2602, kFile = 2603, kCompass = 2604, kScaleBar = 2605,
                   kPoster = 2606, kQr = 2607, kDate = 2612, kTime = 2613, kFtScale = 2614, kInfo = 2738, kPreview = 2751,
-                  kModeBox = 2400;
+                  kModeBox = 2400, kChoiceBox = 2398, kPreviewBox = 2399;
 const char16_t kPreviewClass[] = u"QPrintPreview";
 
 KwDialogTable PrintQuickDlgTable() {
@@ -52,55 +52,61 @@ KwDialogTable PrintQuickDlgTable() {
     d.row = row;
     d.size = size;
     if (kind == K::Custom) d.className = kPreviewClass;
-    if (kind == K::RadioButton) d.group = box;
+    d.group = box;
     t.controls.push_back(std::move(d));
   };
   add(IDC_STATIC, K::Static,
       u"印刷は、地図の領域、印刷する紙のサイズ、印刷縮尺の3つのパラメーターで行われますが、指定できるのは2つで、他の1つは指定された2つから決まります",
-      0, 0, {300, 0});
+      0);
   add(IDC_STATIC, K::Static, u"以下の3通りのうち、1つを選択してください", 1);
+  // The choices on the left, the preview on the right, as wide as a screen allows.
+  add(kChoiceBox, K::GroupBox, u"", 2);
+  add(kPreviewBox, K::GroupBox, u"", 2);
+  box = kChoiceBox;
   // The three modes share one box so that the toolkit keeps them one group.
-  add(kModeBox, K::GroupBox, u"", 2);
+  add(kModeBox, K::GroupBox, u"", 0);
   box = kModeBox;
-  add(kMode0, K::RadioButton, u"現在の表示領域を、指定した縮尺で印刷します(&1)", 2);
-  add(kMode1, K::RadioButton, u"現在の表示領域を、現在の設定用紙に（目いっぱいの大きさで）印刷します(&2)", 3);
-  add(kMode2, K::RadioButton, u"現在の表示領域を中心として、縮尺を指定して、現在の設定用紙に\r\n目いっぱいの大きさで）印刷します(&3)", 4);
-  box = 0;
-  add(kInfo, K::Static, u"", 5, 0, {300, 0});
-  add(IDC_STATIC, K::Static, u"地理院地図ズームレベル", 6);
-  add(kZoom, K::DropList, u"", 6, 0, {},
+  add(kMode0, K::RadioButton, u"現在の表示領域を、指定した縮尺で印刷します(&1)", 0);
+  add(kMode1, K::RadioButton, u"現在の表示領域を、現在の設定用紙に（目いっぱいの大きさで）印刷します(&2)", 1);
+  add(kMode2, K::RadioButton, u"現在の表示領域を中心として、縮尺を指定して、現在の設定用紙に\r\n目いっぱいの大きさで）印刷します(&3)", 2);
+  box = kChoiceBox;
+  add(kInfo, K::Static, u"", 1, 0, {240, 0});
+  add(IDC_STATIC, K::Static, u"地理院地図ズームレベル", 2);
+  add(kZoom, K::DropList, u"", 2, 0, {},
       {u"自 動", u"ズームレベル18", u"ズームレベル17", u"ズームレベル16", u"ズームレベル15", u"ズームレベル14",
        u"ズームレベル13", u"ズームレベル12", u"ズームレベル11", u"ズームレベル10"});
-  add(IDC_STATIC, K::Static, u"縮尺 1 /", 7);
-  add(kScaleEdit, K::Edit, u"", 7, 0, {60, 0});
-  add(kScaleMenu, K::Button, u"▼", 7);
+  add(IDC_STATIC, K::Static, u"縮尺 1 /", 2);
+  add(kScaleEdit, K::Edit, u"", 2, 0, {50, 0});
+  add(kScaleMenu, K::Button, u"▼", 2);
   add(kImage, K::CheckBox,
       u"イメージにして印刷する\n処理速度は低下しますが、プリンタとプリンタドライバーによっては、正常に印刷するにはこちらの処理が必要になります(&I)",
-      8);
-  add(kClipboard, K::CheckBox, u"イメージを作成してクリップボードに貼り付けます(&C)", 9);
-  add(kFile, K::CheckBox, u"イメージを作成してファイルに保存します", 10);
-  add(kFileEdit, K::Edit, u"", 11, 0, {200, 0});
-  add(IDC_STATIC, K::Static, u"解像度(&R)", 12);
-  add(kReso, K::DropList, u"", 12, 0, {}, {u"100", u"200", u"300", u"400", u"600", u"1000"});
-  add(IDC_STATIC, K::Static, u"DPI", 12);
-  add(kScaleBar, K::CheckBox, u"スケールバー", 13);
-  add(kQr, K::CheckBox, u"QRコード（地図URL）", 13);
-  add(kCompass, K::CheckBox, u"コンパス", 13, kKwHidden | kKwDisabled);
-  add(kPrinterButton, K::Button, u"プリンタ選択", 13);
-  add(kPoster, K::CheckBox, u"大判分割印刷", 14);
-  add(IDC_STATIC, K::Static, u"想定サイズ", 14);
-  add(kPosterX, K::Edit, u"", 14, 0, {40, 0});
-  add(IDC_STATIC, K::Static, u"X", 14);
-  add(kPosterY, K::Edit, u"", 14, 0, {40, 0});
-  add(IDC_STATIC, K::Static, u"(mm)", 14);
-  add(kPaperMenu, K::Button, u"...", 14);
-  add(IDC_STATIC, K::Static, u"フッター出力", 15);
-  add(kDate, K::CheckBox, u"日付(&D)", 15);
-  add(kTime, K::CheckBox, u"時刻(&T)", 15);
-  add(kFtScale, K::CheckBox, u"縮尺(&S)", 15);
-  add(kPreview, K::Custom, u"", 16, 0, {300, 150});
-  add(IDOK, K::Button, u"OK", 17, kKwDefault);
-  add(IDCANCEL, K::Button, u"キャンセル", 17);
+      3);
+  add(kClipboard, K::CheckBox, u"イメージを作成してクリップボードに貼り付けます(&C)", 4);
+  add(kFile, K::CheckBox, u"イメージを作成してファイルに保存します", 5);
+  add(kFileEdit, K::Edit, u"", 5, 0, {130, 0});
+  add(IDC_STATIC, K::Static, u"解像度(&R)", 6);
+  add(kReso, K::DropList, u"", 6, 0, {}, {u"100", u"200", u"300", u"400", u"600", u"1000"});
+  add(IDC_STATIC, K::Static, u"DPI", 6);
+  add(kScaleBar, K::CheckBox, u"スケールバー", 6);
+  add(kQr, K::CheckBox, u"QRコード（地図URL）", 6);
+  add(kCompass, K::CheckBox, u"コンパス", 6, kKwHidden | kKwDisabled);
+  add(kPrinterButton, K::Button, u"プリンタ選択", 6);
+  add(kPoster, K::CheckBox, u"大判分割印刷", 7);
+  add(IDC_STATIC, K::Static, u"想定サイズ", 7);
+  add(kPosterX, K::Edit, u"", 7, 0, {40, 0});
+  add(IDC_STATIC, K::Static, u"X", 7);
+  add(kPosterY, K::Edit, u"", 7, 0, {40, 0});
+  add(IDC_STATIC, K::Static, u"(mm)", 7);
+  add(kPaperMenu, K::Button, u"...", 7);
+  add(IDC_STATIC, K::Static, u"フッター出力", 8);
+  add(kDate, K::CheckBox, u"日付(&D)", 8);
+  add(kTime, K::CheckBox, u"時刻(&T)", 8);
+  add(kFtScale, K::CheckBox, u"縮尺(&S)", 8);
+  box = kPreviewBox;
+  add(kPreview, K::Custom, u"", 0, 0, {180, 200});
+  box = 0;
+  add(IDOK, K::Button, u"OK", 3, kKwDefault);
+  add(IDCANCEL, K::Button, u"キャンセル", 3);
   return t;
 }
 
