@@ -425,8 +425,11 @@ bool RunPrintDialog(CTrHoundDoc& doc, CTrHoundView& view, const _FPOINT* range, 
       if (const double d = PrintDialogScaleFor(s); d > 0) state.scale = d;
     if (!view.GetPrintInfoForView(state.working)) return false;
   }
-  CPrintQuickDlg dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, state, doc);
-  if (dialog.RunModal() != IDOK) return false;
+  {
+    // The dialog goes before the job asks anything more.
+    CPrintQuickDlg dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, state, doc);
+    if (dialog.RunModal() != IDOK) return false;
+  }
   state.SetupPrintInfo(info, true);
   options = state.JobOptions();
   return info.BitmapPrinter || AskPdfPath(options);
