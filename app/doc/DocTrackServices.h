@@ -35,6 +35,9 @@ class DocTrackServices : public VltTrackServices {
   void AddMeasureRect(const _FRECT& rect) override;
   std::unique_ptr<VltNetMeshSource> OpenNetMeshes(VltMgr& project, const KwString& slot) override;
   std::unique_ptr<KwProgress> BeginProgress(int32_t flags) override;
+  void PrintRange(VltTrackView& view, const _FPOINT& a, const _FPOINT& b) override;
+  bool RunCopySaveDialog() override;
+  bool SaveRangeImage(VltImage& image, int32_t flag) override;
 
   std::function<void()> beep;
 

@@ -21,6 +21,8 @@
 #include "app/tiles/TileCommands.h"
 #include "app/tiles/wx/TileDialogs.h"
 #include "app/tools/KwTrack.h"
+#include "app/shell/PrinterHandles.h"
+#include "app/view/wx/PrintQuickDlg.h"
 #include "app/view/wx/TrHoundViewWnd.h"
 #include "platform/KwString.h"
 #include "platform/Runtime.h"
@@ -111,6 +113,8 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
   m_docCommands.On(kIdFileSave, [this] { m_doc->OnFileSave(); });
   m_docCommands.On(kIdFileSaveAs, [this] { m_doc->OnFileSaveAs(); });
   m_docCommands.OnUpdateRange(kIdFileSave, kIdFileSaveAs, [this](KwCmdUI& ui) { ui.Enable(m_doc->OnFileSaveUI()); });
+  // The print commands and their dialogs join the dispatcher before its table is built.
+  InstallPrintWindows();
   // The ribbon's document and view commands go through the document's dispatcher.
   RegisterTileCommandHandlers();
   AddDocumentCommands(m_docCommands, *m_doc);
@@ -132,6 +136,15 @@ TrHoundDocTemplate::~TrHoundDocTemplate() {
 
 void TrHoundDocTemplate::InstallSlots() {
   CTrHound2AppSlots& slots = m_app.Slots();
+  // The start-up printer; a machine without any printer still starts.
+  slots.updatePrinters = [] {
+    GetAppPrinters().UpdateDefaultPrinter();
+    return true;
+  };
+  slots.freePrinters = [] {
+    GetAppPrinters().Free();
+    return true;
+  };
   slots.openDocument = [this](const KwString& path, bool /*visible*/) -> CTrHoundDoc* {
     return m_doc->OpenProjectFile(path) == 1 ? m_doc.get() : nullptr;
   };
