@@ -99,6 +99,16 @@ bool AttrPlacementAcceptable(int x, int y, int w, int h, const RECT& v) {
          x + w <= (v.right - v.left) + 32 && y + h <= (v.bottom - v.top) + 32;
 }
 
+SIZE AttrAlignMenuItemSize(int dpi) { return SIZE{dpi * 112 / 96, dpi * 24 / 96}; }
+
+RECT AttrAlignMenuFrame(const RECT& item) {
+  return RECT{item.left + 8, item.top + 4, item.left + 8 + (item.bottom - item.top - 8) * 5 / 2, item.bottom - 4};
+}
+
+void DrawAttrAlignMenuItem(gfx::DC& dc, const RECT& item, const KwAlignMenuItem& state) {
+  KwDrawAlignMenuItemBox(dc, item, AttrAlignMenuFrame(item), state);
+}
+
 // ---- item report ---------------------------------------------------------------------------
 
 bool AttrInqLogic::ShowItem(const _ITEMID& ref, bool isWideArea, bool clear) {

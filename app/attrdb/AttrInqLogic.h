@@ -17,6 +17,10 @@
 
 class VltDb;
 class VltMgr;
+struct KwAlignMenuItem;
+namespace gfx {
+class DC;
+}
 class QShapePat;
 class QShapeT;
 
@@ -75,6 +79,12 @@ std::vector<int> AttrZonesShown(double lon);
 KwString AttrElevationText(intptr_t result, double z, const KwString& source);
 // The saved placement fits the virtual screen (inclusive right and bottom).
 bool AttrPlacementAcceptable(int x, int y, int w, int h, const RECT& screen);
+
+// The alignment menu of a cell: items dpi x 112 / 96 wide and dpi x 24 / 96 high, each a frame
+// two and a half times as wide as high with a dot at the anchor, then the name.
+SIZE AttrAlignMenuItemSize(int dpi);
+RECT AttrAlignMenuFrame(const RECT& item);
+void DrawAttrAlignMenuItem(gfx::DC& dc, const RECT& item, const KwAlignMenuItem& state);
 
 class AttrInqLogic {
  public:

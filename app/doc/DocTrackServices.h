@@ -29,7 +29,17 @@ class DocTrackServices : public VltTrackServices {
   VltCJBK* GetTileBackground(VltMgr& project) override;
   void ExportMapTiles(const _FRECT& range) override;
 
+  std::unique_ptr<VltInquiryWindow> CreateInquiryWindow(VltMgr& project, int32_t mode) override {
+    return createInquiryWindow ? createInquiryWindow(project, mode) : nullptr;
+  }
+  void CloseInquiryWindows() override {
+    if (closeInquiryWindows) closeInquiryWindows();
+  }
+
   std::function<void()> beep;
+  // The attribute inquiry's window, made by the window side.
+  std::function<std::unique_ptr<VltInquiryWindow>(VltMgr& project, int32_t mode)> createInquiryWindow;
+  std::function<void()> closeInquiryWindows;
 
  private:
   CTrHoundDoc& m_doc;

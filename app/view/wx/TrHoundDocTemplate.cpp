@@ -1,11 +1,13 @@
 #include "app/view/wx/TrHoundDocTemplate.h"
 
+#include <wx/app.h>
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/utils.h>
 
+#include "app/attrdb/wx/CAttrInqDlg.h"
 #include "app/attrdb/wx/CDbFieldSetup.h"
 #include "app/doc/DocTrackServices.h"
 #include "app/layers/LayerTreeModel.h"
@@ -77,6 +79,10 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
   if (Runtime* runtime = Runtime::Current()) {
     auto services = std::make_unique<DocTrackServices>(*m_doc);
     services->beep = [] { wxBell(); };
+    services->createInquiryWindow = [](VltMgr& project, int32_t mode) {
+      return MakeAttrInqWindow(wxTheApp->GetTopWindow(), project, mode);
+    };
+    services->closeInquiryWindows = CloseAttrInqWindows;
     m_previousServices = VltSetTrackServices(*runtime, std::move(services));
   }
   // The framework's save and save-as ids.

@@ -1,0 +1,184 @@
+// The point inquiry window, its list and the field value dialog under a display, and the
+// alignment menu's painter. With TRH_ATTRINQ_SHOT set to a path prefix the screen is saved
+// while each window is up.
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+
+#include "app/attrdb/AttrInqLogic.h"
+#include "app/attrdb/wx/CAttrInqDlg.h"
+#include "app/attrdb/wx/CAttrListCtrl.h"
+#include "app/layers/SymbologyTestUtil.h"
+#include "model/db/VltDb.h"
+#include "model/db/VltFieldType.h"
+#include "model/layer/VltLayer.h"
+#include "model/project/VltMgr.h"
+#include "online/tiles/CJElevation.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/DC.h"
+#include "tests/ui/DialogTestSupport.h"
+#include "tests/ui/UiTestSession.h"
+#include "ui/base/wx/KwWxMessages.h"
+#include "ui/base/wx/KwWxText.h"
+#include "ui/controls/KwPropListRules.h"
+
+namespace {
+
+void Shot(const char* suffix) {
+  const char* base = std::getenv("TRH_ATTRINQ_SHOT");
+  if (!base) return;
+  const std::string file = std::string(base) + suffix + ".png";
+  setenv("TRH_ATTRINQ_SHOT_FILE", file.c_str(), 1);
+  ui_test::ShotIfAsked("TRH_ATTRINQ_SHOT_FILE");
+}
+
+wxPoint CellCentre(wxGrid* grid, int row, int col) {
+  const wxRect r = grid->CellToRect(row, col);
+  const wxPoint p = grid->CalcScrolledPosition(r.GetPosition());
+  return grid->GetGridWindow()->ClientToScreen(p + wxPoint(r.width / 2, r.height / 2));
+}
+
+struct Project {
+  Project() {
+    EnsureModelStarted(ui_test::UiSession::Get().runtime());
+    mgr = std::make_unique<VltMgr>(0);
+    layer = new VltLayer();
+    layer->SetName(u"駅");
+    mgr->AddLayer(layer);
+    auto* table = new VltDb();
+    table->AddFieldNamed(kVltTypeString, u"名前", 0, 100);
+    table->AddFieldNamed(kVltTypeString, u"URL", 0, 100);
+    table->AddRecords(1, -1);
+    table->SetValueText(0, 1, u"東京", 0);
+    table->SetValueText(1, 1, u"https://example.org/", 0);
+    layer->SetDb(kVltKindPnt, table, 1);
+  }
+  _ITEMID Item() const {
+    _ITEMID ref{};
+    _ITEMID::Init(ref, int32_t(layer->GetId()), kVltKindPnt, 1);
+    return ref;
+  }
+  std::unique_ptr<VltMgr> mgr;
+  VltLayer* layer = nullptr;
+};
+
+}  // namespace
+
+TEST(AttrInqGui, WindowShowsAPositionReportAndAnItemWithItsLink) {
+  UI_REQUIRE_DISPLAY();
+  Project project;
+  auto* window = new CAttrInqDlg(nullptr);
+  window->logic.project = project.mgr.get();
+  int elevationAsks = 0;
+  window->startElevation = [&elevationAsks](wxWindow*, const double*) { return ++elevationAsks, 1; };
+  window->Show();
+  ui_test::Settle(100);
+  CAttrListCtrl* list = window->List();
+  ASSERT_TRUE(list);
+  EXPECT_EQ(window->GetTitle(), wxString::FromUTF8("属性表示"));
+  window->ShowPositionInfo2(_FPOINT(137.95, 36.1, 0));
+  ASSERT_TRUE(ui_test::WaitFor([&] { return elevationAsks == 1; }));
+  EXPECT_EQ(list->GetNumberRows(), int(window->logic.list.rows.size()));
+  EXPECT_EQ(list->GetCellValue(0, 0), wxString::FromUTF8("緯度"));
+  EXPECT_EQ(list->GetCellValue(0, 1), wxString::FromUTF8("36:06:00.0"));
+  EXPECT_EQ(list->GetCellBackgroundColour(0, 0), wxColour(220, 255, 192));
+  // The answer of the elevation query arrives as a message and fills the elevation row.
+  CJElevationRecord record{137.95, 36.1, 712.34};
+  window->GetEventHandler()->ProcessEvent(*std::make_unique<KwMessageEvent>(
+      KwMessage{uint32_t(AttrInqLogic::kElevationMessage), 0, 1, reinterpret_cast<intptr_t>(&record)}));
+  EXPECT_EQ(list->GetCellValue(5, 1), wxString::FromUTF8("712.3 m"));
+  ui_test::Settle(100);
+  Shot("-position");
+
+  window->SetQueryPoint(project.Item(), false, true);
+  ui_test::Settle(50);
+  ASSERT_EQ(list->GetNumberRows(), 3);
+  EXPECT_EQ(list->GetCellValue(2, 1), wxString::FromUTF8("https://example.org/"));
+  EXPECT_TRUE(list->GetCellFont(2, 1).GetUnderlined());
+  EXPECT_EQ(list->GetCellTextColour(2, 1), wxColour(0, 0, 255));
+  // Ctrl+C copies the values of the selected rows.
+  KwString copied;
+  window->copyText = [&copied](const KwString& text) { copied = text; };
+  list->SelectRow(1);
+  window->RunCommand(AttrInqLogic::kCopySelected);
+  EXPECT_EQ(copied, u"東京\r\n");
+  Shot("-item");
+  window->Destroy();
+  ui_test::Settle(30);
+}
+
+TEST(AttrInqGui, ARightClickOnAnyRowReachesTheParentAs0x611) {
+  UI_REQUIRE_DISPLAY();
+  AttrListData data;
+  data.Add(u"レイヤー名", u"駅", AttrRowClass::kLayerName);
+  data.Add({}, {});
+  data.Add(u"名前", u"東京", AttrRowClass::kOtherField);
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(40, 40), wxSize(400, 300));
+  auto* panel = new wxPanel(frame);
+  auto* list = new CAttrListCtrl(panel, 2501, data);
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(list, 1, wxEXPAND);
+  panel->SetSizer(sizer);
+  std::vector<KwMessage> got;
+  panel->Bind(KwEVT_MESSAGE, [&got](KwMessageEvent& e) { got.push_back(e.Message()); });
+  list->Refill();
+  frame->Show();
+  frame->Layout();
+  ui_test::Settle(150);
+  wxUIActionSimulator sim;
+  sim.MouseMove(CellCentre(list, 1, 1));
+  ui_test::Settle(30);
+  sim.MouseClick(wxMOUSE_BTN_RIGHT);
+  ASSERT_TRUE(ui_test::WaitFor([&] { return !got.empty(); }));
+  EXPECT_EQ(got[0].message, uint32_t(AttrInqLogic::kCellMenuMessage));
+  EXPECT_EQ(got[0].wParam, 1u);
+  EXPECT_EQ(got[0].lParam, 0);
+  frame->Destroy();
+  ui_test::Settle(20);
+}
+
+TEST(AttrInqGui, FieldValueDialogHidesBrowseWhenAsked) {
+  UI_REQUIRE_DISPLAY();
+  for (int browse : {1, 0}) {
+    auto* dialog = new CDbFieldValue(nullptr);
+    dialog->currentText = u"東京";
+    dialog->newText = u"東京";
+    dialog->browse = browse;
+    dialog->Show();
+    ui_test::Settle(100);
+    EXPECT_EQ(dialog->GetTitle(), wxString::FromUTF8("フィールド値の編集"));
+    ASSERT_TRUE(dialog->Control(2301));
+    EXPECT_EQ(dialog->Control(2301)->IsShown(), browse == 1);
+    EXPECT_EQ(dialog->ControlText(2101), u"東京");
+    if (browse) Shot("-value");
+    dialog->Destroy();
+    ui_test::Settle(30);
+  }
+}
+
+TEST(AttrAlignMenu, ItemsFollowTheDpiAndTheHiddenEntryHasAGreyDotAtTheCentre) {
+  const SIZE size = AttrAlignMenuItemSize(144);
+  EXPECT_EQ(size.cx, 168);
+  EXPECT_EQ(size.cy, 36);
+  const RECT item{0, 0, size.cx, size.cy};
+  const RECT frame = AttrAlignMenuFrame(item);
+  EXPECT_EQ(frame.right - frame.left, (36 - 8) * 5 / 2);
+  struct Case {
+    KwAlignMenuItem state;
+    POINT at;
+    COLORREF dot;
+  } cases[] = {
+      {{9, false, false}, {frame.left + (frame.right - frame.left) / 2, frame.top + (frame.bottom - frame.top) / 2}, RGB(128, 128, 128)},
+      {{9, true, true}, {frame.left + (frame.right - frame.left) / 2, frame.top + (frame.bottom - frame.top) / 2}, RGB(128, 128, 128)},
+      {{0, false, false}, {frame.left + 1, frame.top + 1}, RGB(255, 0, 0)},
+      {{8, true, false}, {frame.right - 1, frame.bottom - 1}, RGB(255, 128, 128)},
+  };
+  for (const Case& c : cases) {
+    auto bitmap = std::make_shared<gfx::Bitmap>(size.cx, size.cy, gfx::BitmapFormat::Rgb24);
+    gfx::CairoDC dc(bitmap);
+    DrawAttrAlignMenuItem(dc, item, c.state);
+    EXPECT_EQ(bitmap->GetPixel(c.at.x, c.at.y), c.dot) << c.state.index;
+    EXPECT_EQ(bitmap->GetPixel(1, 1), c.state.selected ? RGB(207, 206, 227) : RGB(249, 248, 247));
+  }
+}
