@@ -9,6 +9,7 @@
 
 #include "app/attrdb/wx/CAttrInqDlg.h"
 #include "app/attrdb/wx/CDbFieldSetup.h"
+#include "app/attrdb/wx/CSearchAllDlg.h"
 #include "app/doc/DocTrackServices.h"
 #include "app/layers/LayerTreeModel.h"
 #include "app/layers/LayersBar2.h"
@@ -89,6 +90,11 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
   m_docCommands.On(kIdFileSave, [this] { m_doc->OnFileSave(); });
   m_docCommands.On(kIdFileSaveAs, [this] { m_doc->OnFileSaveAs(); });
   m_docCommands.OnUpdateRange(kIdFileSave, kIdFileSaveAs, [this](KwCmdUI& ui) { ui.Enable(m_doc->OnFileSaveUI()); });
+  // The search over all layers is a window of its own.
+  RegisterDocCommandHandler(u"OnSearchAll", [](CTrHoundDoc&, DocCommandCall&) {
+    ShowSearchAllDlg();
+    return 1;
+  });
   // The ribbon's document and view commands go through the document's dispatcher.
   AddDocumentCommands(m_docCommands, *m_doc);
 }

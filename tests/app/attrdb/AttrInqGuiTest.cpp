@@ -2,13 +2,18 @@
 // alignment menu's painter. With TRH_ATTRINQ_SHOT set to a path prefix the screen is saved
 // while each window is up.
 #include <gtest/gtest.h>
+#include <wx/combobox.h>
 #include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/radiobut.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
 #include "app/attrdb/AttrInqLogic.h"
 #include "app/attrdb/wx/CAttrInqDlg.h"
 #include "app/attrdb/wx/CAttrListCtrl.h"
+#include "app/attrdb/wx/CSearchAllDlg.h"
+#include "platform/KwFormat.h"
 #include "app/layers/SymbologyTestUtil.h"
 #include "model/db/VltDb.h"
 #include "model/db/VltFieldType.h"
@@ -181,4 +186,77 @@ TEST(AttrAlignMenu, ItemsFollowTheDpiAndTheHiddenEntryHasAGreyDotAtTheCentre) {
     EXPECT_EQ(bitmap->GetPixel(c.at.x, c.at.y), c.dot) << c.state.index;
     EXPECT_EQ(bitmap->GetPixel(1, 1), c.state.selected ? RGB(207, 206, 227) : RGB(249, 248, 247));
   }
+}
+
+TEST(SearchAllGui, ALargeSearchStopsWithinOneStepAndTheWindowStaysOpen) {
+  UI_REQUIRE_DISPLAY();
+  EnsureModelStarted(ui_test::UiSession::Get().runtime());
+  auto mgr = std::make_unique<VltMgr>(0);
+  constexpr int32_t kPoints = 10000, kLayers = 8;
+  for (int l = 0; l < kLayers; ++l) {
+    auto* layer = new VltLayer();
+    layer->SetName(KwFormat(u"層%d", l).c_str());
+    mgr->AddLayer(layer);
+    auto* table = new VltDb();
+    table->AddFieldNamed(kVltTypeString, u"名前", 0, 40);
+    table->AddFieldNamed(kVltTypeString, u"別名", 0, 40);
+    layer->SetDb(kVltKindPnt, table, 1);
+    for (int32_t i = 0; i < kPoints; ++i) {
+      _FPOINT p(i, l, 0);
+      layer->AddPnt(1, &p, -999);
+    }
+    if (table->GetRecordCount() < kPoints) table->AddRecords(kPoints - table->GetRecordCount(), -1);
+    for (int32_t i = 1; i <= kPoints; ++i) {
+      table->SetValueText(0, i, KwFormat(u"東京%d", i).c_str(), 0);
+      table->SetValueText(1, i, i % 1000 == 0 ? u"東京駅" : u"駅", 0);
+    }
+  }
+  auto* dialog = new CSearchAllDlg(nullptr);
+  dialog->project = mgr.get();
+  dialog->Show();
+  ui_test::Settle(150);
+  EXPECT_EQ(dialog->GetTitle(), wxString::FromUTF8("全ての表示対象データから検索"));
+  dynamic_cast<wxRadioButton*>(dialog->Control(2401))->SetValue(true);  // partial match
+  dialog->TextBox()->SetValue(wxString::FromUTF8("東京駅"));
+  ui_test::Click(dialog->Control(2301));
+  const bool finished = ui_test::WaitFor([&] { return !dialog->Searching() && dialog->Results()->GetItemCount() > 0; }, 20000);
+  if (!finished) dialog->search.Stop();
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(dialog->Results()->GetItemCount(), kLayers * kPoints / 1000);
+  EXPECT_EQ(dialog->Results()->GetItemText(0, 1), wxString::FromUTF8("東京駅"));
+  EXPECT_EQ(dialog->Results()->GetItemText(0, 2), wxString::FromUTF8("層0"));
+  for (int32_t id : {2201, 2401, 2302, 2501}) EXPECT_TRUE(dialog->Control(id)->IsThisEnabled()) << id;
+  Shot("-search");
+
+  // Every value matches this one. The test plays the user as soon as the first hits are
+  // listed, between two steps of the search (in the list's insert event, as the toolkit's
+  // yield in tests runs the search's timer ahead of queued calls): closing is refused, and the search button
+  // (reading "検索中止") stops the search, which ends at its very next step.
+  dialog->TextBox()->SetValue(wxString::FromUTF8("東京"));
+  size_t atStop = 0;
+  bool sawRunning = false, stayedOpen = false, acted = false;
+  wxString label;
+  dialog->Results()->Bind(wxEVT_LIST_INSERT_ITEM, [&](wxListEvent& e) {
+    e.Skip();
+    if (acted || dialog->Results()->GetItemCount() < 100) return;
+    acted = true;
+    sawRunning = dialog->Searching();
+    label = dialog->Control(2301)->GetLabel();
+    dialog->Close();
+    stayedOpen = dialog->IsShown() && !dialog->IsBeingDeleted();
+    atStop = dialog->search.hits.size();
+    dialog->OnSearchButton();
+  });
+  dialog->OnSearchButton();
+  const bool ended = ui_test::WaitFor([&] { return !dialog->Searching(); }, 20000);
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(sawRunning);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(label, wxString::FromUTF8("検索中止"));
+  EXPECT_EQ(dialog->search.hits.size(), atStop);
+  EXPECT_LT(dialog->search.hits.size(), AllLayersSearch::kMaxHits);
+  EXPECT_TRUE(dialog->IsShown());
+  EXPECT_EQ(dialog->Control(2301)->GetLabel(), wxString::FromUTF8("検索"));
+  dialog->Destroy();
+  ui_test::Settle(30);
 }
