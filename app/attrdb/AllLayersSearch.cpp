@@ -114,17 +114,23 @@ bool AllLayersSearch::Step(int32_t budget) {
     EndSearch();
     return false;
   }
+  // The table in hand is found again by its layer's id as each step starts: nothing is kept
+  // between steps that the project could have taken away meanwhile.
+  auto resolve = [this](VltLayer*& layer, VltDb*& table) {
+    layer = m_kindIndex >= 0 && m_kindIndex < 3 ? m_project->GetLayerById(m_layerId) : nullptr;
+    table = layer ? layer->GetDb(kKinds[m_kindIndex]) : nullptr;
+  };
+  VltLayer* layer = nullptr;
+  VltDb* table = nullptr;
+  resolve(layer, table);
   int32_t compared = 0;
   while (compared < budget) {
-    // The table in hand is found again by its layer's id: nothing is kept between steps
-    // that the project could have taken away meanwhile.
-    VltLayer* layer = m_kindIndex >= 0 && m_kindIndex < 3 ? m_project->GetLayerById(m_layerId) : nullptr;
-    VltDb* table = layer ? layer->GetDb(kKinds[m_kindIndex]) : nullptr;
     if (!table || m_item > table->GetRecordCount()) {
       if (!NextTable()) {
         EndSearch();
         return false;
       }
+      resolve(layer, table);
       continue;
     }
     if (m_field >= m_fields.size()) {
@@ -138,7 +144,7 @@ bool AllLayersSearch::Step(int32_t budget) {
     }
     const int32_t field = m_fields[m_field++];
     if (field >= table->GetFieldCount()) continue;
-    KwString value;
+    KwString& value = m_value;
     table->GetValueText(field, m_item, value, kValueLength, true);
     if (value.empty()) continue;
     ++compared;
@@ -147,7 +153,7 @@ bool AllLayersSearch::Step(int32_t budget) {
     if (!match) continue;
     SearchAllHit hit;
     _ITEMID::Init(hit.item, int32_t(m_layerId), kKinds[m_kindIndex], m_item);
-    hit.value = std::move(value);
+    hit.value = value;
     hit.layerName = layer->GetName();
     hits.push_back(std::move(hit));
   }

@@ -69,6 +69,7 @@ class AllLayersSearch {
   int32_t m_item = 1;
   size_t m_field = 0;
   KwRegex* m_regex = nullptr;
+  KwString m_value;  // the value read, its buffer kept from one value to the next
 };
 
 // The search texts of "SearchAllDlg": "Key0" .. "Key19", newest first, and "Mode".
