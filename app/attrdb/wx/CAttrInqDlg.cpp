@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/attrdb/wx/CAttrListCtrl.h"
+#include "app/tools/VltTrackServices.h"
 #include "foundation/KwProfile.h"
 #include "model/project/VltMgr.h"
 #include "online/tiles/CJElevation.h"
@@ -245,7 +246,7 @@ void CAttrInqDlg::RunCommand(int32_t id) {
     if (copyText && !text.empty()) copyText(text);
   } else if (id == AttrInqLogic::kMarker) {
     logic.ShowMarker(selected, KwGetProfileInt(kSection, u"SYM", 1), KwGetProfileColor(kSection, u"TCOL", RGB(255, 0, 0)));
-    if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) top->Refresh();
+    VltGetTrackServices().RedrawViews(0);
   } else if (id >= AttrInqLogic::kAlignFirst && id < AttrInqLogic::kAlignFirst + 10) {
     changed = logic.ApplyAlignment(id - AttrInqLogic::kAlignFirst);
   } else if (id == AttrInqLogic::kEditCommand) {

@@ -5,23 +5,27 @@
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
-#include <wx/radiobut.h>
 #include <wx/panel.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
 
 #include "app/attrdb/AttrInqLogic.h"
 #include "app/attrdb/wx/CAttrInqDlg.h"
 #include "app/attrdb/wx/CAttrListCtrl.h"
 #include "app/attrdb/wx/CSearchAllDlg.h"
-#include "platform/KwFormat.h"
 #include "app/layers/SymbologyTestUtil.h"
+#include "foundation/KwProfile.h"
 #include "model/db/VltDb.h"
 #include "model/db/VltFieldType.h"
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
+#include "online/OnlineStartup.h"
 #include "online/tiles/CJElevation.h"
+#include "online/tiles/VltCJBK.h"
+#include "platform/KwFormat.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/DC.h"
+#include "support/LoopbackTileServer.h"
 #include "tests/ui/DialogTestSupport.h"
 #include "tests/ui/UiTestSession.h"
 #include "ui/base/wx/KwWxMessages.h"
@@ -259,4 +263,57 @@ TEST(SearchAllGui, ALargeSearchStopsWithinOneStepAndTheWindowStaysOpen) {
   EXPECT_EQ(dialog->Control(2301)->GetLabel(), wxString::FromUTF8("検索"));
   dialog->Destroy();
   ui_test::Settle(30);
+}
+
+// The elevation row filled by the tile layer's real query, answered by the loopback server;
+// the answer is posted to the window as the program's notifier does it.
+TEST(AttrInqGui, ElevationFromTheServiceThroughTheLoopbackServer) {
+  UI_REQUIRE_DISPLAY();
+  Project project;
+  Runtime& runtime = ui_test::UiSession::Get().runtime();
+  VltOnlineStartup(runtime);
+  for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy", "no_proxy"})
+    unsetenv(name);
+  trh_test::LoopbackTileServer server;
+  KwWriteProfileString(u"CJBK", kCJElevationUrlKey, KwUtf8ToUtf16(server.Url("/elev")).c_str());
+  CJElevationSetNotify([](void* window, int message, intptr_t result, CJElevationRecord* record) {
+    wxTheApp->CallAfter([window, message, result, record] {
+      auto* event = new KwMessageEvent(KwMessage{uint32_t(message), 0, uintptr_t(result), reinterpret_cast<intptr_t>(record)});
+      static_cast<wxWindow*>(window)->GetEventHandler()->QueueEvent(event);
+    });
+  });
+  VltCJBK tiles;
+  auto* window = new CAttrInqDlg(nullptr);
+  window->logic.project = project.mgr.get();
+  int asked = 0;
+  window->startElevation = [&](wxWindow* w, const double point[3]) {
+    ++asked;
+    return tiles.StartElevationQuery(w, AttrInqLogic::kElevationMessage, point);
+  };
+  window->Show();
+  ui_test::Settle(50);
+  struct Case {
+    std::string answer;
+    bool fail;
+    double lon;
+    const char* shown;
+  } cases[] = {{R"({"elevation":712.34})", false, 138.1, "712.3 m"},
+               {R"({"elevation":"-----","hsrc":"-----"})", false, 138.2, "*****"},
+               {"", true, 138.3, "*****"}};
+  for (const Case& c : cases) {
+    if (c.fail) server.Script("/elev", {trh_test::LoopbackTileServer::Fault::ServerError});
+    else server.SetAnswer("/elev", c.answer, "application/json");
+    window->ShowPositionInfo2(_FPOINT(c.lon, 36.1, 0));
+    EXPECT_TRUE(ui_test::WaitFor([&] { return !window->logic.elevationPending; }, 10000)) << c.shown;
+    EXPECT_EQ(window->List()->GetCellValue(5, 1), wxString::FromUTF8(c.shown));
+  }
+  // Outside the service's area nothing is asked and the row stays empty.
+  const int before = asked;
+  window->ShowPositionInfo2(_FPOINT(100.0, 36.1, 0));
+  ui_test::Settle(300);
+  EXPECT_EQ(asked, before);
+  EXPECT_EQ(window->List()->GetCellValue(5, 1), wxString());
+  window->Destroy();
+  ui_test::Settle(30);
+  CJElevationSetNotify({});
 }
