@@ -31,6 +31,7 @@
 #include "ui/base/wx/KwWxMessages.h"
 #include "ui/base/wx/KwWxText.h"
 #include "ui/controls/KwPropListRules.h"
+#include "ui/controls/wx/KwPropListWnd.h"
 
 namespace {
 
@@ -164,6 +165,25 @@ TEST(AttrInqGui, FieldValueDialogHidesBrowseWhenAsked) {
     dialog->Destroy();
     ui_test::Settle(30);
   }
+}
+
+TEST(AttrInqGui, AlignmentMenuPopsUpAndAClickChoosesAnEntry) {
+  UI_REQUIRE_DISPLAY();
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "align", wxPoint(40, 40), wxSize(300, 200));
+  frame->Show();
+  ui_test::Settle(100);
+  const SIZE item = AttrAlignMenuItemSize(96);
+  int chosen = -1;
+  const wxPoint at(100, 100);
+  KwShowAlignMenu(frame, at, 4, [&chosen](int index) { chosen = index; }, item, DrawAttrAlignMenuItem);
+  ui_test::Settle(150);
+  Shot("-align");
+  // The eighth entry ("中下"), in the middle of its row.
+  ui_test::ClickAt(at + wxPoint(item.cx / 2, item.cy * 7 + item.cy / 2 + 1));
+  EXPECT_TRUE(ui_test::WaitFor([&] { return chosen >= 0; }));
+  EXPECT_EQ(chosen, 7);
+  frame->Destroy();
+  ui_test::Settle(30);
 }
 
 TEST(AttrAlignMenu, ItemsFollowTheDpiAndTheHiddenEntryHasAGreyDotAtTheCentre) {
