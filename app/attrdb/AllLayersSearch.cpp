@@ -204,3 +204,18 @@ bool SearchAllExtendByItem(const VltLayer& layer, int32_t kind, int32_t id, _FRE
   first = false;
   return true;
 }
+
+bool SearchAllExtendByItemIn(VltLayer& layer, VltLayer* view, int32_t kind, int32_t id, _FRECT& rect, bool& first) {
+  if (!view || view == &layer) return SearchAllExtendByItem(layer, kind, id, rect, first);
+  _FRECT own;
+  bool none = true;
+  if (!SearchAllExtendByItem(layer, kind, id, own, none)) return false;
+  _FPOINT a, b, ll;
+  const bool converted = layer.NativeToLonLat(_FPOINT(own.minx, own.miny, 0), ll) && view->LonLatToNative(ll, a) &&
+                         layer.NativeToLonLat(_FPOINT(own.maxx, own.maxy, 0), ll) && view->LonLatToNative(ll, b);
+  const _FRECT r = converted ? _FRECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)} : own;
+  if (first) rect = r;
+  else rect.Union(r);
+  first = false;
+  return true;
+}

@@ -84,5 +84,8 @@ struct SearchAllHistory {
 // The extent of an item merged into `rect` (`first` says whether rect holds anything yet);
 // false when the layer has no such item.
 bool SearchAllExtendByItem(const VltLayer& layer, int32_t kind, int32_t id, _FRECT& rect, bool& first);
+// The same in the coordinates of `view` (the view's layer), through longitude and latitude when
+// the item's layer is another; the item's own coordinates when either has no geographic system.
+bool SearchAllExtendByItemIn(VltLayer& layer, VltLayer* view, int32_t kind, int32_t id, _FRECT& rect, bool& first);
 // The scale a jump leaves: at most 1:40,000.
 inline double SearchAllJumpScale(double denominator) { return denominator > 40000 ? 40000 : denominator; }

@@ -285,11 +285,12 @@ void CSearchAllDlg::JumpToSelection() {
   if (!list || !mgr) return;
   _FRECT rect;
   bool first = true;
+  VltLayer* current = mgr->GetCurrentLayer();
   for (long row = list->GetFirstSelected(); row >= 0; row = list->GetNextSelected(row)) {
     if (row >= long(search.hits.size())) continue;
     const _ITEMID& item = search.hits[size_t(row)].item;
     if (VltLayer* layer = mgr->GetLayerById(uint32_t(item.LayerId)))
-      SearchAllExtendByItem(*layer, item.Kind, item.ItemId, rect, first);
+      SearchAllExtendByItemIn(*layer, current, item.Kind, item.ItemId, rect, first);
   }
   CTrHoundView* view = GetActiveMapView();
   if (first || !view) return;
@@ -297,7 +298,7 @@ void CSearchAllDlg::JumpToSelection() {
   view->MoveTo(centre, false);
   double scale = 0;
   if (view->GetScale(scale) && scale > 40000) {
-    view->SetScale(SearchAllJumpScale(scale), false, 0);
+    view->SetScale(SearchAllJumpScale(scale), false, 1);
     view->MoveTo(centre, false);
   }
   view->Redraw(17);

@@ -7,6 +7,7 @@
 #include "app/attrdb/AllLayersSearch.h"
 #include "foundation/KwProfile.h"
 #include "platform/KwFormat.h"
+#include "model/base/CoordInfo.h"
 #include "model/db/VltDb.h"
 #include "model/db/VltFieldType.h"
 #include "model/layer/VltLayer.h"
@@ -154,6 +155,24 @@ TEST_F(AllLayersSearchTest, JumpExtentAndScale) {
   EXPECT_FALSE(SearchAllExtendByItem(*a, kVltKindPnt, 9, rect, first));
   EXPECT_EQ(rect.GetCenter().x, 1.5);
   EXPECT_EQ(rect.GetCenter().y, 3);
+  // A hit on a longitude/latitude layer lands in the plane coordinates of the view's layer:
+  // the origin of zone IX (139°50'E, 36°N) is (0, 0) there.
+  CoordInfoData plane;
+  plane.Type = CoordInfoData::kTypePlane;
+  plane.JGD = CoordInfoData::kDatumJgd2011;
+  plane.RectKei = 9;
+  CoordInfoData degrees;
+  degrees.Type = CoordInfoData::kTypeDegrees;
+  degrees.JGD = CoordInfoData::kDatumJgd2011;
+  VltLayer* view = AddLayer(u"View", {u"名前"}, {});
+  view->SetCoordParam(plane);
+  VltLayer* geo = AddLayer(u"Geo", {u"名前"}, {{u"a"}});
+  geo->SetCoordParam(degrees);
+  geo->GetPnt(1)->Pos = _FPOINT(139.0 + 50.0 / 60, 36.0, 0);
+  first = true;
+  ASSERT_TRUE(SearchAllExtendByItemIn(*geo, view, kVltKindPnt, 1, rect, first));
+  EXPECT_NEAR(rect.GetCenter().x, 0, 0.01);
+  EXPECT_NEAR(rect.GetCenter().y, 0, 0.01);
   EXPECT_EQ(SearchAllJumpScale(100000), 40000);
   EXPECT_EQ(SearchAllJumpScale(25000), 25000);
 }
