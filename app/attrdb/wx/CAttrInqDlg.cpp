@@ -122,7 +122,8 @@ CAttrInqDlg::~CAttrInqDlg() {
 }
 
 bool CAttrInqDlg::Destroy() {
-  SaveInqPlacement();
+  if (!m_closed) SaveInqPlacement();
+  m_closed = true;
   return KwDialogBase::Destroy();
 }
 
@@ -272,7 +273,7 @@ class AttrInqWindowPort : public VltInquiryWindow {
  public:
   explicit AttrInqWindowPort(CAttrInqDlg* window) : m_window(window) {}
   ~AttrInqWindowPort() override {
-    if (m_window) m_window->Destroy();
+    if (m_window && !m_window->Closed()) m_window->Destroy();
   }
   void SetProject(VltMgr* project) override {
     if (m_window) m_window->logic.project = project;
@@ -288,7 +289,7 @@ class AttrInqWindowPort : public VltInquiryWindow {
   void ShowPositionInfo2(const _FPOINT& point) override {
     if (m_window) m_window->ShowPositionInfo2(point);
   }
-  bool Exists() override { return m_window && !m_window->IsBeingDeleted(); }
+  bool Exists() override { return m_window && !m_window->Closed(); }
   bool IsVisible() override { return m_window && m_window->IsShown(); }
   void Show(bool show) override {
     if (m_window) m_window->Show(show);
@@ -314,6 +315,7 @@ std::unique_ptr<VltInquiryWindow> MakeAttrInqWindow(wxWindow* parent, VltMgr& pr
 void CloseAttrInqWindows() {
   const std::vector<CAttrInqDlg*> windows = CAttrInqDlg::OpenWindows();
   for (CAttrInqDlg* window : windows) {
+    if (window->Closed()) continue;
     window->Hide();
     window->Destroy();
   }

@@ -35,6 +35,8 @@ class CAttrInqDlg : public KwDialogBase {
   ~CAttrInqDlg() override;
   // Saves the placement ("XPos", "YPos", "XSize", "YSize") first.
   bool Destroy() override;
+  // Destroy was called (the window goes when events are next processed).
+  bool Closed() const { return m_closed; }
 
   AttrInqLogic logic;
   CAttrListCtrl* List() const { return m_list; }
@@ -69,6 +71,7 @@ class CAttrInqDlg : public KwDialogBase {
   CAttrListCtrl* m_list = nullptr;
   wxTimer m_elevationTimer;
   bool m_restored = false;
+  bool m_closed = false;
 };
 
 // The tool's port onto a window; the window is destroyed with the port.

@@ -118,6 +118,34 @@ TEST(AttrInqGui, WindowShowsAPositionReportAndAnItemWithItsLink) {
   ui_test::Settle(30);
 }
 
+// The inquiry tool's port: the first hit replaces the list and shows the window, a further
+// hit is appended; a window the user closed no longer exists; the port takes its window along.
+TEST(AttrInqGui, TheToolsPortDrivesTheWindow) {
+  UI_REQUIRE_DISPLAY();
+  Project project;
+  std::unique_ptr<VltInquiryWindow> port = MakeAttrInqWindow(nullptr, *project.mgr, 0);
+  ASSERT_EQ(CAttrInqDlg::OpenWindows().size(), 1u);
+  CAttrInqDlg* window = CAttrInqDlg::OpenWindows().front();
+  port->Show(false);
+  EXPECT_FALSE(port->IsVisible());
+  port->SetQueryPoint(project.Item(), _FPOINT(135, 35, 0), false, 0, true);
+  port->SetQueryPoint(project.Item(), _FPOINT(135, 35, 0), false, 0, false);
+  ui_test::Settle(50);
+  EXPECT_TRUE(port->IsVisible());
+  EXPECT_EQ(window->List()->GetNumberRows(), 7);  // two items of three rows and the empty row
+  EXPECT_TRUE(port->Exists());
+  port.reset();
+  ui_test::Settle(50);
+  EXPECT_TRUE(CAttrInqDlg::OpenWindows().empty());
+
+  port = MakeAttrInqWindow(nullptr, *project.mgr, 0);
+  CAttrInqDlg::OpenWindows().front()->Close();
+  EXPECT_FALSE(port->Exists());
+  port.reset();
+  ui_test::Settle(50);
+  EXPECT_TRUE(CAttrInqDlg::OpenWindows().empty());
+}
+
 TEST(AttrInqGui, ARightClickOnAnyRowReachesTheParentAs0x611) {
   UI_REQUIRE_DISPLAY();
   AttrListData data;
