@@ -28,6 +28,7 @@
 #include "support/LoopbackTileServer.h"
 #include "tests/ui/DialogTestSupport.h"
 #include "tests/ui/UiTestSession.h"
+#include "ui/base/KwUiServices.h"
 #include "ui/base/wx/KwWxMessages.h"
 #include "ui/base/wx/KwWxText.h"
 #include "ui/controls/KwPropListRules.h"
@@ -107,6 +108,15 @@ TEST(AttrInqGui, WindowShowsAPositionReportAndAnItemWithItsLink) {
   EXPECT_EQ(list->GetCellValue(2, 1), wxString::FromUTF8("https://example.org/"));
   EXPECT_TRUE(list->GetCellFont(2, 1).GetUnderlined());
   EXPECT_EQ(list->GetCellTextColour(2, 1), wxColour(0, 0, 255));
+  // A click on the link row hands the address to the launcher (an argument list, no shell);
+  // a plain row opens nothing.
+  std::unique_ptr<KwLauncher> realLauncher = std::move(KwGetUiServices().launcher);
+  auto& launcher = KwInstallFake<KwFakeLauncher>(KwGetUiServices().launcher);
+  ui_test::ClickAt(CellCentre(list, 1, 1));
+  ui_test::ClickAt(CellCentre(list, 2, 1));
+  ASSERT_EQ(launcher.started.size(), 1u);
+  EXPECT_EQ(launcher.started[0], (std::vector<KwString>{u"xdg-open", u"https://example.org/"}));
+  KwGetUiServices().launcher = std::move(realLauncher);
   // Ctrl+C copies the values of the selected rows.
   KwString copied;
   window->copyText = [&copied](const KwString& text) { copied = text; };

@@ -9,6 +9,7 @@
 
 #include "app/AppTestFixture.h"
 #include "app/attrdb/AttrInqLogic.h"
+#include "model/base/CoordInfo.h"
 #include "model/db/VltDb.h"
 #include "model/db/VltDbField.h"
 #include "model/db/VltFieldType.h"
@@ -294,6 +295,48 @@ TEST(AttrInqPlacement, SavedPlacementMustFitTheScreen) {
   EXPECT_FALSE(AttrPlacementAcceptable(1900, 100, 300, 200, screen));
   EXPECT_FALSE(AttrPlacementAcceptable(-1, -1, -1, -1, screen));
   EXPECT_FALSE(AttrPlacementAcceptable(100, 100, 0, 200, screen));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AttrInqTest, ArcAndPolygonReportsEndWithTheirMeasures) {
+  CoordInfoData plane;
+  plane.Type = CoordInfoData::kTypePlane;
+  plane.JGD = CoordInfoData::kDatumJgd2011;
+  plane.RectKei = 9;
+  auto* lines = new VltLayer();
+  lines->SetName(u"線");
+  lines->SetCoordParam(plane);
+  project->AddLayer(lines);
+  const _FPOINT diagonal[2] = {_FPOINT(0, 0, 0), _FPOINT(30, 40, 0)};
+  const int32_t arc = lines->AddArc(diagonal, 2, -999);
+  const _FPOINT square[5] = {_FPOINT(0, 0, 0), _FPOINT(10, 0, 0), _FPOINT(10, 10, 0), _FPOINT(0, 10, 0), _FPOINT(0, 0, 0)};
+  const int32_t ring = lines->AddArc(square, 5, -999);
+  const int32_t pols = lines->AddPolsFromClosedArcs({ring}, 0);
+  for (int32_t kind : {kVltKindArc, kVltKindPol}) {
+    auto* table = new VltDb();
+    table->AddFieldNamed(kVltTypeString, u"名前", 0, 20);
+    lines->SetDb(kind, table, 1);
+    table->AddRecords(std::max(0, 2 - table->GetRecordCount()), -1);
+  }
+  _ITEMID ref{};
+  _ITEMID::Init(ref, int32_t(lines->GetId()), kVltKindArc, arc);
+  ASSERT_TRUE(logic.ShowItem(ref, false, true));
+  ASSERT_EQ(logic.list.rows.back().label, u"長さ");
+  EXPECT_NE(logic.list.rows.back().value.find(u"50"), KwString::npos) << KwUtf16ToUtf8(logic.list.rows.back().value);
+  ASSERT_GE(pols, 1);
+  _ITEMID::Init(ref, int32_t(lines->GetId()), kVltKindPol, 1);
+  ASSERT_TRUE(logic.ShowItem(ref, false, true));
+  ASSERT_GE(logic.list.rows.size(), 2u);
+  const AttrRow& perimeter = logic.list.rows[logic.list.rows.size() - 2];
+  const AttrRow& area = logic.list.rows.back();
+  EXPECT_EQ(perimeter.label, u"周長");
+  EXPECT_NE(perimeter.value.find(u"40"), KwString::npos) << KwUtf16ToUtf8(perimeter.value);
+  EXPECT_EQ(area.label, u"面積");
+  EXPECT_NE(area.value.find(u"100"), KwString::npos) << KwUtf16ToUtf8(area.value);
+  EXPECT_FALSE(logic.list.ColorsOf(int32_t(logic.list.rows.size()) - 1));  // measures keep the list's colours
 }
 
 }  // namespace
