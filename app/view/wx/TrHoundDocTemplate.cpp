@@ -1,5 +1,6 @@
 #include "app/view/wx/TrHoundDocTemplate.h"
 
+#include <wx/app.h>
 #include "app/doc/DocCommands.h"
 #include "app/view/IndexMap.h"
 #include "app/view/wx/IndexMapWnd.h"
@@ -11,7 +12,9 @@
 #include <wx/ribbon/buttonbar.h>
 #include <wx/utils.h>
 
+#include "app/attrdb/wx/CAttrInqDlg.h"
 #include "app/attrdb/wx/CDbFieldSetup.h"
+#include "app/attrdb/wx/CSearchAllDlg.h"
 #include "app/doc/DocTrackServices.h"
 #include "app/layers/LayerTreeModel.h"
 #include "app/layers/LayersBar2.h"
@@ -107,6 +110,10 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
   if (Runtime* runtime = Runtime::Current()) {
     auto services = std::make_unique<DocTrackServices>(*m_doc);
     services->beep = [] { wxBell(); };
+    services->createInquiryWindow = [](VltMgr& project, int32_t mode) {
+      return MakeAttrInqWindow(wxTheApp->GetTopWindow(), project, mode);
+    };
+    services->closeInquiryWindows = CloseAttrInqWindows;
     m_previousServices = VltSetTrackServices(*runtime, std::move(services));
   }
   // The framework's save and save-as ids.
@@ -115,6 +122,11 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
   m_docCommands.OnUpdateRange(kIdFileSave, kIdFileSaveAs, [this](KwCmdUI& ui) { ui.Enable(m_doc->OnFileSaveUI()); });
   // The print commands and their dialogs join the dispatcher before its table is built.
   InstallPrintWindows();
+  // The search over all layers is a window of its own.
+  RegisterDocCommandHandler(u"OnSearchAll", [](CTrHoundDoc&, DocCommandCall&) {
+    ShowSearchAllDlg();
+    return 1;
+  });
   // The ribbon's document and view commands go through the document's dispatcher.
   RegisterTileCommandHandlers();
   AddDocumentCommands(m_docCommands, *m_doc);
