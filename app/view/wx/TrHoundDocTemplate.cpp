@@ -1,11 +1,6 @@
 #include "app/view/wx/TrHoundDocTemplate.h"
 
 #include <wx/app.h>
-#include "app/doc/DocCommands.h"
-#include "app/view/IndexMap.h"
-#include "app/view/wx/IndexMapWnd.h"
-#include "foundation/KwProfile.h"
-
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/ribbon/bar.h>
@@ -13,6 +8,10 @@
 #include <wx/utils.h>
 
 #include "app/attrdb/wx/CAttrInqDlg.h"
+#include "app/doc/DocCommands.h"
+#include "app/view/IndexMap.h"
+#include "app/view/wx/IndexMapWnd.h"
+#include "foundation/KwProfile.h"
 #include "app/attrdb/wx/CDbFieldSetup.h"
 #include "app/attrdb/wx/CSearchAllDlg.h"
 #include "app/doc/DocTrackServices.h"
