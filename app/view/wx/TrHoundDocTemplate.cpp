@@ -178,6 +178,7 @@ void TrHoundDocTemplate::InstallSlots() {
     return m_layers;
   };
   // The index map commands act on the active view's index map.
+  InstallIndexMapConfig([this] { return ActiveIndexMap(*this); });
   RegisterDocCommandHandler(u"IndexMapShow", [this](CTrHoundDoc&, DocCommandCall& call) {
     if (IndexMapWnd* map = ActiveIndexMap(*this)) map->Show(call.value);
     return 1;
