@@ -1,0 +1,30 @@
+#pragma once
+// The map grids: the driver that the painter runs at its grid step, and the line drawers
+// it dispatches to. Up to two grids are drawn, grid 2 over grid 1; each takes its pen from
+// the project's rendering parameters (code 143 for lines, 144 for crosses), its colours,
+// label size and (grid 2) pen style and width from the project's keys.
+#include <cstdint>
+
+#include "graphics/style/StyleRecords.h"
+#include "platform/KwRecords.h"
+#include "render/layout/grid/GridParams.h"
+
+class VltPaint;
+class VltDispMode;
+
+inline constexpr int32_t kGridLinePen = 143, kGridCrossPen = 144;
+
+// Both grids of the painter's display mode.
+void DrawGrids(VltPaint& paint);
+// Grid `index` (0 or 1) of `mode`; writes the drawn type and the intervals back.
+void DrawGridSet(VltPaint& paint, VltDispMode& mode, int32_t index);
+
+// The label colour and label height (a LOGFONT) of the grid being drawn go with the pen.
+struct GridStyle {
+  ArcPen pen;
+  COLORREF labelColor = 0;
+  LOGFONTW font{};
+};
+void DrawPlaneGrid(VltPaint& paint, GridBlock& params, const GridStyle& style);
+// Variant bit 0: two-line labels at the crossings; bit 1: degree and decimal-minute steps.
+void DrawLonLatGrid(VltPaint& paint, GridBlock& params, const GridStyle& style, uint32_t variant);

@@ -1,0 +1,277 @@
+// The map grids: interval helpers, label placement and texts, and the driver drawing the
+// plane and the longitude/latitude grids onto a recording context.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "model/render/RenderParams.h"
+#include "platform/gfx/RecordingDC.h"
+#include "render/layout/grid/GridDraw.h"
+#include "render/layout/grid/GridLabels.h"
+#include "render/layout/print/PrintLayoutPainting.h"
+#include "tests/render/PaintTestSupport.h"
+
+namespace {
+
+using paint_test::PaintTest;
+
+TEST(GridSteps, IntervalHelpers) {
+  struct Case {
+    double (*f)(double);
+    double x, want;
+  } cases[] = {
+      {GridStepDegMinSec, 50, 50 >= 45 ? 60 : 0},  // degrees: y ≥ 45 picks 60
+      {GridStepDegMinSec, 3, 5},
+      {GridStepDegMinSec, 2.9, 2},
+      {GridStepDegMinSec, 0.5, 30.0 / 60},
+      {GridStepDegMinSec, 10.0 / 3600, 10.0 / 3600},
+      {GridStepDegMinSec, 1e-6, 1.0 / 3600},
+      {GridStepDegMin, 0.002, 1.0 / 600},
+      {GridStepDegMin, 0.00012, 1.0 / 6000},
+      {GridStepDecimal, 0.03, 0.02 + 1e-8},
+      {GridStepDecimal, 250, 200 + 1e-8},
+      {GridStepDecimal, 95, 100 + 1e-8},
+      {GridStepDecimal, 0, 0},
+      {GridStepDecimal, -4.5, 5 + 1e-8},
+      {GridStepDecade, 700, 1000},
+      {GridStepDecade, 300, 100},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(c.f(c.x), c.want, 1e-12) << c.x;
+}
+
+TEST(GridLabels, StrideAndLabelTexts) {
+  std::vector<GridTick> ticks(25);
+  for (int i = 0; i < 25; ++i) ticks[size_t(i)].value = 100.0 * (i + 1);
+  EXPECT_EQ(GridLabelStride(ticks.data(), 25, kGridUnitPlane, 100), 2);
+  EXPECT_EQ(GridLabelStride(ticks.data(), 8, kGridUnitPlane, 100), 1);
+  EXPECT_EQ(GridLabelStride(ticks.data(), 25, kGridUnitDegree, 100), 1) << "degrees are never thinned";
+
+  const double v = 139 + 5.0 / 60 + 30.0 / 3600;
+  struct Case {
+    double v;
+    int32_t unit;
+    double d;
+    int32_t flags;
+    bool linesX, crosses;
+    const char16_t* want;
+  } cases[] = {
+      {v, kGridUnitDegree, 30.0 / 3600, 0x10, true, false, u"139:05:30"},
+      {v, kGridUnitDegree, 5.0 / 60, 0x10, true, false, u"139:05"},
+      {139, kGridUnitDegree, 2, 0x10, true, false, u"139"},
+      {30.0 / 3600, kGridUnitDegree, 30.0 / 3600, 0x20, false, true, u"N0:00:30"},
+      {-30.0 / 3600, kGridUnitDegree, 30.0 / 3600, 0x20, false, true, u"S0:00:30"},
+      {v, kGridUnitDegree, 30.0 / 3600, 0x1010, true, false, u"139°05′30″"},
+      {139 + 5.5 / 60, kGridUnitDegree, 0.5 / 60, 0x2010, true, false, u"139:05.50"},
+      {-12500, kGridUnitPlane, 100, 0x10, true, false, u"-12,500"},
+      {12.5, kGridUnitPlane, 0.5, 0x10, true, false, u"12.5"},
+      {12.25, kGridUnitPaper, 0.25, 0x10, true, false, u"12.25"},
+      {1, 7, 1, 0x10, true, false, u""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AxisLabelText(c.v, c.unit, c.d, c.flags, c.linesX, c.crosses), c.want) << KwUtf16ToUtf8(c.want);
+  EXPECT_EQ(FormatGridLabel(12500, kGridUnitPlane, 100, 0, true), u"12,500");
+  EXPECT_EQ(FormatGridLabel(200, kGridUnitDegree, 1.0 / 60, 0, true), u"160:00") << "longitudes folded";
+}
+
+TEST(GridLabels, AnchorsAlternativesAndOverlaps) {
+  const _FRECT clip{0, 0, 1000, 800};
+  const int32_t m = 3;
+  POINT a;
+  EXPECT_EQ(GridLabelAnchor(POINT{3 * m, 400}, clip, m, 0, a), 0x8000);
+  EXPECT_EQ(a.x, 3 * m + m);
+  EXPECT_EQ(GridLabelAnchor(POINT{4 * m, 400}, clip, m, 0, a), -1);
+  EXPECT_EQ(GridLabelAnchor(POINT{995, 400}, clip, m, 0, a) & 15, 2);
+  EXPECT_EQ(GridLabelAnchor(POINT{500, 799}, clip, m, 0, a) & 15, 8);
+  EXPECT_EQ(a.y, 799 - m);
+  const int32_t corner = GridLabelAnchor(POINT{1, 799}, clip, m, 0, a);
+  EXPECT_EQ(GridLabelAltAlign(corner), -1) << "lower-left corner: dropped";
+  EXPECT_EQ(GridLabelAltAlign(0x8000), 8) << "left edge: retried bottom-aligned";
+  EXPECT_EQ(GridLabelAltAlign(0x2000), 2);
+  EXPECT_EQ(GridLabelAltAlign(0x1008), 10);
+
+  const GridLabelCorners box = GridLabelBox(POINT{10, 10}, SIZE{20, 10}, 0, 0);
+  EXPECT_EQ(box.pt[2].x, 30);
+  EXPECT_EQ(box.pt[2].y, 20);
+  const GridLabelCorners right = GridLabelBox(POINT{30, 10}, SIZE{20, 10}, 2, 0);
+  EXPECT_EQ(right.pt[0].x, 10);
+  EXPECT_TRUE(GridLabelBoxOverlaps(GridLabelBox(POINT{30, 10}, SIZE{5, 5}, 0, 0), {box})) << "touching counts";
+  EXPECT_FALSE(GridLabelBoxOverlaps(GridLabelBox(POINT{31, 10}, SIZE{5, 5}, 0, 0), {box}));
+  EXPECT_FALSE(GridLabelBoxOverlaps(GridLabelBox(POINT{12, 12}, SIZE{2, 2}, 0, 0), {box})) << "inside does not";
+}
+
+class GridDrawTest : public PaintTest {
+ protected:
+  void SetUp() override {
+    PaintTest::SetUp();
+    ArcPen pens[2];
+    pens[0].Range0 = pens[0].Range1 = kGridLinePen;
+    pens[0].Color = RGB(0, 0, 160);
+    pens[0].Color2 = RGB(0, 0, 160);
+    pens[0].Width = 0.5;
+    pens[1] = pens[0];
+    pens[1].Range0 = pens[1].Range1 = kGridCrossPen;
+    pens[1].Color = RGB(160, 0, 0);
+    params.AddArcPens(pens, 2, 0);
+    project.defaultParams = &params;
+    project.mode = &mode;
+    layer = &project.Add(u"map");
+    Install(std::make_shared<PrintLayoutPainting>());
+  }
+  // A plane view of zone 9 round (cx, cy), 1000 x 800 pixels at 1:25000 (6.6 m a pixel).
+  void PlaneView(double cx = -10000, double cy = -30000, double metresPerPixel = 25000 * 0.0254 / 96) {
+    layer->SetCoordType(CoordInfoData::kTypePlane);
+    layer->SetRectKei(9);
+    layer->SetJGD(2);
+    layer->Recalc();
+    View(cx, cy, 1000 * metresPerPixel, 800 * metresPerPixel);
+  }
+  void DegreeView(double cx, double cy, double w, double h) {
+    layer->SetCoordType(CoordInfoData::kTypeDegrees);
+    layer->SetJGD(2);
+    layer->Recalc();
+    View(cx, cy, w, h);
+  }
+  void View(double cx, double cy, double w, double h) {
+    paint = std::make_unique<VltPaint>();
+    paint->Setup(nullptr, &dc, &project, _ROTRECT{cx, cy, w, h, 0}, _FRECT{0, 0, 1000, 800}, _FRECT{0, 0, 1000, 800},
+                 0, 96, 25000);
+    paint->UpdateViewTransform();
+  }
+  void Grid(int type, int cross = 0, int coord = 1) {
+    auto& b = mode.Block();
+    b[DispModeBlockAt::Grid] = 1;
+    b[DispModeBlockAt::GridCross] = uint8_t(cross);
+    b[DispModeBlockAt::GridCoord] = uint8_t(coord);
+    b[DispModeBlockAt::GridAuto] = 1;
+    b[DispModeBlockAt::GridType] = uint8_t(type);
+  }
+  // Every drawn segment as (x1, y1, x2, y2).
+  std::vector<std::array<int, 4>> Segments() const {
+    std::vector<std::array<int, 4>> out;
+    for (const auto& c : dc.Calls())
+      if (c.name == "PolyPolyline" || c.name == "Polyline") {
+        const char* s = c.args.c_str();
+        int a, b, x, y, n = 0;
+        while (std::sscanf(s, " (%d,%d) (%d,%d)%n", &a, &b, &x, &y, &n) == 4) {
+          out.push_back({a, b, x, y});
+          s += n;
+          while (*s == ' ' || *s == '/') ++s;
+        }
+      }
+    return out;
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    for (const auto& c : dc.Calls("TextOut")) {
+      const size_t q = c.args.find('"');
+      out.push_back(c.args.substr(q + 1, c.args.rfind('"') - q - 1));
+    }
+    return out;
+  }
+
+  RenderParams params;
+  VltDispMode mode;
+  VltLayer* layer = nullptr;
+  gfx::RecordingDC dc;
+  std::unique_ptr<VltPaint> paint;
+};
+
+TEST_F(GridDrawTest, AutomaticTypeFollowsTheViewAndDrawsLabelledLines) {
+  PlaneView();
+  Grid(0);
+  paint->DrawGrid();
+  const GridBlock p = LoadGridParams(mode, 0);
+  EXPECT_EQ(p.DrawnType, 1);
+  // 4 × (37 + 1) pixels of 6.6 m: 1005 m → a 1000 m grid.
+  EXPECT_NEAR(p.UsedSpace[0], 1000, 1e-6);
+  const auto segs = Segments();
+  ASSERT_FALSE(segs.empty()) << dc.Dump();
+  for (const auto& s : segs) EXPECT_TRUE(s[0] == s[2] || s[1] == s[3]) << "straight lines in their own plane";
+  const auto texts = Texts();
+  ASSERT_FALSE(texts.empty());
+  for (std::string t : texts) {
+    std::erase(t, ',');
+    EXPECT_EQ(std::lround(std::stod(t)) % 1000, 0) << t;
+  }
+
+  dc.Clear();
+  DegreeView(139.5, 35.5, 0.2, 0.16);
+  paint->DrawGrid();
+  EXPECT_EQ(LoadGridParams(mode, 0).DrawnType, 2);
+  EXPECT_FALSE(Segments().empty());
+}
+
+TEST_F(GridDrawTest, LonLatLinesLieWhereTheyBelong) {
+  // A plane view: meridians and parallels are curved, drawn in pieces.
+  PlaneView(0, 0, 20);
+  Grid(2);
+  paint->DrawGrid();
+  const double dx = LoadGridParams(mode, 0).UsedSpace[0];
+  EXPECT_NEAR(dx, 2.0 / 60, 1e-12) << "4 × 38 pixels of 20 m: 1.6 minutes → 2";
+  // Every drawn point must lie on a whole meridian or parallel of the interval.
+  int checked = 0;
+  for (const auto& s : Segments()) {
+    for (int k = 0; k < 2; ++k) {
+      _FPOINT world, ll;
+      paint->DeviceToWorld(_FPOINT{double(s[2 * k]), double(s[2 * k + 1]), 0}, world);
+      layer->NativeToLonLat(world, ll);
+      const double ex = std::fabs(ll.x / dx - std::round(ll.x / dx)) * dx;
+      const double ey = std::fabs(ll.y / dx - std::round(ll.y / dx)) * dx;
+      // One pixel is 20 m, about 0.0002 degrees.
+      EXPECT_LT(std::min(ex, ey), 0.0004) << ll.x << " " << ll.y;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 10);
+}
+
+TEST_F(GridDrawTest, CrossesUseTheirPenAndWriteNoLabels) {
+  PlaneView();
+  Grid(1, 1, 1);
+  paint->DrawGrid();
+  const auto segs = Segments();
+  ASSERT_FALSE(segs.empty());
+  for (const auto& c : dc.Calls())
+    if (c.name == "PolyPolyline") {
+      EXPECT_EQ(c.snapshot.pen.Log().brush.color, RGB(160, 0, 0));
+    }
+  EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(GridDrawTest, SmallFontAndGridTwoPenWidth) {
+  PlaneView();
+  Grid(1);
+  mode.Block()[DispModeBlockAt::GridExtra + 2] = 1;  // SmallFont
+  project.keyTexts[u"@GridTextSize1"] = u"11.25";
+  paint->DrawGrid();
+  const auto texts = dc.Calls("TextOut");
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0].snapshot.font.Log().lfHeight, -11) << "15 pixels at three quarters";
+}
+
+TEST_F(GridDrawTest, FixedIntervalsAreLimitedAndZeroIsAutomatic) {
+  DegreeView(135, 0, 360, 170);
+  Grid(2, 0, 0);
+  auto& b = mode.Block();
+  b[DispModeBlockAt::GridAuto] = 0;
+  const double space[3] = {50, 50, 0};
+  std::memcpy(&b.Bytes[DispModeBlockAt::GridSpace], space, sizeof space);
+  paint->DrawGrid();
+  std::set<int> xs;
+  for (const auto& s : Segments())
+    if (s[0] == s[2]) xs.insert(s[0]);
+  // 30-degree meridians over 360 degrees of 1000 pixels: 83 pixels apart.
+  ASSERT_GE(xs.size(), 2u);
+  EXPECT_NEAR(*std::next(xs.begin()) - *xs.begin(), 1000.0 / 12, 1.5);
+
+  const double zero[3] = {0, 5, 0};
+  std::memcpy(&b.Bytes[DispModeBlockAt::GridSpace], zero, sizeof zero);
+  dc.Clear();
+  paint->DrawGrid();
+  EXPECT_NE(LoadGridParams(mode, 0).UsedSpace[0], 0) << "(0, 5) is automatic";
+}
+
+}  // namespace
