@@ -275,3 +275,54 @@ TEST_F(GridDrawTest, FixedIntervalsAreLimitedAndZeroIsAutomatic) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridDrawTest, UtmAndPaperGrids) {
+  // A UTM zone 54 view: the grid is the map's own metre grid, straight, at whole kilometres.
+  layer->SetCoordType(CoordInfoData::kTypeUtm);
+  layer->Data().UtmZone = 54;
+  layer->SetJGD(2);
+  layer->Recalc();
+  View(400000, 3950000, 20000, 16000);  // 20 m a pixel
+  Grid(0);
+  paint->DrawGrid();
+  GridBlock p = LoadGridParams(mode, 0);
+  EXPECT_EQ(p.DrawnType, 3);
+  // 4 × 38 pixels of 20 m: 3040 m → 2000 m.
+  EXPECT_NEAR(p.UsedSpace[0], 2000, 1e-6);
+  const auto segs = Segments();
+  ASSERT_FALSE(segs.empty());
+  for (const auto& s : segs) {
+    _FPOINT world;
+    paint->DeviceToWorld(_FPOINT{double(s[0]), double(s[1]), 0}, world);
+    const double e = s[0] == s[2] ? world.x : world.y;
+    EXPECT_LT(std::fabs(e - 2000 * std::round(e / 2000)), 21.0) << e;
+  }
+  EXPECT_FALSE(Texts().empty());
+
+  // Too dense: 1 m across 20 km draws nothing and labels nothing.
+  auto& b = mode.Block();
+  b[DispModeBlockAt::GridAuto] = 0;
+  const double dense[3] = {1, 1, 0};
+  std::memcpy(&b.Bytes[DispModeBlockAt::GridSpace], dense, sizeof dense);
+  dc.Clear();
+  paint->DrawGrid();
+  EXPECT_TRUE(Segments().empty());
+  EXPECT_TRUE(Texts().empty());
+
+  // A paper view: the paper grid in millimetres.
+  layer->SetCoordType(CoordInfoData::kTypePaper);
+  layer->Recalc();
+  View(100, 100, 200, 160);
+  Grid(0);
+  dc.Clear();
+  paint->DrawGrid();
+  p = LoadGridParams(mode, 0);
+  EXPECT_EQ(p.DrawnType, 4);
+  EXPECT_GT(p.UsedSpace[0], 0);
+  EXPECT_FALSE(Segments().empty());
+  EXPECT_FALSE(Texts().empty());
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "model/layer/VltLayer.h"
 #include "model/render/RenderParams.h"
 #include "model/render/VltDispMode.h"
+#include "geometry/projection/TmProjection.h"
 #include "platform/gfx/DC.h"
 #include "render/layout/grid/GridLabels.h"
 #include "render/paint/VltPaint.h"
@@ -137,15 +138,23 @@ bool ViewExtent(VltPaint& paint, const std::function<bool(const _FPOINT&, _FPOIN
   return true;
 }
 
+// Which lines a drawer draws: the far edge's line too (inclusive), and either direction.
+struct GridLoop {
+  bool inclusive = false;
+  bool linesX = true, linesY = true;
+  bool crosses = true;  // crosses allowed (else nothing is drawn in cross mode)
+};
+
 // The lines (or crosses) of a grid, then their labels.
 void DrawGridBody(VltPaint& paint, GridBlock& params, const GridStyle& style, const GridFrame& frame,
-                  const GridExtent& e, double dx, double dy, int32_t unit, uint32_t variant) {
+                  const GridExtent& e, double dx, double dy, int32_t unit, uint32_t variant, const GridLoop& loop = {}) {
   std::vector<GridTick> xs, ys;
   {
     GridPenScope pen(paint, style.pen);
     // Counted steps: adding the interval again and again drifts off the whole multiples.
-    const int64_t nx = int64_t(std::llround((e.maxx - e.minx) / dx)), ny = int64_t(std::llround((e.maxy - e.miny) / dy));
+    int64_t nx = int64_t(std::llround((e.maxx - e.minx) / dx)), ny = int64_t(std::llround((e.maxy - e.miny) / dy));
     if (params.GridCross) {
+      if (!loop.crosses) return;
       for (int64_t i = 0; i < nx; ++i)
         for (int64_t j = 0; j < ny; ++j) {
           _FPOINT p;
@@ -153,6 +162,12 @@ void DrawGridBody(VltPaint& paint, GridBlock& params, const GridStyle& style, co
         }
       return;
     }
+    if (loop.inclusive) {
+      nx = int64_t((e.maxx - e.minx) / dx + 0.5) + 1;
+      ny = int64_t((e.maxy - e.miny) / dy + 0.5) + 1;
+    }
+    if (!loop.linesX) nx = 0;
+    if (!loop.linesY) ny = 0;
     for (int64_t i = 0; i < nx && !paint.IsCancelled(); ++i) {
       const double x = e.minx + dx * double(i);
       DrawGridLine(paint, frame, x, e.miny, x, e.maxy, x, xs);
@@ -179,6 +194,9 @@ void DrawGridBody(VltPaint& paint, GridBlock& params, const GridStyle& style, co
   DrawAxisLabels(paint, opts, ys.data(), ny, placed, unit, dy, f | 0x21, style.font);
   DrawAxisLabels(paint, opts, xs.data(), nx, placed, unit, dx, f | 0x11, style.font);
 }
+
+// The one-centimetre unit of the UTM and paper grids, in device pixels.
+int32_t OneCentimetre(VltPaint& paint) { return int32_t(PaintDpi(paint) * 0.3937007874015748) + 1; }
 
 double CrossArm(VltPaint& paint) {
   return double(int32_t(paint.GetSysEnv().vertexMetric / 25.4 * PaintDpi(paint) / 2));
@@ -229,6 +247,14 @@ void DrawGridSet(VltPaint& paint, VltDispMode& mode, int32_t index) {
       params.DrawnType = 1;
       DrawPlaneGrid(paint, params, style);
       break;
+    case 3:
+      params.DrawnType = 3;
+      DrawUtmGrid(paint, params, style);
+      break;
+    case 4:
+      params.DrawnType = 4;
+      DrawPaperGrid(paint, params, style);
+      break;
     case 2:
     case 20:
     case 21:
@@ -238,17 +264,116 @@ void DrawGridSet(VltPaint& paint, VltDispMode& mode, int32_t index) {
     default: {
       CoordInfo* info = ViewCoords(paint);
       if (!info) break;
-      if (info->IsDegree()) {
+      if (info->IsUtm()) {
+        params.DrawnType = 3;
+        DrawUtmGrid(paint, params, style);
+      } else if (info->IsDegree()) {
         params.DrawnType = 2;
         DrawLonLatGrid(paint, params, style, 0);
       } else if (info->IsCoordType(CoordInfoData::kTypePlane) && !info->IsUtm()) {
         params.DrawnType = 1;
         DrawPlaneGrid(paint, params, style);
+      } else if (info->IsPaper()) {
+        params.DrawnType = 4;
+        DrawPaperGrid(paint, params, style);
       }
       break;
     }
   }
   StoreGridParams(mode, index, params);
+}
+
+void DrawUtmGrid(VltPaint& paint, GridBlock& params, const GridStyle& style) {
+  if (paint.IsCancelled() || !params.Grid) return;
+  CoordInfo* info = ViewCoords(paint);
+  if (!info) return;
+  const int32_t m = OneCentimetre(paint);
+  info->Recalc();
+  double dx = params.GridSpace[0], dy = params.GridSpace[1];
+  if (params.GridAuto || dx <= 0 || dy <= 0) {
+    double l = paint.DeviceLengthToWorld(4.0 * m, 1);
+    info->NativeLengthToMetresAxis(l, &l, true);
+    dx = dy = std::max(1.0, GridStepDecimal(l));
+  }
+  params.UsedSpace[0] = dx, params.UsedSpace[1] = dy, params.UsedSpace[2] = params.GridSpace[2];
+  if (!(dx > 0) || !(dy > 0)) return;
+
+  _FRECT bounds = paint.GetViewRect().GetBounds();
+  if (info->IsDegree()) bounds.miny = std::max(bounds.miny, -85.0), bounds.maxy = std::min(bounds.maxy, 85.0);
+  const _ROTRECT& view = paint.GetViewRect();
+  _FPOINT centre;
+  if (!info->NativeToLonLat(_FPOINT{view.cx, view.cy, 0}, centre)) return;
+  const int zone = UtmZoneOfLon(centre.x);
+  const double cm = UtmCentralMeridianOfLon(centre.x);
+  auto toGrid = [&](const _FPOINT& native, _FPOINT& u) {
+    _FPOINT ll;
+    return info->NativeToLonLat(native, ll) && info->DegToTm(ll, u, cm);
+  };
+  GridExtent e;
+  bool first = true;
+  for (const _FPOINT& c : {_FPOINT{bounds.minx, bounds.miny, 0}, _FPOINT{bounds.minx, bounds.maxy, 0},
+                           _FPOINT{bounds.maxx, bounds.maxy, 0}, _FPOINT{bounds.maxx, bounds.miny, 0}}) {
+    _FPOINT u;
+    if (!toGrid(c, u) || !std::isfinite(u.x) || !std::isfinite(u.y)) return;
+    if (first) e = GridExtent{u.x, u.y, u.x, u.y};
+    e.minx = std::min(e.minx, u.x), e.maxx = std::max(e.maxx, u.x);
+    e.miny = std::min(e.miny, u.y), e.maxy = std::max(e.maxy, u.y);
+    first = false;
+  }
+  e.minx = dx * std::floor(e.minx / dx), e.miny = dy * std::floor(e.miny / dy);
+  e.maxx = dx * std::ceil(e.maxx / dx), e.maxy = dy * std::ceil(e.maxy / dy);
+  const _FRECT& device = paint.GetDeviceRect();
+  GridLoop loop;
+  loop.inclusive = true;
+  if (!((e.maxx - e.minx) / dx < int32_t((device.maxx - device.minx) / 5) &&
+        (e.maxy - e.miny) / dy < int32_t((device.maxy - device.miny) / 5)))
+    loop.linesX = loop.linesY = loop.crosses = false;  // too dense: the label stage sees no lines
+  GridFrame frame;
+  frame.h = CrossArm(paint);
+  frame.toNative = [&](const _FPOINT& u, _FPOINT& native) {
+    _FPOINT ll;
+    return info->TmToDeg(u, ll, zone) && info->LonLatToNative(ll, native);
+  };
+  DrawGridBody(paint, params, style, frame, e, dx, dy, kGridUnitUtm, 0, loop);
+}
+
+void DrawPaperGrid(VltPaint& paint, GridBlock& params, const GridStyle& style) {
+  if (paint.IsCancelled() || !params.Grid) return;
+  CoordInfo* info = ViewCoords(paint);
+  if (!info) return;
+  const int32_t m = OneCentimetre(paint);
+  info->Recalc();
+  double dx = std::fabs(params.GridSpace[0]), dy = std::fabs(params.GridSpace[1]);
+  if (params.GridAuto || !(dx > 0) || !(dy > 0)) {
+    double lx = 0, ly = 0;
+    info->NativeLengthToPaperAxis(paint.DeviceLengthToWorld(2.0 * m, 1), &lx, true);
+    info->NativeLengthToPaperAxis(paint.DeviceLengthToWorld(2.0 * m, 0), &ly, false);
+    dx = GridStepDecimal(lx), dy = GridStepDecimal(ly);
+  }
+  params.UsedSpace[0] = dx, params.UsedSpace[1] = dy, params.UsedSpace[2] = 0;
+  if (!(dx > 0) || !(dy > 0)) return;
+  _FPOINT p0, p1;
+  if (!info->PaperToNative(_FPOINT{0, 0, 0}, p0) || !info->PaperToNative(_FPOINT{dx, dy, 0}, p1)) return;
+  const double sx = paint.WorldLengthToDevice(std::fabs(p1.x - p0.x), 1);
+  const double sy = paint.WorldLengthToDevice(std::fabs(p1.y - p0.y), 0);
+  if (sx < m && sy < m) return;
+  const _ROTRECT& view = paint.GetViewRect();
+  _FPOINT a, b;
+  if (!info->NativeToPaper(_FPOINT{view.cx - view.width, view.cy - view.height, 0}, a) ||
+      !info->NativeToPaper(_FPOINT{view.cx + view.width, view.cy + view.height, 0}, b))
+    return;
+  GridExtent e{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  e.minx = dx * std::floor(e.minx / dx) - dx, e.miny = dy * std::floor(e.miny / dy) - dy;
+  e.maxx = dx * std::ceil(e.maxx / dx) + dx, e.maxy = dy * std::ceil(e.maxy / dy) + dy;
+  GridLoop loop;
+  loop.linesX = sx >= m;
+  loop.linesY = sy >= m;
+  loop.crosses = loop.linesX && loop.linesY;
+  GridFrame frame;
+  frame.curved = info->IsDegree();
+  frame.h = CrossArm(paint);
+  frame.toNative = [&](const _FPOINT& mm, _FPOINT& native) { return info->PaperToNative(mm, native) != 0; };
+  DrawGridBody(paint, params, style, frame, e, dx, dy, kGridUnitPaper, 0, loop);
 }
 
 void DrawPlaneGrid(VltPaint& paint, GridBlock& params, const GridStyle& style) {

@@ -26,5 +26,8 @@ struct GridStyle {
   LOGFONTW font{};
 };
 void DrawPlaneGrid(VltPaint& paint, GridBlock& params, const GridStyle& style);
+// The UTM grid in the zone of the view centre, and the paper grid in paper millimetres.
+void DrawUtmGrid(VltPaint& paint, GridBlock& params, const GridStyle& style);
+void DrawPaperGrid(VltPaint& paint, GridBlock& params, const GridStyle& style);
 // Variant bit 0: two-line labels at the crossings; bit 1: degree and decimal-minute steps.
 void DrawLonLatGrid(VltPaint& paint, GridBlock& params, const GridStyle& style, uint32_t variant);
