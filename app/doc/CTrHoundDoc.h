@@ -173,6 +173,16 @@ class CTrHoundDoc {
   // Replaces the project, with all that lies over and is drawn on the map, by a fresh one
   // after asking: 1 done, -9 declined.
   int32_t OnClearOverlays();
+  // The jump dialog, the bookmarks, the grid settings and the point tools
+  // (app/doc/DocViewDialogs.cpp).
+  int32_t OnAddrJump();
+  int32_t OnBookmarkAdd();
+  int32_t OnBookmarkManage();
+  int32_t OnGridSettings(const std::vector<KwString>& args);
+  int32_t OnPointMove(const std::vector<KwString>& args);
+  int32_t OnPointSymbol(const std::vector<KwString>& args);
+  int32_t OnPointDelete(const std::vector<KwString>& args);
+  int32_t StartPointTool(const std::vector<KwString>& args, int32_t mode);
 
   // ---- the Japan data sets and the bookmarks ----
   std::vector<JapanDataEntry> m_JapanData;
