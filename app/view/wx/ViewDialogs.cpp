@@ -198,9 +198,14 @@ KwDialogTable ScaleSliderDlgTable(int32_t templateId) {
   for (int32_t id = 2301; id <= 2314; ++id) {
     const int row = id - 2300;
     t.controls.push_back({id, KwControlKind::Button, u"", {}, 0, row, {28, 10}});
+    // Every row holds a text, so that the buttons stay in one column.
+    bool labelled = false;
     for (size_t i = 0; i < std::size(labels); ++i)
-      if (labels[i].first == id)
+      if (labels[i].first == id) {
         t.controls.push_back({int32_t(2752 + i), KwControlKind::Static, labels[i].second, {}, 0, row});
+        labelled = true;
+      }
+    if (!labelled) t.controls.push_back({IDC_STATIC, KwControlKind::Static, u"", {}, 0, row});
   }
   return t;
 }

@@ -108,7 +108,13 @@ KwControlProbe KwProbeControl(wxWindow* w, const wxWindow* dialog) {
     p.items = ItemsOf(*choice);
   } else if (auto* list = dynamic_cast<wxListBox*>(w)) {
     p.kind = KwControlKind::ListBox;
-    p.text = KwFromWx(list->GetStringSelection());
+    // A list of several choices answers its first chosen line (asking it for the one choice
+    // is an error of the toolkit).
+    wxArrayInt chosen;
+    if (!list->HasMultipleSelection())
+      p.text = KwFromWx(list->GetStringSelection());
+    else if (list->GetSelections(chosen) > 0)
+      p.text = KwFromWx(list->GetString(unsigned(chosen[0])));
     p.items = ItemsOf(*list);
   } else if (auto* slider = dynamic_cast<wxSlider*>(w)) {
     p.kind = KwControlKind::Slider;
