@@ -183,6 +183,13 @@ class CTrHoundDoc {
   int32_t OnPointSymbol(const std::vector<KwString>& args);
   int32_t OnPointDelete(const std::vector<KwString>& args);
   int32_t StartPointTool(const std::vector<KwString>& args, int32_t mode);
+  // The drawing-shape and overlay drawing commands of a kind (app/doc/DocShapeCommands.cpp);
+  // the shape commands work on drawing-shape set `setIndex`.
+  int32_t OnDrawShape(int32_t kind, int32_t setIndex, std::vector<KwString> args);
+  int32_t OnDraw2Shape(int32_t kind, std::vector<KwString> args);
+  // Removes every subfolder of the layer, database, picture and rendering-parameter trees
+  // with what they hold, and the tile layer's links; what lies at the roots stays.
+  void ClearOverlayFolders();
 
   // ---- the Japan data sets and the bookmarks ----
   std::vector<JapanDataEntry> m_JapanData;

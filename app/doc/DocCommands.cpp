@@ -378,7 +378,7 @@ bool DocCommandAvailable(uint32_t id) {
   const DocCommandRow* row = FindDocCommandRow(id);
   if (!row || !FindDocCommandHandler(row->entry)) return false;
   if (row->entry == u"OnScaleSet" && !GetDocScaleDialog()) return false;
-  if (!DocViewCommandAvailable(row->entry)) return false;
+  if (!DocViewCommandAvailable(*row)) return false;
   return row->toolClass.empty() || ToolClassRegistered(row->toolClass);
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/doc/CTrHoundDoc.h"
 #include "app/view/CTrHoundView.h"
+#include "foundation/KwClassRegistry.h"
 #include "foundation/KwProfile.h"
 #include "model/base/CoordConvert.h"
 #include "model/base/DispModeBlock.h"
@@ -13,6 +14,7 @@
 #include "model/render/RenderParams.h"
 #include "model/render/VltDispMode.h"
 #include "platform/KwFormat.h"
+#include "platform/Runtime.h"
 
 DocViewDialogSlots& GetDocViewDialogs() {
   static DocViewDialogSlots slots;
@@ -149,11 +151,29 @@ std::vector<std::pair<KwString, DocCommandHandler>> DocViewCommandHandlers() {
       {u"OnPointMove", [](CTrHoundDoc& doc, DocCommandCall& call) { return doc.OnPointMove(call.args); }},
       {u"OnPointSymbol", [](CTrHoundDoc& doc, DocCommandCall& call) { return doc.OnPointSymbol(call.args); }},
       {u"OnPointDelete", [](CTrHoundDoc& doc, DocCommandCall& call) { return doc.OnPointDelete(call.args); }},
+      {u"OnDrawShape",
+       [](CTrHoundDoc& doc, DocCommandCall& call) { return doc.OnDrawShape(call.value, call.value2, call.args); }},
+      {u"OnDraw2Shape", [](CTrHoundDoc& doc, DocCommandCall& call) { return doc.OnDraw2Shape(call.value, call.args); }},
   };
 }
 
-bool DocViewCommandAvailable(KwStringView entry) {
+namespace {
+bool ToolRegistered(const char16_t* name) {
+  Runtime* runtime = Runtime::Current();
+  const KwClassRegistry* classes = runtime ? runtime->Find<KwClassRegistry>() : nullptr;
+  return classes && classes->Find(name);
+}
+}  // namespace
+
+bool DocViewCommandAvailable(const DocCommandRow& row) {
   const DocViewDialogSlots& slots = GetDocViewDialogs();
+  const KwStringView entry = row.entry;
+  if (entry == u"OnDrawShape" || entry == u"OnDraw2Shape") {
+    // Undo, redo, paste and delete-all need no tool of their own before they run.
+    if (row.value == 91 || row.value == 92 || row.value == 93 || row.value == 99) return true;
+    if ((row.value == 51 || row.value == 61) && !slots.radiusDialog) return false;
+    return ToolRegistered(entry == u"OnDrawShape" ? u"VltTrackTRShape2" : u"VltTrackDraw2");
+  }
   if (entry == u"OnAddrJump") return bool(slots.showAddrJump);
   if (entry == u"OnBookmarkAdd") return bool(slots.askName);
   if (entry == u"OnBookmarkManage") return bool(slots.manageBookmarks);

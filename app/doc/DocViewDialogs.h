@@ -6,6 +6,7 @@
 // below, so the commands run headless in tests with fakes in the slots.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/doc/DocCommands.h"
@@ -13,6 +14,7 @@
 #include "platform/KwString.h"
 
 class CTrHoundDoc;
+class VltLayer;
 class VltMgr;
 
 // What the grid dialog shows and gives back.
@@ -33,13 +35,19 @@ struct DocViewDialogSlots {
   std::function<bool(std::vector<BookmarkEntry>& list)> manageBookmarks;
   // The grid dialog; true on OK.
   std::function<bool(GridDialogData& data)> gridDialog;
+  // The radius of a circle (the circle-marker form for `marker`): true on OK with the value
+  // and the unit choice (0 metres, 1 kilometres).
+  std::function<bool(bool marker, double& value, int32_t& unit)> radiusDialog;
+  // The drawing data of the clipboard (GeoJSON text) read into a new layer; null when they
+  // cannot be read.
+  std::function<std::unique_ptr<VltLayer>(const std::vector<uint8_t>& bytes)> readGeoJsonLayer;
 };
 DocViewDialogSlots& GetDocViewDialogs();
 
 // The handlers of these commands, for the document's dispatcher.
 std::vector<std::pair<KwString, DocCommandHandler>> DocViewCommandHandlers();
-// False for an entry of this family whose window has not been installed.
-bool DocViewCommandAvailable(KwStringView entry);
+// False for a command of this family whose window or mouse tool has not been installed.
+bool DocViewCommandAvailable(const DocCommandRow& row);
 
 // ---- bookmarks
 
