@@ -190,6 +190,8 @@ class CTrHoundDoc {
   // Removes every subfolder of the layer, database, picture and rendering-parameter trees
   // with what they hold, and the tile layer's links; what lies at the roots stays.
   void ClearOverlayFolders();
+  // The current layer's point pictures as point symbols of a new layer (app/doc/DocImageSymbol.cpp).
+  int32_t OnImageToSymbol(const std::vector<KwString>& args);
 
   // ---- the Japan data sets and the bookmarks ----
   std::vector<JapanDataEntry> m_JapanData;

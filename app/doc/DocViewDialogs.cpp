@@ -154,6 +154,7 @@ std::vector<std::pair<KwString, DocCommandHandler>> DocViewCommandHandlers() {
       {u"OnDrawShape",
        [](CTrHoundDoc& doc, DocCommandCall& call) { return doc.OnDrawShape(call.value, call.value2, call.args); }},
       {u"OnDraw2Shape", [](CTrHoundDoc& doc, DocCommandCall& call) { return doc.OnDraw2Shape(call.value, call.args); }},
+      {u"OnImageToSymbol", [](CTrHoundDoc& doc, DocCommandCall& call) { return doc.OnImageToSymbol(call.args); }},
   };
 }
 
