@@ -6,7 +6,10 @@
 
 #include <wx/listbox.h>
 
+#include "app/shell/CMainFrame.h"
 #include "app/view/wx/ViewDialogs.h"
+#include "render/view/VltQShape.h"
+#include "tests/app/view/ViewTestSupport.h"
 #include "foundation/KwProfile.h"
 #include "ui/base/wx/KwWxText.h"
 #include "tests/ui/UiTestSession.h"
@@ -96,4 +99,53 @@ TEST(ViewDialogsGui, TheScaleDialogsShowTheirTexts) {
     EXPECT_EQ(Label(*table, 2314), u"5");
     if (id == 2021) Shot("slider2021");
   }
+}
+
+// The jump dialog over a document: one dialog at a time, and closing it clears the markers.
+class AddrJumpGui : public view_test::ViewTest {
+ protected:
+  struct PostingHost : view_test::PictureHost {
+    std::vector<uint32_t> posted;
+    void PostFrameCommand(uint32_t id) override { posted.push_back(id); }
+  };
+  void SetUp() override {
+    ViewTest::SetUp();
+    posting.view = view.get();
+    view->SetHost(&posting);
+    AddSampleData();
+    ShowView();
+    ViewRegisterDialogs();
+    CMainFrame::Slots().activeDoc = [this] { return doc.get(); };
+  }
+  void TearDown() override {
+    CMainFrame::Slots().activeDoc = nullptr;
+    GetDocViewDialogs() = DocViewDialogSlots{};
+    ViewTest::TearDown();
+  }
+  PostingHost posting;
+};
+
+TEST_F(AddrJumpGui, TheCommandKeepsAnOpenDialogAndClosingItClearsTheMarkers) {
+  UI_REQUIRE_DISPLAY();
+  CAddrJumpDlg* dialog = ShowAddrJumpDlg();
+  ASSERT_NE(dialog, nullptr);
+  ui_test::Settle(100);
+  EXPECT_EQ(ShowAddrJumpDlg(), dialog);  // open and visible: left as it is
+  dialog->SetControlText(2101, u"139.7, 35.68");
+  dialog->Jump().document = [this] { return doc.get(); };
+  dialog->UpdateData(true);
+  ASSERT_EQ(dialog->Jump().OnGoLatLon(), 1);
+  EXPECT_TRUE(dynamic_cast<VltQShape*>(doc->GetMgr()->GetQShape())->HasElements());
+  KwString stored;
+  EXPECT_EQ(KwGetProfileString(stored, u"AddrJumpDlg", u"Addr1", u""), u"139.7, 35.68");
+  dialog->Close(true);
+  ui_test::Settle(100);
+  ASSERT_EQ(posting.posted, std::vector<uint32_t>{41022});
+  doc->OnCommandRange(41022);
+  EXPECT_FALSE(dynamic_cast<VltQShape*>(doc->GetMgr()->GetQShape())->HasElements());
+  // A new command opens a new dialog.
+  CAddrJumpDlg* again = ShowAddrJumpDlg();
+  EXPECT_NE(again, nullptr);
+  again->Destroy();
+  ui_test::Settle(50);
 }
