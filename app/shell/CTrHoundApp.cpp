@@ -10,7 +10,9 @@
 #include "online/tiles/VltCJBK.h"
 #include "model/project/VltMgr.h"
 #include "model/layer/VltLayer.h"
+#include "app/view/ViewAttrTip.h"
 #include "app/view/wx/TrHoundViewWnd.h"
+#include "ui/controls/KwToolTip.h"
 #include "app/view/CursorInfo.h"
 #include "app/shell/CTrHound2App.h"
 #include "app/tools/VltTrack.h"
@@ -103,6 +105,26 @@ bool CTrHoundApp::OnInit() {
     // The status bar follows the cursor over every map view.
     GetViewInputSlots().showCursorInfo = [](CTrHoundView& view, const _FPOINT& world, int32_t mode) {
       view.ShowCursorInfo(&world, mode == 1);
+    };
+    // The attribute tooltip of the main map view: shown on hover, hidden on leaving and on
+    // larger moves unless the owner keeps it (auto-hide off) or the pointer went into it.
+    ViewInputSlots& tips = GetViewInputSlots();
+    tips.showAttributeTip = [](CTrHoundView& view, const POINT& client) {
+      if (auto* window = dynamic_cast<TrHoundViewWnd*>(view.GetHost()))
+        ShowAttrTipOnHover(view, window->AttrToolTip(), client, wxGetDisplayPPI().GetWidth());
+    };
+    tips.hideToolTip = [](CTrHoundView& view) {
+      auto* window = dynamic_cast<TrHoundViewWnd*>(view.GetHost());
+      if (window && window->AttrToolTipShowing(nullptr) && window->AttrToolTip().autoHide)
+        window->AttrToolTip().Hide();
+    };
+    tips.toolTipShowing = [](CTrHoundView& view, const POINT* over) {
+      auto* window = dynamic_cast<TrHoundViewWnd*>(view.GetHost());
+      return window && window->AttrToolTipShowing(over);
+    };
+    tips.anyToolTipShowing = [](CTrHoundView& view) {
+      auto* window = dynamic_cast<TrHoundViewWnd*>(view.GetHost());
+      return window && window->AttrToolTipShowing(nullptr) && window->AttrToolTip().IsCursorOver();
     };
     // The status bar's elevation: the web-tile layer asks the service for the cursor's
     // longitude and latitude; the answer comes back to the view's window.

@@ -35,6 +35,8 @@ class VltMgrPaintProject : public VltPaintProject {
   KwString FormatArea(double area) const override;
   VltCJBK* GetCJBK() const override;
   VltBase* GetQShape() const override;
+  std::vector<VltBase*> GetDrawings(int32_t kind) const override;
+  VltBase* GetFreeDrawing() const override;
   std::vector<VltBase*> GetWebMapClients(int32_t kind) const override;
   VltBase* GetWideAreaLines() const override;
 

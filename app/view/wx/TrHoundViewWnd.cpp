@@ -16,7 +16,9 @@
 #include "ui/base/wx/KwWxCommands.h"
 #include "ui/base/wx/KwWxImages.h"
 #include "ui/base/wx/KwWxKeys.h"
+#include "ui/controls/KwToolTip.h"
 #include "ui/controls/wx/KwPopupMenuWnd.h"
+#include "ui/tooltip/wx/CPPToolTipPopup.h"
 
 namespace {
 // Scroll-bar codes of the view.
@@ -101,10 +103,30 @@ TrHoundViewWnd::TrHoundViewWnd(wxWindow* parent, CTrHoundDoc& doc)
 }
 
 TrHoundViewWnd::~TrHoundViewWnd() {
+  m_attrTip.reset();
   m_hoverTimer.Stop();
   m_timers.clear();
   m_doc.RemoveView(m_view.get());
   m_view->SetHost(nullptr);
+}
+
+KwToolTip& TrHoundViewWnd::AttrToolTip() {
+  if (!m_attrTip) {
+    auto popup = std::make_unique<CPPToolTipPopup>(this);
+    CPPToolTipPopup* raw = popup.get();
+    m_attrTip = std::make_unique<KwToolTip>(std::move(popup));
+    raw->Attach(m_attrTip.get());
+    m_attrTip->Create(true);
+  }
+  return *m_attrTip;
+}
+
+bool TrHoundViewWnd::AttrToolTipShowing(const POINT* client) {
+  if (!m_attrTip || !m_attrTip->IsShown()) return false;
+  if (!client) return true;
+  const RECT r = m_attrTip->LastShownRect();
+  const wxPoint p = wxWindow::ClientToScreen(wxPoint(client->x, client->y));
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
 void TrHoundViewWnd::OnPaintEvent() {

@@ -12,6 +12,7 @@
 #include "ui/base/wx/KwCairoBridge.h"
 
 class CTrHoundDoc;
+class KwToolTip;
 
 class TrHoundViewWnd : public wxWindow, public CTrHoundViewHost {
  public:
@@ -20,6 +21,10 @@ class TrHoundViewWnd : public wxWindow, public CTrHoundViewHost {
   ~TrHoundViewWnd() override;
 
   CTrHoundView& View() { return *m_view; }
+  // The view's attribute tooltip, made on first use.
+  KwToolTip& AttrToolTip();
+  // Whether the tooltip exists and is up; `client` also asks that it covers that point.
+  bool AttrToolTipShowing(const POINT* client);
 
   // CTrHoundViewHost
   SIZE ClientSize() override;
@@ -66,6 +71,7 @@ class TrHoundViewWnd : public wxWindow, public CTrHoundViewHost {
   int m_waitDepth = 0;
   std::map<uint32_t, std::unique_ptr<wxTimer>> m_timers;
   wxTimer m_hoverTimer;
+  std::unique_ptr<KwToolTip> m_attrTip;
   bool m_hoverWanted = false;
 };
 
