@@ -28,10 +28,6 @@ CTrHoundDoc* ActiveDoc() {
 
 wxWindow* MainWindow() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
 
-uint32_t ButtonImage(const char16_t* key, int def) {
-  return static_cast<uint32_t>(KwGetProfileInt(u"SystemEnvMgr", key, def));
-}
-
 // The one jump dialog of the process.
 CAddrJumpDlg* g_jumpDialog = nullptr;
 
@@ -127,8 +123,7 @@ CBookMarkMgrDlg::CBookMarkMgrDlg(wxWindow* parent, std::vector<BookmarkEntry> li
 
 void CBookMarkMgrDlg::OnInitDialog() {
   KwDialogBase::OnInitDialog();
-  SubclassButton(IDOK, ButtonImage(u"IDBOK", 3003));
-  SubclassButton(IDCANCEL, ButtonImage(u"IDBCANCEL", 3004));
+  SubclassStandardButtons(*this);
   SubclassButton(2301, 0);
   SubclassButton(2302, 0);
   FillList();
@@ -285,8 +280,7 @@ CZoomScaleDlg::CZoomScaleDlg(wxWindow* parent) : KwDialogBase(parent, ZoomScaleD
 
 void CZoomScaleDlg::OnInitDialog() {
   KwDialogBase::OnInitDialog();
-  SubclassButton(IDOK, ButtonImage(u"IDBOK", 3003));
-  SubclassButton(IDCANCEL, ButtonImage(u"IDBCANCEL", 3004));
+  SubclassStandardButtons(*this);
   CTrHoundDoc* doc = ActiveDoc();
   m_presets = ZoomScalePresets(doc ? doc->GetMgr() : nullptr);
   std::vector<KwMenuButtonEntry> entries;
@@ -295,6 +289,8 @@ void CZoomScaleDlg::OnInitDialog() {
   SubclassMenuButton(2302, 0, std::move(entries));
   if (m_data.current >= 99.5) {
     m_data.current = CutScaleToTwoDigits(m_data.current);
+    // The data exchange may fill the edit after this: it shows the cut value too.
+    m_data.denominator = m_data.current;
     SetControlText(2101, KwFormatDouble(m_data.current, 0));
   }
   OnScaleTextChanged();

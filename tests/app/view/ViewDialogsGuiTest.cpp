@@ -1,6 +1,7 @@
 // The view's small dialogs as the toolkit shows them: ids, texts and the rules bound to them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -148,4 +149,45 @@ TEST_F(AddrJumpGui, TheCommandKeepsAnOpenDialogAndClosingItClearsTheMarkers) {
   EXPECT_NE(again, nullptr);
   again->Destroy();
   ui_test::Settle(50);
+}
+
+class ScaleDialogGui : public AddrJumpGui {};
+
+TEST_F(ScaleDialogGui, TheDisplayScaleDialogCutsTheScaleAndRefusesOutOfRangeInput) {
+  UI_REQUIRE_DISPLAY();
+  struct {
+    double current;
+    const char16_t* shown;
+  } cases[] = {{99.4, u"99"}, {99.5, u"100"}, {123456.7, u"120000"}};
+  for (const auto& c : cases) {
+    CZoomScaleDlg dialog(nullptr);
+    dialog.m_data.current = c.current;
+    dialog.m_data.denominator = std::round(c.current);
+    dialog.Show();
+    ui_test::Settle(50);
+    EXPECT_EQ(dialog.ControlText(2101), c.shown) << c.current;
+    dialog.Hide();
+  }
+  CZoomScaleDlg dialog(nullptr);
+  dialog.m_data.current = 25000;
+  dialog.m_data.denominator = 25000;
+  dialog.Show();
+  ui_test::Settle(50);
+  // The position-later option applies only when zooming in.
+  dialog.SetControlText(2101, u"50000");
+  dialog.OnScaleTextChanged();
+  EXPECT_FALSE(dialog.Control(2601)->IsEnabled());
+  dialog.SetControlText(2101, u"10000");
+  dialog.OnScaleTextChanged();
+  EXPECT_TRUE(dialog.Control(2601)->IsEnabled());
+  // A preset from the menu, then input outside the range: refused with a message.
+  dialog.OnPresetScale(30100);
+  EXPECT_EQ(dialog.ControlText(2101), u"2300");  // the grid presets without web tiles
+  dialog.SetControlText(2101, u"0");
+  EXPECT_FALSE(dialog.UpdateData(true));
+  ASSERT_FALSE(boxes->shown.empty());
+  dialog.SetControlText(2101, u"18000");
+  EXPECT_TRUE(dialog.UpdateData(true));
+  EXPECT_DOUBLE_EQ(dialog.m_data.denominator, 18000);
+  dialog.Hide();
 }
