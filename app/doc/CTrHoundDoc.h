@@ -176,6 +176,7 @@ class CTrHoundDoc {
   // The jump dialog, the bookmarks, the grid settings and the point tools
   // (app/doc/DocViewDialogs.cpp).
   int32_t OnAddrJump();
+  int32_t OnSearchAll();
   int32_t OnBookmarkAdd();
   int32_t OnBookmarkManage();
   int32_t OnGridSettings(const std::vector<KwString>& args);

@@ -32,6 +32,11 @@ int32_t CTrHoundDoc::OnAddrJump() {
   return 1;
 }
 
+int32_t CTrHoundDoc::OnSearchAll() {
+  if (const auto& show = GetDocViewDialogs().showSearchAll) show();
+  return 1;
+}
+
 int32_t CTrHoundDoc::OnBookmarkAdd() {
   const auto& ask = GetDocViewDialogs().askName;
   KwString title;
@@ -145,6 +150,7 @@ int32_t CTrHoundDoc::OnPointDelete(const std::vector<KwString>& args) { return S
 std::vector<std::pair<KwString, DocCommandHandler>> DocViewCommandHandlers() {
   return {
       {u"OnAddrJump", [](CTrHoundDoc& doc, DocCommandCall&) { return doc.OnAddrJump(); }},
+      {u"OnSearchAll", [](CTrHoundDoc& doc, DocCommandCall&) { return doc.OnSearchAll(); }},
       {u"OnBookmarkAdd", [](CTrHoundDoc& doc, DocCommandCall&) { return doc.OnBookmarkAdd(); }},
       {u"OnBookmarkManage", [](CTrHoundDoc& doc, DocCommandCall&) { return doc.OnBookmarkManage(); }},
       {u"OnGridSettings", [](CTrHoundDoc& doc, DocCommandCall& call) { return doc.OnGridSettings(call.args); }},
@@ -176,6 +182,7 @@ bool DocViewCommandAvailable(const DocCommandRow& row) {
     return ToolRegistered(entry == u"OnDrawShape" ? u"VltTrackTRShape2" : u"VltTrackDraw2");
   }
   if (entry == u"OnAddrJump") return bool(slots.showAddrJump);
+  if (entry == u"OnSearchAll") return bool(slots.showSearchAll);
   if (entry == u"OnBookmarkAdd") return bool(slots.askName);
   if (entry == u"OnBookmarkManage") return bool(slots.manageBookmarks);
   if (entry == u"OnGridSettings") return bool(slots.gridDialog);

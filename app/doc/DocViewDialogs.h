@@ -29,6 +29,8 @@ struct GridDialogData {
 struct DocViewDialogSlots {
   // Shows the modeless jump dialog.
   std::function<void()> showAddrJump;
+  // Shows the single modeless search over all data.
+  std::function<void()> showSearchAll;
   // The name dialog with a caption; true on OK with the typed text in `text`.
   std::function<bool(const KwString& caption, KwString& text)> askName;
   // The bookmark manager over a copy of the list; true on OK (the copy then replaces it).

@@ -429,3 +429,34 @@ TEST_F(ViewJumpTest, PointCommandsNeedAnEditLayerWithLivePoints) {
   for (auto command : {&CTrHoundDoc::OnPointMove, &CTrHoundDoc::OnPointSymbol, &CTrHoundDoc::OnPointDelete})
     EXPECT_EQ((doc.get()->*command)({}), -3);  // arcs only
 }
+
+TEST_F(ViewJumpTest, TheRibbonCommandsReachTheirWindowsAndAreOffOtherwise) {
+  auto enabled = [this](uint32_t id) {
+    KwCmdUI ui;
+    ui.id = id;
+    doc->OnCommandRangeUI(ui);
+    return ui.enabled;
+  };
+  for (uint32_t id : {41025u, 41026u, 41046u, 41047u, 41090u}) EXPECT_FALSE(enabled(id)) << id;
+  std::vector<const char*> opened;
+  DocViewDialogSlots& slots = GetDocViewDialogs();
+  slots.showAddrJump = [&] { opened.push_back("jump"); };
+  slots.showSearchAll = [&] { opened.push_back("search"); };
+  slots.askName = [&](const KwString&, KwString&) {
+    opened.push_back("name");
+    return false;
+  };
+  slots.manageBookmarks = [&](std::vector<BookmarkEntry>&) {
+    opened.push_back("manager");
+    return false;
+  };
+  slots.gridDialog = [&](GridDialogData&) {
+    opened.push_back("grid");
+    return false;
+  };
+  for (uint32_t id : {41025u, 41026u, 41046u, 41047u, 41090u}) {
+    EXPECT_TRUE(enabled(id)) << id;
+    doc->OnCommandRange(id);
+  }
+  EXPECT_EQ(opened, (std::vector<const char*>{"jump", "search", "name", "manager", "grid"}));
+}
