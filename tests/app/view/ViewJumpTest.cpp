@@ -460,3 +460,30 @@ TEST_F(ViewJumpTest, TheRibbonCommandsReachTheirWindowsAndAreOffOtherwise) {
   }
   EXPECT_EQ(opened, (std::vector<const char*>{"jump", "search", "name", "manager", "grid"}));
 }
+
+TEST_F(ViewJumpTest, InASplitWindowTheBookmarkComesFromTheActiveView) {
+  CTrHoundView sub;
+  PictureHost subHost;
+  subHost.view = &sub;
+  sub.SetHost(&subHost);
+  doc->AddView(&sub);
+  sub.OnInitialUpdate();
+  struct ActiveSub : CTrHoundDocFrame {
+    CTrHoundView* active = nullptr;
+    CTrHoundView* GetActiveMapView() override { return active; }
+  } frame;
+  frame.active = &sub;
+  doc->SetFrame(&frame);
+  view->SetScale(5000, false, 1);
+  sub.SetScale(12345.4, false, 1);
+  GetDocViewDialogs().askName = [](const KwString&, KwString& text) {
+    text = u"sub";
+    return true;
+  };
+  doc->m_Bookmarks.clear();
+  doc->OnBookmarkAdd();
+  ASSERT_EQ(doc->m_Bookmarks.size(), 1u);
+  EXPECT_EQ(doc->m_Bookmarks[0].scale, 12345);
+  doc->SetFrame(nullptr);
+  doc->RemoveView(&sub);
+}
