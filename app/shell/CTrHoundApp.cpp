@@ -11,6 +11,7 @@
 #include "model/project/VltMgr.h"
 #include "model/layer/VltLayer.h"
 #include "app/view/ViewAttrTip.h"
+#include "app/view/ViewLinks.h"
 #include "app/view/wx/TrHoundViewWnd.h"
 #include "ui/controls/KwToolTip.h"
 #include "app/view/CursorInfo.h"
@@ -122,6 +123,11 @@ bool CTrHoundApp::OnInit() {
       auto* window = dynamic_cast<TrHoundViewWnd*>(view.GetHost());
       return window && window->AttrToolTipShowing(over);
     };
+    // Links of point items: a click on the map opens them, a move only tests for the cursor.
+    tips.openLinkAtPoint = [](CTrHoundView& view, const POINT& client, uint32_t flags) {
+      return OpenLinkAtPoint(view, flags, client, wxGetDisplayPPI().GetWidth(), GetViewLinkServices()) == 1;
+    };
+    GetViewLinkServices().addTempFiles = [this](const std::vector<KwString>& paths) { m_app->AddTempFiles(paths); };
     tips.anyToolTipShowing = [](CTrHoundView& view) {
       auto* window = dynamic_cast<TrHoundViewWnd*>(view.GetHost());
       return window && window->AttrToolTipShowing(nullptr) && window->AttrToolTip().IsCursorOver();

@@ -24,6 +24,7 @@
 #include "platform/KwString.h"
 
 class CTrHoundDoc;
+class TrFloatScaleBar;
 class CTrHoundView;
 struct _FLAGMARK;
 class VltDispMode;
@@ -284,8 +285,8 @@ class CTrHoundView : public VltTrackView {
 
   // ---- VltTrackView ----
   RECT GetClientRect() override;
-  int32_t GetZoomBarState() override { return 0; }
-  void RefreshZoomBar(int32_t) override {}
+  int32_t GetZoomBarState() override;
+  void RefreshZoomBar(int32_t state) override;
   bool HasWindow() override { return m_host && m_host->HasWindow(); }
   void SetFocus() override;
   POINT ClientToScreen(const POINT& client) override;
@@ -338,9 +339,14 @@ class CTrHoundView : public VltTrackView {
     SetActiveMark(on != 0);
     return 0;
   }
-  // The floating scale bar's mode: 0 hidden, 1 transparent, 2 opaque.
-  void SetZoomBarMode(int32_t mode) { m_zoomBarMode = mode; }
+  // The floating scale bar's mode: 0 hidden, 1 transparent, 2 opaque (kept in the settings).
+  void SetZoomBarMode(int32_t mode);
   int32_t GetZoomBarMode() const { return m_zoomBarMode; }
+  // The floating scale bar of the main view (made on first use; null for sub views and
+  // views without a window, or without its picture).
+  TrFloatScaleBar* ZoomBar();
+  // True while the scale bar's slider is dragged: the view skips its zoom animation.
+  bool ZoomBarDragging() const { return m_zoomBarDrag; }
   // Whether the scroll bars show (their range exceeds the hidden state's).
   bool ScrollBarsShown();
 
@@ -403,4 +409,9 @@ class CTrHoundView : public VltTrackView {
   uint32_t m_wheelFlags = 0;
   uint32_t m_rButtonDownTick = 0;
   int32_t m_zoomBarMode = 0;
+  std::unique_ptr<TrFloatScaleBar> m_zoomBar;
+  bool m_zoomBarTried = false, m_zoomBarDrag = false, m_overZoomBar = false;
+  // Input over the scale bar; true when it took the event.
+  bool RouteToZoomBar(const ViewInputEvent& e);
+  void DrawZoomBar(gfx::DC& dc);
 };

@@ -5,6 +5,7 @@
 
 #include "app/view/AttrTipHtml.h"
 #include "app/view/CTrHoundView.h"
+#include "app/view/ViewLinks.h"
 #include "foundation/KwProfile.h"
 #include "geometry/core/PointInPolygon.h"
 #include "geometry/core/RectOutcode.h"
@@ -170,22 +171,8 @@ int32_t ShowAttrTipAt(CTrHoundView& view, KwToolTip& tip, POINT client, int scre
 
   // The layers' items, kind by kind.
   const std::array<int32_t, 4> kinds = env ? env->Tip : std::array<int32_t, 4>{4, 2, 1, 3};
-  std::vector<VltLayer*> candidates;
-  VltLayer* current = project->GetCurrentLayer();
-  const bool scaleFore = mode && mode->Block().FlagSet(DispModeBlockAt::Foreground)[DispFlagAt::ScaleCtrl];
-  const bool scaleBack = mode && mode->Block().FlagSet(DispModeBlockAt::Background)[DispFlagAt::ScaleCtrl];
-  if (current && !current->GetNoQDisp(false) && (!scaleFore || current->IsVisibleAtScale(scale)))
-    candidates.push_back(current);
-  if (!env || env->AttrTipBk != 0) {
-    std::vector<uint32_t> order;
-    project->GetLayerOrder(order);
-    for (uint32_t id : order) {
-      VltLayer* layer = project->GetLayerById(id);
-      if (!layer || layer == current || layer->GetStatus() == 0 || layer->GetNoQDisp(true)) continue;
-      if (scaleBack && !layer->IsVisibleAtScale(scale)) continue;
-      candidates.push_back(layer);
-    }
-  }
+  const std::vector<VltLayer*> candidates =
+      ViewSearchLayers(*project, mode, scale, !env || env->AttrTipBk != 0, true);
   const _FPOINT tolerance = view.PixelsToWorldSize(screenDpi * 5 / 25.4);
   for (int32_t kind : kinds) {
     if (kind == 0) continue;

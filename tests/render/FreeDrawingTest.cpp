@@ -229,6 +229,27 @@ TEST_F(FreeDrawingTest, AreasWithoutStylesAndEllipses) {
   EXPECT_TRUE(drawn[0].snapshot.pen.IsNull());
 }
 
+TEST(FreeDrawingBatches, LongLinesGoInJoinedPieces) {
+  using Pieces = std::vector<std::pair<int32_t, int32_t>>;
+  EXPECT_EQ(JoinedBatches(8192, 8192), (Pieces{{0, 8192}}));
+  EXPECT_EQ(JoinedBatches(8193, 8192), (Pieces{{0, 8192}, {8191, 2}}));  // the joint is shared
+  EXPECT_EQ(JoinedBatches(20000, 8192), (Pieces{{0, 8192}, {8191, 8192}, {16382, 3618}}));
+  EXPECT_TRUE(JoinedBatches(0, 8192).empty());
+}
+
+TEST_F(FreeDrawingTest, OtherElementKindsAreNotDrawnHere) {
+  auto line = std::make_unique<VltEShapeElmLine>(true, false);
+  line->points.Add(_FPOINT(100, 100, 0));
+  line->points.Add(_FPOINT(300, 100, 0));
+  line->line.type = 1;
+  VltEShapeElmLine& e = Add(std::move(line));
+  for (int32_t type : {2, 3, 4, 6, 8, 11, 1001}) {
+    e.Type = type;
+    Draw();
+    EXPECT_EQ(Names(), "") << type;
+  }
+}
+
 TEST_F(FreeDrawingTest, PolylineLabelPoint) {
   const _FRECT clip{0, 0, 100, 100};
   _FPOINT at;

@@ -16,6 +16,7 @@
 #include "ui/base/wx/KwWxCommands.h"
 #include "ui/base/wx/KwWxImages.h"
 #include "ui/base/wx/KwWxKeys.h"
+#include "app/view/ViewLinks.h"
 #include "ui/controls/KwToolTip.h"
 #include "ui/controls/wx/KwPopupMenuWnd.h"
 #include "ui/tooltip/wx/CPPToolTipPopup.h"
@@ -110,6 +111,11 @@ TrHoundViewWnd::~TrHoundViewWnd() {
   m_view->SetHost(nullptr);
 }
 
+namespace {
+// The message the tooltip sends its view for a clicked web or file link.
+constexpr uint32_t kTipHrefMessage = 1113;
+}  // namespace
+
 KwToolTip& TrHoundViewWnd::AttrToolTip() {
   if (!m_attrTip) {
     auto popup = std::make_unique<CPPToolTipPopup>(this);
@@ -117,6 +123,15 @@ KwToolTip& TrHoundViewWnd::AttrToolTip() {
     m_attrTip = std::make_unique<KwToolTip>(std::move(popup));
     raw->Attach(m_attrTip.get());
     m_attrTip->Create(true);
+    // A link clicked in the tooltip goes to the view first: attachments of the item the
+    // tooltip shows, KML on the web, and the gate for everything else.
+    m_attrTip->SetHrefLinkReceiver(
+        [this](const KwMessage& m) -> intptr_t {
+          const auto* link = reinterpret_cast<const char16_t*>(m.wParam);
+          if (!link) return 0;
+          return OnTipLinkClick(m_view->GetMgr(), m_attrTip->currentItem, KwString(link), GetViewLinkServices());
+        },
+        kTipHrefMessage, 0);
   }
   return *m_attrTip;
 }

@@ -324,13 +324,15 @@ void DrawLine(VltPaint& paint, VltEShape& layer, const VltEShapeElmLine& e, cons
   if (!drawn && (pen.Style & 0xF) == kPenAurora) {
     pen.Color2 = 0xFFFFFF;
     pen.Alpha2 = 255;
-    std::vector<POINT> device;
-    device.reserve(std::min<size_t>(n, VltPaintLineBuffer::kMaxPoints));
-    for (size_t i = 0; i < n && device.size() < size_t(VltPaintLineBuffer::kMaxPoints); ++i)
-      device.push_back(Device(paint, pts[i]));
     int32_t w = KwRound(MmToPx(pen.Width, dpi));
     if (w == 0) w = 1;
-    DrawArcPenAurora(gp, *dc, pen, device.data(), int(device.size()), w);
+    // A line longer than the painter's point buffer goes in joined pieces, not cut short.
+    std::vector<POINT> device;
+    for (const auto& [first, count] : JoinedBatches(int32_t(n), VltPaintLineBuffer::kMaxPoints)) {
+      device.clear();
+      for (int32_t i = first; i < first + count; ++i) device.push_back(Device(paint, pts[size_t(i)]));
+      DrawArcPenAurora(gp, *dc, pen, device.data(), int(device.size()), w);
+    }
     drawn = true;
   }
   if (!drawn) {
@@ -555,6 +557,18 @@ void DrawEndDiamond(KwGdiContext* gp, gfx::DC& dc, POINT a, POINT b, double size
                         {int32_t(b.x - ux * h), int32_t(b.y - uy * h)},
                         {int32_t(b.x + uy * h), int32_t(b.y - ux * h)}};
   FillShape(gp, dc, pts, 4, color);
+}
+
+std::vector<std::pair<int32_t, int32_t>> JoinedBatches(int32_t count, int32_t limit) {
+  std::vector<std::pair<int32_t, int32_t>> out;
+  if (count <= 0 || limit < 2) return out;
+  for (int32_t first = 0;;) {
+    const int32_t n = std::min(limit, count - first);
+    out.emplace_back(first, n);
+    if (first + n >= count) break;
+    first += n - 1;
+  }
+  return out;
 }
 
 int32_t FindPolylineLabelPoint(const _FPOINT* points, int32_t count, const _FRECT& clip, double gx, double gy,

@@ -4,6 +4,8 @@
 // sub-layer's, with millimetre sizes scaled from the sub-layer's reference scale, and the
 // element labels made of its label keys.
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "foundation/KwTypes.h"
 #include "platform/KwRecords.h"
@@ -32,6 +34,11 @@ void DrawEndArrow(KwGdiContext* gp, gfx::DC& dc, POINT a, POINT b, double size, 
 void DrawEndSquare(KwGdiContext* gp, gfx::DC& dc, POINT a, POINT b, double size, COLORREF color);
 void DrawEndCircle(KwGdiContext* gp, gfx::DC& dc, POINT a, POINT b, double size, COLORREF color);
 void DrawEndDiamond(KwGdiContext* gp, gfx::DC& dc, POINT a, POINT b, double size, COLORREF color);
+
+// Ranges (first index, count) that cover `count` points in pieces of at most `limit`
+// points, each piece starting at the last point of the one before, so that drawn one after
+// another they join without a gap.
+std::vector<std::pair<int32_t, int32_t>> JoinedBatches(int32_t count, int32_t limit);
 
 // The middle of the longest visible piece of a polyline (world points) inside the clip
 // rectangle, distances measured with the grid scales; 1 when found.
