@@ -9,6 +9,7 @@
 #include "app/doc/DocViewDialogs.h"
 #include "app/shell/AppMessages.h"
 #include "app/tools/KwTrack.h"
+#include "app/tools/wx/CMeasureMsgDlg.h"
 #include "app/view/CTrHoundView.h"
 #include "foundation/KwClassRegistry.h"
 #include "model/base/DispModeBlock.h"
@@ -226,6 +227,11 @@ HandlerMap BuiltinHandlers() {
   HandlerMap h;
   h[u"OnCheckProject"] = [](CTrHoundDoc& doc, DocCommandCall&) { return doc.GetMgr() ? 1 : -2; };
   h[u"Nop"] = [](CTrHoundDoc&, DocCommandCall&) { return 0; };
+  // The next measuring tool reads what the dialog stored; a running one is ended first.
+  h[u"OnMeasureProperties"] = [](CTrHoundDoc&, DocCommandCall&) {
+    KwTrack::EndAll();
+    return RunRangeOpPropDialog() ? 1 : 9;
+  };
   h[u"SetTrackTool"] = [](CTrHoundDoc& doc, DocCommandCall& call) {
     const DocCommandRow* row = FindDocCommandRow(call.id);
     return row ? doc.SetTrackTool(row->toolClass, call.args, call.value) : -2;

@@ -7,7 +7,10 @@
 #include "model/project/VltMgr.h"
 #include "online/tiles/VltCJBK.h"
 #include "app/shell/AppMessages.h"
+#include "app/shell/CMainProgress.h"
 #include "app/shell/SysEnv.h"
+#include "app/tools/VltNetRoute.h"
+#include "app/tools/wx/CMeasureMsgDlg.h"
 #include "app/view/CTrHoundView.h"
 
 VltMgr* DocTrackServices::GetActiveProject() { return m_doc.GetMgr(); }
@@ -58,3 +61,32 @@ void DocTrackServices::InvalidateViewsNow() { m_doc.InvalidateViewsNow(); }
 VltCJBK* DocTrackServices::GetTileBackground(VltMgr& project) { return dynamic_cast<VltCJBK*>(project.GetCJBK()); }
 
 void DocTrackServices::ExportMapTiles(const _FRECT& range) { RunTileExport(m_doc, range); }
+
+std::unique_ptr<VltMeasureWindow> DocTrackServices::CreateMeasureWindow(int32_t rowMask) {
+  return CreateMeasureMsgWindow(rowMask);
+}
+
+void DocTrackServices::AddMeasureShape(int32_t kind, const std::vector<_FPOINT>& points) {
+  m_doc.AddMeasureShape(kind, points);
+}
+
+void DocTrackServices::AddMeasureRect(const _FRECT& rect) { m_doc.AddMeasureRect(rect); }
+
+std::unique_ptr<VltNetMeshSource> DocTrackServices::OpenNetMeshes(VltMgr& project, const KwString& slot) {
+  return VltOpenSlotMeshes(project, slot);
+}
+
+namespace {
+
+// The status bar's progress for as long as the tool holds it.
+class ToolProgress : public CMainProgress {
+ public:
+  explicit ToolProgress(int32_t flags) { Begin(flags, 1, -1, -1, -1); }
+  ~ToolProgress() override { CMainProgress::End(); }
+};
+
+}  // namespace
+
+std::unique_ptr<KwProgress> DocTrackServices::BeginProgress(int32_t flags) {
+  return std::make_unique<ToolProgress>(flags);
+}

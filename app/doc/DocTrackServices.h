@@ -28,6 +28,11 @@ class DocTrackServices : public VltTrackServices {
   void InvalidateViewsNow() override;
   VltCJBK* GetTileBackground(VltMgr& project) override;
   void ExportMapTiles(const _FRECT& range) override;
+  std::unique_ptr<VltMeasureWindow> CreateMeasureWindow(int32_t rowMask) override;
+  void AddMeasureShape(int32_t kind, const std::vector<_FPOINT>& points) override;
+  void AddMeasureRect(const _FRECT& rect) override;
+  std::unique_ptr<VltNetMeshSource> OpenNetMeshes(VltMgr& project, const KwString& slot) override;
+  std::unique_ptr<KwProgress> BeginProgress(int32_t flags) override;
 
   std::function<void()> beep;
 

@@ -13,6 +13,7 @@ class VltMgrPaintProject : public VltPaintProject {
   // The project is not owned and must outlive this view.
   explicit VltMgrPaintProject(VltMgr& project);
   ~VltMgrPaintProject() override;
+  VltMgr& GetMgr() const { return m_project; }
 
   VltLayer* GetCurrentLayer() const override;
   VltDispMode* GetDispMode() const override;

@@ -1,5 +1,10 @@
 #include "app/view/wx/TrHoundDocTemplate.h"
 
+#include "app/doc/DocCommands.h"
+#include "app/view/IndexMap.h"
+#include "app/view/wx/IndexMapWnd.h"
+#include "foundation/KwProfile.h"
+
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/ribbon/bar.h>
@@ -19,6 +24,15 @@
 #include "platform/Runtime.h"
 #include "ui/base/wx/KwWxCommands.h"
 #include "ui/controls/wx/KwPopupMenuWnd.h"
+
+namespace {
+// The index map of the active map view's window.
+IndexMapWnd* ActiveIndexMap(TrHoundDocTemplate& t) {
+  CTrHoundView* view = t.GetActiveMapView();
+  auto* window = view ? dynamic_cast<TrHoundViewWnd*>(view->GetHost()) : nullptr;
+  return window ? window->IndexMap() : nullptr;
+}
+}  // namespace
 
 namespace {
 // The layers panel's view of the document: its edit layer and the redraw of its views.
@@ -124,6 +138,17 @@ void TrHoundDocTemplate::InstallSlots() {
     });
     return m_layers;
   };
+  // The index map commands act on the active view's index map.
+  RegisterDocCommandHandler(u"IndexMapShow", [this](CTrHoundDoc&, DocCommandCall& call) {
+    if (IndexMapWnd* map = ActiveIndexMap(*this)) map->Show(call.value);
+    return 1;
+  });
+  for (const auto& [entry, size] : {std::pair{u"IndexMapSmall", 0}, std::pair{u"IndexMapLarge", 1}})
+    RegisterDocCommandHandler(entry, [this, size = size](CTrHoundDoc&, DocCommandCall&) {
+      KwWriteProfileInt(u"IndexMap", u"Size", size);
+      if (IndexMapWnd* map = ActiveIndexMap(*this)) map->Show(1);
+      return 1;
+    });
   frame.activeDoc = [this] { return m_doc.get(); };
   frame.activeView = [this] { return GetActiveMapView(); };
   frame.hasProject = [this] { return m_doc->GetMgr() != nullptr; };
@@ -236,6 +261,14 @@ void TrHoundDocTemplate::SetPlacement(const DocFramePlacement& placement) {
     m_frame->SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
   }
 }
+
+
+bool TrHoundDocTemplate::IsIndexMapShown() {
+  IndexMapWnd* map = ActiveIndexMap(*this);
+  return map && map->IsExpanded();
+}
+
+int32_t TrHoundDocTemplate::IndexMapSize() { return IsIndexMapLarge() ? 1 : 0; }
 
 bool TrHoundDocTemplate::IsLayersPanelShown() { return m_frame && m_frame->IsLayersBarShown(); }
 

@@ -42,6 +42,8 @@ class TrHoundDocTemplate : public CTrHoundDocFrame {
   void SetPlacement(const DocFramePlacement& placement) override;
   RECT VirtualScreen() override;
   bool IsLayersPanelShown() override;
+  bool IsIndexMapShown() override;
+  int32_t IndexMapSize() override;
   void ShowLayersPanel(bool show) override;
   void ShowCommandPopup(const std::vector<DocMenuItem>& items, uint32_t id) override;
 

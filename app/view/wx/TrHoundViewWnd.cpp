@@ -17,6 +17,7 @@
 #include "ui/base/wx/KwWxImages.h"
 #include "ui/base/wx/KwWxKeys.h"
 #include "app/view/ViewLinks.h"
+#include "app/view/wx/IndexMapWnd.h"
 #include "ui/controls/KwToolTip.h"
 #include "ui/controls/wx/KwPopupMenuWnd.h"
 #include "ui/tooltip/wx/CPPToolTipPopup.h"
@@ -51,9 +52,11 @@ TrHoundViewWnd::TrHoundViewWnd(wxWindow* parent, CTrHoundDoc& doc)
   m_view->SetHost(this);
   m_doc.AddView(m_view.get());
   Bind(wxEVT_PAINT, [this](wxPaintEvent&) { OnPaintEvent(); });
+  m_indexMap = new IndexMapWnd(this);
   Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
     const wxSize s = GetClientSize();
     m_view->OnSize(s.x, s.y);
+    if (m_indexMap) m_indexMap->RestoreShown();
     e.Skip();
   });
   for (auto type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
@@ -147,6 +150,8 @@ bool TrHoundViewWnd::AttrToolTipShowing(const POINT* client) {
 void TrHoundViewWnd::OnPaintEvent() {
   const wxSize s = GetClientSize();
   m_bridge.Paint(this, [this, s](gfx::DC& dc) { m_view->OnPaint(dc, RECT{0, 0, s.x, s.y}); });
+  // The overview follows the view's area (it renders anew only when the area changed).
+  if (m_indexMap) m_indexMap->RefreshMap();
 }
 
 void TrHoundViewWnd::Route(wxEvent& event, const ViewInputEvent& input) {

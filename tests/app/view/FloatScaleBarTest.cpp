@@ -7,6 +7,7 @@
 
 #include "app/AppTestFixture.h"
 #include "app/view/TrFloatScaleBar.h"
+#include "platform/gfx/DC.h"
 
 namespace {
 
