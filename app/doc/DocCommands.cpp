@@ -532,7 +532,7 @@ void CTrHoundDoc::OnCommandRangeUI(KwCmdUI& ui) {
   } else if (id == 41059) {
     check(!online);
   } else if (id == 41060) {
-    ui.Enable(true);
+    check(tiles && tiles->elevationOption != 0);
   } else if (Between(id, 41071, 41073)) {
     const bool shown = m_frame && m_frame->IsIndexMapShown();
     const int32_t size = m_frame ? m_frame->IndexMapSize() : 0;
@@ -564,7 +564,7 @@ void CTrHoundDoc::OnCommandRangeUI(KwCmdUI& ui) {
   } else if (Between(id, 41111, 41139) || id == 41141 || id == 41143) {
     ui.Enable(online);
   } else if (Between(id, 41151, 41153)) {
-    ui.Enable(true);
+    check(tiles && (tiles->vectorTiles & (1u << (id - 41151))) != 0);
   } else if (Between(id, 41311, 41320)) {
     _FPOINT p;
     ui.Enable(GetControlPoint(int32_t(id - 41310), p) != 0);

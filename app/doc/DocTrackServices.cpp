@@ -12,6 +12,8 @@
 #include "app/tools/VltNetRoute.h"
 #include "app/tools/wx/CMeasureMsgDlg.h"
 #include "app/view/CTrHoundView.h"
+#include "app/view/MapPrint.h"
+#include "app/view/SaveViewImage.h"
 
 VltMgr* DocTrackServices::GetActiveProject() { return m_doc.GetMgr(); }
 
@@ -24,6 +26,10 @@ std::vector<VltTrackView*> DocTrackServices::GetDocumentViews() {
 }
 
 void DocTrackServices::RedrawViews(int32_t flags) { m_doc.RedrawViews(flags); }
+
+int32_t DocTrackServices::GetEditLayerId() { return m_doc.m_nEditLayerId; }
+
+void DocTrackServices::SetEditLayerId(int32_t layerId) { m_doc.m_nEditLayerId = layerId; }
 
 void DocTrackServices::SetStatusPaneText(int32_t pane, const KwString& text) {
   if (CTrHoundDocFrame* frame = m_doc.GetFrame()) frame->SetPaneText(pane, text);
@@ -89,4 +95,22 @@ class ToolProgress : public CMainProgress {
 
 std::unique_ptr<KwProgress> DocTrackServices::BeginProgress(int32_t flags) {
   return std::make_unique<ToolProgress>(flags);
+}
+
+void DocTrackServices::PrintRange(VltTrackView& view, const _FPOINT& a, const _FPOINT& b) {
+  if (auto* v = dynamic_cast<CTrHoundView*>(&view)) DocPrintRange(m_doc, *v, a, b);
+}
+
+namespace {
+// The copy/save dialog's choice between the dialog and the save of the rendered range.
+CopySaveChoice& RangeSaveChoice() {
+  static CopySaveChoice choice;
+  return choice;
+}
+}  // namespace
+
+bool DocTrackServices::RunCopySaveDialog() { return ::RunCopySaveDialog(RangeSaveChoice()); }
+
+bool DocTrackServices::SaveRangeImage(VltImage& image, int32_t flag) {
+  return SaveViewImageFile(RangeSaveChoice(), image, flag);
 }

@@ -17,6 +17,8 @@ class DocTrackServices : public VltTrackServices {
   VltTrackView* GetActiveMapView() override;
   std::vector<VltTrackView*> GetDocumentViews() override;
   void RedrawViews(int32_t flags) override;
+  int32_t GetEditLayerId() override;
+  void SetEditLayerId(int32_t layerId) override;
   void SetStatusPaneText(int32_t pane, const KwString& text) override;
   void Beep() override;
   int32_t MessageBox(const KwString& text, uint32_t flags, int32_t timeoutSeconds) override;
@@ -33,8 +35,21 @@ class DocTrackServices : public VltTrackServices {
   void AddMeasureRect(const _FRECT& rect) override;
   std::unique_ptr<VltNetMeshSource> OpenNetMeshes(VltMgr& project, const KwString& slot) override;
   std::unique_ptr<KwProgress> BeginProgress(int32_t flags) override;
+  void PrintRange(VltTrackView& view, const _FPOINT& a, const _FPOINT& b) override;
+  bool RunCopySaveDialog() override;
+  bool SaveRangeImage(VltImage& image, int32_t flag) override;
+
+  std::unique_ptr<VltInquiryWindow> CreateInquiryWindow(VltMgr& project, int32_t mode) override {
+    return createInquiryWindow ? createInquiryWindow(project, mode) : nullptr;
+  }
+  void CloseInquiryWindows() override {
+    if (closeInquiryWindows) closeInquiryWindows();
+  }
 
   std::function<void()> beep;
+  // The attribute inquiry's window, made by the window side.
+  std::function<std::unique_ptr<VltInquiryWindow>(VltMgr& project, int32_t mode)> createInquiryWindow;
+  std::function<void()> closeInquiryWindows;
 
  private:
   CTrHoundDoc& m_doc;

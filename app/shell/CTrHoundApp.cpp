@@ -35,6 +35,8 @@
 #include "render/background/webmaps/VltWideAreaPainting.h"
 #include "render/layout/PrintFrameInfo.h"
 #include "render/view/VltQShapeStartup.h"
+#include "app/tools/drawing/VltTrackDraw2.h"
+#include "app/tools/drawing/wx/DrawingToolWindows.h"
 #include "resources/TrhResources.h"
 #include "ui/base/KwUiStartup.h"
 #include "ui/base/wx/KwWxMessages.h"
@@ -49,6 +51,8 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
   slots.registerClasses = [](Runtime& runtime) {
     KwUiRegisterClasses(runtime);
     VltTrackRegisterClasses(runtime);
+    VltDrawingToolsStartup(runtime);
+    DrawingToolWindowsStartup();
   };
   slots.registryTree = KwRegistryStartup;
   slots.httpClient = KwNetStartup;

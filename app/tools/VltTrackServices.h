@@ -52,6 +52,9 @@ class VltTrackServices {
   virtual std::vector<VltTrackView*> GetDocumentViews() = 0;
   // Asks every view of the document to repaint (flags as the views take them).
   virtual void RedrawViews(int32_t flags) = 0;
+  // The document's edit layer (run-time layer id; 0: editing off).
+  virtual int32_t GetEditLayerId() { return 0; }
+  virtual void SetEditLayerId(int32_t /*layerId*/) {}
 
   // ---- the user ----
   virtual void SetStatusPaneText(int32_t pane, const KwString& text) = 0;

@@ -1180,7 +1180,9 @@ void CTrHoundView::UpdateCursor() {
 
 void CTrHoundView::UpdateFeedback() {
   // The map is not drawn again: the next paint shows the kept picture with the feedback.
-  if (!m_host) return;
+  // During a paint (a tool drawing again after the map) that paint composes them itself;
+  // asking for another would start a paint that never ends.
+  if (!m_host || m_painting) return;
   const bool saved = m_suppressed;
   m_suppressed = true;
   m_host->InvalidateClient();

@@ -34,6 +34,8 @@ class VltPaint;
 class VltFramePresenter;
 class VltTrack;
 class VltViewTransform;
+class VltCJBK;
+class WinPrintInfo;
 namespace gfx {
 class Bitmap;
 class DC;
@@ -349,6 +351,22 @@ class CTrHoundView : public VltTrackView {
   bool ZoomBarDragging() const { return m_zoomBarDrag; }
   // Whether the scroll bars show (their range exceeds the hidden state's).
   bool ScrollBarsShown();
+
+  // ---- printing (CTrHoundViewPrint.cpp) ----
+  // One printed page of `width` x `height` device pixels at `dpi`, moved by the offset (a band
+  // or poster sheet passes minus its position): the map, white margins, page-level items,
+  // footer, web-map caption and QR code. 1 when the map was drawn, 0 when the view is not
+  // ready, has no layers, or the painter failed or was cancelled.
+  int32_t DrawPrintPage(gfx::DC& dc, int32_t offsetX, int32_t offsetY, int32_t width, int32_t height, int32_t dpi,
+                        const WinPrintInfo& info);
+  // The footer (date, time, scale, comment) right-aligned at `right`, above `bottom`; 0 when
+  // its text is empty.
+  int32_t DrawPrintFooter(gfx::DC& dc, const WinPrintInfo& info, int32_t right, int32_t bottom, int32_t dpi);
+  void DrawPrintTileCaption(VltMgr* mgr, gfx::DC& dc, const _FRECT& footer, int32_t offsetY, int32_t dpi);
+  // The web-tile layer the view draws (null without one).
+  VltCJBK* GetTileLayer() const;
+  // Print settings of the shown area for the current printer; false without a printer.
+  bool GetPrintInfoForView(WinPrintInfo& out);
 
   // Resets the process-wide view count (tests): the next view is a main view again.
   static void ResetViewCount();

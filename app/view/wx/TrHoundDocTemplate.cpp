@@ -1,24 +1,30 @@
 #include "app/view/wx/TrHoundDocTemplate.h"
 
-#include "app/doc/DocCommands.h"
-#include "app/view/IndexMap.h"
-#include "app/view/wx/IndexMapWnd.h"
-#include "foundation/KwProfile.h"
-
+#include <wx/app.h>
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/utils.h>
 
+#include "app/attrdb/wx/CAttrInqDlg.h"
+#include "app/doc/DocCommands.h"
+#include "app/view/IndexMap.h"
+#include "app/view/wx/IndexMapWnd.h"
+#include "foundation/KwProfile.h"
 #include "app/attrdb/wx/CDbFieldSetup.h"
+#include "app/attrdb/wx/CSearchAllDlg.h"
 #include "app/doc/DocTrackServices.h"
 #include "app/layers/LayerTreeModel.h"
 #include "app/layers/LayersBar2.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CTrHound2App.h"
 #include "app/shell/CTrSplitterWnd.h"
+#include "app/tiles/TileCommands.h"
+#include "app/tiles/wx/TileDialogs.h"
 #include "app/tools/KwTrack.h"
+#include "app/shell/PrinterHandles.h"
+#include "app/view/wx/PrintQuickDlg.h"
 #include "app/view/wx/TrHoundViewWnd.h"
 #include "platform/KwString.h"
 #include "platform/Runtime.h"
@@ -62,11 +68,23 @@ class DocTreeCommands : public LtCommandHandler {
         break;
       }
       default:
+        // The web tile item's kinds, customisation, hiding and transparency.
+        if (LtTag::Kind4(tag) == LtTag::kBackground) {
+          KwString entry;
+          int32_t value = 0;
+          if (TileTreeCommandOf(id, entry, value)) RunTileTreeCommand(m_doc, entry, value);
+        }
         break;
     }
   }
 
  private:
+  static void RunTileTreeCommand(CTrHoundDoc& doc, const KwString& entry, int32_t value) {
+    if (const DocCommandHandler* handler = FindDocCommandHandler(entry)) {
+      DocCommandCall call{0, value, 0, {}};
+      (*handler)(doc, call);
+    }
+  }
   CTrHoundDoc& m_doc;
   wxWindow* m_parent;
 };
@@ -91,13 +109,25 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
   if (Runtime* runtime = Runtime::Current()) {
     auto services = std::make_unique<DocTrackServices>(*m_doc);
     services->beep = [] { wxBell(); };
+    services->createInquiryWindow = [](VltMgr& project, int32_t mode) {
+      return MakeAttrInqWindow(wxTheApp->GetTopWindow(), project, mode);
+    };
+    services->closeInquiryWindows = CloseAttrInqWindows;
     m_previousServices = VltSetTrackServices(*runtime, std::move(services));
   }
   // The framework's save and save-as ids.
   m_docCommands.On(kIdFileSave, [this] { m_doc->OnFileSave(); });
   m_docCommands.On(kIdFileSaveAs, [this] { m_doc->OnFileSaveAs(); });
   m_docCommands.OnUpdateRange(kIdFileSave, kIdFileSaveAs, [this](KwCmdUI& ui) { ui.Enable(m_doc->OnFileSaveUI()); });
+  // The print commands and their dialogs join the dispatcher before its table is built.
+  InstallPrintWindows();
+  // The search over all layers is a window of its own.
+  RegisterDocCommandHandler(u"OnSearchAll", [](CTrHoundDoc&, DocCommandCall&) {
+    ShowSearchAllDlg();
+    return 1;
+  });
   // The ribbon's document and view commands go through the document's dispatcher.
+  RegisterTileCommandHandlers();
   AddDocumentCommands(m_docCommands, *m_doc);
 }
 
@@ -117,6 +147,15 @@ TrHoundDocTemplate::~TrHoundDocTemplate() {
 
 void TrHoundDocTemplate::InstallSlots() {
   CTrHound2AppSlots& slots = m_app.Slots();
+  // The start-up printer; a machine without any printer still starts.
+  slots.updatePrinters = [] {
+    GetAppPrinters().UpdateDefaultPrinter();
+    return true;
+  };
+  slots.freePrinters = [] {
+    GetAppPrinters().Free();
+    return true;
+  };
   slots.openDocument = [this](const KwString& path, bool /*visible*/) -> CTrHoundDoc* {
     return m_doc->OpenProjectFile(path) == 1 ? m_doc.get() : nullptr;
   };
@@ -219,6 +258,14 @@ void TrHoundDocTemplate::TitleChanged(const KwString& title) {
 
 void TrHoundDocTemplate::RebuildLayerTree() {
   if (m_layers) m_layers->BuildTree(m_doc->GetMgr());
+}
+
+void TrHoundDocTemplate::RefreshLayers() {
+  if (m_layers) m_layers->RefreshLayers();
+}
+
+void TrHoundDocTemplate::AddTileLinkItem(int32_t value) {
+  if (m_layers) m_layers->AddTileLinkItem(value);
 }
 
 void TrHoundDocTemplate::AddToRecentFiles(const KwString& path) { m_app.AddToRecentFileList(path); }
