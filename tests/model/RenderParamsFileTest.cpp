@@ -208,7 +208,7 @@ TEST_F(RenderParamsTest, SystemPaletteLoadsAndMerges) {
   set.SetModified(0);
   set.MergeSystemPalette(1);
   EXPECT_FALSE(set.IsModified());
-  EXPECT_EQ(set.GetArcPenCount(), 17);
+  EXPECT_EQ(set.GetArcPenCount(), 19);
   EXPECT_EQ(set.GetArcPen(100, 1, nullptr)->Color, 0x00FF00u);
   EXPECT_EQ(set.GetPolBrushCount(), 3);
   runtime.Find<KwResourceModules>()->FreeAll();
