@@ -326,3 +326,52 @@ TEST_F(GridDrawTest, UtmAndPaperGrids) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridDrawTest, MeshAndMapSheetFrames) {
+  // About 4 km a pixel-hundred: second-mesh cells (7.5′ × 5′) are ~115 × 92 pixels.
+  DegreeView(139.5, 35.5, 0.65, 0.52);
+  Grid(6);
+  paint->DrawGrid();
+  auto texts = Texts();
+  ASSERT_FALSE(texts.empty());
+  for (const auto& t : texts) EXPECT_EQ(t.size(), 6u) << t;
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "533945"), texts.end()) << "the cell at 139.5, 35.5";
+
+  dc.Clear();
+  Grid(5);
+  DegreeView(139.5, 35.5, 6.5, 5.2);
+  paint->DrawGrid();
+  texts = Texts();
+  ASSERT_FALSE(texts.empty());
+  for (const auto& t : texts) EXPECT_EQ(t.size(), 4u) << t;
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "5339"), texts.end());
+
+  // Third-mesh cells under 16 pixels: nothing at all.
+  dc.Clear();
+  Grid(7);
+  paint->DrawGrid();
+  EXPECT_TRUE(Segments().empty());
+  EXPECT_TRUE(Texts().empty());
+
+  // DM 1:2500 sheets on a plane map: 2000 m by 1500 m at whole multiples.
+  dc.Clear();
+  Grid(8);
+  PlaneView(-10000, -30000, 10);
+  paint->DrawGrid();
+  const auto segs = Segments();
+  ASSERT_FALSE(segs.empty());
+  for (const auto& s : segs) {
+    _FPOINT a;
+    paint->DeviceToWorld(_FPOINT{double(s[0]), double(s[1]), 0}, a);
+    if (s[0] == s[2]) {
+      EXPECT_LT(std::fabs(a.x - 2000 * std::round(a.x / 2000)), 11.0) << a.x;
+    }
+    if (s[1] == s[3]) {
+      EXPECT_LT(std::fabs(a.y - 1500 * std::round(a.y / 1500)), 11.0) << a.y;
+    }
+  }
+}
+
+}  // namespace

@@ -12,47 +12,13 @@
 #include "model/render/VltDispMode.h"
 #include "geometry/projection/TmProjection.h"
 #include "platform/gfx/DC.h"
+#include "render/layout/grid/GridDrawShared.h"
 #include "render/layout/grid/GridLabels.h"
 #include "render/paint/VltPaint.h"
 
 namespace {
 
-int32_t PaintDpi(VltPaint& paint) { return paint.GetLogicalDpi() > 0 ? paint.GetLogicalDpi() : 96; }
-
-// The view's coordinate system: that of the layer being drawn, else the project's current.
-CoordInfo* ViewCoords(VltPaint& paint) {
-  if (VltLayer* l = paint.GetCurrentDrawLayer()) return l;
-  VltPaintProject* project = paint.GetProject();
-  return project ? project->GetCurrentLayer() : nullptr;
-}
-
-COLORREF KeyColor(VltPaint& paint, const char16_t* key, COLORREF def) {
-  const KwString text = paint.GetProject()->GetKeyText(key);
-  uint32_t colour = 0;
-  if (text.empty() || !VltParseRgbText(text.c_str(), colour)) return def;
-  return colour;
-}
-
-int32_t RoundHalfAway(double v) { return int32_t(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
-
-// The pen selected for the grid's lines, put back (with the batched lines drawn) on every path.
-class GridPenScope {
- public:
-  GridPenScope(VltPaint& paint, const ArcPen& pen) : m_paint(paint), m_dc(paint.GetDC()) {
-    m_old = m_dc->SelectObject(pen.CreateGdiPen(PaintDpi(paint)));
-    m_dc->SetBkMode(gfx::TRANSPARENT);
-    paint.ClearLineBuffer();
-  }
-  ~GridPenScope() {
-    m_paint.FlushLineBuffer();
-    m_dc->SelectObject(gfx::Stock::BlackPen());
-  }
-
- private:
-  VltPaint& m_paint;
-  gfx::DC* m_dc;
-  gfx::Pen m_old;
-};
+using namespace grid_detail;
 
 // A grid drawn in some coordinate system (plane metres of a zone, or degrees) that maps to
 // the view's native coordinates.
@@ -254,6 +220,27 @@ void DrawGridSet(VltPaint& paint, VltDispMode& mode, int32_t index) {
     case 4:
       params.DrawnType = 4;
       DrawPaperGrid(paint, params, style);
+      break;
+    case 5:
+    case 6:
+    case 7:
+      DrawMeshFrames(paint, params, style, params.GridType - 4);
+      break;
+    case 8:
+    case 9:
+    case 10:
+    case 32:
+      DrawMapSheetFrames(paint, params, style, params.GridType == 8 ? 2500 : params.GridType == 9 ? 1000
+                                                : params.GridType == 10 ? 500 : 250);
+      break;
+    case 30:
+    case 31:
+      DrawSecondCellFrames(paint, params, style, params.GridType - 30);
+      break;
+    case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 19:
+    case 25: case 26: case 27: case 28: case 29: case 33:
+      // Grids with grid-square references and the web-tile grid are not drawn yet; they
+      // must not fall back to the automatic grid either.
       break;
     case 2:
     case 20:

@@ -31,3 +31,9 @@ void DrawUtmGrid(VltPaint& paint, GridBlock& params, const GridStyle& style);
 void DrawPaperGrid(VltPaint& paint, GridBlock& params, const GridStyle& style);
 // Variant bit 0: two-line labels at the crossings; bit 1: degree and decimal-minute steps.
 void DrawLonLatGrid(VltPaint& paint, GridBlock& params, const GridStyle& style, uint32_t variant);
+
+// Frames of named cells: mesh levels 1-3, DM map sheets (scale 2500, 1000, 500, 250) and
+// longitude/latitude cells named by their corner (variant 0: 30 seconds, 1: 15 minutes).
+void DrawMeshFrames(VltPaint& paint, const GridBlock& params, const GridStyle& style, int32_t level);
+void DrawMapSheetFrames(VltPaint& paint, const GridBlock& params, const GridStyle& style, int32_t scale);
+void DrawSecondCellFrames(VltPaint& paint, const GridBlock& params, const GridStyle& style, int32_t variant);
