@@ -375,3 +375,36 @@ TEST_F(GridDrawTest, MeshAndMapSheetFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridDrawTest, WebTileGrid) {
+  DegreeView(139.75, 35.68, 0.4, 0.32);
+  Grid(33);
+  paint->DrawGrid();
+  const int z = int(LoadGridParams(mode, 0).UsedSpace[0]);
+  ASSERT_GT(z, 0);
+  ASSERT_FALSE(Segments().empty());
+  const auto texts = Texts();
+  ASSERT_FALSE(texts.empty());
+  // Zoom first, then row, then column: the tile under the view centre is among them.
+  const int n = 1 << z;
+  const int column = int((139.75 + 180) / 360 * n);
+  const double lat = 35.68 * 3.14159265358979323846 / 180;
+  const int row = int((1 - std::log(std::tan(lat) + 1 / std::cos(lat)) / 3.14159265358979323846) / 2 * n);
+  const std::string centre = std::to_string(z) + "-" + std::to_string(row) + "-" + std::to_string(column);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), centre), texts.end()) << centre;
+
+  // A fixed zoom: z + 3 is drawn, z + 4 and 0 are not.
+  auto& b = mode.Block();
+  b[DispModeBlockAt::GridAuto] = 0;
+  for (auto [zoom, drawn] : {std::pair{z + 3, true}, std::pair{z + 4, false}, std::pair{0, false}}) {
+    const double space[3] = {double(zoom), 0, 0};
+    std::memcpy(&b.Bytes[DispModeBlockAt::GridSpace], space, sizeof space);
+    dc.Clear();
+    paint->DrawGrid();
+    EXPECT_EQ(!Segments().empty(), drawn) << zoom;
+  }
+}
+
+}  // namespace

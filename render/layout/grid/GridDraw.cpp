@@ -238,9 +238,12 @@ void DrawGridSet(VltPaint& paint, VltDispMode& mode, int32_t index) {
       DrawSecondCellFrames(paint, params, style, params.GridType - 30);
       break;
     case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 19:
-    case 25: case 26: case 27: case 28: case 29: case 33:
-      // Grids with grid-square references and the web-tile grid are not drawn yet; they
-      // must not fall back to the automatic grid either.
+    case 25: case 26: case 27: case 28: case 29:
+      // Grids with grid-square references are not drawn yet; they must not fall back to
+      // the automatic grid either.
+      break;
+    case 33:
+      DrawTileGrid(paint, params, style);
       break;
     case 2:
     case 20:

@@ -37,3 +37,6 @@ void DrawLonLatGrid(VltPaint& paint, GridBlock& params, const GridStyle& style, 
 void DrawMeshFrames(VltPaint& paint, const GridBlock& params, const GridStyle& style, int32_t level);
 void DrawMapSheetFrames(VltPaint& paint, const GridBlock& params, const GridStyle& style, int32_t scale);
 void DrawSecondCellFrames(VltPaint& paint, const GridBlock& params, const GridStyle& style, int32_t variant);
+// The XYZ web-map tiles of the view's background zoom (or of the fixed zoom in GridSpace x),
+// each labelled "zoom-row-column".
+void DrawTileGrid(VltPaint& paint, GridBlock& params, const GridStyle& style);
