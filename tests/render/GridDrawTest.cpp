@@ -408,3 +408,67 @@ TEST_F(GridDrawTest, WebTileGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+// GeoConvert's grid-square reference of a point at 1 km precision ("-p -3"), or empty when
+// the tool is missing.
+std::string GeoConvertKm(double lat, double lon) {
+  char command[128];
+  std::snprintf(command, sizeof command, "echo '%.9f %.9f' | GeoConvert -m -p -3 2>/dev/null", lat, lon);
+  FILE* pipe = popen(command, "r");
+  if (!pipe) return {};
+  char line[64] = {};
+  const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+  pclose(pipe);
+  std::string s = read ? line : "";
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+TEST_F(GridDrawTest, UtmReferenceGridLabelsAndZones) {
+  // One zone: 1 km cells with compact references of their south-west corners.
+  DegreeView(139.75, 35.68, 0.1, 0.08);
+  Grid(16);
+  paint->DrawGrid();
+  ASSERT_FALSE(Segments().empty());
+  const auto labels = dc.Calls("TextOut");
+  ASSERT_FALSE(labels.empty());
+  int compared = 0;
+  for (const auto& c : labels) {
+    int x = 0, y = 0;
+    std::sscanf(c.args.c_str(), "%d,%d", &x, &y);
+    const size_t q = c.args.find('"');
+    const std::string text = c.args.substr(q + 1, c.args.rfind('"') - q - 1);
+    // The label stands 4 pixels right of and above its cell's south-west corner.
+    _FPOINT ll;
+    paint->DeviceToWorld(_FPOINT{double(x - 4), double(y + 4), 0}, ll);
+    // Half a cell into the cell, so the corner's own reference is not at stake.
+    const std::string want = GeoConvertKm(ll.y + 0.004, ll.x + 0.005);
+    if (want.empty()) GTEST_SKIP() << "GeoConvert is not installed";
+    EXPECT_EQ(text, want) << x << "," << y;
+    ++compared;
+  }
+  EXPECT_GT(compared, 10);
+
+  // Across the boundary of zones 53 and 54 (138°): each zone in its own colours; white text
+  // switches the second off.
+  project.keyTexts[u"@GridTextColor11"] = u"RGB(255,0,0)";
+  project.keyTexts[u"@GridTextColor21"] = u"RGB(0,255,0)";
+  DegreeView(138.0, 35.68, 0.1, 0.08);
+  auto colours = [&] {
+    std::set<COLORREF> out;
+    for (const auto& c : dc.Calls())
+      if (c.name == "PolyPolyline" || c.name == "Polyline") out.insert(c.snapshot.pen.Log().brush.color);
+    return out;
+  };
+  dc.Clear();
+  paint->DrawGrid();
+  EXPECT_EQ(colours(), (std::set<COLORREF>{RGB(255, 0, 0), RGB(0, 255, 0)}));
+  project.keyTexts[u"@GridTextColor22"] = u"RGB(255,255,255)";
+  dc.Clear();
+  paint->DrawGrid();
+  EXPECT_EQ(colours(), (std::set<COLORREF>{RGB(255, 0, 0)}));
+}
+
+}  // namespace

@@ -237,11 +237,17 @@ void DrawGridSet(VltPaint& paint, VltDispMode& mode, int32_t index) {
     case 31:
       DrawSecondCellFrames(paint, params, style, params.GridType - 30);
       break;
-    case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 19:
-    case 25: case 26: case 27: case 28: case 29:
-      // Grids with grid-square references are not drawn yet; they must not fall back to
-      // the automatic grid either.
+    case 11: case 12: case 13: case 14: {
+      static const int32_t kSpans[] = {100000, 10000, 1000, 100};
+      DrawUtmRefGrid(paint, params, style, kSpans[params.GridType - 11], 0);
       break;
+    }
+    case 15: case 16: case 17: case 18: case 19:
+    case 25: case 26: case 27: case 28: case 29: {
+      static const int32_t kSpans[] = {10000, 1000, 100, 100000, 0};
+      DrawUtmRefGrid(paint, params, style, kSpans[(params.GridType - 15) % 10], params.GridType < 20 ? 2 : 3);
+      break;
+    }
     case 33:
       DrawTileGrid(paint, params, style);
       break;

@@ -40,3 +40,7 @@ void DrawSecondCellFrames(VltPaint& paint, const GridBlock& params, const GridSt
 // The XYZ web-map tiles of the view's background zoom (or of the fixed zoom in GridSpace x),
 // each labelled "zoom-row-column".
 void DrawTileGrid(VltPaint& paint, GridBlock& params, const GridStyle& style);
+// The UTM grid of square cells labelled with the grid-square reference of their south-west
+// corner (span in metres, 0 automatic; style 0 dashed, 2 compact, 3 short references); a
+// view across two adjacent zones gets a grid for each.
+void DrawUtmRefGrid(VltPaint& paint, GridBlock& params, const GridStyle& style, int32_t span, int32_t refStyle);
