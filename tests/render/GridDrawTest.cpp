@@ -472,3 +472,48 @@ TEST_F(GridDrawTest, UtmReferenceGridLabelsAndZones) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a degree view the plane grid of zone 9 is curved; every drawn point must lie within a
+// pixel of a whole multiple of the interval as PROJ's cs2cs puts it (JGD2011 to zone 9).
+TEST_F(GridDrawTest, PlaneGridOnADegreeViewAgreesWithCs2cs) {
+  DegreeView(139.75, 35.68, 0.2, 0.16);  // about 18 m a pixel
+  Grid(1);
+  paint->DrawGrid();
+  const double d = LoadGridParams(mode, 0).UsedSpace[0];
+  struct End {
+    double lat, lon;
+    bool vertical;
+  };
+  std::vector<End> ends;
+  for (const auto& s : Segments()) {
+    const bool vertical = std::abs(s[0] - s[2]) < std::abs(s[1] - s[3]);
+    for (int k = 0; k < 2; ++k) {
+      _FPOINT ll;
+      paint->DeviceToWorld(_FPOINT{double(s[2 * k]), double(s[2 * k + 1]), 0}, ll);
+      ends.push_back({ll.y, ll.x, vertical});
+    }
+  }
+  ASSERT_GT(ends.size(), 20u);
+  const std::string in = (dir / "ends.txt").string(), out = (dir / "plane.txt").string();
+  {
+    FILE* f = std::fopen(in.c_str(), "w");
+    for (const End& e : ends) std::fprintf(f, "%.10f %.10f\n", e.lat, e.lon);
+    std::fclose(f);
+  }
+  const std::string command = "cs2cs -f %.4f EPSG:6668 EPSG:6677 < '" + in + "' > '" + out + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "cs2cs is not installed";
+  FILE* f = std::fopen(out.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  const double pixel = 0.2 / 1000 * 91000;  // metres of one pixel across
+  for (const End& e : ends) {
+    double north = 0, east = 0, z = 0;
+    ASSERT_EQ(std::fscanf(f, "%lf %lf %lf", &north, &east, &z), 3);
+    const double v = e.vertical ? east : north;
+    EXPECT_LT(std::fabs(v - d * std::round(v / d)), 1.5 * pixel) << v;
+  }
+  std::fclose(f);
+}
+
+}  // namespace
