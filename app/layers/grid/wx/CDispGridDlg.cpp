@@ -4,6 +4,8 @@
 #include <wx/choice.h>
 #include <wx/radiobut.h>
 
+#include "app/layers/grid/GridPenRows.h"
+#include "app/layers/symbology/wx/SymbologyControls.h"
 #include "foundation/KwProfile.h"
 #include "platform/KwFormat.h"
 #include "ui/colour/wx/KwColorButtonWnd.h"
@@ -30,16 +32,26 @@ std::vector<KwString> UtmZoneItems() {
   return items;
 }
 
-std::vector<KwString> PenWidthItems() {
-  std::vector<KwString> items;
-  for (int w = 0; w < kGridPenWidthCount; ++w) items.push_back(KwFormat(u"%3.1f mm", w * 0.1));
-  return items;
+// The pen lists: rows painted with their samples; the chosen position is the list's selection.
+void SetUpPenList(wxWindow* control, int32_t count, int32_t selected,
+                  void (*draw)(gfx::DC&, const RECT&, int32_t, int32_t, bool)) {
+  auto* combo = dynamic_cast<KwOwnerDrawCombo*>(control);
+  if (!combo) return;
+  combo->rowHeight = 26;
+  combo->painter = [combo, draw](gfx::DC& dc, const RECT& row, size_t item, bool highlighted) {
+    draw(dc, row, int32_t(item), combo->GetSelection(), highlighted);
+  };
+  std::vector<intptr_t> rows(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) rows[size_t(i)] = i;
+  combo->SetRows(std::move(rows));
+  combo->SetSelection(selected >= 0 && selected < count ? selected : 0);
 }
 
 }  // namespace
 
 KwDialogTable DispGridDlgTable() {
   KwColorButtonWnd::EnsureWindowClass();
+  EnsureSymbologyControls();
   using K = KwControlKind;
   const std::vector<KwString> metres{u"自動", u"100m", u"200m", u"500m", u"1Km", u"2Km",
                                      u"5Km",  u"10Km", u"20Km", u"50Km", u"100Km"};
@@ -74,8 +86,8 @@ KwDialogTable DispGridDlgTable() {
   c.push_back({2415, K::RadioButton, u"UTMグリッド1Km", {}, 0, 7, {}, kTypeBoxId});
   c.push_back({2416, K::RadioButton, u"UTMグリッド100m", {}, 0, 7, {}, kTypeBoxId});
   c.push_back({IDC_STATIC, K::Static, u"ペンの設定", {}, 0, 1});
-  c.push_back({kPenStyleId, K::DropList, u"", {u"実線", u"破線", u"点線", u"一点鎖線", u"二点鎖線"}, 0, 1});
-  c.push_back({kPenWidthId, K::DropList, u"", PenWidthItems(), 0, 1});
+  c.push_back({kPenStyleId, K::Custom, u"", {}, 0, 1, {64, 0}, 0, u"KwOwnerDrawCombo"});
+  c.push_back({kPenWidthId, K::Custom, u"", {}, 0, 1, {75, 0}, 0, u"KwOwnerDrawCombo"});
   c.push_back({kColorIds[0], K::Button, u"", {}, 0, 2});
   c.push_back({kColorIds[2], K::Button, u"", {}, 0, 2});
   c.push_back({IDC_STATIC, K::Static, u"(UTM 第2ゾーン)", {}, 0, 3});
@@ -106,8 +118,9 @@ void CDispGridDlg::SetChoice(int32_t id, int32_t position) {
 }
 
 int32_t CDispGridDlg::GetChoice(int32_t id) const {
-  auto* c = dynamic_cast<wxChoice*>(Control(id));
-  return c && c->GetSelection() != wxNOT_FOUND ? c->GetSelection() : 0;
+  if (auto* c = dynamic_cast<wxItemContainer*>(Control(id)))
+    return c->GetSelection() != wxNOT_FOUND ? c->GetSelection() : 0;
+  return 0;
 }
 
 void CDispGridDlg::OnInitDialog() {
@@ -127,8 +140,8 @@ void CDispGridDlg::OnInitDialog() {
   SetChoice(kDegSpanId, values.degSpan);
   SetChoice(kRectSpanId, values.rectSpan);
   SetChoice(kUtmSpanId, values.utmSpan);
-  SetChoice(kPenStyleId, values.penStyle);
-  SetChoice(kPenWidthId, values.penWidth);
+  SetUpPenList(Control(kPenStyleId), kGridPenStyleCount, values.penStyle, DrawGridPenStyleRow);
+  SetUpPenList(Control(kPenWidthId), kGridPenWidthCount, values.penWidth, DrawGridPenWidthRow);
   if (!values.havePen)
     for (int32_t id : {kPenStyleId, kPenWidthId, kColorIds[0], kColorIds[1], kColorIds[2], kColorIds[3]})
       if (wxWindow* w = Control(id)) w->Enable(false);
