@@ -3,11 +3,14 @@
 #include "online/tiles/CJElevation.h"
 #include "ui/base/wx/KwWxMessages.h"
 
+#include <cmath>
+
 #include <wx/dcclient.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
 
 #include "app/doc/CTrHoundDoc.h"
+#include "app/shell/AppTestReport.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CTrSplitterWnd.h"
 #include "app/tools/VltTrack.h"
@@ -51,6 +54,10 @@ TrHoundViewWnd::TrHoundViewWnd(wxWindow* parent, CTrHoundDoc& doc)
   Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
     const wxSize s = GetClientSize();
     m_view->OnSize(s.x, s.y);
+    // GTK resizes the client while the view sets its scroll bars, and the view ignores size
+    // changes during that update: the size is given again once the update is over, so that
+    // the view never keeps drawing for a client it no longer has.
+    CallAfter([this] { FollowClientSize(); });
     e.Skip();
   });
   for (auto type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
@@ -107,9 +114,24 @@ TrHoundViewWnd::~TrHoundViewWnd() {
   m_view->SetHost(nullptr);
 }
 
+void TrHoundViewWnd::FollowClientSize() {
+  const wxSize now = GetClientSize();
+  _FRECT device{};
+  if (m_view->GetDeviceRect(device) && (std::abs(device.maxx - device.minx - (now.x - 1)) > 1.5 ||
+                                        std::abs(device.maxy - device.miny - (now.y - 1)) > 1.5))
+    m_view->OnSize(now.x, now.y);
+}
+
 void TrHoundViewWnd::OnPaintEvent() {
+  // The client can change without a size event reaching the view (GTK's scroll bars coming
+  // and going): the view is refitted before it paints for a size it no longer has.
+  FollowClientSize();
   const wxSize s = GetClientSize();
   m_bridge.Paint(this, [this, s](gfx::DC& dc) { m_view->OnPaint(dc, RECT{0, 0, s.x, s.y}); });
+  if (m_view->IsMainView()) {
+    const wxPoint at = wxWindow::ClientToScreen(wxPoint(0, 0));
+    AppReportViewPaint(at.x, at.y, s.x, s.y);
+  }
 }
 
 void TrHoundViewWnd::Route(wxEvent& event, const ViewInputEvent& input) {
