@@ -28,6 +28,7 @@ home="$work/home"
 mkdir -p "$home/run" && chmod 700 "$home/run"
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data" \
   XDG_RUNTIME_DIR="$home/run" GDK_BACKEND=x11 GTK_THEME=Adwaita NO_AT_BRIDGE=1 LANG=ja_JP.UTF-8 LC_ALL= \
+  GTK_OVERLAY_SCROLLING=0 \
   TRH_TEST_REPORT="$work/report.txt"
 project="$work/街区.trh"
 failures=0
@@ -194,6 +195,49 @@ near_w "$ncx" "$(off_x $((hx - vx)))" ||
 near_w "$ncy" "$(off_y $((hy - vy)))" ||
   fail "Home: centre y $cy -> $ncy"
 check_agrees "after Home" home
+
+# F5 paints the view once per press, and not again while it is held down (a second press
+# with no release between). Nothing else paints the view meanwhile: the pointer stands
+# still and the scroll bars are not overlays that fade.
+paints_now() { sed -n 1p "$TRH_TEST_REPORT" | cut -d' ' -f2; }
+f5_paints() {
+  local before
+  before="$(paints_now)"
+  xdotool "$@"
+  wait_for 10 bash -c "[ \"\$(sed -n 1p '$TRH_TEST_REPORT' | cut -d' ' -f2)\" -gt $before ]" || { echo 0; return; }
+  sleep 0.5  # time enough for a further paint that must not come
+  echo $(($(paints_now) - before))
+}
+xdotool mousemove "$ox" "$oy"
+n="$(f5_paints key F5)"
+[ "$n" -eq 1 ] || fail "F5 painted the view $n times"
+n="$(f5_paints keydown F5 keydown F5 keyup F5)"
+[ "$n" -eq 1 ] || fail "F5 held down painted the view $n times"
+xdotool mousemove 2 2
+
+# PrintScreen puts the active window (the main window) on the clipboard, as a picture other
+# programs read and with the program's image information; a second press within a second
+# adds nothing.
+if command -v xclip >/dev/null; then
+  read -r wx wy ww wh < <(xdotool getwindowgeometry --shell "$main" |
+    awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}')
+  has_picture() { xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx 'image/png'; }
+  echo empty | xclip -selection clipboard
+  xdotool key Print
+  wait_for 10 has_picture || fail "PrintScreen put no picture on the clipboard"
+  pressed=$SECONDS
+  xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx 'VLT7-Image-Info' ||
+    fail "the clipboard lacks the image information"
+  xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null
+  import -window root -crop "${ww}x${wh}+${wx}+${wy}" +repage "$work/window.png"
+  differing="$(compare -metric AE "$work/clip.png" "$work/window.png" null: 2>&1)"
+  [ "${differing%% *}" = "0" ] || fail "the clipboard picture differs from the window in ${differing} pixels"
+  echo empty | xclip -selection clipboard
+  xdotool key Print
+  if [ $((SECONDS - pressed)) -lt 1 ]; then
+    has_picture && fail "a second PrintScreen within a second copied again"
+  fi
+fi
 
 # Ctrl+S rewrites the file with the view-state block of the view as it stands.
 kept="$(view_state)"
