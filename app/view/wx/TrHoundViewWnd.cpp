@@ -18,6 +18,7 @@
 #include "ui/base/KwResourceImages.h"
 #include "ui/base/wx/KwWxCommands.h"
 #include "ui/base/wx/KwWxImages.h"
+#include "ui/base/KwVirtualKeys.h"
 #include "ui/base/wx/KwWxKeys.h"
 #include "ui/controls/wx/KwPopupMenuWnd.h"
 
@@ -72,6 +73,13 @@ TrHoundViewWnd::TrHoundViewWnd(wxWindow* parent, CTrHoundDoc& doc)
       e.Skip();
       return;
     }
+    // The view's navigation keys end with the view: GTK's default handling of a window with
+    // scroll bars would scroll it once more (Home to the start of the scroll range).
+    if (key == VK_HOME || key == VK_END || key == VK_PRIOR || key == VK_NEXT || key == VK_LEFT || key == VK_RIGHT ||
+        key == VK_UP || key == VK_DOWN) {
+      m_view->HandleInput(input);
+      return;
+    }
     Route(e, input);
   });
   Bind(wxEVT_SET_CURSOR, [this](wxSetCursorEvent& e) {
@@ -123,9 +131,6 @@ void TrHoundViewWnd::FollowClientSize() {
 }
 
 void TrHoundViewWnd::OnPaintEvent() {
-  // The client can change without a size event reaching the view (GTK's scroll bars coming
-  // and going): the view is refitted before it paints for a size it no longer has.
-  FollowClientSize();
   const wxSize s = GetClientSize();
   m_bridge.Paint(this, [this, s](gfx::DC& dc) { m_view->OnPaint(dc, RECT{0, 0, s.x, s.y}); });
   if (m_view->IsMainView()) {
