@@ -16,6 +16,7 @@
 #include "app/view/wx/TrHoundDocTemplate.h"
 #include "app/shell/AppInfoDialogs.h"
 #include "app/shell/AppKeyHookWx.h"
+#include "app/shell/AppSetupDialogs.h"
 #include "foundation/KwStartup.h"
 #include "foundation/KwThreadPool.h"
 #include "model/base/VltInfoBlock.h"
@@ -92,6 +93,7 @@ bool CTrHoundApp::OnInit() {
   m_app = std::make_unique<CTrHound2App>(KwUtf8ToUtf16(wxStandardPaths::Get().GetExecutablePath().utf8_string()));
   AppInstallKeyHookSlots(*m_app);
   AppInstallInfoDialogSlots(*m_app);
+  AppInstallSetupSlots(*m_app);
   // The single-document template: the document, the frame's map views and their link.
   m_app->Slots().createDocTemplate = [this] {
     m_docTemplate = std::make_unique<TrHoundDocTemplate>(*m_app);

@@ -4,6 +4,7 @@
 
 #include "app/shell/AppDialogs.h"
 #include "app/shell/AppInfoDialogs.h"
+#include "app/shell/AppSetupDialogs.h"
 #include "app/shell/AppMessages.h"
 #include "tests/ui/UiTestSession.h"
 
@@ -12,6 +13,7 @@ TEST(AppDialogsGui, OpenWithTheirIdsAndTexts) {
   UI_REQUIRE_DISPLAY();
   AppRegisterDialogs();
   AppRegisterInfoDialogs();
+  AppRegisterSetupDialogs();
   const struct {
     int id;
     const char16_t* title;
@@ -26,11 +28,21 @@ TEST(AppDialogsGui, OpenWithTheirIdsAndTexts) {
                 u"環境設定",
                 {{2602, u"「最近使ったファイル」リストをクリアーする"},
                  {2601, u"「標準の設定」とされた表示、描画設定をシステム規定値に戻す"},
-                 {2604, u"デスクトップにこのプログラムのショートカットを作成する"}}}};
+                 {2604, u"デスクトップにこのプログラムのショートカットを作成する"}}},
+               {1109,
+                u"TrHound2  のインストール",
+                {{-1, u"インストールするフォルダー"},
+                 {2601, u"スタートメニューに登録する"},
+                 {2602, u"デスクトップにショートカットを作成する"}}},
+               {1111, u"TrHound2  のアンインストール", {{2301, u"削除されるフォルダを一覧する >>"}}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     KwOpenedDialog opened = OpenDialogForTest(c.id);
     ASSERT_NE(opened.dialog, nullptr);
+    if (std::getenv("TRH_SHOT")) {
+      ui_test::Settle(300);
+      std::system(("xwd -root -silent | convert xwd:- -trim /tmp/s10-dialog-" + std::to_string(c.id) + ".png").c_str());
+    }
     EXPECT_EQ(opened.probe.title, c.title);
     for (const auto& [id, text] : c.controls) {
       const KwControlProbe* control = opened.probe.Find(id);
