@@ -39,6 +39,9 @@ class CTrHoundDocFrame {
   virtual void TitleChanged(const KwString& /*title*/) {}
   virtual void AddToRecentFiles(const KwString& /*path*/) {}
   virtual void RebuildLayerTree() {}
+  // Repaints the layers panel; adds the panel's item of a tile link (background item value).
+  virtual void RefreshLayers() {}
+  virtual void AddTileLinkItem(int32_t /*value*/) {}
   // Splits the view area into two panes (1) or joins them (0); answers whether it is split.
   virtual bool SetSplit(bool /*on*/) { return false; }
   virtual bool IsSplit() { return false; }

@@ -8,6 +8,7 @@
 #include "app/doc/DocEditCommands.h"
 #include "app/shell/AppMessages.h"
 #include "app/tools/KwTrack.h"
+#include "app/tools/wx/CMeasureMsgDlg.h"
 #include "app/view/CTrHoundView.h"
 #include "foundation/KwClassRegistry.h"
 #include "model/base/DispModeBlock.h"
@@ -225,6 +226,11 @@ HandlerMap BuiltinHandlers() {
   HandlerMap h;
   h[u"OnCheckProject"] = [](CTrHoundDoc& doc, DocCommandCall&) { return doc.GetMgr() ? 1 : -2; };
   h[u"Nop"] = [](CTrHoundDoc&, DocCommandCall&) { return 0; };
+  // The next measuring tool reads what the dialog stored; a running one is ended first.
+  h[u"OnMeasureProperties"] = [](CTrHoundDoc&, DocCommandCall&) {
+    KwTrack::EndAll();
+    return RunRangeOpPropDialog() ? 1 : 9;
+  };
   h[u"SetTrackTool"] = [](CTrHoundDoc& doc, DocCommandCall& call) {
     const DocCommandRow* row = FindDocCommandRow(call.id);
     return row ? doc.SetTrackTool(row->toolClass, call.args, call.value) : -2;
@@ -523,7 +529,7 @@ void CTrHoundDoc::OnCommandRangeUI(KwCmdUI& ui) {
   } else if (id == 41059) {
     check(!online);
   } else if (id == 41060) {
-    ui.Enable(true);
+    check(tiles && tiles->elevationOption != 0);
   } else if (Between(id, 41071, 41073)) {
     const bool shown = m_frame && m_frame->IsIndexMapShown();
     const int32_t size = m_frame ? m_frame->IndexMapSize() : 0;
@@ -555,7 +561,7 @@ void CTrHoundDoc::OnCommandRangeUI(KwCmdUI& ui) {
   } else if (Between(id, 41111, 41139) || id == 41141 || id == 41143) {
     ui.Enable(online);
   } else if (Between(id, 41151, 41153)) {
-    ui.Enable(true);
+    check(tiles && (tiles->vectorTiles & (1u << (id - 41151))) != 0);
   } else if (Between(id, 41311, 41320)) {
     _FPOINT p;
     ui.Enable(GetControlPoint(int32_t(id - 41310), p) != 0);

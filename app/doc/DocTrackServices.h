@@ -17,6 +17,8 @@ class DocTrackServices : public VltTrackServices {
   VltTrackView* GetActiveMapView() override;
   std::vector<VltTrackView*> GetDocumentViews() override;
   void RedrawViews(int32_t flags) override;
+  int32_t GetEditLayerId() override;
+  void SetEditLayerId(int32_t layerId) override;
   void SetStatusPaneText(int32_t pane, const KwString& text) override;
   void Beep() override;
   int32_t MessageBox(const KwString& text, uint32_t flags, int32_t timeoutSeconds) override;
@@ -28,6 +30,14 @@ class DocTrackServices : public VltTrackServices {
   void InvalidateViewsNow() override;
   VltCJBK* GetTileBackground(VltMgr& project) override;
   void ExportMapTiles(const _FRECT& range) override;
+  std::unique_ptr<VltMeasureWindow> CreateMeasureWindow(int32_t rowMask) override;
+  void AddMeasureShape(int32_t kind, const std::vector<_FPOINT>& points) override;
+  void AddMeasureRect(const _FRECT& rect) override;
+  std::unique_ptr<VltNetMeshSource> OpenNetMeshes(VltMgr& project, const KwString& slot) override;
+  std::unique_ptr<KwProgress> BeginProgress(int32_t flags) override;
+  void PrintRange(VltTrackView& view, const _FPOINT& a, const _FPOINT& b) override;
+  bool RunCopySaveDialog() override;
+  bool SaveRangeImage(VltImage& image, int32_t flag) override;
 
   std::function<void()> beep;
 

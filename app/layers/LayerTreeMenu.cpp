@@ -244,8 +244,8 @@ std::vector<LtMenuItem> LayerTreeModel::BuildMenu(const LtNode* node) {
     out.Separator();
     out.Add(u"非表示", 10002, kind == 0 && !custom);
     out.Separator();
-    // The web tile layer keeps no transparency percentage of its own yet: opaque.
-    const int32_t percent = 0;
+    // The web tile layer's fade toward white is its transparency here.
+    const int32_t percent = tiles ? std::clamp(tiles->whitening, 0, 100) : 0;
     out.Popup(u"透過率", BuildTransparencyMenu((100 - percent) * 255 / 100));
   } else if (kind4 == LtTag::kElevation) {
     VltLayer* layer = m_services.meshes->HasManager(*project) ? project->FindLayer(kElevationTitle) : nullptr;

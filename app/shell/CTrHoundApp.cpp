@@ -4,12 +4,16 @@
 
 #include "app/shell/AppCommands.h"
 #include "app/shell/AppDialogs.h"
+#include "app/tools/wx/CMeasureMsgDlg.h"
 #include "app/shell/CMainFrame.h"
 #include "app/view/CTrHoundView.h"
 #include "online/tiles/VltCJBK.h"
 #include "model/project/VltMgr.h"
 #include "model/layer/VltLayer.h"
+#include "app/view/ViewAttrTip.h"
+#include "app/view/ViewLinks.h"
 #include "app/view/wx/TrHoundViewWnd.h"
+#include "ui/controls/KwToolTip.h"
 #include "app/view/CursorInfo.h"
 #include "app/shell/CTrHound2App.h"
 #include "app/tools/VltTrack.h"
@@ -33,6 +37,8 @@
 #include "render/background/webmaps/VltWideAreaPainting.h"
 #include "render/layout/PrintFrameInfo.h"
 #include "render/view/VltQShapeStartup.h"
+#include "app/tools/drawing/VltTrackDraw2.h"
+#include "app/tools/drawing/wx/DrawingToolWindows.h"
 #include "resources/TrhResources.h"
 #include "ui/base/KwUiStartup.h"
 #include "ui/base/wx/KwWxMessages.h"
@@ -47,6 +53,8 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
   slots.registerClasses = [](Runtime& runtime) {
     KwUiRegisterClasses(runtime);
     VltTrackRegisterClasses(runtime);
+    VltDrawingToolsStartup(runtime);
+    DrawingToolWindowsStartup();
   };
   slots.registryTree = KwRegistryStartup;
   slots.httpClient = KwNetStartup;
@@ -90,6 +98,7 @@ bool CTrHoundApp::OnInit() {
   KwWxCloseOnTerminationSignals();
   KwWxUiStartup(*m_runtime);
   AppRegisterDialogs();
+  RegisterMeasureDialogs();
   m_app = std::make_unique<CTrHound2App>(KwUtf8ToUtf16(wxStandardPaths::Get().GetExecutablePath().utf8_string()));
   AppInstallKeyHookSlots(*m_app);
   AppInstallInfoDialogSlots(*m_app);
@@ -107,6 +116,31 @@ bool CTrHoundApp::OnInit() {
     // The status bar follows the cursor over every map view.
     GetViewInputSlots().showCursorInfo = [](CTrHoundView& view, const _FPOINT& world, int32_t mode) {
       view.ShowCursorInfo(&world, mode == 1);
+    };
+    // The attribute tooltip of the main map view: shown on hover, hidden on leaving and on
+    // larger moves unless the owner keeps it (auto-hide off) or the pointer went into it.
+    ViewInputSlots& tips = GetViewInputSlots();
+    tips.showAttributeTip = [](CTrHoundView& view, const POINT& client) {
+      if (auto* window = dynamic_cast<TrHoundViewWnd*>(view.GetHost()))
+        ShowAttrTipOnHover(view, window->AttrToolTip(), client, wxGetDisplayPPI().GetWidth());
+    };
+    tips.hideToolTip = [](CTrHoundView& view) {
+      auto* window = dynamic_cast<TrHoundViewWnd*>(view.GetHost());
+      if (window && window->AttrToolTipShowing(nullptr) && window->AttrToolTip().autoHide)
+        window->AttrToolTip().Hide();
+    };
+    tips.toolTipShowing = [](CTrHoundView& view, const POINT* over) {
+      auto* window = dynamic_cast<TrHoundViewWnd*>(view.GetHost());
+      return window && window->AttrToolTipShowing(over);
+    };
+    // Links of point items: a click on the map opens them, a move only tests for the cursor.
+    tips.openLinkAtPoint = [](CTrHoundView& view, const POINT& client, uint32_t flags) {
+      return OpenLinkAtPoint(view, flags, client, wxGetDisplayPPI().GetWidth(), GetViewLinkServices()) == 1;
+    };
+    GetViewLinkServices().addTempFiles = [this](const std::vector<KwString>& paths) { m_app->AddTempFiles(paths); };
+    tips.anyToolTipShowing = [](CTrHoundView& view) {
+      auto* window = dynamic_cast<TrHoundViewWnd*>(view.GetHost());
+      return window && window->AttrToolTipShowing(nullptr) && window->AttrToolTip().IsCursorOver();
     };
     // The status bar's elevation: the web-tile layer asks the service for the cursor's
     // longitude and latitude; the answer comes back to the view's window.

@@ -7,6 +7,7 @@
 #include "app/tools/VltTrackRP.h"
 #include "app/tools/VltTrackServices.h"
 #include "app/tools/VltTrackView.h"
+#include "app/tools/VltTrackRangeOp.h"
 #include "app/tools/VltTrackZoom.h"
 #include "foundation/KwClassRegistry.h"
 #include "foundation/KwLog.h"
@@ -64,6 +65,7 @@ void VltTrackRegisterClasses(Runtime& runtime) {
   classes.Register(VltTrackZoom::ClassVltTrackZoom());
   classes.Register(VltTrackAttr::ClassVltTrackAttr());
   classes.Register(VltTrackRP::ClassVltTrackRP());
+  classes.Register(VltTrackRangeOp::ClassVltTrackRangeOp());
 }
 
 VltTrackServices& VltTrack::Services() const { return VltGetTrackServices(); }

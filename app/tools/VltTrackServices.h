@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "app/tools/VltInquiryWindow.h"
+#include "app/tools/VltMeasureWindow.h"
+#include "app/tools/VltNetMeshSource.h"
 #include "app/tools/VltSnapSources.h"
+#include "foundation/KwProgress.h"
 #include "foundation/KwTypes.h"
 #include "platform/KwRecords.h"
 #include "platform/KwString.h"
@@ -30,6 +33,7 @@ class VltInquiryWindow;
 struct VltAddressRecord;
 class VltImage;
 class VltCJBK;
+class VltProfilePort;
 
 class VltTrackServices {
  public:
@@ -48,6 +52,9 @@ class VltTrackServices {
   virtual std::vector<VltTrackView*> GetDocumentViews() = 0;
   // Asks every view of the document to repaint (flags as the views take them).
   virtual void RedrawViews(int32_t flags) = 0;
+  // The document's edit layer (run-time layer id; 0: editing off).
+  virtual int32_t GetEditLayerId() { return 0; }
+  virtual void SetEditLayerId(int32_t /*layerId*/) {}
 
   // ---- the user ----
   virtual void SetStatusPaneText(int32_t pane, const KwString& text) = 0;
@@ -111,6 +118,25 @@ class VltTrackServices {
   virtual void ExportMapTiles(const _FRECT& /*range*/) {}
   // The project's web tile background (null without one).
   virtual VltCJBK* GetTileBackground(VltMgr& /*project*/) { return nullptr; }
+
+  // ---- the measuring tool ----
+  // A new measurement result window (modeless, shown) whose rows with a clear bit in
+  // `rowMask` hide their values; null where there is no window.
+  virtual std::unique_ptr<VltMeasureWindow> CreateMeasureWindow(int32_t /*rowMask*/) { return nullptr; }
+  // Results into the project's measurement overlay: kind 0 line, 1 closed polygon, 2 arrowed
+  // line (earlier shapes stay); a rectangle replaces every shape of the overlay.
+  virtual void AddMeasureShape(int32_t /*kind*/, const std::vector<_FPOINT>& /*points*/) {}
+  virtual void AddMeasureRect(const _FRECT& /*rect*/) {}
+  // A progress display of the status bar for a long search (flags: 17 cancel with
+  // confirmation); null where there is none. The caller ends it by deleting it.
+  virtual std::unique_ptr<KwProgress> BeginProgress(int32_t /*flags*/) { return nullptr; }
+  // Elevation data and the cross-section window (null until they exist).
+  virtual VltProfilePort* GetProfilePort() { return nullptr; }
+  // The meshes of the project's wide-area vector slot of that name that hold at least one
+  // registered layer (null when there is none, or until the set provides them).
+  virtual std::unique_ptr<VltNetMeshSource> OpenNetMeshes(VltMgr& /*project*/, const KwString& /*slot*/) {
+    return nullptr;
+  }
 
   // ---- the machine ----
   virtual int32_t GetScreenDpi() = 0;

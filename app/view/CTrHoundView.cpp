@@ -1,5 +1,7 @@
 #include "app/view/CTrHoundView.h"
 
+#include "app/view/TrFloatScaleBar.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -272,6 +274,7 @@ void CTrHoundView::OnPaint(gfx::DC& dc, const RECT& invalid) {
     if (canDraw) {  // suppressed: the kept picture and the tool's figures, nothing drawn anew
       ComposeOnto(dc);
       if (marker) DrawCenterMarker(dc, GetClientRect());
+      DrawZoomBar(dc);
     }
     return;
   }
@@ -293,6 +296,7 @@ void CTrHoundView::OnPaint(gfx::DC& dc, const RECT& invalid) {
   if (tool && VltTrack::GetActive() == tool) tool->OnViewPaintEnd(*this);
   if (!m_feedback.Empty() || m_overlayImage) ComposeOnto(dc);
   if (drawn && marker) DrawCenterMarker(dc, GetClientRect());
+  DrawZoomBar(dc);
   m_painting = false;
 }
 
@@ -639,7 +643,7 @@ bool CTrHoundView::SetViewRotRect(const _ROTRECT& rect, bool keepScale, uint32_t
   const int32_t after = GetZoomLevel();
   m_fadeInPending = false;
   VltDispMode* mode = GetDispMode();
-  if (hadTransform && (flags & 0x0001) && !(flags & 0x1000) && (r > 1.5 || r < 0.8) && before >= 5 && after >= 5 &&
+  if (hadTransform && !m_zoomBarDrag && (flags & 0x0001) && !(flags & 0x1000) && (r > 1.5 || r < 0.8) && before >= 5 && after >= 5 &&
       mode && mode->Block()[DispModeBlockAt::IndirectDraw] != 0)
     RunZoomAnimation(oldCorners);
   return true;
@@ -1179,7 +1183,9 @@ void CTrHoundView::UpdateCursor() {
 
 void CTrHoundView::UpdateFeedback() {
   // The map is not drawn again: the next paint shows the kept picture with the feedback.
-  if (!m_host) return;
+  // During a paint (a tool drawing again after the map) that paint composes them itself;
+  // asking for another would start a paint that never ends.
+  if (!m_host || m_painting) return;
   const bool saved = m_suppressed;
   m_suppressed = true;
   m_host->InvalidateClient();

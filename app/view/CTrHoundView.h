@@ -24,6 +24,7 @@
 #include "platform/KwString.h"
 
 class CTrHoundDoc;
+class TrFloatScaleBar;
 class CTrHoundView;
 struct _FLAGMARK;
 class VltDispMode;
@@ -33,6 +34,8 @@ class VltPaint;
 class VltFramePresenter;
 class VltTrack;
 class VltViewTransform;
+class VltCJBK;
+class WinPrintInfo;
 namespace gfx {
 class Bitmap;
 class DC;
@@ -284,8 +287,8 @@ class CTrHoundView : public VltTrackView {
 
   // ---- VltTrackView ----
   RECT GetClientRect() override;
-  int32_t GetZoomBarState() override { return 0; }
-  void RefreshZoomBar(int32_t) override {}
+  int32_t GetZoomBarState() override;
+  void RefreshZoomBar(int32_t state) override;
   bool HasWindow() override { return m_host && m_host->HasWindow(); }
   void SetFocus() override;
   POINT ClientToScreen(const POINT& client) override;
@@ -338,11 +341,32 @@ class CTrHoundView : public VltTrackView {
     SetActiveMark(on != 0);
     return 0;
   }
-  // The floating scale bar's mode: 0 hidden, 1 transparent, 2 opaque.
-  void SetZoomBarMode(int32_t mode) { m_zoomBarMode = mode; }
+  // The floating scale bar's mode: 0 hidden, 1 transparent, 2 opaque (kept in the settings).
+  void SetZoomBarMode(int32_t mode);
   int32_t GetZoomBarMode() const { return m_zoomBarMode; }
+  // The floating scale bar of the main view (made on first use; null for sub views and
+  // views without a window, or without its picture).
+  TrFloatScaleBar* ZoomBar();
+  // True while the scale bar's slider is dragged: the view skips its zoom animation.
+  bool ZoomBarDragging() const { return m_zoomBarDrag; }
   // Whether the scroll bars show (their range exceeds the hidden state's).
   bool ScrollBarsShown();
+
+  // ---- printing (CTrHoundViewPrint.cpp) ----
+  // One printed page of `width` x `height` device pixels at `dpi`, moved by the offset (a band
+  // or poster sheet passes minus its position): the map, white margins, page-level items,
+  // footer, web-map caption and QR code. 1 when the map was drawn, 0 when the view is not
+  // ready, has no layers, or the painter failed or was cancelled.
+  int32_t DrawPrintPage(gfx::DC& dc, int32_t offsetX, int32_t offsetY, int32_t width, int32_t height, int32_t dpi,
+                        const WinPrintInfo& info);
+  // The footer (date, time, scale, comment) right-aligned at `right`, above `bottom`; 0 when
+  // its text is empty.
+  int32_t DrawPrintFooter(gfx::DC& dc, const WinPrintInfo& info, int32_t right, int32_t bottom, int32_t dpi);
+  void DrawPrintTileCaption(VltMgr* mgr, gfx::DC& dc, const _FRECT& footer, int32_t offsetY, int32_t dpi);
+  // The web-tile layer the view draws (null without one).
+  VltCJBK* GetTileLayer() const;
+  // Print settings of the shown area for the current printer; false without a printer.
+  bool GetPrintInfoForView(WinPrintInfo& out);
 
   // Resets the process-wide view count (tests): the next view is a main view again.
   static void ResetViewCount();
@@ -403,4 +427,9 @@ class CTrHoundView : public VltTrackView {
   uint32_t m_wheelFlags = 0;
   uint32_t m_rButtonDownTick = 0;
   int32_t m_zoomBarMode = 0;
+  std::unique_ptr<TrFloatScaleBar> m_zoomBar;
+  bool m_zoomBarTried = false, m_zoomBarDrag = false, m_overZoomBar = false;
+  // Input over the scale bar; true when it took the event.
+  bool RouteToZoomBar(const ViewInputEvent& e);
+  void DrawZoomBar(gfx::DC& dc);
 };

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "app/doc/CTrHoundDoc.h"
+#include "app/tiles/TileCommands.h"
 #include "app/view/CTrHoundView.h"
 #include "model/base/DispModeBlock.h"
 #include "model/project/VltMgr.h"
@@ -132,8 +133,22 @@ void CTrHoundView::OnViewCommandUI(KwCmdUI& ui) {
     ui.Enable(panes >= 2 && (!op || m_doc->GetViewSyncMode() != 0));
   } else if (id == kSplit) {
     ui.SetCheck(m_doc && m_doc->IsSplitView() ? 1 : 0);
-  } else if (TileCheck(GetMgr() ? dynamic_cast<VltCJBK*>(GetMgr()->GetCJBK()) : nullptr, id, check)) {
-    ui.SetCheck(check);
+  } else {
+    // The tile layer of this view: the sub view has its own.
+    VltCJBK* tiles = IsMainView() ? MainTileLayer(GetMgr()) : SubTileLayer(GetMgr());
+    if (TileCheck(tiles, id, check)) {
+      ui.SetCheck(check);
+    } else if (const int32_t state = TileCommandCheck(tiles, id); state >= 0) {
+      ui.SetCheck(state);
+      // A kind entry shows the kind's name; one beyond the preset patterns has nothing to show.
+      if (id >= 41241 && id <= 41249) {
+        const KwString label = TileKindLabel(tiles, int32_t(id - 41241));
+        if (label.empty())
+          ui.Enable(false);
+        else
+          ui.SetText(label);
+      }
+    }
   }
 }
 

@@ -44,6 +44,8 @@ VltTrack* CTrHoundView::GetActiveTrack() const {
 }
 
 bool CTrHoundView::HandleInput(const ViewInputEvent& e) {
+  // The scale bar floats over the map: what it takes is not the map's (nor the toolkit's).
+  if (RouteToZoomBar(e)) return false;
   switch (e.kind) {
     case ViewInput::MouseMove: return OnMouseMove(e.flags, e.point);
     case ViewInput::MouseHover: return OnMouseHover(e.flags, e.point);

@@ -873,9 +873,12 @@ bool CairoDC::TextOut(int x, int y, KwStringView text) {
     cairo_fill(m_cr);
   }
   cairo_translate(m_cr, std::floor(ox), oy);
+  // The layout follows the turned context but not the width scale: laid out under the
+  // scale, the glyphs would be fitted back to their own width and the text would not be
+  // as wide as its extent says.
+  tl.FollowCairo(m_cr);
   cairo_scale(m_cr, tl.Font().xScale, 1);
   SetColor(m_state.textColor);
-  tl.FollowCairo(m_cr);
   pango_cairo_show_layout(m_cr, tl.Get());
   if ((m_state.textAlign & TA_UPDATECP) != 0 && h == TA_LEFT) m_state.current.x += ext.cx;
   return true;
@@ -923,9 +926,10 @@ int CairoDC::DrawText(KwStringView text, RECT& rc, uint32_t format) {
     cairo_fill(m_cr);
   }
   cairo_translate(m_cr, ox, oy);
+  // Laid out before the width scale, as TextOut does, so the text is as wide as measured.
+  TextLayout drawn(m_cr, m_state.font.Log(), m_dpi, text);
   cairo_scale(m_cr, tl.Font().xScale, 1);
   SetColor(m_state.textColor);
-  TextLayout drawn(m_cr, m_state.font.Log(), m_dpi, text);
   if ((format & DT_WORDBREAK) && !single) {
     drawn.SetWrapWidth(std::max(1, width));
     drawn.SetAlignment((format & DT_CENTER) ? PANGO_ALIGN_CENTER : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);

@@ -19,6 +19,7 @@
 #include "platform/KwLastError.h"
 #include "platform/Runtime.h"
 #include "render/layout/VltPrintInfo.h"
+#include "render/layout/print/PrintLayoutPainting.h"
 #include "xml/KwXmlValue.h"
 #include "xml/KwXmlWrite.h"
 
@@ -344,4 +345,5 @@ void PrintLayoutStartup(Runtime& runtime) {
   runtime.Get<VltPrintFrameMaker>().Set([]() -> std::unique_ptr<VltBlockData> { return std::make_unique<PrintFrameInfo>(); });
   VltRegisterHandoff(u"VltPrintInfo", &VltPrintInfo::CreateObject);
   PictureStartup(runtime);
+  InstallPrintLayoutPainting(runtime);
 }

@@ -15,6 +15,10 @@
 
 class COXParserElement;
 class VltBaseParser;
+class VltMgr;
+namespace gfx {
+class DC;
+}
 class KwXmlWrite;
 class Runtime;
 
@@ -87,6 +91,19 @@ class PrintFrame : public VltBlockData {
   void CopyInfo(const PrintFrame& other) { Info.Copy(other.Info); }
   // The older frame files; 0 when the file is not one.
   int ReadLegacyFile(CFile& file);
+
+  // Draws the frame round a printed map: the inner line round `mapRect` (device pixels), the
+  // outer line, the twelve texts with their placeholders expanded, and the corner
+  // coordinates. `corners` are the printed area's corners in the document's current-layer
+  // coordinates (lower-left, upper-left, upper-right, lower-right); `title` may be null.
+  // Returns 1. Defined in render/layout/print/PrintFrameDraw.cpp.
+  int Draw(gfx::DC& dc, const _FRECT& mapRect, int dpi, VltMgr* document, const _FPOINT corners[4],
+           double scale, const char16_t* title) const;
+  // One frame text at an anchor point (device pixels) with its size record; the colour is
+  // the caller's (set on the context), `angle` counter-clockwise degrees, `anchor` a text
+  // anchor code, `vertical` writes with the "@" face of the font.
+  void DrawFrameText(gfx::DC& dc, int dpi, KwStringView text, int x, int y, const LOGFONTW& font,
+                     const FontExtension& size, COLORREF color, double angle, int anchor, bool vertical) const;
 
   PrintFrameInfo Info;
 };

@@ -1,5 +1,6 @@
 #include "render/paint/VltMgrPaintProject.h"
 
+#include "model/eshape/VltEShape.h"
 #include "model/project/VltMgr.h"
 #include "online/tiles/VltCJBK.h"
 
@@ -97,6 +98,15 @@ KwString VltMgrPaintProject::FormatArea(double area) const {
 VltCJBK* VltMgrPaintProject::GetCJBK() const { return dynamic_cast<VltCJBK*>(m_project.GetCJBK()); }
 
 VltBase* VltMgrPaintProject::GetQShape() const { return m_project.GetQShape(); }
+
+VltBase* VltMgrPaintProject::GetFreeDrawing() const { return m_project.GetEShape(); }
+
+std::vector<VltBase*> VltMgrPaintProject::GetDrawings(int32_t kind) const {
+  std::vector<VltBase*> out;
+  for (const auto& held : kind == 0 ? m_project.Held().cjShapes : m_project.Held().shapes)
+    if (held) out.push_back(held.get());
+  return out;
+}
 
 std::vector<VltBase*> VltMgrPaintProject::GetWebMapClients(int32_t kind) const {
   std::vector<VltBase*> out;

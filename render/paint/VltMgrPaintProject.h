@@ -13,6 +13,7 @@ class VltMgrPaintProject : public VltPaintProject {
   // The project is not owned and must outlive this view.
   explicit VltMgrPaintProject(VltMgr& project);
   ~VltMgrPaintProject() override;
+  VltMgr& GetMgr() const { return m_project; }
 
   VltLayer* GetCurrentLayer() const override;
   VltDispMode* GetDispMode() const override;
@@ -35,6 +36,8 @@ class VltMgrPaintProject : public VltPaintProject {
   KwString FormatArea(double area) const override;
   VltCJBK* GetCJBK() const override;
   VltBase* GetQShape() const override;
+  std::vector<VltBase*> GetDrawings(int32_t kind) const override;
+  VltBase* GetFreeDrawing() const override;
   std::vector<VltBase*> GetWebMapClients(int32_t kind) const override;
   VltBase* GetWideAreaLines() const override;
 

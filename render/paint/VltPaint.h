@@ -353,6 +353,10 @@ class VltPaint {
 
   // ---- current layer and semi coordinate conversion ----
   void SetCurrentLayer(VltLayer* layer);
+  // Draws in another coordinate system from here on (force 0: converted only when the
+  // display mode's switch asks, as for layers): the view transform, world view rectangles and pixel steps follow it.
+  // The caller restores the layer's transform (RestoreViewTransform or SetCurrentLayer).
+  int32_t UseCoordSystem(CoordInfo* info, int32_t force = 1);
   VltLayer* GetCurrentDrawLayer() const { return m_drawLayer; }
   int32_t BeginLayerCoordConversion(CoordInfo* info, int32_t force, _FPOINT corners[4]);
   void RestoreViewTransform();
@@ -543,6 +547,8 @@ class VltPaint {
   int32_t FillPolygonAurora();
   VltPolygonBuilder& PolygonBuilder() { return m_polBuilder; }
   const VltPolygonBuffer& PolygonBuffer() const { return m_polBuffer; }
+  // For drawers that lay a ready-made device ring into the buffer.
+  VltPolygonBuffer& MutablePolygonBuffer() { return m_polBuffer; }
 
   // ---- polygon drawing pass, one polygon, fitted labels, item charts ----
   // Walks the tree below a polygon, drawing the builder's depth.
@@ -739,6 +745,8 @@ class VltPaint {
   const _FRECT& GetDeviceRect() const { return m_device; }
   const _FRECT& GetClipDeviceRect() const { return m_clipDevice; }
   const _FRECT& GetWorldViewRect() const { return m_worldView; }
+  // Widened for a while by drawers whose marks reach beyond their line; restored by them.
+  void SetWorldViewRect(const _FRECT& rect) { m_worldView = rect; }
   const _FRECT& GetGrownWorldViewRect() const { return m_grownWorldView; }
   const _FPOINT* GetViewPolygon() const { return m_viewPolygon; }
   int32_t IsLayersOnly() const { return m_layersOnly; }

@@ -34,6 +34,13 @@ void VltPaint::SetCurrentLayer(VltLayer* layer) {
   UpdatePixelWorldSize();
 }
 
+int32_t VltPaint::UseCoordSystem(CoordInfo* info, int32_t force) {
+  const int32_t result = BeginLayerCoordConversion(info, force, nullptr);
+  UpdateWorldBounds();
+  UpdatePixelWorldSize();
+  return result;
+}
+
 void VltPaint::UpdatePixelWorldSize() {
   const _FPOINT c = m_device.GetCenter();
   const _FPOINT c1{c.x + 1, c.y + 1, 0};

@@ -92,6 +92,11 @@ class VltPaintProject {
   // The project's web map clients in list order (not owned): kind 0 its WMS clients, 1 its
   // WMTS clients.
   virtual std::vector<VltBase*> GetWebMapClients(int32_t /*kind*/) const { return {}; }
+  // The project's drawings in list order (not owned): kind 0 the older-style drawings
+  // (CJShape), 1 the drawing shapes (TRShape).
+  virtual std::vector<VltBase*> GetDrawings(int32_t /*kind*/) const { return {}; }
+  // The project's free-drawing layer (a VltEShape), or null.
+  virtual VltBase* GetFreeDrawing() const { return nullptr; }
   // The project's wide-area vector set (the online library's object), or null.
   virtual VltBase* GetWideAreaLines() const { return nullptr; }
 };

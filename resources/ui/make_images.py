@@ -181,6 +181,9 @@ button("button3004.png", cross)
 button("button3005.png", question)
 button("bitmap3011.png", arrow(True))
 button("bitmap3017.png", arrow(False))
+# The index map's collapse buttons point the other way: to the lower and upper right.
+for name, source in (("bitmap3013.png", "bitmap3011.png"), ("bitmap3019.png", "bitmap3017.png")):
+    save(Image.open(source).transpose(Image.FLIP_LEFT_RIGHT), name)
 icon("icon128.png", False)
 icon("icon130.png", True)
 cursor("cursor9301.png", magnifier("+"))

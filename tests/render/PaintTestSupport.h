@@ -15,6 +15,7 @@
 #include "model/project/VltModelStartup.h"
 #include "model/render/VltDispMode.h"
 #include "platform/Runtime.h"
+#include "platform/gfx/RecordingDC.h"
 #include "render/paint/VltPaint.h"
 #include "support/TestSupport.h"
 
@@ -220,5 +221,21 @@ class PaintTest : public ::testing::Test {
   trh_test::TempDir dir;
   FakeProject project;
 };
+
+// The shapes and texts a drawer left on a recording context, DrawText's measuring calls
+// left out; and their names in order, each followed by a space.
+inline std::vector<gfx::RecordedCall> DrawnShapes(const gfx::RecordingDC& dc) {
+  std::vector<gfx::RecordedCall> out;
+  for (const auto& c : dc.Calls())
+    if (c.name == "Polyline" || c.name == "PolyPolyline" || c.name == "Polygon" || c.name == "Ellipse" ||
+        c.name == "TextOut" || (c.name == "DrawText" && c.args.find(" 1024") == std::string::npos))
+      out.push_back(c);
+  return out;
+}
+inline std::string DrawnShapeNames(const gfx::RecordingDC& dc) {
+  std::string s;
+  for (const auto& c : DrawnShapes(dc)) s += c.name + " ";
+  return s;
+}
 
 }  // namespace paint_test

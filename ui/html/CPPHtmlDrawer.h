@@ -14,6 +14,7 @@
 // Images named by "handle=" are tokens the program registers with RegisterImageHandle; the
 // markup can never name a window handle, a library or a remote file.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "platform/gfx/DC.h"
 #include "render/label/HtmlLabelDrawer.h"
 #include "ui/html/CPPDrawManager.h"
+#include "ui/base/KwMessage.h"
 #include "ui/html/KwHtmlColors.h"
 
 class KwImageList;
@@ -151,6 +153,39 @@ class CPPHtmlDrawer : public HtmlLabelDrawer {
     m_hoverLink = id;
   }
   int32_t HoveredLink() const { return m_hoverLink; }
+
+  // --- links under the mouse ---
+  // A window told about links: its sink, the message number and the lParam sent along. In
+  // force only with both a sink and a message; a receiver without a sink is cleared.
+  struct LinkReceiver {
+    KwMessageSink sink;
+    uint32_t message = 0;
+    intptr_t lParam = 0;
+    bool InForce() const { return sink && message != 0; }
+  };
+  // Told the link id under the mouse (-2 for none) when it changes.
+  void SetHoverReceiver(KwMessageSink sink, uint32_t message, intptr_t lParam);
+  // Told a clicked "msg" link (wParam: the target, a zero-terminated UTF-16 text valid for
+  // the call).
+  void SetMessageLinkReceiver(KwMessageSink sink, uint32_t message, intptr_t lParam);
+  // Asked first about a clicked "href" link; an answer above 0 means it took the link.
+  void SetHrefLinkReceiver(KwMessageSink sink, uint32_t message, intptr_t lParam);
+  // Tracks the link under `point` (client coordinates of the surface drawn on); true when the
+  // window is to show the hand cursor, false when it shows its own.
+  bool UpdateLinkCursor(POINT point);
+  // Activates the link under the point, if any.
+  void ClickAt(POINT point);
+  // Opens a link target: web and mail addresses with the desktop's program; anything else
+  // only when the user agrees, and never a program. Falls back to the default web browser.
+  // 1 when something was started.
+  int32_t OpenLink(const KwString& target);
+  // Asks the user whether to open a target that is not a web or mail address (default: a
+  // yes/no message box).
+  using LinkConfirm = std::function<bool(const KwString& target)>;
+  void SetLinkConfirm(LinkConfirm confirm) { m_linkConfirm = std::move(confirm); }
+  // The browser command line as an argument vector with the target: cut at the first
+  // placeholder (a quoted one with its quotes), the target appended as one argument.
+  static std::vector<KwString> BrowserArgv(const KwString& command, const KwString& target);
 
   // --- passes ---
   SIZE DrawHtml(gfx::DC& dc, KwStringView text, const RECT& rect, int mode) override;
@@ -305,6 +340,8 @@ class CPPHtmlDrawer : public HtmlLabelDrawer {
   int32_t m_linkId = -1;
   std::vector<HtmlLineInfo> m_lines;
   std::vector<HtmlLinkArea> m_linkAreas;
+  LinkReceiver m_hoverReceiver, m_messageReceiver, m_hrefReceiver, m_relReceiver;
+  LinkConfirm m_linkConfirm;
   // Extents of the text runs in the order the measure pass met them; the draw pass places
   // its runs by them instead of measuring each again.
   std::vector<SIZE> m_runExtents;

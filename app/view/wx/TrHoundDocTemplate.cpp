@@ -1,5 +1,10 @@
 #include "app/view/wx/TrHoundDocTemplate.h"
 
+#include "app/doc/DocCommands.h"
+#include "app/view/IndexMap.h"
+#include "app/view/wx/IndexMapWnd.h"
+#include "foundation/KwProfile.h"
+
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/ribbon/bar.h>
@@ -13,12 +18,25 @@
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CTrHound2App.h"
 #include "app/shell/CTrSplitterWnd.h"
+#include "app/tiles/TileCommands.h"
+#include "app/tiles/wx/TileDialogs.h"
 #include "app/tools/KwTrack.h"
+#include "app/shell/PrinterHandles.h"
+#include "app/view/wx/PrintQuickDlg.h"
 #include "app/view/wx/TrHoundViewWnd.h"
 #include "platform/KwString.h"
 #include "platform/Runtime.h"
 #include "ui/base/wx/KwWxCommands.h"
 #include "ui/controls/wx/KwPopupMenuWnd.h"
+
+namespace {
+// The index map of the active map view's window.
+IndexMapWnd* ActiveIndexMap(TrHoundDocTemplate& t) {
+  CTrHoundView* view = t.GetActiveMapView();
+  auto* window = view ? dynamic_cast<TrHoundViewWnd*>(view->GetHost()) : nullptr;
+  return window ? window->IndexMap() : nullptr;
+}
+}  // namespace
 
 namespace {
 // The layers panel's view of the document: its edit layer and the redraw of its views.
@@ -48,11 +66,23 @@ class DocTreeCommands : public LtCommandHandler {
         break;
       }
       default:
+        // The web tile item's kinds, customisation, hiding and transparency.
+        if (LtTag::Kind4(tag) == LtTag::kBackground) {
+          KwString entry;
+          int32_t value = 0;
+          if (TileTreeCommandOf(id, entry, value)) RunTileTreeCommand(m_doc, entry, value);
+        }
         break;
     }
   }
 
  private:
+  static void RunTileTreeCommand(CTrHoundDoc& doc, const KwString& entry, int32_t value) {
+    if (const DocCommandHandler* handler = FindDocCommandHandler(entry)) {
+      DocCommandCall call{0, value, 0, {}};
+      (*handler)(doc, call);
+    }
+  }
   CTrHoundDoc& m_doc;
   wxWindow* m_parent;
 };
@@ -83,7 +113,10 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
   m_docCommands.On(kIdFileSave, [this] { m_doc->OnFileSave(); });
   m_docCommands.On(kIdFileSaveAs, [this] { m_doc->OnFileSaveAs(); });
   m_docCommands.OnUpdateRange(kIdFileSave, kIdFileSaveAs, [this](KwCmdUI& ui) { ui.Enable(m_doc->OnFileSaveUI()); });
+  // The print commands and their dialogs join the dispatcher before its table is built.
+  InstallPrintWindows();
   // The ribbon's document and view commands go through the document's dispatcher.
+  RegisterTileCommandHandlers();
   AddDocumentCommands(m_docCommands, *m_doc);
 }
 
@@ -103,6 +136,15 @@ TrHoundDocTemplate::~TrHoundDocTemplate() {
 
 void TrHoundDocTemplate::InstallSlots() {
   CTrHound2AppSlots& slots = m_app.Slots();
+  // The start-up printer; a machine without any printer still starts.
+  slots.updatePrinters = [] {
+    GetAppPrinters().UpdateDefaultPrinter();
+    return true;
+  };
+  slots.freePrinters = [] {
+    GetAppPrinters().Free();
+    return true;
+  };
   slots.openDocument = [this](const KwString& path, bool /*visible*/) -> CTrHoundDoc* {
     return m_doc->OpenProjectFile(path) == 1 ? m_doc.get() : nullptr;
   };
@@ -124,6 +166,17 @@ void TrHoundDocTemplate::InstallSlots() {
     });
     return m_layers;
   };
+  // The index map commands act on the active view's index map.
+  RegisterDocCommandHandler(u"IndexMapShow", [this](CTrHoundDoc&, DocCommandCall& call) {
+    if (IndexMapWnd* map = ActiveIndexMap(*this)) map->Show(call.value);
+    return 1;
+  });
+  for (const auto& [entry, size] : {std::pair{u"IndexMapSmall", 0}, std::pair{u"IndexMapLarge", 1}})
+    RegisterDocCommandHandler(entry, [this, size = size](CTrHoundDoc&, DocCommandCall&) {
+      KwWriteProfileInt(u"IndexMap", u"Size", size);
+      if (IndexMapWnd* map = ActiveIndexMap(*this)) map->Show(1);
+      return 1;
+    });
   frame.activeDoc = [this] { return m_doc.get(); };
   frame.activeView = [this] { return GetActiveMapView(); };
   frame.hasProject = [this] { return m_doc->GetMgr() != nullptr; };
@@ -196,6 +249,14 @@ void TrHoundDocTemplate::RebuildLayerTree() {
   if (m_layers) m_layers->BuildTree(m_doc->GetMgr());
 }
 
+void TrHoundDocTemplate::RefreshLayers() {
+  if (m_layers) m_layers->RefreshLayers();
+}
+
+void TrHoundDocTemplate::AddTileLinkItem(int32_t value) {
+  if (m_layers) m_layers->AddTileLinkItem(value);
+}
+
 void TrHoundDocTemplate::AddToRecentFiles(const KwString& path) { m_app.AddToRecentFileList(path); }
 
 bool TrHoundDocTemplate::SetSplit(bool on) {
@@ -236,6 +297,14 @@ void TrHoundDocTemplate::SetPlacement(const DocFramePlacement& placement) {
     m_frame->SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
   }
 }
+
+
+bool TrHoundDocTemplate::IsIndexMapShown() {
+  IndexMapWnd* map = ActiveIndexMap(*this);
+  return map && map->IsExpanded();
+}
+
+int32_t TrHoundDocTemplate::IndexMapSize() { return IsIndexMapLarge() ? 1 : 0; }
 
 bool TrHoundDocTemplate::IsLayersPanelShown() { return m_frame && m_frame->IsLayersBarShown(); }
 

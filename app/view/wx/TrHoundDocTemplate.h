@@ -34,6 +34,8 @@ class TrHoundDocTemplate : public CTrHoundDocFrame {
   void TitleChanged(const KwString& title) override;
   void AddToRecentFiles(const KwString& path) override;
   void RebuildLayerTree() override;
+  void RefreshLayers() override;
+  void AddTileLinkItem(int32_t value) override;
   bool SetSplit(bool on) override;
   bool IsSplit() override;
   void SetPaneText(int32_t pane, const KwString& text) override;
@@ -42,6 +44,8 @@ class TrHoundDocTemplate : public CTrHoundDocFrame {
   void SetPlacement(const DocFramePlacement& placement) override;
   RECT VirtualScreen() override;
   bool IsLayersPanelShown() override;
+  bool IsIndexMapShown() override;
+  int32_t IndexMapSize() override;
   void ShowLayersPanel(bool show) override;
   void ShowCommandPopup(const std::vector<DocMenuItem>& items, uint32_t id) override;
 

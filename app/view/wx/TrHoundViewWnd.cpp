@@ -20,7 +20,11 @@
 #include "ui/base/wx/KwWxImages.h"
 #include "ui/base/KwVirtualKeys.h"
 #include "ui/base/wx/KwWxKeys.h"
+#include "app/view/ViewLinks.h"
+#include "app/view/wx/IndexMapWnd.h"
+#include "ui/controls/KwToolTip.h"
 #include "ui/controls/wx/KwPopupMenuWnd.h"
+#include "ui/tooltip/wx/CPPToolTipPopup.h"
 
 namespace {
 // Scroll-bar codes of the view.
@@ -52,6 +56,7 @@ TrHoundViewWnd::TrHoundViewWnd(wxWindow* parent, CTrHoundDoc& doc)
   m_view->SetHost(this);
   m_doc.AddView(m_view.get());
   Bind(wxEVT_PAINT, [this](wxPaintEvent&) { OnPaintEvent(); });
+  m_indexMap = new IndexMapWnd(this);
   Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
     const wxSize s = GetClientSize();
     m_view->OnSize(s.x, s.y);
@@ -59,6 +64,7 @@ TrHoundViewWnd::TrHoundViewWnd(wxWindow* parent, CTrHoundDoc& doc)
     // changes during that update: the size is given again once the update is over, so that
     // the view never keeps drawing for a client it no longer has.
     CallAfter([this] { FollowClientSize(); });
+    if (m_indexMap) m_indexMap->RestoreShown();
     e.Skip();
   });
   for (auto type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
@@ -116,6 +122,7 @@ TrHoundViewWnd::TrHoundViewWnd(wxWindow* parent, CTrHoundDoc& doc)
 }
 
 TrHoundViewWnd::~TrHoundViewWnd() {
+  m_attrTip.reset();
   m_hoverTimer.Stop();
   m_timers.clear();
   m_doc.RemoveView(m_view.get());
@@ -130,6 +137,39 @@ void TrHoundViewWnd::FollowClientSize() {
     m_view->OnSize(now.x, now.y);
 }
 
+namespace {
+// The message the tooltip sends its view for a clicked web or file link.
+constexpr uint32_t kTipHrefMessage = 1113;
+}  // namespace
+
+KwToolTip& TrHoundViewWnd::AttrToolTip() {
+  if (!m_attrTip) {
+    auto popup = std::make_unique<CPPToolTipPopup>(this);
+    CPPToolTipPopup* raw = popup.get();
+    m_attrTip = std::make_unique<KwToolTip>(std::move(popup));
+    raw->Attach(m_attrTip.get());
+    m_attrTip->Create(true);
+    // A link clicked in the tooltip goes to the view first: attachments of the item the
+    // tooltip shows, KML on the web, and the gate for everything else.
+    m_attrTip->SetHrefLinkReceiver(
+        [this](const KwMessage& m) -> intptr_t {
+          const auto* link = reinterpret_cast<const char16_t*>(m.wParam);
+          if (!link) return 0;
+          return OnTipLinkClick(m_view->GetMgr(), m_attrTip->currentItem, KwString(link), GetViewLinkServices());
+        },
+        kTipHrefMessage, 0);
+  }
+  return *m_attrTip;
+}
+
+bool TrHoundViewWnd::AttrToolTipShowing(const POINT* client) {
+  if (!m_attrTip || !m_attrTip->IsShown()) return false;
+  if (!client) return true;
+  const RECT r = m_attrTip->LastShownRect();
+  const wxPoint p = wxWindow::ClientToScreen(wxPoint(client->x, client->y));
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
 void TrHoundViewWnd::OnPaintEvent() {
   const wxSize s = GetClientSize();
   m_bridge.Paint(this, [this, s](gfx::DC& dc) { m_view->OnPaint(dc, RECT{0, 0, s.x, s.y}); });
@@ -137,6 +177,8 @@ void TrHoundViewWnd::OnPaintEvent() {
     const wxPoint at = wxWindow::ClientToScreen(wxPoint(0, 0));
     AppReportViewPaint(at.x, at.y, s.x, s.y);
   }
+  // The overview follows the view's area (it renders anew only when the area changed).
+  if (m_indexMap) m_indexMap->RefreshMap();
 }
 
 void TrHoundViewWnd::Route(wxEvent& event, const ViewInputEvent& input) {

@@ -12,6 +12,8 @@
 #include "ui/base/wx/KwCairoBridge.h"
 
 class CTrHoundDoc;
+class KwToolTip;
+class IndexMapWnd;
 
 class TrHoundViewWnd : public wxWindow, public CTrHoundViewHost {
  public:
@@ -20,6 +22,12 @@ class TrHoundViewWnd : public wxWindow, public CTrHoundViewHost {
   ~TrHoundViewWnd() override;
 
   CTrHoundView& View() { return *m_view; }
+  // The index map over the view's corner.
+  IndexMapWnd* IndexMap() const { return m_indexMap; }
+  // The view's attribute tooltip, made on first use.
+  KwToolTip& AttrToolTip();
+  // Whether the tooltip exists and is up; `client` also asks that it covers that point.
+  bool AttrToolTipShowing(const POINT* client);
 
   // CTrHoundViewHost
   SIZE ClientSize() override;
@@ -67,6 +75,8 @@ class TrHoundViewWnd : public wxWindow, public CTrHoundViewHost {
   int m_waitDepth = 0;
   std::map<uint32_t, std::unique_ptr<wxTimer>> m_timers;
   wxTimer m_hoverTimer;
+  std::unique_ptr<KwToolTip> m_attrTip;
+  IndexMapWnd* m_indexMap = nullptr;  // a child window
   bool m_hoverWanted = false;
 };
 

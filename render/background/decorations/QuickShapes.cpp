@@ -18,7 +18,11 @@
 #include "model/layer/VltLayer.h"
 #include "model/render/RenderParams.h"
 #include "model/render/VltDispMode.h"
+#include "model/shapes/CJShape.h"
+#include "model/shapes/TRShape.h"
 #include "platform/gfx/DC.h"
+#include "render/background/decorations/TextHeightLimits.h"
+#include "render/background/decorations/UserShapeSets.h"
 #include "render/engine/LinePatternRegions.h"
 #include "render/engine/PntPatDraw.h"
 #include "render/paint/VltPaint.h"
@@ -233,16 +237,7 @@ void DrawTextElement(QuickShapeRun& run, const QShapeT& t) {
   double h = -t.Height / 25.4 * run.dpi * SizeFactor(paint, t);
   if (paint.Settings().logPointAdj) h *= 1.3333333333333333;
   const VltPaintSysEnv& env = paint.GetSysEnv();
-  const double minH = env.minTextMm * run.dpi / 25.4, maxH = env.maxTextMm * run.dpi / 25.4;
-  const double sign = h < 0 ? -1.0 : 1.0;
-  if (env.minTextFix && minH > std::fabs(h)) {
-    h = sign * minH;
-  } else if (env.maxTextFix && maxH > 0 && std::fabs(h) > maxH) {
-    h = sign * maxH;
-  } else if (std::fabs(h) <= 2 || minH > std::fabs(h) || (maxH > 0 && std::fabs(h) > maxH)) {
-    return;
-  }
-  if (std::fabs(h) <= 2) return;
+  if (!ApplyTextHeightLimits(env, run.dpi, h)) return;
   LOGFONTW log = run.font;
   log.lfHeight = KwRound(h);
   const double r = env.rotText ? paint.GetRotationDeg() : 0.0;
@@ -378,5 +373,16 @@ void DrawUserShapesStep(VltPaint& paint) {
   if (!layer) return;
   paint.SetCurrentLayer(layer);
   const uint8_t quick = mode->Block()[DispModeBlockAt::QuickShape];
-  if (quick != 0) DrawQuickShapes(paint, dynamic_cast<const VltQShape*>(project->GetQShape()), quick, nullptr);
+  if (quick != 0) {
+    DrawQuickShapes(paint, dynamic_cast<const VltQShape*>(project->GetQShape()), quick, nullptr);
+    const std::vector<VltBase*> older = project->GetDrawings(0);
+    for (auto it = older.rbegin(); it != older.rend(); ++it)
+      if (auto* set = dynamic_cast<CJShape*>(*it); set && set->GetStatus() != 0) DrawCJShape(paint, set);
+  }
+  const uint8_t shapes = mode->Block()[DispModeBlockAt::ShapeFlags];
+  if (shapes != 0) {
+    const std::vector<VltBase*> drawings = project->GetDrawings(1);
+    for (auto it = drawings.rbegin(); it != drawings.rend(); ++it)
+      if (auto* set = dynamic_cast<TRShape*>(*it); set && set->GetStatus() != 0) DrawTRShape(paint, set, shapes);
+  }
 }

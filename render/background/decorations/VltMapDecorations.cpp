@@ -6,6 +6,7 @@
 #include "render/background/decorations/MapMarks.h"
 #include "render/background/decorations/MapScaleBar.h"
 #include "render/background/decorations/QRMap.h"
+#include "render/background/decorations/FreeDrawing.h"
 #include "render/background/decorations/QuickShapes.h"
 #include "render/background/decorations/VltLayerOverlay.h"
 #include "render/background/decorations/VltItemChartPainter.h"
@@ -50,6 +51,8 @@ void VltMapDecorations::DrawScaleBar(VltPaint& paint, int32_t mode) { DrawMapSca
 void VltMapDecorations::DrawLayerOverlay(VltPaint& paint) { DrawPaintLayerOverlay(paint); }
 void VltMapDecorations::DrawQRMap(VltPaint& paint) { DrawQRMapCode(paint); }
 void VltMapDecorations::DrawUserShapes(VltPaint& paint) { DrawUserShapesStep(paint); }
+
+void VltMapDecorations::DrawEShapes(VltPaint& paint) { DrawFreeDrawingStep(paint); }
 
 void InstallMapDecorations(Runtime& runtime) {
   VltPaintNeighbours::Of(runtime).Install(std::make_shared<VltMapDecorations>());

@@ -1,7 +1,7 @@
 #pragma once
 // The map decorations the painter calls on: item charts, circle-display fields, layer
 // frames, highlight and range-scan marks, control points, arc labels along the line,
-// vertex and flag marks, the user's quick shapes, the scale bar, the layer overlay and the QR code of the map
+// vertex and flag marks, the user's quick shapes and free drawings, the scale bar, the layer overlay and the QR code of the map
 // position. Installed on a Runtime by
 // `InstallMapDecorations`.
 #include <memory>
@@ -28,6 +28,7 @@ class VltMapDecorations : public VltPaintDecorations {
   void DrawLayerOverlay(VltPaint& paint) override;
   void DrawQRMap(VltPaint& paint) override;
   void DrawUserShapes(VltPaint& paint) override;
+  void DrawEShapes(VltPaint& paint) override;
 };
 
 void InstallMapDecorations(Runtime& runtime);

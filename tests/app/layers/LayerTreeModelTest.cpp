@@ -829,6 +829,9 @@ TEST_F(LayerTreeTest, MenusOfDrawingTileAndBackgroundNodes) {
   Tiles().zoomMapTables = {standard, standard, pale};
   project->GetDispMode()->Block()[DispModeBlockAt::AgencyTileMode] = 32;
   EXPECT_EQ(Flat(model->BuildMenu(Node(LtTag::kBackground))).rfind("標準#10040|淡色#10041+|-|カスタマイズ...#10031|", 0), 0u);
+  // The fade is the item's transparency.
+  Tiles().whitening = 40;
+  EXPECT_NE(Flat(model->BuildMenu(Node(LtTag::kBackground))).find("透過 40 %#10104+|"), std::string::npos);
   // The elevation node has no menu without a height-mesh manager.
   EXPECT_TRUE(model->BuildMenu(Node(LtTag::kElevation)).empty());
 }

@@ -184,6 +184,8 @@ class FakeServices : public VltTrackServices {
   VltTrackView* GetActiveMapView() override { return views.empty() ? nullptr : views.front(); }
   std::vector<VltTrackView*> GetDocumentViews() override { return views; }
   void RedrawViews(int32_t) override {}
+  int32_t GetEditLayerId() override { return editLayerId; }
+  void SetEditLayerId(int32_t id) override { editLayerId = id; }
   void SetStatusPaneText(int32_t pane, const KwString& text) override {
     if (pane == 1) status.push_back(text);
   }
@@ -207,6 +209,7 @@ class FakeServices : public VltTrackServices {
   uint32_t GetTickCount() override { return tick; }
 
   VltMgr* project = nullptr;
+  int32_t editLayerId = 0;
   std::vector<VltTrackView*> views;
   std::vector<KwString> status;
   int32_t beeps = 0;

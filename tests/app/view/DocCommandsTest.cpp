@@ -5,6 +5,7 @@
 
 #include "app/doc/DocCommands.h"
 #include "app/doc/DocTrackServices.h"
+#include "app/tools/VltTrackRangeOp.h"
 #include "app/tools/VltTrackZoom.h"
 #include "model/base/DispModeBlock.h"
 #include "model/project/VltSysEnv.h"
@@ -234,8 +235,13 @@ TEST_F(DocCommandsTest, ToolCommandsStartTheirToolAndTheZoomToolsComeFromTheRibb
   zoom = dynamic_cast<VltTrackZoom*>(KwTrack::GetActive());
   ASSERT_NE(zoom, nullptr);
   EXPECT_EQ(zoom->mode, 5);
-  // A tool class that is not registered leaves its commands disabled.
-  EXPECT_FALSE(Update(41021).enabled);  // the measuring tool
+  // The measuring tool's commands start it in their mode (under no zoom tool: it has level 0).
+  EXPECT_TRUE(Update(41021).enabled);
+  KwTrack::EndAll();
+  doc->OnCommandRange(41042);
+  auto* measure = dynamic_cast<VltTrackRangeOp*>(KwTrack::GetActive());
+  ASSERT_NE(measure, nullptr);
+  EXPECT_EQ(measure->mode, 11);
 }
 
 TEST_F(DocCommandsTest, TheScaleDialogAppliesOrLeavesTheCloserViewToBePlacedByAClick) {

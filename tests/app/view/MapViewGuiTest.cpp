@@ -15,6 +15,7 @@
 #include "model/project/VltModelStartup.h"
 #include "platform/gfx/Bitmap.h"
 #include "render/view/VltQShapeStartup.h"
+#include "tests/app/view/MapWindowTestSupport.h"
 #include "tests/ui/UiTestSession.h"
 
 namespace {
@@ -42,11 +43,7 @@ TEST(MapViewGui, TheWindowShowsWhatTheViewDraws) {
   Runtime& runtime = ui_test::UiSession::Get().runtime();
   VltModelStartup(runtime);
   VltQShapeStartup(runtime);
-  CTrHoundView::ResetViewCount();
-  CTrHound2App app(u"/opt/trhound2/trhound2");
-  CCommandLineInfo info;
-  app.ParseCommandLine(u"-prmdir \"" + KwUtf8ToUtf16(ui_test::UiSession::Get().Folder().string()) + u"\"", info);
-  app.LoadSystemProject(1);
+  view_test::MapWindowSession session;
 
   CTrHoundDoc doc;
   doc.OnNewDocument();
@@ -60,15 +57,10 @@ TEST(MapViewGui, TheWindowShowsWhatTheViewDraws) {
   layer.Recalc();
   doc.GetMgr()->SetKeyInt(u"CenterMarker", 0);
 
-  auto* frame = new wxFrame(nullptr, wxID_ANY, "map view", wxPoint(40, 40), wxSize(420, 340));
-  TrHoundViewWnd* window = CreateMapViewWindow(frame, doc);
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(window, 1, wxEXPAND);
-  frame->SetSizer(sizer);
-  frame->Show();
-  ui_test::Settle(200);
-  CTrHoundView& view = window->View();
-  view.OnInitialUpdate();
+  view_test::MapWindow map(doc, "map view", wxSize(420, 340));
+  wxFrame* frame = map.frame;
+  TrHoundViewWnd* window = map.window;
+  CTrHoundView& view = map.View();
   view.Redraw(1);
   ui_test::Settle(300);
 

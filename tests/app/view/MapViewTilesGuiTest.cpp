@@ -22,6 +22,7 @@
 #include "render/background/tiles/VltTileDrawers.h"
 #include "render/view/VltQShapeStartup.h"
 #include "support/LoopbackTileServer.h"
+#include "tests/app/view/MapWindowTestSupport.h"
 #include "tests/ui/UiTestSession.h"
 
 namespace {
@@ -62,11 +63,7 @@ TEST(MapViewTilesGui, TheAgencyTilesLieUnderTheLayerInTheWindow) {
   KwWriteProfileString(u"CJBK", u"CacheFolder", KwUtf8ToUtf16(cache.string()).c_str());
   CJMemCacheClear();
 
-  CTrHoundView::ResetViewCount();
-  CTrHound2App app(u"/opt/trhound2/trhound2");
-  CCommandLineInfo info;
-  app.ParseCommandLine(u"-prmdir \"" + KwUtf8ToUtf16(ui_test::UiSession::Get().Folder().string()) + u"\"", info);
-  app.LoadSystemProject(1);
+  view_test::MapWindowSession session;
 
   CTrHoundDoc doc;
   doc.OnNewDocument();
@@ -89,15 +86,10 @@ TEST(MapViewTilesGui, TheAgencyTilesLieUnderTheLayerInTheWindow) {
   tiles->xyzMapWord = VltCJBK::kXyzByBand;
   mgr.GetDispMode()->Block()[DispModeBlockAt::AgencyTileMode] = 20;
 
-  auto* frame = new wxFrame(nullptr, wxID_ANY, "map view with tiles", wxPoint(40, 40), wxSize(520, 420));
-  TrHoundViewWnd* window = CreateMapViewWindow(frame, doc);
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(window, 1, wxEXPAND);
-  frame->SetSizer(sizer);
-  frame->Show();
-  ui_test::Settle(200);
-  CTrHoundView& view = window->View();
-  view.OnInitialUpdate();
+  view_test::MapWindow map(doc, "map view with tiles", wxSize(520, 420));
+  wxFrame* frame = map.frame;
+  TrHoundViewWnd* window = map.window;
+  CTrHoundView& view = map.View();
   view.ZoomToRect(_FRECT{139.69, 35.65, 139.81, 35.73});
   view.Redraw(1);
   ui_test::Settle(400);

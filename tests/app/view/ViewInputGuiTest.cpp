@@ -15,6 +15,7 @@
 #include "model/project/VltMgr.h"
 #include "model/project/VltModelStartup.h"
 #include "render/view/VltQShapeStartup.h"
+#include "tests/app/view/MapWindowTestSupport.h"
 #include "tests/ui/UiTestSession.h"
 
 namespace {
@@ -25,11 +26,7 @@ TEST(ViewInputGui, TheWheelZoomsAfterItsPauseAndALeftDragPansTheMap) {
   VltModelStartup(runtime);
   VltQShapeStartup(runtime);
   VltTrackRegisterClasses(runtime);
-  CTrHoundView::ResetViewCount();
-  CTrHound2App app(u"/opt/trhound2/trhound2");
-  CCommandLineInfo info;
-  app.ParseCommandLine(u"-prmdir \"" + KwUtf8ToUtf16(ui_test::UiSession::Get().Folder().string()) + u"\"", info);
-  app.LoadSystemProject(1);
+  view_test::MapWindowSession session;
 
   CTrHoundDoc doc;
   doc.OnNewDocument();
@@ -41,15 +38,10 @@ TEST(ViewInputGui, TheWheelZoomsAfterItsPauseAndALeftDragPansTheMap) {
   layer.Recalc();
   std::unique_ptr<VltTrackServices> previous = VltSetTrackServices(runtime, std::make_unique<DocTrackServices>(doc));
 
-  auto* frame = new wxFrame(nullptr, wxID_ANY, "map input", wxPoint(40, 40), wxSize(420, 340));
-  TrHoundViewWnd* window = CreateMapViewWindow(frame, doc);
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(window, 1, wxEXPAND);
-  frame->SetSizer(sizer);
-  frame->Show();
-  ui_test::Settle(200);
-  CTrHoundView& view = window->View();
-  view.OnInitialUpdate();
+  view_test::MapWindow map(doc, "map input", wxSize(420, 340));
+  wxFrame* frame = map.frame;
+  TrHoundViewWnd* window = map.window;
+  CTrHoundView& view = map.View();
   view.Redraw(1);
   ui_test::Settle(200);
   _ROTRECT before{};

@@ -108,7 +108,12 @@ KwControlProbe KwProbeControl(wxWindow* w, const wxWindow* dialog) {
     p.items = ItemsOf(*choice);
   } else if (auto* list = dynamic_cast<wxListBox*>(w)) {
     p.kind = KwControlKind::ListBox;
-    p.text = KwFromWx(list->GetStringSelection());
+    // A list of several selections shows its first one.
+    wxArrayInt selected;
+    if (!list->HasMultipleSelection())
+      p.text = KwFromWx(list->GetStringSelection());
+    else if (list->GetSelections(selected) > 0)
+      p.text = KwFromWx(list->GetString(unsigned(selected[0])));
     p.items = ItemsOf(*list);
   } else if (auto* slider = dynamic_cast<wxSlider*>(w)) {
     p.kind = KwControlKind::Slider;
@@ -184,9 +189,12 @@ void KwTableDialog::Build() {
 
 wxSizer* KwTableDialog::BuildRows(wxWindow* parent, int32_t group) {
   auto* column = new wxBoxSizer(wxVERTICAL);
+  // The radio buttons of a box form one group whatever rows they sit in; outside a box each
+  // row is a group of its own.
+  wxRadioButton* boxRadio = nullptr;
   for (const std::vector<size_t>& row : KwTableRows(m_table, group)) {
     auto* line = new wxBoxSizer(wxHORIZONTAL);
-    wxRadioButton* lastRadio = nullptr;
+    wxRadioButton* lastRadio = group != 0 ? boxRadio : nullptr;
     bool grows = false;
     for (size_t index : row) {
       const KwControlDef& def = m_table.controls[index];
@@ -208,6 +216,7 @@ wxSizer* KwTableDialog::BuildRows(wxWindow* parent, int32_t group) {
       grows = grows || def.kind == KwControlKind::MultiLineEdit || def.kind == KwControlKind::ListBox;
       line->Add(control, expand ? 1 : 0, (expand ? int{wxEXPAND} : int{wxALIGN_CENTER_VERTICAL}) | wxALL, 3);
     }
+    if (group != 0) boxRadio = lastRadio;
     const bool buttonsOnly = IsButtonRow(m_table, row);
     column->Add(line, grows ? 1 : 0, buttonsOnly ? int{wxALIGN_RIGHT} : int{wxEXPAND});
   }

@@ -1,0 +1,13 @@
+#pragma once
+// What the print layout lends the painter: the placeholders of the credit text it writes on
+// the map, expanded for the painter's project and scale.
+#include "render/paint/VltPaintNeighbours.h"
+
+class Runtime;
+
+class PrintLayoutPainting : public VltPaintLayout {
+ public:
+  KwString ExpandFrameText(VltPaint& paint, KwStringView text) override;
+};
+
+void InstallPrintLayoutPainting(Runtime& runtime);
