@@ -39,7 +39,17 @@ class DocTrackServices : public VltTrackServices {
   bool RunCopySaveDialog() override;
   bool SaveRangeImage(VltImage& image, int32_t flag) override;
 
+  std::unique_ptr<VltInquiryWindow> CreateInquiryWindow(VltMgr& project, int32_t mode) override {
+    return createInquiryWindow ? createInquiryWindow(project, mode) : nullptr;
+  }
+  void CloseInquiryWindows() override {
+    if (closeInquiryWindows) closeInquiryWindows();
+  }
+
   std::function<void()> beep;
+  // The attribute inquiry's window, made by the window side.
+  std::function<std::unique_ptr<VltInquiryWindow>(VltMgr& project, int32_t mode)> createInquiryWindow;
+  std::function<void()> closeInquiryWindows;
 
  private:
   CTrHoundDoc& m_doc;

@@ -63,6 +63,10 @@ POINT KwAlignMenuDot(const RECT& box, int index) {
 }
 
 void KwDrawAlignMenuItem(gfx::DC& dc, const RECT& item, const KwAlignMenuItem& state) {
+  KwDrawAlignMenuItemBox(dc, item, KwAlignMenuBox(item), state);
+}
+
+void KwDrawAlignMenuItemBox(gfx::DC& dc, const RECT& item, const RECT& box, const KwAlignMenuItem& state) {
   const int saved = dc.SaveDC();
   dc.SelectObject(gfx::Stock::NullPen());
   dc.SelectObject(gfx::Brush::Solid(RGB(249, 248, 247)));
@@ -72,7 +76,6 @@ void KwDrawAlignMenuItem(gfx::DC& dc, const RECT& item, const KwAlignMenuItem& s
     dc.SelectObject(gfx::Brush::Solid(RGB(207, 206, 227)));
     dc.Rectangle(item.left + 1, item.top + 1, item.right, item.bottom);
   }
-  const RECT box = KwAlignMenuBox(item);
   dc.SelectObject(gfx::Pen::Create(gfx::PS_SOLID, state.checked ? 2 : 1, state.selected ? RGB(0, 0, 255) : RGB(0, 0, 128)));
   dc.SelectObject(gfx::Stock::NullBrush());
   dc.Rectangle(box.left, box.top, box.right, box.bottom);

@@ -65,6 +65,8 @@ RECT KwAlignMenuBox(const RECT& item);
 POINT KwAlignMenuDot(const RECT& box, int index);
 // Paints one item: background, box, dot and name.
 void KwDrawAlignMenuItem(gfx::DC& dc, const RECT& item, const KwAlignMenuItem& state);
+// The same with the box given (menus whose box has other proportions).
+void KwDrawAlignMenuItemBox(gfx::DC& dc, const RECT& item, const RECT& box, const KwAlignMenuItem& state);
 
 // The 20 colours of the default palette, the colour property's own table.
 const std::array<COLORREF, 20>& KwDefaultPaletteColors();

@@ -4,6 +4,8 @@
 // the cursor position in the status bar).
 #include <wx/window.h>
 
+#include <functional>
+
 #include "app/view/IndexMap.h"
 
 class TrHoundViewWnd;
@@ -29,3 +31,7 @@ class IndexMapWnd : public wxWindow {
   TrHoundViewWnd* m_view;
   CIndexMap m_map;
 };
+
+// Registers the index map's settings dialog (2015) and its command; `activeMap` gives the
+// active view's index map.
+void InstallIndexMapConfig(std::function<IndexMapWnd*()> activeMap);

@@ -1,17 +1,19 @@
 #include "app/view/wx/TrHoundDocTemplate.h"
 
-#include "app/doc/DocCommands.h"
-#include "app/view/IndexMap.h"
-#include "app/view/wx/IndexMapWnd.h"
-#include "foundation/KwProfile.h"
-
+#include <wx/app.h>
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/utils.h>
 
+#include "app/attrdb/wx/CAttrInqDlg.h"
+#include "app/doc/DocCommands.h"
+#include "app/view/IndexMap.h"
+#include "app/view/wx/IndexMapWnd.h"
+#include "foundation/KwProfile.h"
 #include "app/attrdb/wx/CDbFieldSetup.h"
+#include "app/attrdb/wx/CSearchAllDlg.h"
 #include "app/doc/DocTrackServices.h"
 #include "app/layers/LayerTreeModel.h"
 #include "app/layers/LayersBar2.h"
@@ -107,6 +109,10 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
   if (Runtime* runtime = Runtime::Current()) {
     auto services = std::make_unique<DocTrackServices>(*m_doc);
     services->beep = [] { wxBell(); };
+    services->createInquiryWindow = [](VltMgr& project, int32_t mode) {
+      return MakeAttrInqWindow(wxTheApp->GetTopWindow(), project, mode);
+    };
+    services->closeInquiryWindows = CloseAttrInqWindows;
     m_previousServices = VltSetTrackServices(*runtime, std::move(services));
   }
   // The framework's save and save-as ids.
@@ -115,6 +121,11 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
   m_docCommands.OnUpdateRange(kIdFileSave, kIdFileSaveAs, [this](KwCmdUI& ui) { ui.Enable(m_doc->OnFileSaveUI()); });
   // The print commands and their dialogs join the dispatcher before its table is built.
   InstallPrintWindows();
+  // The search over all layers is a window of its own.
+  RegisterDocCommandHandler(u"OnSearchAll", [](CTrHoundDoc&, DocCommandCall&) {
+    ShowSearchAllDlg();
+    return 1;
+  });
   // The ribbon's document and view commands go through the document's dispatcher.
   RegisterTileCommandHandlers();
   AddDocumentCommands(m_docCommands, *m_doc);
@@ -167,6 +178,7 @@ void TrHoundDocTemplate::InstallSlots() {
     return m_layers;
   };
   // The index map commands act on the active view's index map.
+  InstallIndexMapConfig([this] { return ActiveIndexMap(*this); });
   RegisterDocCommandHandler(u"IndexMapShow", [this](CTrHoundDoc&, DocCommandCall& call) {
     if (IndexMapWnd* map = ActiveIndexMap(*this)) map->Show(call.value);
     return 1;

@@ -9,6 +9,7 @@
 
 #include "app/doc/CTrHoundDoc.h"
 #include "app/shell/CTrHound2App.h"
+#include "app/view/wx/IndexMapWnd.h"
 #include "app/view/wx/TrHoundViewWnd.h"
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
@@ -69,8 +70,11 @@ TEST(MapViewGui, TheWindowShowsWhatTheViewDraws) {
   ASSERT_TRUE(drawn && shown);
   ASSERT_EQ(drawn->Width(), shown->Width());
   int differing = 0, inked = 0;
+  // The index map's corner button is a window of its own over the map.
+  const wxRect corner = window->IndexMap() ? window->IndexMap()->GetRect() : wxRect();
   for (int y = 0; y < drawn->Height(); ++y)
     for (int x = 0; x < drawn->Width(); ++x) {
+      if (corner.Contains(x, y)) continue;
       if (drawn->GetPixel(x, y) != shown->GetPixel(x, y)) ++differing;
       if (shown->GetPixel(x, y) != RGB(255, 255, 255)) ++inked;
     }

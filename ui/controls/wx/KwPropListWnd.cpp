@@ -26,11 +26,14 @@ wxColour ToWx(COLORREF c) { return wxColour(GetRValue(c), GetGValue(c), GetBValu
 // highlighted; a click chooses.
 class AlignMenuWnd : public wxPopupTransientWindow {
  public:
-  AlignMenuWnd(wxWindow* owner, int checked, std::function<void(int)> onChoose)
-      : wxPopupTransientWindow(owner, wxBORDER_SIMPLE), m_checked(checked), m_onChoose(std::move(onChoose)) {
-    wxScreenDC screen;
-    screen.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-    const SIZE item = KwAlignMenuItemSize(screen.GetCharHeight(), screen.GetCharWidth());
+  AlignMenuWnd(wxWindow* owner, int checked, std::function<void(int)> onChoose, SIZE item, KwAlignMenuPainter draw)
+      : wxPopupTransientWindow(owner, wxBORDER_SIMPLE), m_checked(checked), m_onChoose(std::move(onChoose)),
+        m_draw(draw ? std::move(draw) : KwAlignMenuPainter(KwDrawAlignMenuItem)) {
+    if (item.cx <= 0 || item.cy <= 0) {
+      wxScreenDC screen;
+      screen.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+      item = KwAlignMenuItemSize(screen.GetCharHeight(), screen.GetCharWidth());
+    }
     m_item = wxSize(item.cx, item.cy);
     m_body = new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxSize(m_item.x, m_item.y * KwTextAlign::kMenuItems));
     m_body->SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -38,7 +41,7 @@ class AlignMenuWnd : public wxPopupTransientWindow {
     m_body->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
       m_bridge.Paint(m_body, [this](gfx::DC& dc) {
         for (int i = 0; i < KwTextAlign::kMenuItems; ++i)
-          KwDrawAlignMenuItem(dc, RECT{0, i * m_item.y, m_item.x, (i + 1) * m_item.y}, {i, i == m_hot, i == m_checked});
+          m_draw(dc, RECT{0, i * m_item.y, m_item.x, (i + 1) * m_item.y}, {i, i == m_hot, i == m_checked});
       });
     });
     m_body->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
@@ -71,6 +74,7 @@ class AlignMenuWnd : public wxPopupTransientWindow {
   int m_hot = -1;
   int m_checked;
   std::function<void(int)> m_onChoose;
+  KwAlignMenuPainter m_draw;
 };
 
 // The colour property's popup: a colour grid with "その他" for the colour dialog.
@@ -248,8 +252,9 @@ bool KwTextAlignProp::OnEvent(wxPropertyGrid* grid, wxWindow* primary, wxEvent& 
   return false;
 }
 
-void KwShowAlignMenu(wxWindow* owner, const wxPoint& screen, int checkedIndex, std::function<void(int)> onChoose) {
-  auto* menu = new AlignMenuWnd(owner, checkedIndex, std::move(onChoose));
+void KwShowAlignMenu(wxWindow* owner, const wxPoint& screen, int checkedIndex, std::function<void(int)> onChoose,
+                     SIZE itemSize, KwAlignMenuPainter draw) {
+  auto* menu = new AlignMenuWnd(owner, checkedIndex, std::move(onChoose), itemSize, std::move(draw));
   menu->Position(screen, wxSize(0, 0));
   menu->Popup();
 }

@@ -92,4 +92,8 @@ KwString KwPropValueText(const wxVariant& value);
 
 // The anchor menu of the alignment property, opened at a screen point; `onChoose` receives the
 // chosen menu index (0..9). Nothing is called when the menu is dismissed.
-void KwShowAlignMenu(wxWindow* owner, const wxPoint& screen, int checkedIndex, std::function<void(int)> onChoose);
+// `itemSize` and `draw` (when given) replace the item size from the screen font and
+// KwDrawAlignMenuItem.
+using KwAlignMenuPainter = std::function<void(gfx::DC& dc, const RECT& item, const KwAlignMenuItem& state)>;
+void KwShowAlignMenu(wxWindow* owner, const wxPoint& screen, int checkedIndex, std::function<void(int)> onChoose,
+                     SIZE itemSize = {}, KwAlignMenuPainter draw = {});
