@@ -235,6 +235,25 @@ void AppInstallInfoDialogSlots(CTrHound2App& app) {
 
 namespace {
 
+// The text broken into lines no wider than `width` (Japanese sentences have no blanks for
+// the toolkit's own wrapping to break at).
+wxString Wrapped(const wxWindow& window, const wxString& text, int width) {
+  wxString out, line;
+  for (wxUniChar c : text) {
+    if (c == '\n') {
+      out += line + "\n";
+      line.clear();
+      continue;
+    }
+    if (!line.empty() && window.GetTextExtent(line + c).x > width) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += c;
+  }
+  return out + line;
+}
+
 // A backstage page: the table's texts and links in rows, group boxes framing what follows
 // them up to the next box.
 wxPanel* BuildPage(wxWindow* parent, const KwDialogTable& table, int points) {
@@ -251,8 +270,12 @@ wxPanel* BuildPage(wxWindow* parent, const KwDialogTable& table, int points) {
       target = box;
       continue;
     }
-    wxWindow* window = d.kind == KwControlKind::Button ? MakeLink(page, d.id, d.text)
-                                                       : new wxStaticText(page, d.id, Wx(d.text));
+    wxWindow* window = nullptr;
+    if (d.kind == KwControlKind::Button) {
+      window = MakeLink(page, d.id, d.text);
+    } else {
+      window = new wxStaticText(page, d.id, Wrapped(*page, Wx(d.text), page->FromDIP(560)));
+    }
     if (d.kind == KwControlKind::Button) target = outer;
     target->Add(window, 0, wxALL, 4);
   }

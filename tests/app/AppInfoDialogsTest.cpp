@@ -3,6 +3,7 @@
 // the reset of the system project.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/sizer.h>
 
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,18 @@ TEST(AppInfoDialogsGui, TheBackstagePagesShowTheirTexts) {
   EXPECT_TRUE(printScreen && ctrl);
   frame->Show();
   ui_test::Settle(100);
+  keys->Destroy();
+  if (std::getenv("TRH_SHOT")) {  // to look at the pages
+    auto* shown = CreateBackstageInfoPage(frame);
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    sizer->Add(shown, 1, wxEXPAND);
+    sizer->Add(CreateBackstageKeysPage(frame), 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->SetSize(wxSize(1400, 700));
+    frame->Layout();
+    ui_test::Settle(300);
+    std::system("xwd -root -silent | convert xwd:- -trim /tmp/s10-pages.png");
+  }
   frame->Destroy();
   ui_test::Settle(20);
 }
