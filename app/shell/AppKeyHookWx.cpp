@@ -3,11 +3,8 @@
 // through the desktop clipboard.
 #include "app/shell/AppKeyHookWx.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
+#include <filesystem>
 #include <set>
 
 #include <wx/app.h>
@@ -119,11 +116,16 @@ std::unique_ptr<VltImage> Capture(AppSnapshotTarget target) {
 KwString PrivateTempFolder() {
   KeyHookState& s = State();
   if (s.privateTemp.empty()) {
-    std::string pattern = KwUtf16ToUtf8(KwGetTempFolder());
-    if (!pattern.empty() && pattern.back() != '/') pattern += '/';
-    pattern += "trhound2-XXXXXX";
-    if (!mkdtemp(pattern.data())) return KwString();
-    s.privateTemp = pattern + "/";
+    // The program's temporary folder is already this process's own (mode 0700).
+    const KwString temp = KwGetTempFolder();
+    if (temp.empty()) return KwString();
+    KwString name;
+    KwMakeTempName(name, temp.c_str(), u"snapshot", u"");
+    std::error_code error;
+    const std::filesystem::path folder(KwUtf16ToUtf8(name));
+    if (name.empty() || !std::filesystem::create_directory(folder, error)) return KwString();
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+    s.privateTemp = folder.string() + "/";
   }
   return KwUtf8ToUtf16(s.privateTemp);
 }

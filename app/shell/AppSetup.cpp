@@ -11,14 +11,14 @@
 #include "foundation/KwShellUtil.h"
 #include "platform/KwFormat.h"
 #include "platform/KwXdg.h"
+#include "platform/KwReplaceFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 bool IsAutorunName(const std::string& name) {
-  std::string lower = name;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  const std::string lower = KwAsciiLower(name);
   for (const char* n : {"autorun.inf", "start.bat", "start.cmd", "install.exe", "install.ini"})
     if (lower == n) return true;
   return false;
@@ -46,18 +46,10 @@ std::string ReadText(const fs::path& path) {
   return out.str();
 }
 
-// Written beside the target and renamed over it.
+// Written beside the target and renamed over it only when whole.
 bool WriteWhole(const fs::path& path, const std::string& text) {
-  const fs::path temp = path.string() + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) return false;
-  }
-  std::error_code error;
-  fs::rename(temp, path, error);
-  if (error) fs::remove(temp, error);
-  return !error;
+  KwReplaceFile out(path.string());
+  return out.Open() && out.Write(text) && out.Commit();
 }
 
 std::string Utf8(const KwString& s) { return KwUtf16ToUtf8(s); }

@@ -1,4 +1,5 @@
 #include "app/shell/AppTestReport.h"
+#include "platform/KwReplaceFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,12 +42,6 @@ void AppReportViewPaint(int32_t x, int32_t y, int32_t width, int32_t height) {
   char text[160];
   AppFormatViewReport(r, text, sizeof text);
   // Written beside the report and renamed over it: the reader polls the file.
-  const std::string temp = std::string(path) + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) return;
-  }
-  std::error_code error;
-  std::filesystem::rename(temp, path, error);
+  KwReplaceFile out{std::string(path)};
+  if (out.Open() && out.Write(std::string_view(text))) out.Commit();
 }
