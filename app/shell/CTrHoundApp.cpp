@@ -21,6 +21,7 @@
 #include "app/view/wx/TrHoundDocTemplate.h"
 #include "app/shell/AppInfoDialogs.h"
 #include "app/shell/AppKeyHookWx.h"
+#include "app/shell/PrinterHandles.h"
 #include "app/shell/AppSetupDialogs.h"
 #include "foundation/KwStartup.h"
 #include "foundation/KwThreadPool.h"
@@ -103,6 +104,8 @@ bool CTrHoundApp::OnInit() {
   ViewRegisterDialogs();
   m_app = std::make_unique<CTrHound2App>(KwUtf8ToUtf16(wxStandardPaths::Get().GetExecutablePath().utf8_string()));
   AppInstallKeyHookSlots(*m_app);
+  // Pause prints the snapshot it saved on the current printer.
+  AppSnapshotPrinter() = [](const KwString& png) { return PrintImageFile(png); };
   AppInstallInfoDialogSlots(*m_app);
   AppInstallSetupSlots(*m_app);
   // The single-document template: the document, the frame's map views and their link.
