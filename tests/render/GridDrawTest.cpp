@@ -517,3 +517,60 @@ TEST_F(GridDrawTest, PlaneGridOnADegreeViewAgreesWithCs2cs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridDrawTest, EdgeLabelPassesLengthsAndHeights) {
+  PlaneView();
+  KwWriteProfileInt(u"SystemEnvMgr", u"A-CrossCheck", 0);
+  LOGFONTW font{};
+  font.lfHeight = -12;
+  const AxisLabelSettings opts = LoadAxisLabelSettings(font, 0, 96);
+  // 25 vertical lines at 100 m across the whole height.
+  std::vector<GridTick> ticks(25);
+  for (int i = 0; i < 25; ++i) ticks[size_t(i)] = GridTick{POINT{20 + 38 * i, 0}, POINT{20 + 38 * i, 799}, 100.0 * (i + 1)};
+  auto labelled = [&](int32_t flags, const std::vector<GridTick>& t, const AxisLabelSettings& o) {
+    dc.Clear();
+    std::vector<GridLabelCorners> placed;
+    DrawAxisLabels(*paint, o, t.data(), int32_t(t.size()), placed, kGridUnitPlane, 100, flags, font);
+    std::set<std::string> out;
+    for (const auto& s : Texts()) out.insert(s);
+    return out;
+  };
+  EXPECT_EQ(labelled(0x10, ticks, opts), (std::set<std::string>{"100", "500", "900", "1,300", "1,700", "2,100", "2,500"}));
+  EXPECT_EQ(labelled(0x11, ticks, opts), (std::set<std::string>{"300", "700", "1,100", "1,500", "1,900", "2,300"}));
+
+  // 29 mm of visible line gets no label, 31 mm does; with 0x1000 99 mm gets none.
+  auto line = [](double mm) { return std::vector<GridTick>{GridTick{POINT{500, 0}, POINT{500, int(mm / 25.4 * 96)}, 100}}; };
+  EXPECT_TRUE(labelled(0x10, line(29), opts).empty());
+  EXPECT_FALSE(labelled(0x10, line(31), opts).empty());
+  EXPECT_TRUE(labelled(0x1010, line(99), opts).empty());
+
+  // "AX-Height" 0: no labels on the lines of constant y, those of constant x keep theirs.
+  AxisLabelSettings noX = opts;
+  noX.axHeight = 0;
+  EXPECT_TRUE(labelled(0x20, line(50), noX).empty());
+  EXPECT_FALSE(labelled(0x10, line(50), noX).empty());
+}
+
+TEST_F(GridDrawTest, GridTwoTakesThePenWidthUnlessItsKeySaysOtherwise) {
+  PlaneView();
+  auto& b = mode.Block();
+  GridBlock g2;
+  g2.Grid = 1, g2.GridType = 1, g2.GridAuto = 1;
+  StoreGridParams(mode, 1, g2);
+  auto width = [&] {
+    dc.Clear();
+    paint->DrawGrid();
+    for (const auto& c : dc.Calls())
+      if (c.name == "PolyPolyline") return c.snapshot.pen.Log().width;
+    return -1;
+  };
+  b[DispModeBlockAt::Grid] = 0;
+  const int own = width();
+  EXPECT_EQ(own, 2) << "0.5 mm at 96 dpi";
+  project.keyTexts[u"@GridPenWidth2"] = u"1.0";
+  EXPECT_EQ(width(), 4);
+}
+
+}  // namespace
