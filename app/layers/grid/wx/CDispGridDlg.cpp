@@ -4,7 +4,9 @@
 #include <wx/choice.h>
 #include <wx/radiobut.h>
 
+#include "app/doc/DocViewDialogs.h"
 #include "app/layers/grid/GridPenRows.h"
+#include "model/project/VltMgr.h"
 #include "app/layers/symbology/wx/SymbologyControls.h"
 #include "foundation/KwProfile.h"
 #include "platform/KwFormat.h"
@@ -173,4 +175,24 @@ int32_t RunGridSettingsDialog(wxWindow* parent, VltMgr* project, VltMgr* system)
   dialog.values = GridSettingsExchange::Load(*project);
   if (dialog.RunModal() == IDOK) GridSettingsExchange::Store(*project, system, dialog.values);
   return 1;
+}
+
+bool RunGridDialogForCommand(GridDialogData& data) {
+  if (!data.project) return false;
+  CDispGridDlg dialog(nullptr);
+  dialog.values = GridSettingsExchange::Load(*data.project);
+  dialog.values.typeChoice = dialog.values.openedChoice = data.choice;
+  if (dialog.RunModal() != IDOK) return false;
+  const GridDialogValues& v = dialog.values;
+  data.choice = v.typeChoice;
+  data.showCoord = v.labels;
+  data.smallFont = uint8_t(v.smallFont != 0);
+  data.planeZone = uint8_t(v.zone);
+  data.utmZone = uint8_t(v.utmZonePos > 0 ? v.utmZonePos + 50 : 0);
+  data.labelPos = uint8_t(v.labelPos);
+  data.degSpan = v.degSpan, data.rectSpan = v.rectSpan, data.utmSpan = v.utmSpan;
+  GridSettingsExchange::StorePenSettings(*data.project, v);
+  if (VltMgr* system = VltMgr::GetSystemProject(); system && system != data.project)
+    GridSettingsExchange::StorePenSettings(*system, v);
+  return true;
 }

@@ -5,6 +5,7 @@
 #include "ui/dialogs/wx/KwDialogBase.h"
 
 class VltMgr;
+struct GridDialogData;
 
 KwDialogTable DispGridDlgTable();
 
@@ -27,3 +28,8 @@ class CDispGridDlg : public KwDialogBase {
 // The grid settings command: loads the dialog from `project`, shows it and, after OK, stores
 // into `project` and `system` (may be null). -2 without a project; 1 otherwise (OK or Cancel).
 int32_t RunGridSettingsDialog(wxWindow* parent, VltMgr* project, VltMgr* system);
+
+// The document's grid command slot: the dialog over `data.project`; on OK `data` holds the
+// choices for the command to store, and the colours and grid pen are already stored into
+// the project and the system project.
+bool RunGridDialogForCommand(GridDialogData& data);
