@@ -1,4 +1,5 @@
 #include "app/shell/CTrHoundApp.h"
+#include "app/shell/AppGeodata.h"
 #include "app/shell/ImageShowFrame.h"
 
 #include <wx/stdpaths.h>
@@ -216,6 +217,7 @@ bool CTrHoundApp::OnInit() {
 
 int CTrHoundApp::OnExit() {
   CJElevationShutdown();  // its report would reach for the windows and the application
+  FreeZoneLayer();
   m_docTemplate.reset();  // the document and its project go before the services they use
   if (m_app) m_app->ExitInstance();
   // Workers are asked to stop and joined before the runtime's services go away.
