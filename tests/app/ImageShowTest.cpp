@@ -8,6 +8,7 @@
 #include "platform/gfx/Bitmap.h"
 #include "raster/image/VltImage.h"
 #include "support/TestSupport.h"
+#include "model/VltLayerTestUtil.h"
 
 namespace {
 
@@ -158,8 +159,11 @@ TEST(ImageShowNav, DragMovesThePictureWithThePointerAtTheSameZoom) {
   EXPECT_FALSE(fitted.DragStart(10, 10));
 }
 
-TEST(ImageShowLoad, ExifOrientationTurnsOnlyJpgFiles) {
-  const std::string dir = (trh_test::TestDataDir() / "images/orient").string() + "/";
+// Pictures need the program's registries, as the layer tests set them up.
+using ImageShowLoad = layer_test::LayerTest;
+
+TEST_F(ImageShowLoad, ExifOrientationTurnsOnlyJpgFiles) {
+  const std::string dir = (trh_test::TestDataDir() / "exif-orient").string() + "/";
   struct Case {
     const char* file;
     int w, h;
@@ -181,7 +185,7 @@ TEST(ImageShowLoad, ExifOrientationTurnsOnlyJpgFiles) {
   EXPECT_LT(GetRValue(bottom), 60);
 }
 
-TEST(ImageShowLoad, UnreadableFilesGiveNothing) {
+TEST_F(ImageShowLoad, UnreadableFilesGiveNothing) {
   const std::string garbage = ::testing::TempDir() + "not-a-picture.png";
   std::ofstream(garbage) << "no picture here";
   EXPECT_FALSE(LoadImageFile(KwUtf8ToUtf16(garbage), nullptr));
