@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "app/shell/CMainProgress.h"
+#include "app/shell/PrinterHandles.h"
 #include "app/view/SaveViewImage.h"
 #include "foundation/KwProfile.h"
 #include "foundation/KwTempFile.h"
@@ -256,8 +257,6 @@ bool ImageShowFrame::CommandEnabled(int id) const {
       return GetParent() != nullptr;
     case kImgCmdToFront:
       return GetParent() == nullptr;
-    case kImgCmdPrint:
-      return false;  // no picture printing path yet
     default:
       return true;
   }
@@ -291,6 +290,9 @@ void ImageShowFrame::RunCommand(int id) {
       wxMessageDialog(this, KwToWx(text), KwToWx(u"プロパティ"), wxOK | wxICON_INFORMATION).ShowModal();
       break;
     }
+    case kImgCmdPrint:
+      PrintBitmap(m_image->CreateBitmap(), m_title.empty() ? KwString(u"画像") : m_title);
+      break;
     case kImgCmdOpenWith:
       KwGetUiServices().Launcher().Open(m_image->GetPathName());
       break;

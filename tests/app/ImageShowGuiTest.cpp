@@ -142,7 +142,7 @@ TEST(ImageShowGui, MenuTextsOwnerCommandsAndClipboard) {
   // Owned: "to the back" is offered, "to the front" is not; each swaps the owner.
   EXPECT_TRUE(frame->CommandEnabled(kImgCmdToBack));
   EXPECT_FALSE(frame->CommandEnabled(kImgCmdToFront));
-  EXPECT_FALSE(frame->CommandEnabled(kImgCmdPrint));
+  EXPECT_TRUE(frame->CommandEnabled(kImgCmdPrint));
   const wxRect rect = frame->GetRect();
   frame->RunCommand(kImgCmdToBack);
   ImageShowFrame* back = frame->Replacement();
