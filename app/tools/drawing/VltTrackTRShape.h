@@ -19,6 +19,7 @@
 #include "model/shapes/TRShape.h"
 
 class CTRShapeMenuDlg;
+struct CircleMethodChoice;
 class VltMgr;
 class VltTrackTRShape;
 
@@ -52,6 +53,8 @@ struct TRShapeToolHooks {
   std::function<std::unique_ptr<TRShapeMeasureWindow>()> makeMeasureWindow;
   // Modal property dialog; true on OK (the dialog then holds the element).
   std::function<bool(CTRShapeMenuDlg&)> runMenuDialog;
+  // Modal circle method dialog (radius dialog without the method); true on OK.
+  std::function<bool(CircleMethodChoice&)> runCircleMethodDialog;
   // The layers panel: a drawing shape's item added or updated, then the tree refreshed.
   std::function<void(TRShape*)> updateShapeItem;
 };
