@@ -5,6 +5,7 @@
 #include "app/shell/AppCommands.h"
 #include "app/shell/AppDialogs.h"
 #include "app/tools/wx/CMeasureMsgDlg.h"
+#include "app/view/wx/ViewDialogs.h"
 #include "app/shell/CMainFrame.h"
 #include "app/view/CTrHoundView.h"
 #include "online/tiles/VltCJBK.h"
@@ -98,6 +99,7 @@ bool CTrHoundApp::OnInit() {
   KwWxUiStartup(*m_runtime);
   AppRegisterDialogs();
   RegisterMeasureDialogs();
+  ViewRegisterDialogs();
   m_app = std::make_unique<CTrHound2App>(KwUtf8ToUtf16(wxStandardPaths::Get().GetExecutablePath().utf8_string()));
   // The single-document template: the document, the frame's map views and their link.
   m_app->Slots().createDocTemplate = [this] {
