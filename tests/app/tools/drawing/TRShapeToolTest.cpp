@@ -374,6 +374,16 @@ TEST_F(TRShapeToolTest, FeedbackSections) {
   Click(tool, 50, 250);
   Move(tool, 150, 250);
   EXPECT_NE(pixel(100, 250), grey) << "the rubber band from the last vertex";
+
+  // A selected diagonal line shows its bounds in blue, away from the line itself.
+  tool->SetMode(0, 0);
+  AddLine({{300, 50}, {360, 110}});
+  Click(tool, 330, 80);
+  ASSERT_EQ(tool->state, 3);
+  Move(tool, 330, 80);
+  const COLORREF frame = pixel(330, 50);
+  EXPECT_GT(GetBValue(frame), GetRValue(frame) + 40) << "blue frame on the bounds";
+  EXPECT_EQ(pixel(345, 65), grey) << "inside the frame, off the line";
 }
 
 }  // namespace

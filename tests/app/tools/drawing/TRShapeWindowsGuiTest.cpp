@@ -126,4 +126,20 @@ TEST(TRShapeWindowsGui, PropertyDialogByKind) {
   }
 }
 
+TEST(TRShapeWindowsGui, ClosingTheModalPropertyDialogConfirmsIt) {
+  UI_REQUIRE_DISPLAY();
+  CTRShapeMenuDlg logic(3);
+  logic.line.width = 10;
+  auto* d = static_cast<KwDialogBase*>(CreateTRShapeMenuDialog(logic, nullptr));
+  d->CallAfter([d] {
+    d->SetControlText(2101, u"川沿いの道");
+    d->Close();  // what Esc and the close box do
+  });
+  EXPECT_EQ(static_cast<KwTableDialog*>(d)->RunModal(), IDOK);
+  d->Destroy();
+  ui_test::Settle(20);
+  EXPECT_EQ(logic.line.name, u"川沿いの道");
+  EXPECT_DOUBLE_EQ(logic.line.width, 10) << "the width list keeps the element's width";
+}
+
 }  // namespace
