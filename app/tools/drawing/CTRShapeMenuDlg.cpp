@@ -123,7 +123,8 @@ void CTRShapeMenuDlg::SaveControls() {
       static const double factors[] = {0, 1.0, 1.2, 2.0, 3.0, 4.0};
       point.textScale = labelSizeEntry >= 1 && labelSizeEntry <= 5 ? factors[labelSizeEntry] : 0;
       point.textColor = (labelColor & 0xFFFFFF) | 0xFF000000u;
-      point.iconUrl = GetSymbolName(iconId, 1);
+      // A negative id is the list's "no icon".
+      point.iconUrl = iconId > 0 ? GetSymbolName(iconId, 1) : KwString();
       break;
     }
     case 2:

@@ -9,6 +9,7 @@
 
 #include "app/doc/CTrHoundDoc.h"
 #include "app/shell/CMainFrame.h"
+#include "app/layers/symbology/wx/CSymbolListDlg.h"
 #include "app/tools/drawing/CTRShapeDlg.h"
 #include "app/tools/drawing/CTRShapeMenuDlg.h"
 #include "app/tools/drawing/VltTrackTRShape.h"
@@ -16,7 +17,10 @@
 #include "foundation/KwProfile.h"
 #include "platform/KwFormat.h"
 #include "ui/base/KwMessage.h"
+#include "ui/base/KwResourceImages.h"
+#include "ui/base/wx/KwWxImages.h"
 #include "ui/base/wx/KwWxText.h"
+#include "ui/controls/wx/KwShadeButtonWnd.h"
 #include "ui/colour/wx/KwColorButtonWnd.h"
 #include "ui/dialogs/wx/KwDialogBase.h"
 
@@ -32,8 +36,9 @@ wxWindow* TopWindow() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
 KwDialogTable PaletteTable() {
   KwDialogTable t{2014, u"作図機能", {}, 0};
   const int32_t top[] = {2301, 2311, 2302, 2303, 2304, 2312}, bottom[] = {2305, 2306, 2307, 2308, 2309, 2310};
-  for (int32_t id : top) t.controls.push_back({id, K::Button, PaletteTooltip(id - kPaletteFirstId), {}, 0, 0});
-  for (int32_t id : bottom) t.controls.push_back({id, K::Button, PaletteTooltip(id - kPaletteFirstId), {}, 0, 1});
+  // Picture buttons: their tooltips say what they do.
+  for (int32_t id : top) t.controls.push_back({id, K::Button, u"", {}, 0, 0, {34, 34}});
+  for (int32_t id : bottom) t.controls.push_back({id, K::Button, u"", {}, 0, 1, {34, 34}});
   return t;
 }
 
@@ -66,8 +71,14 @@ class PaletteWnd : public KwDialogBase {
  protected:
   void OnInitDialog() override {
     KwDialogBase::OnInitDialog();
-    for (int32_t i = 0; i < kPaletteButtonCount; ++i)
-      if (wxWindow* b = Control(kPaletteFirstId + i)) b->SetToolTip(KwToWx(PaletteTooltip(i)));
+    KwImageList pictures;
+    KwLoadImageList(9210, pictures, 30, 0xFFFFFF, 0);
+    for (int32_t i = 0; i < kPaletteButtonCount; ++i) {
+      KwShadeButtonWnd* b = SubclassButton(kPaletteFirstId + i, 0);
+      if (!b) continue;
+      if (i < pictures.Count()) b->SetPictures(KwToWxBitmap(pictures.Image(i)));
+      b->SetToolTip(KwToWx(PaletteTooltip(i)));
+    }
     logic.SyncShape();
   }
   intptr_t OnWindowMessage(const KwMessage& m) override {
@@ -309,6 +320,10 @@ class MenuWnd : public KwDialogBase {
       if (id == 2321 && code == kBnClicked) return Close(IDOK);
       if (id == 2322 && code == kBnClicked) return Close(IDCANCEL);
       if (id == IDCANCEL && code == kBnClicked) return Close(IDOK);
+      if (id == 2310 && code == kBnClicked) {
+        ChooseIcon();
+        return 0;
+      }
       if ((id == 2401 || id == 2402) && code == kBnClicked) {
         m_logic.infoMode = id == 2402 ? 1 : 0;
         ShowInfoPanel();
@@ -334,6 +349,14 @@ class MenuWnd : public KwDialogBase {
  private:
   void Show(int32_t id, bool show) {
     if (wxWindow* w = Control(id)) w->Show(show);
+  }
+  // The icon list with the current icon chosen and "no icon" offered.
+  void ChooseIcon() {
+    CSymbolListDlg list(this);
+    list.data.listBackground = 0xFFFFFF;
+    list.data.iconId = m_logic.iconId;
+    list.data.showNoIcon = 1;
+    if (list.RunModal() == 1 && list.data.iconId != 0) m_logic.iconId = list.data.iconId;
   }
   static void Select(wxWindow* w, int32_t entry) {
     if (auto* c = dynamic_cast<wxChoice*>(w)) c->SetSelection(entry);

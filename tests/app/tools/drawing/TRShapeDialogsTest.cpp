@@ -108,6 +108,9 @@ TEST(TRShapeMenuDlgTest, IconsAndTexts) {
   point.point.iconUrl = u"unknown-icon.png";
   point.Open();
   EXPECT_EQ(point.iconId, 1) << "an icon the table does not hold opens as icon 1";
+  point.iconId = -1;
+  point.SaveControls();
+  EXPECT_TRUE(point.point.iconUrl.empty()) << "the list's no-icon choice";
   CTRShapeMenuDlg text(11);
   text.point.html = u"ラベル";
   text.point.iconUrl = u"x";
