@@ -320,6 +320,10 @@ class MenuWnd : public KwDialogBase {
       if (id == 2321 && code == kBnClicked) return Close(IDOK);
       if (id == 2322 && code == kBnClicked) return Close(IDCANCEL);
       if (id == IDCANCEL && code == kBnClicked) return Close(IDOK);
+      if (id == 2202 && code == kCbnSelChange) {
+        UpdateLabelPreview();
+        return 0;
+      }
       if (id == 2310 && code == kBnClicked) {
         ChooseIcon();
         return 0;
@@ -349,6 +353,23 @@ class MenuWnd : public KwDialogBase {
  private:
   void Show(int32_t id, bool show) {
     if (wxWindow* w = Control(id)) w->Show(show);
+  }
+  // The label's "A" in the chosen height and colour on white; hidden for "非表示".
+  void UpdateLabelPreview() {
+    wxWindow* preview = Control(2756);
+    if (!preview || m_logic.kind != 1) return;
+    const int32_t height = CTRShapeMenuDlg::LabelPreviewHeight(Selection(Control(2202), m_logic.labelSizeEntry));
+    preview->Show(height > 0);
+    if (height > 0) {
+      wxFont font = preview->GetFont();
+      font.SetPixelSize(wxSize(0, height));
+      preview->SetFont(font);
+      const COLORREF c = m_label ? m_label->GetColor() : m_logic.labelColor;
+      preview->SetForegroundColour(wxColour(GetRValue(c), GetGValue(c), GetBValue(c)));
+      preview->SetBackgroundColour(*wxWHITE);
+      preview->Refresh();
+    }
+    Layout();
   }
   // The icon list with the current icon chosen and "no icon" offered.
   void ChooseIcon() {
@@ -392,6 +413,7 @@ class MenuWnd : public KwDialogBase {
       for (const auto& [name, value] : m_logic.rows) list->Append(KwToWx(name + u" : " + value));
     }
     ShowInfoPanel();
+    UpdateLabelPreview();
   }
   void Store() {
     m_logic.iconScaleEntry = Selection(Control(2201), 1);

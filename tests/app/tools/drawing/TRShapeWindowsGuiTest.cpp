@@ -120,6 +120,10 @@ TEST(TRShapeWindowsGui, PropertyDialogByKind) {
       EXPECT_FALSE(probe.Find(id)->shown) << id;
     }
     EXPECT_EQ(static_cast<KwDialogBase*>(d)->ControlText(2321), u"OK");
+    if (c.kind == 1) {
+      EXPECT_TRUE(probe.Find(2756)->shown) << "the label preview at the default size";
+      ShowForALook("trshape-menu-point");
+    }
     if (c.kind == 3) ShowForALook("trshape-menu-line");
     d->Destroy();
     ui_test::Settle(20);
@@ -140,6 +144,21 @@ TEST(TRShapeWindowsGui, ClosingTheModalPropertyDialogConfirmsIt) {
   ui_test::Settle(20);
   EXPECT_EQ(logic.line.name, u"川沿いの道");
   EXPECT_DOUBLE_EQ(logic.line.width, 10) << "the width list keeps the element's width";
+}
+
+TEST(TRShapeWindowsGui, HiddenLabelsHideThePreview) {
+  UI_REQUIRE_DISPLAY();
+  CTRShapeMenuDlg logic(1);
+  logic.point.textScale = 0;
+  wxDialog* d = CreateTRShapeMenuDialog(logic, nullptr);
+  d->Show(true);
+  ui_test::Settle(50);
+  const KwDialogProbe probe = static_cast<KwTableDialog*>(d)->Probe();
+  ASSERT_TRUE(probe.Find(2756));
+  EXPECT_FALSE(probe.Find(2756)->shown);
+  EXPECT_EQ(probe.Find(2202)->text, u"非表示");
+  d->Destroy();
+  ui_test::Settle(20);
 }
 
 }  // namespace
