@@ -8,6 +8,7 @@
 #include "model/db/VltDb.h"
 #include "model/db/VltDbField.h"
 #include "online/geocode/VltGeocoder.h"
+#include "ui/base/KwUiServices.h"
 
 namespace {
 
@@ -63,6 +64,22 @@ TEST_F(AppGeodataTest, AFailedGeocoderOpenIsTriedAgain) {
   VltGeocoder* geocoder = GetGeocodeDb(0);
   if (!geocoder) GTEST_SKIP() << "an empty database is refused by the reader";
   EXPECT_EQ(GetGeocodeDb(0), geocoder);
+}
+
+TEST_F(AppGeodataTest, AMissingGeocoderIsOfferedForDownloadOnlyWhenAllowed) {
+  KwWriteProfileString(u"Geocoder", u"DataPath", (folder + u"/DavER.pgc").c_str());
+  KwWriteProfileString(u"GeocodeDb", u"DownloadUrl", u"https://example.invalid/DavER.zip");
+  auto& boxes = KwInstallFake<KwFakeMessageBoxes>(KwUiServicesOf(runtime).messageBoxes);
+  auto& launcher = KwInstallFake<KwFakeLauncher>(KwUiServicesOf(runtime).launcher);
+  EXPECT_EQ(GetGeocodeDb(0), nullptr);
+  EXPECT_TRUE(boxes.shown.empty());
+  boxes.answers = {IDNO, IDYES};
+  EXPECT_EQ(GetGeocodeDb(1), nullptr);
+  EXPECT_EQ(GetGeocodeDb(1), nullptr);  // asked again
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_NE(boxes.shown[0].text.find(folder + u"/DavER.pgc"), KwString::npos);
+  ASSERT_EQ(launcher.started.size(), 1u);  // only the Yes opens the address
+  EXPECT_EQ(launcher.started[0].back(), u"https://example.invalid/DavER.zip");
 }
 
 TEST_F(AppGeodataTest, PointRenderSetupKeepsAMarkedFieldAndAddsOneOtherwise) {
