@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "render/layout/picture/PicturePainting.h"
 #include "render/layout/print/FrameText.h"
 #include "render/paint/VltMgrPaintProject.h"
 #include "render/paint/VltPaint.h"
@@ -11,6 +12,8 @@ KwString PrintLayoutPainting::ExpandFrameText(VltPaint& paint, KwStringView text
   const auto* view = dynamic_cast<const VltMgrPaintProject*>(paint.GetProject());
   return ::ExpandFrameText(text, view ? &view->GetMgr() : nullptr, paint.GetScale(), nullptr);
 }
+
+void PrintLayoutPainting::DrawPictures(VltPaint& paint, int32_t level) { picture_paint::DrawPictures(paint, level); }
 
 void InstallPrintLayoutPainting(Runtime& runtime) {
   VltPaintNeighbours::Of(runtime).Install(std::make_shared<PrintLayoutPainting>());
