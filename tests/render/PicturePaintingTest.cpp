@@ -5,9 +5,11 @@
 #include <string>
 
 #include "model/project/VltMgr.h"
+#include "model/render/RenderParams.h"
 #include "raster/image/VltImage.h"
 #include "raster/image/VltRasterStartup.h"
 #include "render/layout/PrintFrameInfo.h"
+#include "render/layout/picture/PictureLegend.h"
 #include "render/layout/picture/PicturePainting.h"
 #include "render/layout/picture/VltPicture.h"
 #include "render/paint/VltMgrPaintProject.h"
@@ -50,6 +52,51 @@ class PicturePaintingTest : public image_test::ImageTest {
                 _FRECT{0, 0, double(w), double(h)}, _FRECT{0, 0, double(w), double(h)}, rotation, 96, scale);
     paint.SetDisplayMode(mgr->GetDispMode());
     paint.UpdateViewTransform();
+  }
+
+  // Rendering parameters with three brushes (5, 5-9 and the default range) shown with
+  // captions and ranges; counts 2, 0, 0.
+  static RenderParams* LegendParams() {
+    auto* params = new RenderParams();
+    params->SetName(u"Land use");
+    const struct {
+      const char16_t* caption;
+      int32_t r0, r1;
+      COLORREF colour;
+      int32_t count;
+    } rows[] = {{u"Forest", 5, 5, 0x00AA00, 2}, {u"Paddy", 5, 9, 0x00AAAA, 0}, {u"Other", INT32_MIN, INT32_MAX, 0xAAAAAA, 0}};
+    for (const auto& r : rows) {
+      PolBrush b;
+      SetCaptionText(b.Caption, r.caption);
+      b.Range0 = r.r0, b.Range1 = r.r1, b.Color = r.colour;
+      params->AddPolBrushes(&b, 1, 0);
+      params->PolBrushes.back().UsageCount = r.count;
+    }
+    params->RebuildPaletteIds(1);
+    PaletteWindowBlock& block = params->Palette;
+    block.ModePolBrush = 1, block.ModeCaption = 1, block.ModeRange = 1;
+    block.Font.lfHeight = -12;
+    block.FrameFrame = 1;
+    block.FrameWidth = 0.2;
+    return params;
+  }
+
+  // The texts a legend picture writes on a 400 x 300 device.
+  std::vector<std::string> LegendTexts(VltPicture& picture) {
+    picture.SetFrame(_ROTRECT{200, 150, 300, 200, 0});
+    picture.SetStatus(1);
+    mgr->AddPicture(&picture);
+    RecordedSurface s(400, 300);
+    VltPaint paint;
+    Show(paint, s, 400, 300);
+    picture_paint::DrawPictures(paint, 0);
+    std::vector<std::string> texts;
+    for (const auto& call : s.dc->Calls("TextOut")) texts.push_back(call.args.substr(call.args.find('"')));
+    return texts;
+  }
+
+  static bool Has(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), "\"" + text + "\"") != texts.end();
   }
 
   std::unique_ptr<VltMgr> mgr;
@@ -170,6 +217,70 @@ TEST_F(PicturePaintingTest, AScaleBarOnATurnedMapStaysLevelAndKeepsItsSize) {
   }
   EXPECT_NEAR(boxes[1].right - boxes[1].left, boxes[0].right - boxes[0].left, 2);
   EXPECT_NEAR(boxes[1].bottom - boxes[1].top, boxes[0].bottom - boxes[0].top, 2);
+}
+
+TEST_F(PicturePaintingTest, RangeTextsOfTheLegend) {
+  const struct {
+    int32_t from, to;
+    bool japanese;
+    std::u16string text;
+  } cases[] = {{INT32_MIN, INT32_MAX, false, u"Default"},
+               {INT32_MIN, INT32_MAX, true, u"デフォルト"},
+               {5, 5, false, u"       5"},
+               {5, 9, true, u"       5 -       9"},
+               {INT32_MIN, 0, false, u" -2147483648 -       0"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(picture_paint::PaletteRangeText(c.from, c.to, c.japanese), c.text) << c.from << " " << c.to;
+}
+
+TEST_F(PicturePaintingTest, AnOverlongTextShrinksAndATinyOneIsNotDrawn) {
+  RecordedSurface s(400, 100);
+  LOGFONTW font{};
+  font.lfHeight = -16;
+  s.dc->SelectObject(gfx::Font(font));
+  const std::u16string text = u"A caption far too long for the narrow cell it is given";
+  picture_paint::DrawFittedText(*s.dc, text, 10, 10, 110, 40, true, font, false);
+  ASSERT_EQ(s.dc->Calls("TextOut").size(), 1u);
+  const int32_t used = std::abs(s.dc->Calls("TextOut")[0].snapshot.font.Log().lfHeight);
+  EXPECT_LT(used, 16) << "drawn smaller";
+  EXPECT_GE(used, 2);
+  EXPECT_EQ(s.dc->GetFont().Log().lfHeight, -16) << "the caller's font is back";
+  picture_paint::DrawFittedText(*s.dc, text, 10, 50, 14, 80, true, font, false);
+  EXPECT_EQ(s.dc->Calls("TextOut").size(), 1u) << "below 2 pixels nothing is drawn";
+  picture_paint::DrawFittedText(*s.dc, text, 10, 50, 14, 80, false, font, false);
+  EXPECT_EQ(s.dc->Calls("TextOut").size(), 2u) << "without stretching it is written as it is";
+}
+
+TEST_F(PicturePaintingTest, ALegendWritesCaptionsAndRangesInItsCells) {
+  auto* picture = new VltPicture();
+  picture->SetRenderParams(LegendParams(), 0);
+  const auto texts = LegendTexts(*picture);
+  for (const char* want : {"Land use", "Forest", "Paddy", "Other", "       5", "       5 -       9"})
+    EXPECT_TRUE(Has(texts, want)) << want;
+}
+
+TEST_F(PicturePaintingTest, SlaveLegendOptionsDecideEntriesCountsAndTheTotalRow) {
+  const struct {
+    int32_t options;
+    std::vector<std::string> shown, hidden;
+  } cases[] = {
+      {1, {"Forest (2)"}, {"Paddy (0)", "Paddy", "計"}},
+      {3, {"Forest (2)", "Paddy (0)", "Other (0)"}, {"計"}},
+      {3 | 8, {"計", " (2)"}, {}},
+  };
+  for (const auto& c : cases) {
+    mgr = std::make_unique<VltMgr>(0);
+    view = std::make_unique<VltMgrPaintProject>(*mgr);
+    mgr->GetDispMode()->Block()[DispModeBlockAt::BkPicture] = 1;
+    RenderParams* params = LegendParams();
+    mgr->AddRenderParams(params);
+    auto* picture = new VltPicture();
+    picture->SetRenderParams(params, VltPicture::kMakeSlave);
+    picture->PaletteSlaveOptions = c.options;
+    const auto texts = LegendTexts(*picture);
+    for (const auto& t : c.shown) EXPECT_TRUE(Has(texts, t)) << c.options << " " << t;
+    for (const auto& t : c.hidden) EXPECT_FALSE(Has(texts, t)) << c.options << " " << t;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "render/background/images/ImageDrawTypes.h"
 #include "render/background/images/MagnifiedCutOut.h"
 #include "render/background/tiles/VltBackgroundScopes.h"
+#include "render/layout/picture/PictureLegend.h"
 #include "render/layout/picture/VltMetafile.h"
 #include "render/layout/picture/VltPicture.h"
 #include "render/paint/VltMgrPaintProject.h"
@@ -126,6 +127,12 @@ void DrawPictureByKind(VltPaint& paint, VltPicture& picture) {
       break;
     case kPictureMetafile:
       DrawMetafilePicture(paint, picture);
+      break;
+    case kPicturePalette:
+      DrawPaletteLegend(paint, picture);
+      break;
+    case kPicturePaletteSlave:
+      DrawPaletteSlaveLegend(paint, picture);
       break;
     case kPictureScaleBar:
       DrawScaleBarPicture(paint, picture);
