@@ -1,9 +1,13 @@
 // The project's background pictures drawn by the painter: which pictures a picture level
 // draws and in what order, magnified images, and scale bars on a turned map.
+#include <proj.h>
+
 #include <cmath>
 #include <memory>
 #include <string>
 
+#include "foundation/KwProfile.h"
+#include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
 #include "model/render/RenderParams.h"
 #include "raster/image/VltImage.h"
@@ -13,6 +17,7 @@
 #include "render/layout/picture/PicturePainting.h"
 #include "render/layout/picture/VltPicture.h"
 #include "render/paint/VltMgrPaintProject.h"
+#include "resources/TrhResources.h"
 #include "tests/render/ImageTestSupport.h"
 
 namespace {
@@ -27,6 +32,8 @@ class PicturePaintingTest : public image_test::ImageTest {
     ImageTest::SetUp();
     VltRasterStartup(runtime);
     PrintLayoutStartup(runtime);
+    // The built-in point patterns hold the compass.
+    runtime.Find<KwResourceModules>()->SetProgramModule(&TrhBuiltInResources());
     mgr = std::make_unique<VltMgr>(0);
     mgr->GetDispMode()->Block()[DispModeBlockAt::BkPicture] = 1;
     view = std::make_unique<VltMgrPaintProject>(*mgr);
@@ -280,6 +287,65 @@ TEST_F(PicturePaintingTest, SlaveLegendOptionsDecideEntriesCountsAndTheTotalRow)
     const auto texts = LegendTexts(*picture);
     for (const auto& t : c.shown) EXPECT_TRUE(Has(texts, t)) << c.options << " " << t;
     for (const auto& t : c.hidden) EXPECT_FALSE(Has(texts, t)) << c.options << " " << t;
+  }
+}
+
+// The meridian convergence (degrees) at a point of plane zone IX, from PROJ.
+double Zone9Convergence(double east, double north) {
+  PJ_CONTEXT* ctx = proj_context_create();
+  PJ* tm = proj_create(ctx, "+proj=tmerc +lat_0=36 +lon_0=139.833333333333333 +k=0.9999 +x_0=0 +y_0=0 +ellps=GRS80");
+  const PJ_COORD lp = proj_trans(tm, PJ_INV, proj_coord(east, north, 0, 0));
+  const PJ_FACTORS f = proj_factors(tm, lp);
+  proj_destroy(tm);
+  proj_context_destroy(ctx);
+  return proj_todeg(f.meridian_convergence);
+}
+
+TEST_F(PicturePaintingTest, ACompassTurnsWithTheViewAndOnRequestByTheMeridianConvergence) {
+  // 200 km east of zone IX's origin the meridian leans about 1.3 degrees off grid north.
+  const double east = 200000, convergence = Zone9Convergence(east, 0);
+  ASSERT_GT(std::fabs(convergence), 1.0);
+  const double kDeg = 3.14159265358979323846 / 180;
+  const struct {
+    int32_t gamma;
+    double viewDegrees, expected;
+  } cases[] = {{0, 0, 0}, {1, 0, convergence}, {0, 20, 20}};
+  for (const auto& c : cases) {
+    KwWriteProfileInt(u"SystemEnvMgr", u"CompassGamma", c.gamma);
+    mgr = std::make_unique<VltMgr>(0);
+    view = std::make_unique<VltMgrPaintProject>(*mgr);
+    mgr->GetDispMode()->Block()[DispModeBlockAt::BkPicture] = 1;
+    CoordInfoData plane;
+    plane.Type = CoordInfoData::kTypePlane;
+    plane.RectKei = 9;
+    plane.JGD = 2;
+    auto* layer = new VltLayer();
+    layer->SetCoordParam(plane);
+    layer->SetFrame(_ROTRECT{east, 0, 1000, 1000, 0});
+    mgr->AddLayer(layer);
+    mgr->SetCurrentLayer(0, true);
+    auto* compass = new VltPicture();
+    compass->SetKindOnly(kPictureCompass, 0);
+    compass->SetCoordData(plane);
+    compass->SetFrame(_ROTRECT{east, 0, 100, 200, 0});
+    compass->SetStatus(1);
+    mgr->AddPicture(compass);
+
+    RecordedSurface s(400, 400, false);
+    VltPaint paint;
+    paint.Setup(nullptr, s.dc.get(), view.get(), _ROTRECT{east, 0, 400, 400, 0}, _FRECT{0, 0, 400, 400},
+                _FRECT{0, 0, 400, 400}, c.viewDegrees * kDeg, 96, 2500);
+    paint.SetDisplayMode(mgr->GetDispMode());
+    paint.UpdateViewTransform();
+    picture_paint::DrawPictures(paint, 0);
+    // The outline runs from the tip; the figure is centred on the device centre.
+    const auto outline = s.dc->Calls("Polyline");
+    ASSERT_FALSE(outline.empty()) << c.gamma << " " << c.viewDegrees;
+    int tx = 0, ty = 0;
+    ASSERT_EQ(std::sscanf(outline.back().args.c_str(), "(%d,%d)", &tx, &ty), 2);
+    const double ccw = std::atan2(-(tx - 200.0), 200.0 - ty) / kDeg;
+    EXPECT_NEAR(ccw, c.expected, 0.3) << c.gamma << " " << c.viewDegrees;
+    EXPECT_NEAR(std::hypot(tx - 200.0, ty - 200.0), 10 * 4 * 96 / 25.4, 3) << "40 mm from the centre to the tip";
   }
 }
 

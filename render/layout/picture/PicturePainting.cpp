@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "graphics/scalebar/KwScaleBar.h"
+#include "graphics/style/VSymbol.h"
+#include "model/render/RenderParams.h"
+#include "render/engine/PntPatDraw.h"
 #include "model/base/DispModeBlock.h"
 #include "model/project/VltMgr.h"
 #include "raster/image/VltImage.h"
@@ -23,6 +28,11 @@ namespace picture_paint {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// The north arrow among the built-in point patterns.
+constexpr int32_t kCompassCode = 321;
+// Where a vector figure's header keeps its rotation in degrees (after its size, a kept
+// word and its box).
+constexpr size_t kVSymbolRotationOffset = 40;
 // A nominal image placed to learn whether a picture reaches into the view at all, before
 // any of its content is loaded.
 const _FRECT kNominalImage{0, 0, 1000, 1000};
@@ -280,6 +290,63 @@ void DrawScaleBarPicture(VltPaint& paint, VltPicture& picture) {
   if (brush) paint.GetDC()->SelectObject(gfx::Stock::NullBrush());
 }
 
-void DrawCompassPicture(VltPaint&, VltPicture&) {}
+void DrawCompassPicture(VltPaint& paint, VltPicture& picture) {
+  if (paint.CheckCancel() || !paint.GetDC()) return;
+  RenderParams* params = VltMgr::GetDefaultRenderParams(ProjectOf(paint));
+  const PntPat* pattern = params ? params->GetPntPat(kCompassCode, 1, nullptr) : nullptr;
+  if (!pattern) return;
+  _ROTRECT rect;
+  _FPOINT corners[4], device[4];
+  if (!paint.PrepareCoordConversion(&picture, rect, corners)) return;
+  for (int i = 0; i < 4; ++i) paint.WorldToDevice(corners[i], device[i]);
+
+  // The frame's ground size, in metres at its centre on a map in degrees.
+  VltLayer* current = paint.GetProject() ? paint.GetProject()->GetCurrentLayer() : nullptr;
+  CoordInfo* layerCoords = current ? static_cast<CoordInfo*>(current) : nullptr;
+  double groundW = rect.width, groundH = rect.height;
+  const _FPOINT centre{rect.cx, rect.cy, 0};
+  if (layerCoords && layerCoords->IsDegree()) {
+    double unused = 0;
+    layerCoords->NativeLengthToMetres(rect.width, &groundW, &unused, &centre);
+    layerCoords->NativeLengthToMetres(rect.height, &unused, &groundH, &centre);
+  }
+  if ((PntPat::GetImageKind(pattern) & 3) != kImageVSymbol) return;
+  VSymbolHeader head;
+  if (!head.Read(BlobBytes(pattern->Image))) return;
+  const double factor = pattern->Factor > 0 ? pattern->Factor : 1;
+  const double figW = (head.Rect[2] - head.Rect[0]) * factor, figH = (head.Rect[3] - head.Rect[1]) * factor;
+  if (figW <= 0 || figH <= 0) return;
+
+  if (picture.GetClearBackground()) {
+    if (std::optional<gfx::Brush> brush = paint.SelectPolBrush(200, 0)) {
+      const gfx::Pen pen = paint.GetDC()->SelectObject(gfx::Stock::NullPen());
+      POINT quad[4];
+      for (int i = 0; i < 4; ++i) quad[i] = {int32_t(std::lround(device[i].x)), int32_t(std::lround(device[i].y))};
+      paint.GetDC()->Polygon(quad, 4);
+      paint.GetDC()->SelectObject(pen);
+      paint.GetDC()->SelectObject(gfx::Stock::NullBrush());
+    }
+  }
+
+  double degrees = paint.GetRotationDeg();
+  if (!picture.IsRotationSuspended()) degrees += picture.GetRotation() * 180 / kPi;
+  if (paint.Settings().compassGamma != 0 && layerCoords) degrees += layerCoords->GetConvergence(centre) * 180 / kPi;
+
+  // The figure turned and anchored at its box's centre on a copy, so the project's
+  // parameters stay as they are.
+  PntPat copy;
+  PntPat::Copy(&copy, pattern);
+  std::vector<uint8_t> blob(BlobBytes(pattern->Image).begin(), BlobBytes(pattern->Image).end());
+  const float turn = float(degrees);
+  std::memcpy(blob.data() + kVSymbolRotationOffset, &turn, sizeof turn);
+  copy.Image = std::make_shared<std::vector<uint8_t>>(std::move(blob));
+  copy.Spot = {(head.Rect[0] + head.Rect[2]) / 2, (head.Rect[1] + head.Rect[3]) / 2};
+  const double scale = paint.GetScale();
+  const double k = std::min(groundW / scale * 1000 / figW, groundH / scale * 1000 / figH);
+  const POINT at{int32_t(std::lround((device[0].x + device[2].x) / 2)),
+                 int32_t(std::lround((device[0].y + device[2].y) / 2))};
+  const int dpi = paint.GetLogicalDpi() > 0 ? paint.GetLogicalDpi() : 96;
+  DrawPntPat(paint.GetGdiContext(), *paint.GetDC(), copy, at, k, dpi, 0, 1.0, kNoOverrideColor, 0);
+}
 
 }  // namespace picture_paint
