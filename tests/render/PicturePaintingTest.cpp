@@ -3,6 +3,9 @@
 #include <proj.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
 #include <memory>
 #include <string>
 
@@ -264,6 +267,42 @@ TEST_F(PicturePaintingTest, ALegendWritesCaptionsAndRangesInItsCells) {
   const auto texts = LegendTexts(*picture);
   for (const char* want : {"Land use", "Forest", "Paddy", "Other", "       5", "       5 -       9"})
     EXPECT_TRUE(Has(texts, want)) << want;
+}
+
+// The print path draws level 3 on a PDF page through the same code: the cells' texts are
+// real text, each entry's caption and range on one line.
+TEST_F(PicturePaintingTest, ALegendOnAPdfPageKeepsItsTextsInTheirCells) {
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+  auto* picture = new VltPicture();
+  picture->SetRenderParams(LegendParams(), 0);
+  picture->SetLevel(3);
+  picture->SetFrame(_ROTRECT{100, 100, 160, 100, 0});
+  picture->SetStatus(1);
+  mgr->AddPicture(picture);
+  const std::string pdf = (dir / "legend.pdf").string();
+  {
+    gfx::PdfDocument doc(pdf, 80, 60, 72);
+    ASSERT_TRUE(doc.Ok());
+    VltPaint paint;
+    paint.Setup(nullptr, &doc.Page(), view.get(), _ROTRECT{100, 100, 227, 170, 0}, _FRECT{0, 0, 227, 170},
+                _FRECT{0, 0, 227, 170}, 0, 72, 2500);
+    paint.SetDisplayMode(mgr->GetDispMode());
+    paint.UpdateViewTransform();
+    picture_paint::DrawPictures(paint, 3);
+    ASSERT_TRUE(doc.Finish());
+  }
+  std::string text;
+  if (FILE* in = popen(("pdftotext -layout " + pdf + " -").c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+    pclose(in);
+  }
+  EXPECT_NE(text.find("Land use"), std::string::npos) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("Forest +5\\s*\\n"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("Paddy +5 ?- +9"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("Other +(Default|デフォルト)"))) << text;
+  EXPECT_LT(text.find("Land use"), text.find("Other")) << "the title row first";
+  EXPECT_LT(text.find("Forest"), text.find("Paddy")) << text;
 }
 
 TEST_F(PicturePaintingTest, SlaveLegendOptionsDecideEntriesCountsAndTheTotalRow) {
