@@ -164,6 +164,41 @@ TEST_F(PicturePaintingTest, TreeOrderDecidesAndEqualOrdersDrawTheHigherIndexFirs
   EXPECT_EQ(s.At(50, 50), 0xFF0000u) << "the higher tree order is drawn last";
 }
 
+// On a turned map a legend, which stays upright, is drawn without a clip; an image is
+// clipped to the box of its outline when the painter clips to the view.
+TEST_F(PicturePaintingTest, OnATurnedMapLegendsAreUnclippedAndImagesClippedToTheirOutline) {
+  AddImage(SolidDib(4, 4, 0x0000FF), _ROTRECT{100, 100, 40, 40, 0});
+  auto* legend = new VltPicture();
+  legend->SetRenderParams(LegendParams(), 0);
+  legend->SetFrame(_ROTRECT{100, 100, 120, 80, 0});
+  legend->SetStatus(1);
+  legend->SetDrawOrder(1);
+  mgr->AddPicture(legend);
+  RecordedSurface s(200, 200, false);
+  VltPaint paint;
+  Show(paint, s, 200, 200, 30 * 3.14159265358979323846 / 180);
+  paint.SetClipToViewFlag(1);
+  picture_paint::DrawPictures(paint, 0);
+  const auto texts = s.dc->Calls("TextOut");
+  ASSERT_FALSE(texts.empty());
+  for (const auto& t : texts) EXPECT_FALSE(t.snapshot.clip.has_value()) << t.args;
+  // The image comes first (lower tree order); its drawing ran inside the clip of its box:
+  // a 40-unit square turned 30 degrees spans about 55 pixels about the centre.
+  bool clipped = false;
+  for (const auto& call : s.dc->Calls()) {
+    if (call.name == "TextOut") break;
+    if (call.name == "StretchDIBits" || call.name == "PlgBlt" || call.name == "Polygon") {
+      ASSERT_TRUE(call.snapshot.clip.has_value()) << call.name;
+      const RECT box = call.snapshot.clip->Bounds();
+      EXPECT_NEAR(box.right - box.left, 55, 4) << call.name;
+      EXPECT_NEAR((box.left + box.right) / 2.0, 100, 2) << call.name;
+      clipped = true;
+    }
+  }
+  EXPECT_TRUE(clipped);
+  EXPECT_EQ(s.At(100, 100), 0xFFFFFFu) << "the legend lies over the image";
+}
+
 TEST_F(PicturePaintingTest, AStronglyMagnifiedImageIsDrawnFromARepeatedCutOut) {
   // A 4 x 4 checkerboard at the world origin, shown `size` device pixels wide.
   const PackedDib board = MakeDib(4, 4, [](int x, int y) { return (x + y) % 2 ? 0x000000u : 0x00FF00u; });
