@@ -3,6 +3,7 @@
 #include <proj.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -12,6 +13,8 @@
 #include "foundation/KwProfile.h"
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
+#include "model/db/VltDb.h"
+#include "model/db/VltDbField.h"
 #include "model/render/RenderParams.h"
 #include "raster/image/VltImage.h"
 #include "raster/image/VltRasterStartup.h"
@@ -103,6 +106,60 @@ class PicturePaintingTest : public image_test::ImageTest {
     std::vector<std::string> texts;
     for (const auto& call : s.dc->Calls("TextOut")) texts.push_back(call.args.substr(call.args.find('"')));
     return texts;
+  }
+
+  // A table picture of three records over the fields A, B (hidden in windows) and C with
+  // field sizes 1, 1 and 3, drawn on a 400 x 300 device at `scale`.
+  struct TableShot {
+    std::vector<std::string> texts;
+    std::vector<RECT> cells;
+    size_t lines = 0, frames = 0;
+    int32_t fontHeight = 0;
+  };
+  TableShot DrawTable(const std::function<void(VltPicture&)>& adjust, double scale = 2500) {
+    mgr = std::make_unique<VltMgr>(0);
+    view = std::make_unique<VltMgrPaintProject>(*mgr);
+    mgr->GetDispMode()->Block()[DispModeBlockAt::BkPicture] = 1;
+    auto* db = new VltDb();
+    for (const char16_t* name : {u"A", u"B", u"C"}) db->AddFieldNamed(0, name, 0, 16);
+    db->GetField(0)->FieldSize = 1;
+    db->GetField(1)->FieldSize = 1;
+    db->GetField(1)->Hide[0] = 1;
+    db->GetField(2)->FieldSize = 3;
+    db->AddRecords(3, -1);
+    for (int32_t r = 1; r <= 3; ++r) {
+      db->SetValueText(0, r, KwUtf8ToUtf16("a" + std::to_string(r)).c_str(), 0);
+      db->SetValueText(1, r, u"hidden", 0);
+      db->SetValueText(2, r, KwUtf8ToUtf16("c" + std::to_string(r)).c_str(), 0);
+    }
+    auto* picture = new VltPicture();
+    picture->SetDb(db, 0);
+    picture->SetFrame(_ROTRECT{200, 150, 200, 160, 0});
+    picture->SetScaleDenominator(2500);
+    picture->SetStatus(1);
+    picture->Font.lfHeight = -12;
+    picture->SizeFix = 1;
+    picture->FieldName = 1;
+    picture->Line = 1;
+    picture->Frame = 1;
+    adjust(*picture);
+    mgr->AddPicture(picture);
+    RecordedSurface s(400, 300, false);
+    VltPaint paint;
+    Show(paint, s, 400, 300, 0, scale);
+    picture_paint::DrawPictures(paint, 0);
+    TableShot shot;
+    for (const auto& call : s.dc->Calls("DrawText")) {
+      RECT r{};
+      std::sscanf(call.args.c_str(), "[%d,%d,%d,%d]", &r.left, &r.top, &r.right, &r.bottom);
+      const size_t q = call.args.find('"');
+      shot.texts.push_back(call.args.substr(q + 1, call.args.rfind('"') - q - 1));
+      shot.cells.push_back(r);
+      shot.fontHeight = std::abs(call.snapshot.font.Log().lfHeight);
+    }
+    shot.lines = s.dc->Calls("LineTo").size();
+    shot.frames = s.dc->Calls("Rectangle").size();
+    return shot;
   }
 
   static bool Has(const std::vector<std::string>& texts, const std::string& text) {
@@ -362,6 +419,36 @@ TEST_F(PicturePaintingTest, SlaveLegendOptionsDecideEntriesCountsAndTheTotalRow)
     for (const auto& t : c.shown) EXPECT_TRUE(Has(texts, t)) << c.options << " " << t;
     for (const auto& t : c.hidden) EXPECT_FALSE(Has(texts, t)) << c.options << " " << t;
   }
+}
+
+TEST_F(PicturePaintingTest, ATablePictureShowsAHeaderAndOneEqualRowPerRecord) {
+  const TableShot t = DrawTable([](VltPicture&) {});
+  const std::vector<std::string> order = {"A", "C", "a1", "c1", "a2", "c2", "a3", "c3"};
+  EXPECT_EQ(t.texts, order) << "the hidden field has no column";
+  ASSERT_EQ(t.cells.size(), 8u);
+  // Frame 200 x 160 units about (200, 150): the table spans x 100-300, y 70-230; rows 40
+  // high, columns 50 and 150 wide.
+  for (size_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(t.cells[i].top, 70 + 40 * int(i / 2) + 1) << i;
+    EXPECT_EQ(t.cells[i].left, i % 2 ? 151 : 101) << i;
+  }
+  EXPECT_EQ(t.lines, 3u + 1u) << "three row lines and one column line";
+  EXPECT_EQ(t.frames, 1u);
+}
+
+TEST_F(PicturePaintingTest, TableTextFollowsTheScaleUnlessFixedAndTinyTextIsLeftOut) {
+  EXPECT_EQ(DrawTable([](VltPicture&) {}, 1250).fontHeight, 12) << "fixed size";
+  EXPECT_EQ(DrawTable([](VltPicture& p) { p.SizeFix = 0; }, 1250).fontHeight, 24) << "twice the picture's scale";
+  const TableShot tiny = DrawTable([](VltPicture& p) { p.Font.lfHeight = -3; });
+  EXPECT_TRUE(tiny.texts.empty());
+  EXPECT_EQ(tiny.lines, 4u) << "lines and frame stay";
+  EXPECT_EQ(tiny.frames, 1u);
+  const TableShot narrow =
+      DrawTable([](VltPicture& p) { p.GetDb()->SetValueText(0, 1, u"a text far wider than its column", 0); });
+  ASSERT_FALSE(narrow.texts.empty());
+  bool ellipsis = false;
+  for (const auto& text : narrow.texts) ellipsis |= text.find("…") != std::string::npos;
+  EXPECT_TRUE(ellipsis) << "a text wider than its cell ends with an ellipsis";
 }
 
 // The meridian convergence (degrees) at a point of plane zone IX, from PROJ.

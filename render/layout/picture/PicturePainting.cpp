@@ -16,6 +16,7 @@
 #include "render/background/images/ImageDrawTypes.h"
 #include "render/background/images/MagnifiedCutOut.h"
 #include "render/background/tiles/VltBackgroundScopes.h"
+#include "render/layout/picture/DbTablePicture.h"
 #include "render/layout/picture/PictureLegend.h"
 #include "render/layout/picture/VltMetafile.h"
 #include "render/layout/picture/VltPicture.h"
@@ -143,6 +144,10 @@ void DrawPictureByKind(VltPaint& paint, VltPicture& picture) {
       break;
     case kPicturePaletteSlave:
       DrawPaletteSlaveLegend(paint, picture);
+      break;
+    case kPictureDb:
+    case kPictureDb2:
+      DrawDbTablePicture(paint, picture);
       break;
     case kPictureScaleBar:
       DrawScaleBarPicture(paint, picture);
