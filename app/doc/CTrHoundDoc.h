@@ -176,6 +176,26 @@ class CTrHoundDoc {
   // Replaces the project, with all that lies over and is drawn on the map, by a fresh one
   // after asking: 1 done, -9 declined.
   int32_t OnClearOverlays();
+  // The jump dialog, the bookmarks, the grid settings and the point tools
+  // (app/doc/DocViewDialogs.cpp).
+  int32_t OnAddrJump();
+  int32_t OnSearchAll();
+  int32_t OnBookmarkAdd();
+  int32_t OnBookmarkManage();
+  int32_t OnGridSettings(const std::vector<KwString>& args);
+  int32_t OnPointMove(const std::vector<KwString>& args);
+  int32_t OnPointSymbol(const std::vector<KwString>& args);
+  int32_t OnPointDelete(const std::vector<KwString>& args);
+  int32_t StartPointTool(const std::vector<KwString>& args, int32_t mode);
+  // The drawing-shape and overlay drawing commands of a kind (app/doc/DocShapeCommands.cpp);
+  // the shape commands work on drawing-shape set `setIndex`.
+  int32_t OnDrawShape(int32_t kind, int32_t setIndex, std::vector<KwString> args);
+  int32_t OnDraw2Shape(int32_t kind, std::vector<KwString> args);
+  // Removes every subfolder of the layer, database, picture and rendering-parameter trees
+  // with what they hold, and the tile layer's links; what lies at the roots stays.
+  void ClearOverlayFolders();
+  // The current layer's point pictures as point symbols of a new layer (app/doc/DocImageSymbol.cpp).
+  int32_t OnImageToSymbol(const std::vector<KwString>& args);
 
   // ---- the Japan data sets and the bookmarks ----
   std::vector<JapanDataEntry> m_JapanData;

@@ -6,6 +6,7 @@
 #include "app/doc/CTrHoundDoc.h"
 #include "app/doc/DocDataLists.h"
 #include "app/doc/DocEditCommands.h"
+#include "app/doc/DocViewDialogs.h"
 #include "app/shell/AppMessages.h"
 #include "app/tools/KwTrack.h"
 #include "app/tools/wx/CMeasureMsgDlg.h"
@@ -335,6 +336,7 @@ HandlerMap BuiltinHandlers() {
   };
   h[u"OnScaleSet"] = [](CTrHoundDoc& doc, DocCommandCall& call) { return doc.OnScaleSet(call.args); };
   for (auto& [name, handler] : DocEditCommandHandlers()) h[name] = std::move(handler);
+  for (auto& [name, handler] : DocViewCommandHandlers()) h[name] = std::move(handler);
   return h;
 }
 
@@ -382,6 +384,7 @@ bool DocCommandAvailable(uint32_t id) {
   const DocCommandRow* row = FindDocCommandRow(id);
   if (!row || !FindDocCommandHandler(row->entry)) return false;
   if (row->entry == u"OnScaleSet" && !GetDocScaleDialog()) return false;
+  if (!DocViewCommandAvailable(*row)) return false;
   return row->toolClass.empty() || ToolClassRegistered(row->toolClass);
 }
 

@@ -23,12 +23,12 @@ uint32_t ButtonImage(const char16_t* key, int def) {
   return static_cast<uint32_t>(KwGetProfileInt(u"SystemEnvMgr", key, def));
 }
 
+}  // namespace
+
 void SubclassStandardButtons(KwDialogBase& dialog) {
   dialog.SubclassButton(IDOK, ButtonImage(u"IDBOK", 3003));
   dialog.SubclassButton(IDCANCEL, ButtonImage(u"IDBCANCEL", 3004));
 }
-
-}  // namespace
 
 KwDialogTable MsgDlgTable() {
   return {1018,

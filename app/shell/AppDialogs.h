@@ -7,6 +7,9 @@
 #include "platform/KwString.h"
 #include "ui/dialogs/wx/KwDialogBase.h"
 
+// OK and Cancel with the program's check-mark and cross pictures.
+void SubclassStandardButtons(KwDialogBase& dialog);
+
 KwDialogTable MsgDlgTable();
 KwDialogTable NameDlgTable();
 KwDialogTable NewTitleDlgTable();

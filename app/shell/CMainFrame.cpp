@@ -48,6 +48,7 @@
 #include "ui/base/wx/KwWxText.h"
 #include "ui/controls/KwDockingBar.h"
 #include "ui/controls/wx/KwBackstageView.h"
+#include "app/shell/AppInfoDialogs.h"
 #include "ui/controls/wx/KwDockingBarWnd.h"
 #include "ui/controls/wx/KwPopupMenuWnd.h"
 #include "ui/controls/wx/KwQuickAccessBar.h"
@@ -667,6 +668,9 @@ void CMainFrame::CreateBackstage() {
     m_backstage->Close();
     m_router.Route(static_cast<uint32_t>(ID_FILE_MRU_FIRST + index));
   });
+  // The information pages: the notices and links, and the snapshot keys.
+  m_backstage->SetPage(m_backstage->AddPage(u"情報"), CreateBackstageInfoPage(m_backstage->PageParent()));
+  m_backstage->SetPage(m_backstage->AddPage(u"キー操作"), CreateBackstageKeysPage(m_backstage->PageParent()));
   // The file panel's commands and the exit, in the table's order; the rest stays on the ribbon.
   size_t count = 0;
   const TrhCommandRow* rows = TrhCommandRows(count);

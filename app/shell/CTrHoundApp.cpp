@@ -5,6 +5,7 @@
 #include "app/shell/AppCommands.h"
 #include "app/shell/AppDialogs.h"
 #include "app/tools/wx/CMeasureMsgDlg.h"
+#include "app/view/wx/ViewDialogs.h"
 #include "app/shell/CMainFrame.h"
 #include "app/view/CTrHoundView.h"
 #include "online/tiles/VltCJBK.h"
@@ -18,6 +19,10 @@
 #include "app/shell/CTrHound2App.h"
 #include "app/tools/VltTrack.h"
 #include "app/view/wx/TrHoundDocTemplate.h"
+#include "app/shell/AppInfoDialogs.h"
+#include "app/shell/AppKeyHookWx.h"
+#include "app/shell/PrinterHandles.h"
+#include "app/shell/AppSetupDialogs.h"
 #include "foundation/KwStartup.h"
 #include "foundation/KwThreadPool.h"
 #include "model/base/VltInfoBlock.h"
@@ -96,7 +101,13 @@ bool CTrHoundApp::OnInit() {
   KwWxUiStartup(*m_runtime);
   AppRegisterDialogs();
   RegisterMeasureDialogs();
+  ViewRegisterDialogs();
   m_app = std::make_unique<CTrHound2App>(KwUtf8ToUtf16(wxStandardPaths::Get().GetExecutablePath().utf8_string()));
+  AppInstallKeyHookSlots(*m_app);
+  // Pause prints the snapshot it saved on the current printer.
+  AppSnapshotPrinter() = [](const KwString& png) { return PrintImageFile(png); };
+  AppInstallInfoDialogSlots(*m_app);
+  AppInstallSetupSlots(*m_app);
   // The single-document template: the document, the frame's map views and their link.
   m_app->Slots().createDocTemplate = [this] {
     m_docTemplate = std::make_unique<TrHoundDocTemplate>(*m_app);
@@ -194,10 +205,13 @@ bool CTrHoundApp::OnInit() {
   return m_app->InitInstance(args);
 }
 
+int CTrHoundApp::FilterEvent(wxEvent& event) { return AppFilterKeyEvent(event); }
+
 int CTrHoundApp::OnExit() {
   CJElevationShutdown();  // its report would reach for the windows and the application
   m_docTemplate.reset();  // the document and its project go before the services they use
   if (m_app) m_app->ExitInstance();
+  AppRemovePrivateTempFolder();
   // Workers are asked to stop and joined before the runtime's services go away.
   KwThreadPool::Shutdown();
   KwWxUiShutdown(*m_runtime);

@@ -15,6 +15,8 @@ class CTrHoundApp : public wxApp {
   ~CTrHoundApp() override;
   bool OnInit() override;
   int OnExit() override;
+  // The program-wide keys, before any window sees them.
+  int FilterEvent(wxEvent& event) override;
 
  private:
   std::unique_ptr<Runtime> m_runtime;

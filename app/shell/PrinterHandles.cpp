@@ -1,6 +1,13 @@
 #include "app/shell/PrinterHandles.h"
 
+#include <cairo.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 #include "foundation/KwGlobalHandle.h"
+#include "ui/base/KwResourceImages.h"
 #include "platform/gfx/DC.h"
 #include "ui/base/KwUiServices.h"
 #include "ui/dialogs/KwPrintDialog.h"
@@ -96,4 +103,28 @@ bool AppPrinters::GetPrinterInfo(KwString& device, int32_t& dpi, int32_t& width,
 AppPrinters& GetAppPrinters() {
   static AppPrinters printers;
   return printers;
+}
+
+bool PrintImageFile(const KwString& path, const KwString& output) {
+  std::ifstream in(KwUtf16ToUtf8(path), std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const gfx::Bitmap picture = KwDecodeImage(bytes).bitmap;
+  if (picture.IsNull()) return false;
+  std::unique_ptr<KwPrinterDC> printer = GetAppPrinters().CreatePrinterDC();
+  if (!printer || !printer->StartDoc(u"スナップショット", output) || !printer->StartPage()) return false;
+  bool drawn = false;
+  if (gfx::DC* page = printer->Page(); page && page->Native()) {
+    const SIZE size = printer->PageSize();
+    const double k = std::min(double(size.cx) / picture.Width(), double(size.cy) / picture.Height());
+    cairo_t* cr = page->Native();
+    cairo_save(cr);
+    cairo_translate(cr, (size.cx - picture.Width() * k) / 2, (size.cy - picture.Height() * k) / 2);
+    cairo_scale(cr, k, k);
+    cairo_set_source_surface(cr, picture.Surface(), 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    drawn = true;
+  }
+  const bool paged = printer->EndPage();
+  return printer->EndDoc() && drawn && paged;
 }

@@ -46,3 +46,8 @@ class AppPrinters {
 
 // The printers of the running program.
 AppPrinters& GetAppPrinters();
+
+// Prints a picture file (PNG, BMP) on one page of the current printer, as large as the
+// page allows and centred; false when it cannot be read or printed. `output` names the file
+// of a printer that prints to a file (empty: the printer's own choice).
+bool PrintImageFile(const KwString& path, const KwString& output = {});

@@ -686,6 +686,9 @@ void CTrHoundView::SetDeviceRect(const _FRECT& rect, bool rescale, bool keepScal
     m_device = rect;
     UpdateTransform();
     if (IsGeographic(GetCurrentLayer()) && UseWebMercatorForLayer(GetCurrentLayer())) SetupView(true);
+    // The kept area follows the window's new size, as it follows every other change of the
+    // view: the next start and anyone reading the settings see the area that is shown.
+    else if (IsMainView() && m_areaValid) SaveAreaToSettings();
     return;
   }
   m_initialised = true;

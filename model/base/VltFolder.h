@@ -414,6 +414,21 @@ class VltFolder : public KwObject, public KwIdObject {
     return 0;
   }
 
+  // Takes the subfolder at `index` of the folder order out of the list that holds it and
+  // deletes it when asked (otherwise the caller owns it); the holding folder is marked
+  // modified. 1 when a subfolder was removed, 0 for an index outside the tree.
+  int32_t RemoveFolderAt(int32_t index, bool doDelete) {
+    if (index < 0) return 0;
+    if (index < GetChildCount()) return RemoveSubfolderById(m_children[size_t(index)]->m_id, doDelete);
+    index -= GetChildCount();
+    for (auto& child : m_children) {
+      if (child->RemoveFolderAt(index, doDelete)) return 1;
+      index -= child->GetFolderCount(kVltFolderWholeTree);
+      if (index < 0) return 0;
+    }
+    return 0;
+  }
+
   // Moves the direct child at `source` to `target` (clamped to the children); 1 when it
   // moved. A source outside the children or equal indexes change nothing. The folder is
   // not marked modified: the order of groups is a matter of display.

@@ -2,6 +2,7 @@
 // The folder registry kinds of the object types a project keeps in folder trees. Included
 // before any of these trees is instantiated.
 #include "model/base/VltFolder.h"
+#include "model/render/RenderParamsFolder.h"
 
 class VltLayer;
 class VltDb;
@@ -16,10 +17,6 @@ struct VltFolderFamilyOf<VltLayer> {
 template <>
 struct VltFolderFamilyOf<VltDb> {
   static constexpr KwFolderFamily value = KwFolderFamily::VltDb;
-};
-template <>
-struct VltFolderFamilyOf<RenderParams> {
-  static constexpr KwFolderFamily value = KwFolderFamily::RenderParams;
 };
 template <>
 struct VltFolderFamilyOf<VltDispMode> {

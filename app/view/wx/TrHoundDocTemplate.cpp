@@ -9,6 +9,7 @@
 
 #include "app/attrdb/wx/CAttrInqDlg.h"
 #include "app/doc/DocCommands.h"
+#include "app/doc/DocViewDialogs.h"
 #include "app/view/IndexMap.h"
 #include "app/view/wx/IndexMapWnd.h"
 #include "foundation/KwProfile.h"
@@ -122,10 +123,7 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
   // The print commands and their dialogs join the dispatcher before its table is built.
   InstallPrintWindows();
   // The search over all layers is a window of its own.
-  RegisterDocCommandHandler(u"OnSearchAll", [](CTrHoundDoc&, DocCommandCall&) {
-    ShowSearchAllDlg();
-    return 1;
-  });
+  GetDocViewDialogs().showSearchAll = [] { ShowSearchAllDlg(); };
   // The ribbon's document and view commands go through the document's dispatcher.
   RegisterTileCommandHandlers();
   AddDocumentCommands(m_docCommands, *m_doc);

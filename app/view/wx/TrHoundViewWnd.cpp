@@ -3,11 +3,14 @@
 #include "online/tiles/CJElevation.h"
 #include "ui/base/wx/KwWxMessages.h"
 
+#include <cmath>
+
 #include <wx/dcclient.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
 
 #include "app/doc/CTrHoundDoc.h"
+#include "app/shell/AppTestReport.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CTrSplitterWnd.h"
 #include "app/tools/VltTrack.h"
@@ -15,6 +18,7 @@
 #include "ui/base/KwResourceImages.h"
 #include "ui/base/wx/KwWxCommands.h"
 #include "ui/base/wx/KwWxImages.h"
+#include "ui/base/KwVirtualKeys.h"
 #include "ui/base/wx/KwWxKeys.h"
 #include "app/view/ViewLinks.h"
 #include "app/view/wx/IndexMapWnd.h"
@@ -56,6 +60,10 @@ TrHoundViewWnd::TrHoundViewWnd(wxWindow* parent, CTrHoundDoc& doc)
   Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
     const wxSize s = GetClientSize();
     m_view->OnSize(s.x, s.y);
+    // GTK resizes the client while the view sets its scroll bars, and the view ignores size
+    // changes during that update: the size is given again once the update is over, so that
+    // the view never keeps drawing for a client it no longer has.
+    CallAfter([this] { FollowClientSize(); });
     if (m_indexMap) m_indexMap->RestoreShown();
     e.Skip();
   });
@@ -69,6 +77,13 @@ TrHoundViewWnd::TrHoundViewWnd(wxWindow* parent, CTrHoundDoc& doc)
     input.key = uint32_t(key);
     if (key == 0) {
       e.Skip();
+      return;
+    }
+    // The view's navigation keys end with the view: GTK's default handling of a window with
+    // scroll bars would scroll it once more (Home to the start of the scroll range).
+    if (key == VK_HOME || key == VK_END || key == VK_PRIOR || key == VK_NEXT || key == VK_LEFT || key == VK_RIGHT ||
+        key == VK_UP || key == VK_DOWN) {
+      m_view->HandleInput(input);
       return;
     }
     Route(e, input);
@@ -114,6 +129,14 @@ TrHoundViewWnd::~TrHoundViewWnd() {
   m_view->SetHost(nullptr);
 }
 
+void TrHoundViewWnd::FollowClientSize() {
+  const wxSize now = GetClientSize();
+  _FRECT device{};
+  if (m_view->GetDeviceRect(device) && (std::abs(device.maxx - device.minx - (now.x - 1)) > 1.5 ||
+                                        std::abs(device.maxy - device.miny - (now.y - 1)) > 1.5))
+    m_view->OnSize(now.x, now.y);
+}
+
 namespace {
 // The message the tooltip sends its view for a clicked web or file link.
 constexpr uint32_t kTipHrefMessage = 1113;
@@ -150,6 +173,10 @@ bool TrHoundViewWnd::AttrToolTipShowing(const POINT* client) {
 void TrHoundViewWnd::OnPaintEvent() {
   const wxSize s = GetClientSize();
   m_bridge.Paint(this, [this, s](gfx::DC& dc) { m_view->OnPaint(dc, RECT{0, 0, s.x, s.y}); });
+  if (m_view->IsMainView()) {
+    const wxPoint at = wxWindow::ClientToScreen(wxPoint(0, 0));
+    AppReportViewPaint(at.x, at.y, s.x, s.y);
+  }
   // The overview follows the view's area (it renders anew only when the area changed).
   if (m_indexMap) m_indexMap->RefreshMap();
 }

@@ -62,6 +62,7 @@ class TrHoundViewWnd : public wxWindow, public CTrHoundViewHost {
 
  private:
   void OnPaintEvent();
+  void FollowClientSize();
   void OnScroll(wxScrollWinEvent& event, bool horizontal);
   void OnMouse(wxMouseEvent& event);
   // Hands an event to the view; the toolkit's default runs unless the view swallowed it.

@@ -592,4 +592,17 @@ TEST_F(MapPrintTest, ClipboardOutputThatTheClipboardRefusesIsReported) {
   EXPECT_EQ(boxes->shown[0].text, u"クリップボードにコピーできませんでした");
 }
 
+TEST_F(MapPrintTest, ASnapshotPictureIsPrintedOnOnePage) {
+  gfx::Bitmap picture(120, 80, gfx::BitmapFormat::Rgb24);
+  picture.Fill(RGB(200, 30, 30));
+  const std::string png = Path("snap.png"), pdf = Path("snap.pdf");
+  ASSERT_TRUE(picture.WritePng(png));
+  ASSERT_TRUE(PrintImageFile(KwUtf8ToUtf16(png), KwUtf8ToUtf16(pdf)));
+  std::ifstream in(pdf, std::ios::binary);
+  std::string head(4, '\0');
+  in.read(head.data(), 4);
+  EXPECT_EQ(head, "%PDF");
+  EXPECT_FALSE(PrintImageFile(KwUtf8ToUtf16(Path("missing.png")), KwUtf8ToUtf16(pdf)));
+}
+
 }  // namespace

@@ -186,3 +186,21 @@ TEST_F(ViewGeometryTest, AThumbDragDrawsBufferedAndPutsTheModeBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The area kept in the settings is the area shown, also after the window changed its size
+// (the next start shows it again, and tests read it from outside).
+TEST_F(ViewGeometryTest, TheKeptAreaFollowsAResize) {
+  AddSampleData();
+  ShowView();
+  host.size = SIZE{500, 260};
+  view->OnSize(500, 260);
+  _ROTRECT shown{};
+  view->GetViewRotRect(shown);
+  EXPECT_DOUBLE_EQ(KwGetProfileDouble(u"App", u"ViewDX", 0), shown.width);
+  EXPECT_DOUBLE_EQ(KwGetProfileDouble(u"App", u"ViewDY", 0), shown.height);
+  EXPECT_DOUBLE_EQ(KwGetProfileDouble(u"App", u"ViewCX", 0), shown.cx);
+}
+
+}  // namespace

@@ -12,6 +12,10 @@ int KwVirtualKeyOf(int code) {
     case WXK_NUMPAD_ENTER: return VK_RETURN;
     case WXK_SHIFT: return VK_SHIFT;
     case WXK_CONTROL: return VK_CONTROL;
+    case WXK_ALT: return VK_MENU;
+    case WXK_PAUSE: return VK_PAUSE;
+    case WXK_PRINT:
+    case WXK_SNAPSHOT: return VK_SNAPSHOT;
     case WXK_ESCAPE: return VK_ESCAPE;
     case WXK_SPACE: return VK_SPACE;
     case WXK_PAGEUP:
@@ -35,6 +39,7 @@ int KwVirtualKeyOf(int code) {
     case WXK_DELETE:
     case WXK_NUMPAD_DELETE: return VK_DELETE;
     default:
+      if (code >= WXK_F1 && code <= WXK_F12) return VK_F1 + (code - WXK_F1);
       // Letters and digits are their own virtual keys (upper-case letters).
       if (code >= '0' && code <= '9') return code;
       if (code >= 'A' && code <= 'Z') return code;
