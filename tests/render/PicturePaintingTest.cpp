@@ -21,6 +21,8 @@
 #include "render/layout/PrintFrameInfo.h"
 #include "render/layout/picture/PictureLegend.h"
 #include "render/layout/picture/PicturePainting.h"
+#include "render/layout/picture/ProjectPicture.h"
+#include "render/layout/print/PrintLayoutPainting.h"
 #include "render/layout/picture/VltPicture.h"
 #include "render/paint/VltMgrPaintProject.h"
 #include "resources/TrhResources.h"
@@ -449,6 +451,78 @@ TEST_F(PicturePaintingTest, TableTextFollowsTheScaleUnlessFixedAndTinyTextIsLeft
   bool ellipsis = false;
   for (const auto& text : narrow.texts) ellipsis |= text.find("…") != std::string::npos;
   EXPECT_TRUE(ellipsis) << "a text wider than its cell ends with an ellipsis";
+}
+
+// A project picture shows another project in its frame: what that project draws lands
+// there, and where it draws nothing the map below shows through unless the picture
+// clears its background.
+TEST_F(PicturePaintingTest, ANestedProjectShowsThroughOrOnWhite) {
+  for (int clear : {0, 1}) {
+    mgr = std::make_unique<VltMgr>(0);
+    view = std::make_unique<VltMgrPaintProject>(*mgr);
+    mgr->GetDispMode()->Block()[DispModeBlockAt::BkPicture] = 1;
+    mgr->AddLayer(new VltLayer());
+    AddImage(SolidDib(4, 4, 0xFF0000), _ROTRECT{100, 100, 200, 200, 0});  // blue below everything
+
+    auto* inner = new VltMgr(0);
+    inner->GetDispMode()->Block()[DispModeBlockAt::BkPicture] = 1;
+    inner->AddLayer(new VltLayer());
+    auto* red = new VltPicture();
+    auto* image = new VltImage();
+    image->SetDib(SolidDib(4, 4, 0x0000FF));
+    red->SetImage(image, 0);
+    red->SetFrame(_ROTRECT{50, 50, 20, 20, 0});
+    red->SetStatus(1);
+    inner->AddPicture(red);
+
+    auto* nested = new VltPicture();
+    nested->SetProject(inner, 0);
+    nested->SetFrame(_ROTRECT{100, 100, 100, 100, 0});
+    nested->ProjectFrame = _ROTRECT{50, 50, 100, 100, 0};
+    nested->SetClearBackground(clear);
+    nested->SetLevel(1);
+    nested->SetStatus(1);
+    mgr->AddPicture(nested);
+
+    RecordedSurface s(200, 200);
+    VltPaint paint;
+    Show(paint, s, 200, 200);
+    picture_paint::DrawPictures(paint, 0);
+    picture_paint::DrawPictures(paint, 1);
+    EXPECT_EQ(s.At(100, 100), 0x0000FFu) << clear << ": the nested project's picture";
+    EXPECT_EQ(s.At(70, 70), clear ? 0xFFFFFFu : 0xFF0000u) << clear;
+    EXPECT_EQ(s.At(20, 20), 0xFF0000u) << clear << ": outside the frame";
+    EXPECT_EQ(picture_paint::NestedProjectPaintCount(), 0);
+  }
+}
+
+// The picture layer of the print layout, noting how deep the nested project paints go.
+class NestingProbe : public PrintLayoutPainting {
+ public:
+  void DrawPictures(VltPaint& paint, int32_t level) override {
+    deepest = std::max(deepest, picture_paint::NestedProjectPaintCount());
+    PrintLayoutPainting::DrawPictures(paint, level);
+  }
+  int32_t deepest = 0;
+};
+
+TEST_F(PicturePaintingTest, AProjectShowingItselfNestsSixLevelsAndStops) {
+  NestingProbe& probe = Install(std::make_shared<NestingProbe>());
+  mgr->AddLayer(new VltLayer());
+  auto* self = new VltPicture();
+  self->SetProject(mgr.get(), 0);
+  self->SetFrame(_ROTRECT{100, 100, 180, 180, 0});
+  self->ProjectFrame = _ROTRECT{100, 100, 200, 200, 0};
+  self->SetStatus(1);
+  mgr->AddPicture(self);
+  RecordedSurface s(200, 200);
+  VltPaint paint;
+  Show(paint, s, 200, 200);
+  picture_paint::DrawPictures(paint, 0);
+  EXPECT_EQ(probe.deepest, 6);
+  EXPECT_EQ(picture_paint::NestedProjectPaintCount(), 0);
+  // The picture does not own its own project.
+  self->SetProject(nullptr, VltPicture::kPointerOnly).release();
 }
 
 // The meridian convergence (degrees) at a point of plane zone IX, from PROJ.

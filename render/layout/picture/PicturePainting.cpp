@@ -18,6 +18,7 @@
 #include "render/background/tiles/VltBackgroundScopes.h"
 #include "render/layout/picture/DbTablePicture.h"
 #include "render/layout/picture/PictureLegend.h"
+#include "render/layout/picture/ProjectPicture.h"
 #include "render/layout/picture/VltMetafile.h"
 #include "render/layout/picture/VltPicture.h"
 #include "render/paint/VltMgrPaintProject.h"
@@ -144,6 +145,9 @@ void DrawPictureByKind(VltPaint& paint, VltPicture& picture) {
       break;
     case kPicturePaletteSlave:
       DrawPaletteSlaveLegend(paint, picture);
+      break;
+    case kPictureProject:
+      DrawProjectPicture(paint, picture);
       break;
     case kPictureDb:
     case kPictureDb2:
