@@ -41,6 +41,7 @@
 #include "render/view/VltQShapeStartup.h"
 #include "app/tools/drawing/VltTrackDraw2.h"
 #include "app/tools/drawing/wx/DrawingToolWindows.h"
+#include "app/tools/drawing/wx/TRShapeWindows.h"
 #include "resources/TrhResources.h"
 #include "ui/base/KwUiStartup.h"
 #include "ui/base/wx/KwWxMessages.h"
@@ -57,6 +58,7 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
     VltTrackRegisterClasses(runtime);
     VltDrawingToolsStartup(runtime);
     DrawingToolWindowsStartup();
+    TRShapeWindowsStartup();
   };
   slots.registryTree = KwRegistryStartup;
   slots.httpClient = KwNetStartup;
