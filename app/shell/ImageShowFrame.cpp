@@ -397,8 +397,7 @@ std::unique_ptr<VltImage> LoadImageFile(const KwString& path, KwProgress* progre
   }
   if (!image->GetDib()) return nullptr;
   // Cameras store the picture as taken and say in EXIF how to hold it.
-  std::string ext = PathOf(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  const std::string ext = KwAsciiLower(PathOf(path).extension().string());
   if (ext == ".jpg") {
     ExifGpsRecord exif;
     ReadJpegExifInfo(path, exif, 1);
