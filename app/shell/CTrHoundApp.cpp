@@ -1,4 +1,6 @@
 #include "app/shell/CTrHoundApp.h"
+#include "app/shell/AppGeodata.h"
+#include "app/shell/ImageShowFrame.h"
 
 #include <wx/stdpaths.h>
 
@@ -41,6 +43,7 @@
 #include "render/view/VltQShapeStartup.h"
 #include "app/tools/drawing/VltTrackDraw2.h"
 #include "app/tools/drawing/wx/DrawingToolWindows.h"
+#include "app/tools/drawing/wx/TRShapeWindows.h"
 #include "resources/TrhResources.h"
 #include "ui/base/KwUiStartup.h"
 #include "ui/base/wx/KwWxMessages.h"
@@ -57,6 +60,7 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
     VltTrackRegisterClasses(runtime);
     VltDrawingToolsStartup(runtime);
     DrawingToolWindowsStartup();
+    TRShapeWindowsStartup();
   };
   slots.registryTree = KwRegistryStartup;
   slots.httpClient = KwNetStartup;
@@ -143,6 +147,25 @@ bool CTrHoundApp::OnInit() {
       return OpenLinkAtPoint(view, flags, client, wxGetDisplayPPI().GetWidth(), GetViewLinkServices()) == 1;
     };
     GetViewLinkServices().addTempFiles = [this](const std::vector<KwString>& paths) { m_app->AddTempFiles(paths); };
+    // Pictures of links and attachments open in the image viewer, in front of the main window
+    // at the next corner of the map view.
+    ImageShowMainFrame() = [] { return wxTheApp->GetTopWindow(); };
+    ImageShowViewArea() = [](wxRect& area) {
+      CTrHoundView* view = GetActiveMapView();
+      auto* window = view ? dynamic_cast<wxWindow*>(view->GetHost()) : nullptr;
+      if (!window) return false;
+      area = wxRect(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize());
+      return true;
+    };
+    ImageShowAddTempFile() = [this](const KwString& path) { m_app->AddTempFile(path); };
+    GetViewLinkServices().showImage = [](const KwString& path, const KwString& title) {
+      ImageShowFrame* frame = ShowImageFile(path, title, nullptr, wxTheApp->GetTopWindow());
+      if (!frame) return false;
+      frame->Show();
+      frame->Raise();
+      frame->SetFocus();
+      return true;
+    };
     tips.anyToolTipShowing = [](CTrHoundView& view) {
       auto* window = dynamic_cast<TrHoundViewWnd*>(view.GetHost());
       return window && window->AttrToolTipShowing(nullptr) && window->AttrToolTip().IsCursorOver();
@@ -209,6 +232,7 @@ int CTrHoundApp::FilterEvent(wxEvent& event) { return AppFilterKeyEvent(event); 
 
 int CTrHoundApp::OnExit() {
   CJElevationShutdown();  // its report would reach for the windows and the application
+  FreeZoneLayer();
   m_docTemplate.reset();  // the document and its project go before the services they use
   if (m_app) m_app->ExitInstance();
   AppRemovePrivateTempFolder();

@@ -108,10 +108,13 @@ AppPrinters& GetAppPrinters() {
 bool PrintImageFile(const KwString& path, const KwString& output) {
   std::ifstream in(KwUtf16ToUtf8(path), std::ios::binary);
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const gfx::Bitmap picture = KwDecodeImage(bytes).bitmap;
+  return PrintBitmap(KwDecodeImage(bytes).bitmap, u"スナップショット", output);
+}
+
+bool PrintBitmap(const gfx::Bitmap& picture, const KwString& title, const KwString& output) {
   if (picture.IsNull()) return false;
   std::unique_ptr<KwPrinterDC> printer = GetAppPrinters().CreatePrinterDC();
-  if (!printer || !printer->StartDoc(u"スナップショット", output) || !printer->StartPage()) return false;
+  if (!printer || !printer->StartDoc(title, output) || !printer->StartPage()) return false;
   bool drawn = false;
   if (gfx::DC* page = printer->Page(); page && page->Native()) {
     const SIZE size = printer->PageSize();

@@ -9,6 +9,10 @@
 #include "platform/KwGlobalMemory.h"
 #include "platform/KwString.h"
 
+namespace gfx {
+class Bitmap;
+}
+
 class KwPrinterDC;
 
 class AppPrinters {
@@ -51,3 +55,5 @@ AppPrinters& GetAppPrinters();
 // page allows and centred; false when it cannot be read or printed. `output` names the file
 // of a printer that prints to a file (empty: the printer's own choice).
 bool PrintImageFile(const KwString& path, const KwString& output = {});
+// Prints a picture the same way, as a print job of that title.
+bool PrintBitmap(const gfx::Bitmap& picture, const KwString& title, const KwString& output = {});

@@ -1,5 +1,6 @@
 #include "graphics/gdiplus/GdipDib.h"
 
+#include "graphics/KwDibDraw.h"
 #include "graphics/gdiplus/KwGdiContext.h"
 
 PackedDib DibFromHBitmap(const gfx::Bitmap* bitmap) {
@@ -15,6 +16,14 @@ void DrawDCBitmapGdip(KwGdiContext* context, int x, int y, int w, int h, gfx::DC
   const gfx::Bitmap* selected = dc.SelectedBitmap();
   if (!selected || selected->IsNull()) return;
   context->DrawImageRect(selected, x, y, w, h, sx, sy, w, h, alpha, 0);
+}
+
+void BlendImage(KwGdiContext* context, gfx::DC* target, int x, int y, int w, int h, gfx::DC& source, int sx, int sy,
+                uint8_t alpha) {
+  if (context)
+    DrawDCBitmapGdip(context, x, y, w, h, source, sx, sy, alpha);
+  else if (target)
+    AlphaBlendDC(*target, x, y, w, h, source, sx, sy, alpha, false);
 }
 
 std::shared_ptr<gfx::Bitmap> CreateGdipBitmap(int width, int height, int bitsPerPixel) {

@@ -15,6 +15,10 @@ class KwGdiContext;
 PackedDib DibFromHBitmap(const gfx::Bitmap* bitmap);
 // The bitmap selected in `dc`, part (sx, sy, w, h) into (x, y, w, h) with constant alpha.
 void DrawDCBitmapGdip(KwGdiContext* context, int x, int y, int w, int h, gfx::DC& dc, int sx, int sy, uint8_t alpha);
+// The same through the anti-aliased context when there is one, else alpha-blended onto
+// `target` (nothing without either).
+void BlendImage(KwGdiContext* context, gfx::DC* target, int x, int y, int w, int h, gfx::DC& source, int sx, int sy,
+                uint8_t alpha);
 // format: 24 or 32 bits per pixel; null when the size is refused.
 std::shared_ptr<gfx::Bitmap> CreateGdipBitmap(int width, int height, int bitsPerPixel);
 // The font of the description, or of the one selected in `dc` when none is given.

@@ -315,6 +315,10 @@ class VltDb : public VltBase, public VltFieldIndexLookup {
   // The fields that style an item's pen (code, width, colour, flag, side distance, opacity;
   // -1 none) from one byte of render-key flags per field.
   void FindPaintFields(const std::vector<uint8_t>& flags, int32_t out[6]);
+  // The fields that colour polygons (code, colour, opacity; -1 none) from the same marks:
+  // an integer or numeric main key (the last one marked) before a real one, colour and
+  // opacity sub keys before other fields of those types.
+  void FindPolygonPaintFields(const std::vector<uint8_t>& flags, int32_t& code, int32_t& colour, int32_t& alpha);
   // The chart fields shown in display slot 0 or 1, in field order, each with its value
   // reference; a field whose reference does not resolve is left out. Returns the count.
   int32_t FindChartFields(int32_t slot, std::vector<int32_t>& fields, std::vector<_DBFIELD_DATA>& values);

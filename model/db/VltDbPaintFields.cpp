@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/db/VltDb.h"
+#include "model/db/VltFieldType.h"
 
 namespace {
 
@@ -81,4 +82,45 @@ int32_t VltDb::FindChartFields(int32_t slot, std::vector<int32_t>& fields, std::
       fields.erase(fields.begin() + std::ptrdiff_t(k));
   }
   return int32_t(fields.size());
+}
+
+void VltDb::FindPolygonPaintFields(const std::vector<uint8_t>& flags, int32_t& code, int32_t& colour,
+                                   int32_t& alpha) {
+  code = colour = alpha = -1;
+  std::vector<uint8_t> marks(flags);
+  const int32_t n = std::min<int32_t>(int32_t(marks.size()), GetFieldCount());
+  auto isInteger = [](int32_t type) {
+    return type == kVltTypeInteger || type == kVltTypeIntegerZeroForward || type == kVltTypeEnum;
+  };
+  auto isReal = [](int32_t type) {
+    return type == kVltTypeReal || type == kVltTypeDegree || type == kVltTypeAlpha || type == kVltTypeDateTime;
+  };
+  for (int32_t i = 0; i < n; ++i) {
+    uint8_t& mark = marks[size_t(i)];
+    const int32_t type = GetFieldType(i, false, 10);
+    if ((mark & 1) && (isInteger(type) || type == kVltTypeNumeric)) {
+      code = i;
+      mark = 0;
+    } else if (mark & 2) {
+      if (type == kVltTypeColor) {
+        colour = i;
+        mark = 0;
+      } else if (type == kVltTypeAlpha) {
+        alpha = i;
+        mark = 0;
+      }
+    }
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    const uint8_t mark = marks[size_t(i)];
+    if (!mark) continue;
+    const int32_t type = GetFieldType(i, false, 10);
+    if ((mark & 1) && isReal(type) && code < 0) {
+      code = i;
+    } else if (type == kVltTypeColor) {
+      if (colour < 0) colour = i;
+    } else if (type == kVltTypeAlpha && alpha < 0) {
+      alpha = i;
+    }
+  }
 }

@@ -2,6 +2,7 @@
 
 #include "graphics/DibTestSupport.h"
 #include "graphics/gdiplus/GdipDib.h"
+#include "graphics/gdiplus/KwGdiContext.h"
 #include "graphics/gdiplus/KwGdiLib.h"
 #include "support/TestSupport.h"
 
@@ -65,4 +66,25 @@ TEST(LoadImageAsDib, AlphaImagesGive32BitsAndBrokenFilesNothing) {
   EXPECT_EQ(KwGdiLib::LoadImageAsDib(KwUtf8ToUtf16((dir / "bad.png").string()), dib), 0);
   EXPECT_TRUE(dib.empty());
   KwGdiLib::DeleteInstance();
+}
+
+// Half-transparent red over white comes out pink whichever path draws it; nothing is drawn
+// without a target.
+TEST(BlendImage, BlendsTheSourceWithOrWithoutTheAntiAliasedContext) {
+  auto red = std::make_shared<gfx::Bitmap>(10, 10, gfx::BitmapFormat::Rgb24);
+  red->Fill(RGB(255, 0, 0));
+  gfx::CairoDC source(red);
+  for (bool anti : {false, true}) {
+    auto page = std::make_shared<gfx::Bitmap>(20, 20, gfx::BitmapFormat::Rgb24);
+    page->Fill(0xFFFFFF);
+    gfx::CairoDC target(page);
+    std::unique_ptr<KwGdiContext> context = anti ? KwGdiLib::CreateContext(target) : nullptr;
+    BlendImage(context.get(), &target, 5, 5, 10, 10, source, 0, 0, 128);
+    context.reset();
+    const COLORREF c = page->GetPixel(10, 10) & 0xFFFFFF;
+    EXPECT_EQ(GetRValue(c), 255) << anti;
+    EXPECT_NEAR(GetGValue(c), 127, 2) << anti;
+    EXPECT_EQ(page->GetPixel(2, 2) & 0xFFFFFF, 0xFFFFFFu) << anti;
+  }
+  BlendImage(nullptr, nullptr, 0, 0, 10, 10, source, 0, 0, 128);
 }

@@ -194,12 +194,13 @@ TEST_F(RenderParamsTest, SystemPaletteLoadsAndMerges) {
   ASSERT_TRUE(palette);
   EXPECT_EQ(palette->GetArcPenCount(), 19);
   EXPECT_EQ(palette->GetPolBrushCount(), 3);
-  EXPECT_EQ(palette->GetPntPatCount(), 2);
+  EXPECT_EQ(palette->GetPntPatCount(), 3);
   for (int code : {100, 103, 111, 115, 121, 124, 131, 132, 141, 142, 143, 144})
     EXPECT_TRUE(palette->GetArcPen(code, 1, nullptr)) << code;
   for (int code : {200, 202, 203}) EXPECT_TRUE(palette->GetPolBrush(code, 1, nullptr)) << code;
   EXPECT_TRUE(PntPat::GetImageKind(palette->GetPntPat(301, 1, nullptr)) & kImageVSymbol);
   EXPECT_TRUE(PntPat::GetImageKind(palette->GetPntPat(302, 1, nullptr)) & kImageVSymbol);
+  EXPECT_TRUE(PntPat::GetImageKind(palette->GetPntPat(321, 1, nullptr)) & kImageVSymbol) << "the compass";
 
   // Merging fills the codes a set lacks and keeps an unmodified set unmodified.
   RenderParams set;

@@ -270,3 +270,31 @@ TEST_F(DbTest, LinkingFieldsAreFoundInLayerTables) {
   EXPECT_EQ(refs[0].FieldIndex, 1);
   Services().projects = nullptr;
 }
+
+// The fields that colour polygons: main keys (mark 1) of integer kinds win, the last one
+// marked; a real main key stands only alone; colour and opacity sub keys (mark 2) first,
+// then any marked field of those types.
+TEST_F(DbTest, PolygonPaintFieldsFromTheRenderKeyMarks) {
+  struct Case {
+    std::vector<std::pair<const char16_t*, int32_t>> fields;  // name, type
+    std::vector<uint8_t> marks;
+    int32_t code, colour, alpha;
+  } cases[] = {
+      {{{u"A", 1}, {u"B", 2}}, {1, 1}, 1, -1, -1},
+      {{{u"R", 4}}, {1}, 0, -1, -1},
+      {{{u"R", 4}, {u"I", 32}}, {1, 1}, 1, -1, -1},
+      {{{u"I", 1}, {u"C", 12}, {u"T", 10}}, {1, 2, 2}, 0, 1, 2},
+      {{{u"C1", 12}, {u"C2", 12}, {u"T", 10}}, {1, 2, 1}, 2, 1, -1},
+      {{{u"S", 0}, {u"N", 9}}, {1, 1}, 1, -1, -1},
+      {{{u"I", 1}}, {}, -1, -1, -1},
+  };
+  for (const Case& c : cases) {
+    auto db = std::make_unique<VltDb>();
+    for (const auto& [name, type] : c.fields) db->AddFieldNamed(type, name, 0, 16);
+    int32_t code = 7, colour = 7, alpha = 7;
+    db->FindPolygonPaintFields(c.marks, code, colour, alpha);
+    EXPECT_EQ(code, c.code) << db->GetFieldCount();
+    EXPECT_EQ(colour, c.colour) << db->GetFieldCount();
+    EXPECT_EQ(alpha, c.alpha) << db->GetFieldCount();
+  }
+}

@@ -11,6 +11,8 @@
 #include "model/layer/LayerElmDispFlags.h"
 #include "model/layer/VltLayerItems.h"
 #include "platform/gfx/RecordingDC.h"
+#include "model/render/RenderParams.h"
+#include "render/layout/picture/PolygonCentreMarks.h"
 #include "render/paint/polygons/VltPaintChart.h"
 #include "tests/model/VltLayerTestUtil.h"
 #include "tests/render/PaintTestSupport.h"
@@ -32,6 +34,7 @@ class FakeChart : public VltPaintChart {
   void SetValue(int32_t, double v) override { m_values += std::to_string(int(v)) + ","; }
   int32_t GetBounds(RECT& out, POINT at, const uint8_t*, uint8_t) override {
     out = {at.x - 5, at.y - 5, at.x + 5, at.y + 5};
+    m_values.clear();
     return 1;
   }
   void Draw(gfx::DC&, KwGdiContext*, POINT at, const uint8_t* record, uint8_t align) override {
@@ -124,7 +127,7 @@ class ItemChartsTest : public PaintTest {
     if (layerScale > 0) paint.SetLayerScale(layerScale);
     paint.SetElmDispFlags(filter);
     const uint8_t flags[4] = {1, 0, 0, attrib};
-    kind == 1 ? paint.DrawArcCharts(flags, 0) : paint.DrawPointCharts(flags, 0);
+    kind == 1 ? paint.DrawArcCharts(flags, 0) : kind == 4 ? paint.DrawPointCharts(flags, 0) : paint.DrawItemChartsOfKind(kind, flags, 0);
   }
   VltLayer* layer = nullptr;
   VltDb* db = nullptr;
@@ -187,6 +190,83 @@ TEST_F(ItemChartsTest, WithoutSizeFixTheChartFollowsTheReferenceScales) {
   Draw(1, 2500, 5000);
   ASSERT_FALSE(log.calls.empty());
   EXPECT_EQ(log.calls[0], "build 2 x0.500000");
+}
+
+// Polygons chart at their centre point: one without it gets none, a highlighted one a white
+// box, one just outside the view its chart still.
+TEST_F(ItemChartsTest, PolygonsChartAtTheirCentrePoint) {
+  db = layer->GetDb(3);
+  for (const char16_t* name : {u"a", u"b"}) {
+    auto f = std::make_unique<VltDbField>(kVltTypeReal);
+    f->Name = name;
+    db->AddField(std::move(f));
+  }
+  ChartField(1);
+  entry.Disps[size_t(2 * VltItemTypeToIndex(3))].SizeFix = 1;
+  const struct {
+    double x, z;
+    uint32_t flags;
+  } pols[] = {{100, 1, 0}, {200, 0, 0}, {300, 2, 0x10000000}, {1200, 1, 0}, {3000, 1, 0}};
+  for (const auto& p : pols) {
+    const int32_t id = layer_test::AddPol(*layer, {});
+    layer->GetPol(id)->Label = {p.x, 500, p.z};
+    layer->GetPol(id)->Flags = p.flags;
+    if (db->GetRecordCount() < id) db->AddRecords(id - db->GetRecordCount(), -1);
+    db->SetValueText(0, id, u"7", 0);
+    db->SetValueText(1, id, u"8", 0);
+    uint8_t record[104] = {};
+    record[0] = 104;
+    db->SetValue(2, id, record, 0, 104);
+  }
+  Draw(1, 0, 0, 3);
+  EXPECT_EQ(log.calls,
+            (std::vector<std::string>{"build 2 x1.000000", "draw 100 7,8, a0 k104", "draw 1200 7,8, a0 k104", "free"}));
+  EXPECT_EQ(dc.Calls("PatBlt").size(), 1u) << "the highlighted polygon";
+}
+
+// Centre marks: a filled circle at every polygon's centre point, in the highlight colour
+// for highlighted polygons; none without a centre point or with the marks switched off.
+TEST_F(ItemChartsTest, PolygonCentreMarksTakeTheHighlightColourOfHighlightedPolygons) {
+  RenderParams params;
+  ArcPen pen;
+  pen.Range0 = pen.Range1 = 112, pen.Color = 0x112233;
+  params.AddArcPens(&pen, 1, 0);
+  PolBrush lit;
+  lit.Range0 = lit.Range1 = 200, lit.Color = 0x0000FF;
+  params.AddPolBrushes(&lit, 1, 0);
+  project.defaultParams = &params;
+  project.sysEnv.arrowMetric = 2.0;
+  const struct {
+    double x, z;
+    uint32_t flags;
+  } pols[] = {{100, 1, 0x10000000}, {200, 1, 0}, {300, 2, 0x10000000}, {400, 0, 0}};
+  for (const auto& p : pols) {
+    const int32_t id = layer_test::AddPol(*layer, {});
+    layer->GetPol(id)->Label = {p.x, 500, p.z};
+    layer->GetPol(id)->Flags = p.flags;
+  }
+  for (int shown : {1, 0}) {
+    entry.Disps[size_t(2 * VltItemTypeToIndex(3))].LDShape[3] = uint8_t(shown);
+    VltDispMode marks;
+    marks.AddLayerDispMode(entry);
+    gfx::RecordingDC out;
+    VltPaint paint;
+    paint.Setup(nullptr, &out, &project, _ROTRECT{500, 500, 1000, 1000, 0}, _FRECT{0, 0, 1000, 1000},
+                _FRECT{0, 0, 1000, 1000}, 0, 96, 2500);
+    paint.SetDisplayMode(&marks);
+    paint.SetCurrentLayer(layer);
+    picture_paint::DrawPolygonCentreMarks(paint, 0);
+    const auto ellipses = out.Calls("Ellipse");
+    if (!shown) {
+      EXPECT_TRUE(ellipses.empty());
+      continue;
+    }
+    ASSERT_EQ(ellipses.size(), 3u) << "the polygon without a centre point has none";
+    const COLORREF want[3] = {0x0000FF, 0x112233, 0x0000FF};
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(ellipses[i].snapshot.brush.Log().color, want[i]) << i;
+    // A 2 mm mark at 96 dpi: radius 4 pixels about (100, 500).
+    EXPECT_NE(ellipses[0].args.find("96,496,105,505"), std::string::npos) << ellipses[0].args;
+  }
 }
 
 // Arcs chart at their label point: one without it gets none. The element display filter,

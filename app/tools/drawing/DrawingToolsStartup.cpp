@@ -4,6 +4,7 @@
 #include "app/doc/DocCommands.h"
 #include "app/tools/drawing/VltTrackDraw2.h"
 #include "app/tools/drawing/VltTrackDrawPt.h"
+#include "app/tools/drawing/VltTrackTRShape.h"
 #include "foundation/KwClassRegistry.h"
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
@@ -64,6 +65,7 @@ void VltDrawingToolsStartup(Runtime& runtime) {
   classes.Register(VltTrackDraw::ClassVltTrackDraw());
   classes.Register(VltTrackDraw2::ClassVltTrackDraw2());
   classes.Register(VltTrackDrawPt::ClassVltTrackDrawPt());
+  VltTrackTRShapeStartup(runtime);
   RegisterDocCommandHandler(u"OnDraw2Shape", StartShapeTool);
   RegisterDocCommandHandler(u"OnPointMove", [](CTrHoundDoc& doc, DocCommandCall&) { return StartPointTool(doc, 0); });
   RegisterDocCommandHandler(u"OnPointSymbol", [](CTrHoundDoc& doc, DocCommandCall&) { return StartPointTool(doc, 1); });

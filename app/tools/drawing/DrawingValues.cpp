@@ -20,8 +20,10 @@ int32_t ComboIndexToPenWidth(int32_t index) {
   return index >= 0 && index < 6 ? widths[index] : 1;
 }
 
-int32_t PenWidthToComboIndex(double millimetres) {
-  const int32_t w = int32_t(millimetres * 96 / 25.4);
+int32_t PenWidthToComboIndex(double millimetres) { return PenPixelsToComboIndex(millimetres * 96 / 25.4); }
+
+int32_t PenPixelsToComboIndex(double pixels) {
+  const int32_t w = int32_t(pixels);
   if (w > 22) return 5;
   if (w > 13) return 4;
   if (w > 8) return 3;

@@ -16,6 +16,8 @@ int32_t TransparencyStepToAlpha(int32_t step);
 int32_t ComboIndexToPenWidth(int32_t index);
 // The width-list entry for a width in millimetres.
 int32_t PenWidthToComboIndex(double millimetres);
+// The width-list entry for a width in pixels.
+int32_t PenPixelsToComboIndex(double pixels);
 
 // The circle display record.
 class CircleRecord {

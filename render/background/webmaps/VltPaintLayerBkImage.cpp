@@ -16,8 +16,8 @@
 #include "platform/CFile.h"
 #include "platform/KwFormat.h"
 #include "raster/image/VltImage.h"
-#include "render/background/images/DibCropMagnify.h"
 #include "render/background/images/ImageDrawTypes.h"
+#include "render/background/images/MagnifiedCutOut.h"
 #include "render/background/tiles/CJServiceKey.h"
 #include "render/background/tiles/TileHttpRead.h"
 #include "render/background/tiles/VltBackgroundScopes.h"
@@ -126,43 +126,12 @@ void VltPaint::DrawLayerBkImage(VltLayer* layer, const std::vector<uint8_t>* dib
   const uint8_t alpha = uint8_t(s.Alpha);
   const int32_t mode = s.AlphaFlag;
 
-  if ((s.OptionsC[0] != 0 || m_settings.imageDrawMode != 0) && scale > 2) {
-    const int32_t k = int32_t(std::lround(std::floor(std::min(scale, 256.0))));
-    const int32_t x0 = std::max(int32_t(std::floor(visible.x0)), 0);
-    const int32_t y0 = std::max(int32_t(std::floor(visible.y0)), 0);
-    const int32_t x1 = std::min(int32_t(std::ceil(visible.x1)), W - 1);
-    const int32_t y1 = std::min(int32_t(std::ceil(visible.y1)), H - 1);
-    PackedDib part;
-    if (x1 >= x0 && y1 >= y0) part = DibCropMagnify(x0, H - 1 - y1, x1 - x0 + 1, y1 - y0 + 1, k, dib);
-    if (!part.empty()) {
-      const double fx0 = double(x0) / W, fx1 = double(x1 + 1) / W;
-      const double fy0 = 1 - double(y1 + 1) / H, fy1 = 1 - double(y0) / H;
-      // Interpolated on the projected corners when the view is Web Mercator and the image
-      // lies in Web Mercator rows.
-      const bool projected = mercatorView && projection == 1;
-      WebMercator& wm = m_transform->Projector();
-      _FPOINT q[4];
-      for (int i = 0; i < 4; ++i) {
-        q[i] = c[i];
-        if (projected) {
-          _FPOINT ll;
-          layer->NativeToLonLat(c[i], ll);
-          q[i] = {wm.LonToX(ll.x), wm.LatToY(ll.y), 0};
-        }
-      }
-      auto P = [&](double u, double v) {
-        _FPOINT r{(1 - v) * ((1 - u) * q[0].x + u * q[3].x) + v * ((1 - u) * q[1].x + u * q[2].x),
-                  (1 - v) * ((1 - u) * q[0].y + u * q[3].y) + v * ((1 - u) * q[1].y + u * q[2].y), 0};
-        if (projected) {
-          const _FPOINT ll{r.x * 180 / wm.xScale, wm.YToLat(r.y), 0};
-          layer->LonLatToNative(ll, r);
-        }
-        return r;
-      };
-      const _FPOINT pc[4] = {P(fx0, fy0), P(fx0, fy1), P(fx1, fy1), P(fx1, fy0)};
-      DrawDib(&part, pc, colour, edit, transparency, s.TransparentColor, mode, alpha, flags);
-      return;
-    }
+  MagnifiedCutOut part;
+  if ((s.OptionsC[0] != 0 || m_settings.imageDrawMode != 0) && scale > 2 &&
+      MakeMagnifiedCutOut(*dib, visible, scale, c, *layer,
+                          mercatorView && projection == 1 ? &m_transform->Projector() : nullptr, part)) {
+    DrawDib(&part.dib, part.corners, colour, edit, transparency, s.TransparentColor, mode, alpha, flags);
+    return;
   }
   DrawDib(dib, c, colour, edit, transparency, s.TransparentColor, mode, alpha, flags | 1);
 }

@@ -191,6 +191,9 @@ class VltPicture : public VltPictureItem, public CoordInfo {
   int32_t NoGdiPlus = 0;
   int32_t TransparentEx = 0;
   COLORREF ImageColor = 0x808080;
+  // What a slave legend adds: bit 0 item counts, bit 1 entries without items kept, bit 2
+  // areas, bit 3 a total row.
+  int32_t PaletteSlaveOptions = 3;
 
  private:
   friend class VltPictureBodyIo;

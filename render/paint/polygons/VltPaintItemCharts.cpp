@@ -1,5 +1,5 @@
-// Attribute charts at items: for every chart field of the arc, node or point table of the
-// drawing layer, the chart built once and drawn at each item with the item's own values;
+// Attribute charts at items: for every chart field of the arc, node, polygon or point table
+// of the drawing layer, the chart built once and drawn at each item with the item's own values;
 // blank items get a white rectangle where their chart would go.
 #include <memory>
 #include <vector>
@@ -20,16 +20,26 @@ namespace {
 constexpr uint32_t kFlagHidden = 0x2, kFlagBlank = 0x10000000, kFlagLayersOnly = 0x20000000;
 constexpr int32_t kChartRecordKind = 104, kChartRecordSize = 104, kChartAlignAt = 87;
 
+constexpr int32_t kPolygons = 3;
+// Polygons flagged so are left out of their decorations as well.
+constexpr uint32_t kFlagPolygonExcluded = 0x8;
+
 bool AnyFlagged(const VltLayer& layer, int32_t kind, uint32_t mask) {
-  return kind == 1 ? layer.AnyArcFlagged(mask) : kind == 2 ? layer.AnyNodeFlagged(mask) : layer.AnyPntFlagged(mask);
+  return kind == 1           ? layer.AnyArcFlagged(mask)
+         : kind == 2         ? layer.AnyNodeFlagged(mask)
+         : kind == kPolygons ? layer.AnyPolFlagged(mask)
+                             : layer.AnyPntFlagged(mask);
 }
 
 bool HasItems(const VltLayer& layer, int32_t kind) {
-  return kind == 1 ? layer.HasArcs() : kind == 2 ? layer.HasNodes() : layer.HasPnts();
+  return kind == 1 ? layer.HasArcs() : kind == 2 ? layer.HasNodes() : kind == kPolygons ? layer.HasPols() : layer.HasPnts();
 }
 
 int32_t MaxId(const VltLayer& layer, int32_t kind) {
-  return kind == 1 ? layer.MaxArcId() : kind == 2 ? layer.MaxNodeId() : layer.MaxPntId();
+  return kind == 1           ? layer.MaxArcId()
+         : kind == 2         ? layer.MaxNodeId()
+         : kind == kPolygons ? layer.MaxPolId()
+                             : layer.MaxPntId();
 }
 
 // The item's flags and chart anchor; false for an item that is not live or has no anchor.
@@ -39,6 +49,11 @@ bool ItemAnchor(const VltLayer& layer, int32_t kind, int32_t id, uint32_t& flags
     if (!a || a->Label.z == 0) return false;
     flags = a->Flags;
     at = a->Label;
+  } else if (kind == kPolygons) {
+    const VltPol* p = layer.GetPol(id);
+    if (!p || p->Label.z == 0 || (p->Flags & kFlagPolygonExcluded)) return false;
+    flags = p->Flags;
+    at = p->Label;
   } else if (kind == 2) {
     const VltNode* n = layer.GetNode(id);
     if (!n) return false;
@@ -94,6 +109,13 @@ void VltPaint::DrawItemChartsOfKind(int32_t kind, const uint8_t* flags, int32_t 
   layer->SelectAttrFields(kind, slots, valueFields.data(), 100, set, switches.empty() ? nullptr : switches.data(),
                           m_printing, -1);
 
+  // Polygon charts reach further: a chart whose polygon's centre lies just outside the
+  // view still shows.
+  _FRECT reach = m_worldView;
+  if (kind == kPolygons) {
+    const double w = reach.maxx - reach.minx, h = reach.maxy - reach.miny;
+    reach = {reach.minx - w / 2, reach.miny - h / 2, reach.maxx + w / 2, reach.maxy + h / 2};
+  }
   const int32_t n = MaxId(*layer, kind);
   for (int32_t field : chartFields) {
     const std::unique_ptr<VltChartDef> def = ReadChartDef(*db->GetField(field));
@@ -112,8 +134,7 @@ void VltPaint::DrawItemChartsOfKind(int32_t kind, const uint8_t* flags, int32_t 
       uint32_t itemFlags = 0;
       _FPOINT at;
       if (!ItemAnchor(*layer, kind, id, itemFlags, at) || (itemFlags & kFlagHidden)) continue;
-      if (at.x < m_worldView.minx || at.x > m_worldView.maxx || at.y < m_worldView.miny || at.y > m_worldView.maxy)
-        continue;
+      if (at.x < reach.minx || at.x > reach.maxx || at.y < reach.miny || at.y > reach.maxy) continue;
       if (unions) {
         int32_t pilot = 0;
         if (layer->FindUnionOfMember(kind, id, &pilot) > 0 && !pilot) continue;

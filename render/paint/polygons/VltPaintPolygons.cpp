@@ -34,23 +34,7 @@ bool IsSeeThroughBrush(const PolBrush* b) {
 
 void FindPolPaintFields(VltDb* db, const std::vector<uint8_t>& flags, int32_t out[3]) {
   out[0] = out[1] = out[2] = -1;
-  if (!db) return;
-  int32_t realKey = -1;
-  const int32_t n = std::min<int32_t>(db->GetFieldCount(), int32_t(flags.size()));
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t type = db->GetFieldType(i, false, 10);
-    if ((flags[size_t(i)] & 1) && out[0] < 0) {
-      if (type == kVltTypeInteger || type == kVltTypeIntegerZeroForward || type == kVltTypeNumeric)
-        out[0] = i;
-      else if (type == kVltTypeReal && realKey < 0)
-        realKey = i;
-    }
-    if (flags[size_t(i)] & 2) {
-      if (type == kVltTypeColor && out[1] < 0) out[1] = i;
-      if (type == kVltTypeAlpha && out[2] < 0) out[2] = i;
-    }
-  }
-  if (out[0] < 0) out[0] = realKey;
+  if (db) db->FindPolygonPaintFields(flags, out[0], out[1], out[2]);
 }
 
 int32_t SelectPolygonLabelFields(VltPaint& paint, VltLayer* layer, int32_t set, AttrFieldSlots& slots,

@@ -192,7 +192,7 @@ class FakeServices : public VltTrackServices {
   void Beep() override { ++beeps; }
   int32_t MessageBox(const KwString& text, uint32_t, int32_t) override {
     boxes.push_back(text);
-    return 0;
+    return boxAnswer;
   }
   bool RunCopySaveDialog() override {
     ++copyDialogs;
@@ -215,6 +215,7 @@ class FakeServices : public VltTrackServices {
   int32_t beeps = 0;
   int32_t dpi = 96;
   uint32_t tick = 1000;
+  int32_t boxAnswer = 0;  // what every message box answers
   std::vector<_FPOINT> flagMarks;
   std::map<int32_t, _FPOINT> controlPoints;
   std::vector<KwString> boxes;

@@ -23,10 +23,9 @@ namespace {
 constexpr int kBrowserId = 1;
 constexpr uint32_t kAppIcon = 128;
 
-// Turns scripts off in the browser behind a wxWebView. The two WebKitGTK calls are looked up
-// in the already loaded browser library, so nothing more is linked; false when they are not
-// there (the caller then shows nothing rather than run the page).
-bool DisableScripts(wxWebView* view) {
+}  // namespace
+
+bool KwWebViewDisableScripts(wxWebView* view) {
   using GetSettings = void* (*)(void*);
   using SetBool = void (*)(void*, int);
   auto getSettings = reinterpret_cast<GetSettings>(dlsym(RTLD_DEFAULT, "webkit_web_view_get_settings"));
@@ -38,6 +37,8 @@ bool DisableScripts(wxWebView* view) {
   enableScript(settings, 0);
   return true;
 }
+
+namespace {
 
 // A path becomes a file URL; a URL stays as it is.
 wxString UrlOf(const KwString& address) {
@@ -58,7 +59,7 @@ HtmlViewFrame::HtmlViewFrame(const KwString& address, const wxString& title, wxW
   m_browser = wxWebView::New(this, kBrowserId, wxString(), wxDefaultPosition, GetClientSize());
   if (!m_browser) return;
   const bool application = HtmlViewIsApplicationPage(address);
-  if (application && !DisableScripts(m_browser)) {
+  if (application && !KwWebViewDisableScripts(m_browser)) {
     // Without a way to turn scripts off, an application page is not shown at all.
     m_browser->Destroy();
     m_browser = nullptr;

@@ -16,6 +16,10 @@ class wxTextCtrl;
 class wxPanel;
 
 class HtmlViewFrame;
+// Turns scripts off in the browser behind a wxWebView (the WebKitGTK calls are looked up in the
+// loaded browser library); false when they are not there, and the caller then shows nothing
+// rather than run the page.
+bool KwWebViewDisableScripts(wxWebView* view);
 // Creates the window at its remembered (or default) place, loads the address and waits until
 // the page is complete, at most about ten seconds while windows are repainted; returns it
 // hidden. Null when the window or its browser could not be made.

@@ -9,6 +9,7 @@
 #include "app/tools/drawing/CAttrTrackMenuDlg.h"
 #include "app/tools/drawing/wx/DrawingToolWindows.h"
 #include "model/db/VltFieldType.h"
+#include "tests/app/tools/drawing/WindowShots.h"
 #include "tests/ui/UiTestSession.h"
 #include "ui/base/wx/KwTableDialog.h"
 #include "ui/dialogs/wx/KwDialogBase.h"
@@ -16,15 +17,6 @@
 namespace {
 
 KwDialogProbe ProbeOf(wxDialog* dialog) { return static_cast<KwTableDialog*>(dialog)->Probe(); }
-
-void ShowForALook(const char* name) {
-  // Set to a folder, a picture of the screen goes there (for looking at the windows).
-  if (const char* dir = std::getenv("TRH_WINDOW_SHOTS")) {
-    ui_test::Settle(300);
-    const std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | convert xwd:- ") + dir + "/" + name + ".png";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-  }
-}
 
 TEST(DrawingWindowsGui, TheAttributeDialogShowsItsButtonsAndRows) {
   UI_REQUIRE_DISPLAY();
