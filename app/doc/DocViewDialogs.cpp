@@ -86,10 +86,13 @@ int32_t CTrHoundDoc::OnGridSettings(const std::vector<KwString>& /*args*/) {
   data.rectSpan = project->GetKeyInt(u"@GridRectSpan", 0);
   data.utmSpan = project->GetKeyInt(u"@GridUtmSpan", 0);
   data.project = project;
+  const int32_t opened = data.choice;
   const auto& dialog = GetDocViewDialogs().gridDialog;
   if (!dialog || !dialog(data)) return 1;
 
-  ChoiceToGridType(data.choice, m[At::Grid], m[At::GridType], KwGetProfileInt(u"TRDOC", u"GridUtmEx", 1));
+  // A grid type that no radio shows opens on another radio; it stays unless the user picked one.
+  if (data.choice != opened)
+    ChoiceToGridType(data.choice, m[At::Grid], m[At::GridType], KwGetProfileInt(u"TRDOC", u"GridUtmEx", 1));
   m[At::GridCoord] = uint8_t(data.showCoord);
   m[At::GridExtra] = data.planeZone;
   m[At::GridExtra + 1] = data.utmZone;

@@ -48,7 +48,7 @@ static bool DrawBackgroundStep(VltPaint& paint, VltDispMode* mode, uint16_t code
   auto sw = [&](int at) { return mode && mode->Block()[at] != 0; };
   switch (code) {
     case 2:
-      if (!lo && (sw(DispModeBlockAt::Grid) || sw(DispModeBlockAt::GridTypeUsed))) paint.DrawGrid();
+      if (!lo && (sw(DispModeBlockAt::Grid) || sw(DispModeBlockAt::GridParams2))) paint.DrawGrid();
       return true;
     case 21:
     case 22:

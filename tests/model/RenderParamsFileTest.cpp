@@ -192,10 +192,10 @@ TEST_F(RenderParamsTest, SystemPaletteLoadsAndMerges) {
   runtime.Find<KwResourceModules>()->AddModule(&module);
   std::unique_ptr<RenderParams> palette(RenderParams::LoadSystemPalette());
   ASSERT_TRUE(palette);
-  EXPECT_EQ(palette->GetArcPenCount(), 17);
+  EXPECT_EQ(palette->GetArcPenCount(), 19);
   EXPECT_EQ(palette->GetPolBrushCount(), 3);
   EXPECT_EQ(palette->GetPntPatCount(), 3);
-  for (int code : {100, 103, 111, 115, 121, 124, 131, 132, 141, 142})
+  for (int code : {100, 103, 111, 115, 121, 124, 131, 132, 141, 142, 143, 144})
     EXPECT_TRUE(palette->GetArcPen(code, 1, nullptr)) << code;
   for (int code : {200, 202, 203}) EXPECT_TRUE(palette->GetPolBrush(code, 1, nullptr)) << code;
   EXPECT_TRUE(PntPat::GetImageKind(palette->GetPntPat(301, 1, nullptr)) & kImageVSymbol);
@@ -209,7 +209,7 @@ TEST_F(RenderParamsTest, SystemPaletteLoadsAndMerges) {
   set.SetModified(0);
   set.MergeSystemPalette(1);
   EXPECT_FALSE(set.IsModified());
-  EXPECT_EQ(set.GetArcPenCount(), 17);
+  EXPECT_EQ(set.GetArcPenCount(), 19);
   EXPECT_EQ(set.GetArcPen(100, 1, nullptr)->Color, 0x00FF00u);
   EXPECT_EQ(set.GetPolBrushCount(), 3);
   runtime.Find<KwResourceModules>()->FreeAll();

@@ -65,7 +65,10 @@ class FakeProject : public VltPaintProject, public VltDispModeProject {
     const auto it = keyInts.find(key);
     return it == keyInts.end() ? def : it->second;
   }
-  double GetKeyDouble(const char16_t*, double def) const override { return def; }
+  double GetKeyDouble(const char16_t* key, double def) const override {
+    const auto it = keyTexts.find(key);
+    return it == keyTexts.end() ? def : std::stod(KwUtf16ToUtf8(it->second));
+  }
   std::vector<VltBase*> GetWebMapClients(int32_t kind) const override { return kind == 0 ? wmsClients : wmtsClients; }
   KwString GetKeyText(const char16_t* key) const override {
     const auto it = keyTexts.find(key);

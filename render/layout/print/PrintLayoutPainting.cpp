@@ -2,11 +2,14 @@
 
 #include <memory>
 
+#include "render/layout/grid/GridDraw.h"
 #include "render/layout/picture/PicturePainting.h"
 #include "render/layout/picture/PolygonCentreMarks.h"
 #include "render/layout/print/FrameText.h"
 #include "render/paint/VltMgrPaintProject.h"
 #include "render/paint/VltPaint.h"
+
+void PrintLayoutPainting::DrawGrid(VltPaint& paint) { DrawGrids(paint); }
 
 KwString PrintLayoutPainting::ExpandFrameText(VltPaint& paint, KwStringView text) {
   // Painters over a project manager know their project; others expand without one.

@@ -379,7 +379,9 @@ TEST_F(ViewJumpTest, GridSettingsGoToTheProjectAndTheSystemProject) {
   choose = [](GridDialogData&) {};
   ASSERT_EQ(doc->OnGridSettings({}), 1);
   EXPECT_EQ(seen.choice, 0);  // "表示しない"
-  EXPECT_EQ(m[At::Grid], 0);  // and OK turns the grid off
+  // An untouched OK keeps the grid and its type although no radio shows it.
+  EXPECT_EQ(m[At::Grid], 1);
+  EXPECT_EQ(m[At::GridType], 12);
   // The newer UTM types, read back on the same radio.
   KwWriteProfileInt(u"TRDOC", u"GridUtmEx", 2);
   choose = [](GridDialogData& d) { d.choice = 12; };

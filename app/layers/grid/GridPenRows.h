@@ -1,0 +1,14 @@
+#pragma once
+// The rows of the grid dialog's pen lists: a sample line of each pen style, and each width as
+// text beside a sample line. `chosen` is the list's chosen position; the chosen row and the
+// highlighted one are filled in orange tones, leaving a one-pixel white border.
+#include <cstdint>
+
+#include "platform/KwRecords.h"
+
+namespace gfx {
+class DC;
+}
+
+void DrawGridPenStyleRow(gfx::DC& dc, const RECT& row, int32_t item, int32_t chosen, bool highlighted);
+void DrawGridPenWidthRow(gfx::DC& dc, const RECT& row, int32_t item, int32_t chosen, bool highlighted);
