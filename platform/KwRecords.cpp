@@ -1,6 +1,8 @@
 #include "platform/KwRecords.h"
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 
 namespace {
 template <class LF>
@@ -276,4 +278,19 @@ void DECIMAL::Write(KwBinaryWriter& w) const {
   w.WriteU8(sign);
   w.WriteU32(Hi32);
   w.WriteU64(Lo64);
+}
+
+SYSTEMTIME KwLocalNow() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  SYSTEMTIME st;
+  st.wYear = uint16_t(tm.tm_year + 1900);
+  st.wMonth = uint16_t(tm.tm_mon + 1);
+  st.wDay = uint16_t(tm.tm_mday);
+  st.wDayOfWeek = uint16_t(tm.tm_wday);
+  st.wHour = uint16_t(tm.tm_hour);
+  st.wMinute = uint16_t(tm.tm_min);
+  st.wSecond = uint16_t(std::min(tm.tm_sec, 59));
+  return st;
 }

@@ -97,6 +97,8 @@ struct SYSTEMTIME {
   void Write(KwBinaryWriter& w) const;
   bool operator==(const SYSTEMTIME&) const = default;
 };
+// The local date and time now, to the second (a leap second reads as 59).
+SYSTEMTIME KwLocalNow();
 
 // 100-nanosecond intervals since 1601-01-01 UTC.
 struct FILETIME {

@@ -29,18 +29,8 @@ KwString PrintFooterText(const WinPrintInfo& info, DATE now) {
 }
 
 DATE PrintNow() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  SYSTEMTIME st{};
-  st.wYear = uint16_t(tm.tm_year + 1900);
-  st.wMonth = uint16_t(tm.tm_mon + 1);
-  st.wDay = uint16_t(tm.tm_mday);
-  st.wHour = uint16_t(tm.tm_hour);
-  st.wMinute = uint16_t(tm.tm_min);
-  st.wSecond = uint16_t(std::min(tm.tm_sec, 59));
   DATE d = 0;
-  SystemTimeToVariantTime(st, d);
+  SystemTimeToVariantTime(KwLocalNow(), d);
   return d;
 }
 

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include <cstdio>
+
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
@@ -134,6 +136,17 @@ std::optional<std::string> RunSystemPython(const std::string& script, const std:
     cmd.append(" ").append(part);
   if (std::system(cmd.c_str()) != 0) return std::nullopt;
   return ReadFileBytes(dir / "output.txt");
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
 }
 
 }  // namespace trh_test

@@ -75,4 +75,8 @@ std::optional<std::string> RunSystemPython(const std::string& script, const std:
 // the child ran to its end and `body` returned true.
 bool InChildWithFileSizeLimit(size_t limitBytes, const std::function<bool()>& body);
 
+// Runs a command line through the shell (tests run checking tools this way) and returns
+// what it wrote on its standard output.
+std::string Shell(const std::string& command);
+
 }  // namespace trh_test

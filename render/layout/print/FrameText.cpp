@@ -30,20 +30,6 @@ struct FrameTextClockSlot {
   FrameTextClock clock;
 };
 
-SYSTEMTIME LocalNow() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  SYSTEMTIME st{};
-  st.wYear = uint16_t(tm.tm_year + 1900);
-  st.wMonth = uint16_t(tm.tm_mon + 1);
-  st.wDay = uint16_t(tm.tm_mday);
-  st.wDayOfWeek = uint16_t(tm.tm_wday);
-  st.wHour = uint16_t(tm.tm_hour);
-  st.wMinute = uint16_t(tm.tm_min);
-  st.wSecond = uint16_t(tm.tm_sec);
-  return st;
-}
 
 DATE NowAsDate() {
   DATE d = 0;
@@ -325,7 +311,7 @@ SYSTEMTIME FrameTextNow() {
     std::lock_guard lock(slot.mutex);
     clock = slot.clock;
   }
-  return clock ? clock() : LocalNow();
+  return clock ? clock() : KwLocalNow();
 }
 
 bool SplitPointText(KwStringView text, KwString& first, KwString& second) {

@@ -30,16 +30,7 @@ namespace {
 
 using view_test::ViewTest;
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using trh_test::Shell;
 
 // A binary PPM as pdftoppm writes it: width, height and RGB rows.
 struct Ppm {

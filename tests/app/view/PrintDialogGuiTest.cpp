@@ -2,6 +2,8 @@
 // and text of the print dialog, its preview drawn, a print from it to the "PDF file" printer,
 // and the clipboard option greying the path and world file of the save dialog.
 #include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
@@ -40,16 +42,7 @@ class PdfOnlyPrinters : public KwCupsPrinters {
   }
 };
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using trh_test::Shell;
 
 void Shot(const char* suffix) {
   if (const char* shot = std::getenv("TRH_SHOT")) {

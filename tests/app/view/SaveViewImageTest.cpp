@@ -25,16 +25,7 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using trh_test::Shell;
 
 class SaveViewImageTest : public ViewTest {
  protected:
