@@ -13,6 +13,8 @@
 #include "online/tiles/VltCJBK.h"
 #include "model/project/VltMgr.h"
 #include "model/layer/VltLayer.h"
+#include "app/doc/DocViewDialogs.h"
+#include "app/layers/grid/wx/CDispGridDlg.h"
 #include "app/view/ViewAttrTip.h"
 #include "app/view/ViewLinks.h"
 #include "app/view/wx/TrHoundViewWnd.h"
@@ -126,6 +128,8 @@ bool CTrHoundApp::OnInit() {
     GetViewInputSlots().showCursorInfo = [](CTrHoundView& view, const _FPOINT& world, int32_t mode) {
       view.ShowCursorInfo(&world, mode == 1);
     };
+    // The grid settings dialog behind the grid command (only the running program opens it).
+    GetDocViewDialogs().gridDialog = [](GridDialogData& data) { return RunGridDialogForCommand(data); };
     // The attribute tooltip of the main map view: shown on hover, hidden on leaving and on
     // larger moves unless the owner keeps it (auto-hide off) or the pointer went into it.
     ViewInputSlots& tips = GetViewInputSlots();
