@@ -7,11 +7,9 @@
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 
-#include <sys/stat.h>
-
-#include <ctime>
-
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -276,11 +274,15 @@ void ImageShowFrame::RunCommand(int id) {
       std::error_code ec;
       const auto bytes = std::filesystem::file_size(PathOf(path), ec);
       KwString date;
-      struct stat st {};
-      if (::stat(KwUtf16ToUtf8(path).c_str(), &st) == 0) {
+      std::error_code timeError;
+      const auto written = std::filesystem::last_write_time(PathOf(path), timeError);
+      if (!timeError) {
+        const std::time_t t =
+            std::chrono::system_clock::to_time_t(
+            std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(written)));
         char buf[32];
         std::tm local{};
-        localtime_r(&st.st_mtime, &local);
+        localtime_r(&t, &local);
         std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &local);
         date = KwUtf8ToUtf16(buf);
       }

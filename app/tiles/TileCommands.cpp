@@ -65,6 +65,26 @@ void TileCommands::SetAppBkMapMode(uint8_t mode) {
   }
 }
 
+void TileCommands::MarkAppModified() {
+  if (VltMgr* app = m_port.AppProject()) app->SetModified(1);
+}
+
+void TileCommands::ApplyBkMapChoice(VltMgr& project, const Target& t) {
+  const VltCJBK& layer = *t.layer;
+  SetBkMapMode(t.mode, layer.tileMode);
+  if (!t.sub)
+    if (VltCJBK* app = AppLayer()) {
+      app->xyzMapWord = layer.xyzMapWord;
+      app->zoomBandWord = layer.zoomBandWord;
+      app->tileMode = layer.tileMode;
+      SetAppBkMapMode(layer.tileMode);
+    }
+  MarkModified(&project);
+  m_port.Redraw();
+  m_port.RefreshIndexMap();
+  m_port.RefreshLayersBar();
+}
+
 int32_t TileCommands::OnTileSetup() {
   VltMgr* project = m_port.Project();
   VltCJBK* layer = MainTileLayer(project);
@@ -176,18 +196,7 @@ int32_t TileCommands::OnBkMapSettings(int32_t a) {
     default:
       return -1;
   }
-  SetBkMapMode(t.mode, layer.tileMode);
-  if (!t.sub)
-    if (VltCJBK* app = AppLayer()) {
-      app->xyzMapWord = layer.xyzMapWord;
-      app->zoomBandWord = layer.zoomBandWord;
-      app->tileMode = layer.tileMode;
-      SetAppBkMapMode(layer.tileMode);
-    }
-  MarkModified(project);
-  m_port.Redraw();
-  m_port.RefreshIndexMap();
-  m_port.RefreshLayersBar();
+  ApplyBkMapChoice(*project, t);
   return 1;
 }
 
@@ -200,19 +209,8 @@ int32_t TileCommands::OnBkMapKind(int32_t n) {
   if (n < 0 || n >= int32_t(layer.zoomMapTables.size()) - 1) return -1;
   layer.zoomMapTables[0] = layer.zoomMapTables[size_t(n) + 1];
   layer.tileMode = uint8_t(VltCJBK::kModeCustomTable + 1 + n);
-  SetBkMapMode(t.mode, layer.tileMode);
-  if (!t.sub)
-    if (VltCJBK* app = AppLayer()) {
-      // The painter copies the kind's pattern itself, so the mode is all the copy needs.
-      app->xyzMapWord = layer.xyzMapWord;
-      app->zoomBandWord = layer.zoomBandWord;
-      app->tileMode = layer.tileMode;
-      SetAppBkMapMode(layer.tileMode);
-    }
-  MarkModified(project);
-  m_port.Redraw();
-  m_port.RefreshIndexMap();
-  m_port.RefreshLayersBar();
+  // The painter copies the kind's pattern itself, so the mode is all the copy needs.
+  ApplyBkMapChoice(*project, t);
   return 1;
 }
 
@@ -228,7 +226,7 @@ int32_t TileCommands::OnBkMapSelect(int32_t v) {
   if (!t.sub)
     if (VltCJBK* app = AppLayer()) {
       app->whitening = 10 * v;
-      if (VltMgr* a = m_port.AppProject()) a->SetModified(1);
+      MarkAppModified();
     }
   m_port.Redraw();
   return 1;
@@ -253,7 +251,7 @@ int32_t TileCommands::OnBkMapDisplayMode(int32_t t) {
     if (VltCJBK* app = AppLayer()) {
       app->monotone = layer.monotone;
       app->contrastReduction = layer.contrastReduction;
-      if (VltMgr* a = m_port.AppProject()) a->SetModified(1);
+      MarkAppModified();
     }
   m_port.ResetView();
   m_port.Redraw();
@@ -269,7 +267,7 @@ int32_t TileCommands::OnToggleTileOption() {
   MarkModified(project);
   if (VltCJBK* app = AppLayer()) {
     app->elevationOption = layer->elevationOption;
-    if (VltMgr* a = m_port.AppProject()) a->SetModified(1);
+    MarkAppModified();
   }
   return 1;
 }

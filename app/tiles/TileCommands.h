@@ -131,6 +131,10 @@ class TileCommands {
   // The application's layer and display mode, null when there is no application project.
   VltCJBK* AppLayer();
   void SetAppBkMapMode(uint8_t mode);
+  void MarkAppModified();
+  // The end of a background-map choice: the mode into the display mode, the choice mirrored
+  // into the application's layer (main view only), then the redraws.
+  void ApplyBkMapChoice(VltMgr& project, const Target& t);
   void AppendLink(VltMgr& project, CJKmlLink link);
 
   TileDocPort& m_port;

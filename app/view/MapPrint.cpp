@@ -1,6 +1,5 @@
 #include "app/view/MapPrint.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -29,6 +28,7 @@
 #include "render/layout/WinPrintInfo.h"
 #include "ui/base/KwUiServices.h"
 #include "ui/dialogs/KwPrintDialog.h"
+#include "platform/KwSystemQuery.h"
 
 namespace {
 
@@ -216,8 +216,8 @@ int32_t PrintBandLimitMB(int32_t settingMB, bool rotated) {
 }
 
 int64_t PrintBandCeiling() {
-  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
-  const int64_t half = pages > 0 && pageSize > 0 ? int64_t(pages) * pageSize / 2 : kBandCeiling;
+  const KwMemoryFigures memory = KwQueryMemory();
+  const int64_t half = memory.machineKnown && memory.totalRam > 0 ? int64_t(memory.totalRam / 2) : kBandCeiling;
   return std::min(half, kBandCeiling);
 }
 
