@@ -32,6 +32,17 @@ class FakeShapes : public LtShapeAccess {
     for (auto& e : elements[shape.GetId()]) n += e.visible ? 1 : 0;
     return n;
   }
+  // Bounds of the visible elements by shape id (absent: none), and the opacities set.
+  std::map<uint32_t, _FRECT> bounds;
+  std::map<uint32_t, int32_t> alphas;
+  int32_t GetVisibleBounds(VltBase& shape, _FRECT& rect) override {
+    auto it = bounds.find(shape.GetId());
+    if (it == bounds.end()) return 0;
+    rect = it->second;
+    return CountVisibleElements(shape);
+  }
+  bool GetElementExtent(VltBase& shape, int32_t, _FRECT& rect) override { return GetVisibleBounds(shape, rect) > 0; }
+  void SetAlpha(VltBase& shape, int32_t alpha) override { alphas[shape.GetId()] = alpha; }
 };
 
 class FakeMessages : public LtMessages {
@@ -48,6 +59,14 @@ class FakeMessages : public LtMessages {
 class FakeMeshes : public LtHeightMeshAccess {
  public:
   bool HasManager(VltMgr&) override { return true; }
+  // The manager's mesh names.
+  std::vector<KwString> meshes;
+  int32_t drawImage = -1;
+  void SetDrawImage(VltMgr&, bool draw) override { drawImage = draw ? 1 : 0; }
+  bool RemoveMeshesNamed(VltMgr&, const KwString& name) override {
+    std::erase(meshes, name);
+    return meshes.empty();
+  }
 };
 
 class FakePictures : public LtPictureAccess {
@@ -69,6 +88,9 @@ class FakeWmts : public LtWmtsAccess {
   std::vector<KwString> titles;
   int32_t Count(VltMgr&) override { return int32_t(titles.size()); }
   KwString Title(VltMgr&, int32_t i) override { return titles[size_t(i)]; }
+  std::map<KwString, int32_t> alphas;  // by title
+  void SetAlpha(VltMgr&, int32_t i, int32_t level) override { alphas[titles[size_t(i)]] = level; }
+  void Remove(VltMgr&, int32_t i) override { titles.erase(titles.begin() + i); }
 };
 
 class FakeImage : public VltLayerImage {
