@@ -51,19 +51,19 @@ KwDialogTable LayerFontDlgTable() {
   using K = KwControlKind;
   KwDialogTable t{2013, u"外部データ名称等表示設定", {}};
   auto& c = t.controls;
+  // The sections stand one under the other, so that the size box's long text shows whole.
   for (int s = 0; s < 3; ++s) {
     const int32_t box = kSectionBoxIds[s];
-    c.push_back({box, K::GroupBox, kHeadings[s], {}, 0, 0});
+    c.push_back({box, K::GroupBox, kHeadings[s], {}, 0, s});
     c.push_back({IDC_STATIC, K::Static, u"文字列表示対象フィールド", {}, 0, 0, {}, box});
-    c.push_back({kListIds[s], K::Custom, u"", {}, 0, 1, {110, 90}, box, u"KwCheckListBox"});
+    c.push_back({kListIds[s], K::Custom, u"", {}, 0, 1, {200, 44}, box, u"KwCheckListBox"});
     c.push_back({IDC_STATIC, K::Static, u"表示フォント(&F)", {}, 0, 2, {}, box});
-    c.push_back({kLabelIds[s], K::Static, u"", {}, 0, 3, {110, 0}, box});
-    c.push_back({kFontButtonIds[s], K::Button, u"参照...", {}, 0, 3, {}, box});
-    c.push_back({kDynamicIds[s], K::CheckBox, u"「動的サイズ」（表示縮尺に連動してサイズが変化します）", {}, 0, 4,
-                 {110, 20}, box});
+    c.push_back({kLabelIds[s], K::Static, u"", {}, 0, 2, {120, 0}, box});
+    c.push_back({kFontButtonIds[s], K::Button, u"参照...", {}, 0, 2, {}, box});
+    c.push_back({kDynamicIds[s], K::CheckBox, u"「動的サイズ」（表示縮尺に連動してサイズが変化します）", {}, 0, 3, {}, box});
   }
-  c.push_back({IDOK, K::Button, u"OK", {}, kKwDefault, 1});
-  c.push_back({IDCANCEL, K::Button, u"キャンセル", {}, 0, 1});
+  c.push_back({IDOK, K::Button, u"OK", {}, kKwDefault, 3});
+  c.push_back({IDCANCEL, K::Button, u"キャンセル", {}, 0, 3});
   return t;
 }
 
