@@ -157,6 +157,11 @@ TEST(LayerTreeDialogsGui, AMenuCommandChosenInThePanelHidesTheLayerAndItsGroupOv
     bar->BuildTree(project.get());
     ui_test::Settle(150);
     LayersTreeCtrl2* tree = bar->GetTree();
+    // A command table of the frame that disables its command of the tree's id leaves the
+    // tree working.
+    frame->Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, tree->GetId());
+    tree->UpdateWindowUI();
+    EXPECT_TRUE(tree->IsEnabled());
     const wxTreeItemId item = tree->ItemOf(bar->Model().FindItemByTag(LtTag::kLayer + layer->GetId(), bar->Model().Root()));
     ASSERT_TRUE(item.IsOk());
     wxRect text;
