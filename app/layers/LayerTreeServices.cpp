@@ -11,10 +11,29 @@
 int32_t LtShapeAccess::Count(VltMgr& project) { return static_cast<int32_t>(project.Held().shapes.size()); }
 VltBase* LtShapeAccess::ShapeAt(VltMgr& project, int32_t index) { return project.FindShape(index, true); }
 VltBase* LtShapeAccess::ShapeById(VltMgr& project, uint32_t id) { return project.FindShape(int32_t(id), false); }
-int32_t LtShapeAccess::GetElementCount(VltBase&) { return 0; }
-bool LtShapeAccess::GetVisibleElement(VltBase&, int32_t, LtShapeElement&) { return false; }
-int32_t LtShapeAccess::CountVisibleElements(VltBase&) { return 0; }
-int32_t LtShapeAccess::GetAlpha(VltBase&) { return -1; }
+// Shapes of the drawing-shape class answer from their elements; a shape kept unread has none.
+int32_t LtShapeAccess::GetElementCount(VltBase& shape) {
+  auto* set = dynamic_cast<TRShape*>(&shape);
+  return set ? set->GetElementCount() : 0;
+}
+bool LtShapeAccess::GetVisibleElement(VltBase& shape, int32_t index, LtShapeElement& out) {
+  auto* set = dynamic_cast<TRShape*>(&shape);
+  const TRShape::TRElm* element = set ? set->GetVisibleElement(index) : nullptr;
+  if (!element) return false;
+  out.type = element->type;
+  out.visible = element->visible;
+  out.name = element->name;
+  out.text.clear();
+  return true;
+}
+int32_t LtShapeAccess::CountVisibleElements(VltBase& shape) {
+  auto* set = dynamic_cast<TRShape*>(&shape);
+  return set ? TRShape::CountVisibleElements(set) : 0;
+}
+int32_t LtShapeAccess::GetAlpha(VltBase& shape) {
+  auto* set = dynamic_cast<TRShape*>(&shape);
+  return set ? set->GetAlpha() : -1;
+}
 bool LtShapeAccess::CanPaste() { return false; }
 int32_t LtShapeAccess::GetVisibleBounds(VltBase& shape, _FRECT& rect) {
   auto* set = dynamic_cast<TRShape*>(&shape);

@@ -28,8 +28,8 @@ struct LtShapeElement {
 };
 
 // Drawing shapes of a project. Shapes are addressed by their id; the default reads the
-// project's held shape list (names and statuses from the base object) and gives them no
-// elements until the drawing-shape library supplies its own.
+// project's held shape list and the elements of the drawing-shape objects in it (a shape
+// kept unread has none).
 class LtShapeAccess {
  public:
   virtual ~LtShapeAccess() = default;

@@ -6,6 +6,7 @@
 #include "app/layers/LayerTreeTestUtil.h"
 #include "app/tools/drawing/DrawingValues.h"
 #include "model/render/RenderParams.h"
+#include "model/shapes/TRShape.h"
 
 namespace {
 
@@ -597,6 +598,32 @@ TEST_F(LayerTreeCommandsTest, EditingAPointItemPassesItsCircleModeAndZoomsToAMin
   // A missing item does nothing.
   Run(10005, itemTag, 9);
   EXPECT_EQ(host.zooms.size(), 2u);
+}
+
+// The panel's own shape access reads the drawing-shape objects of the project.
+TEST_F(LayerTreeCommandsTest, DrawingShapesOfTheProjectAreZoomedAndMadeTransparent) {
+  auto* shape = new TRShape();
+  shape->SetName(u"S");
+  TRShape::TRPoint point;
+  point.position = _FPOINT{140, 35, 0};
+  point.name = u"P";
+  shape->AddPoint(point);
+  project->AddShape(shape);
+  LtServices plain;
+  plain.document = document;
+  plain.messages = messages;
+  LayerTreeModel own(plain);
+  own.BuildTree(project.get());
+  LtShapeElement element;
+  ASSERT_TRUE(plain.shapes->GetVisibleElement(*shape, 1, element));
+  EXPECT_EQ(element.type, 1);
+  EXPECT_EQ(element.name, u"P");
+  LayerTreeCommands commands(own, host);
+  commands.Run(10005, PackItemValue(LtTag::kDrawing, 0, 0));
+  ASSERT_EQ(host.zooms.size(), 1u);
+  EXPECT_NEAR(host.zooms[0].maxx - host.zooms[0].minx, 1.0 / 60, 1e-12);
+  commands.Run(10104, PackItemValue(LtTag::kDrawing + shape->GetId(), 0, 0));
+  EXPECT_EQ(shape->GetAlpha(), 153);
 }
 
 }  // namespace
