@@ -66,6 +66,12 @@ void LayerTreeCommands::RunEntryOrTell(KwStringView entry, int32_t value, std::v
   if (!m_host.RunDocEntry(entry, value, 0, std::move(args), &result)) Tell(kLtNotAvailable);
 }
 
+void LayerTreeCommands::RunDrawingData(int32_t code, std::vector<KwString> args) {
+  // The drawing-data entry answers 0 for the codes whose work the program does not have.
+  int32_t result = 0;
+  if (!m_host.RunDocEntry(u"OnDrawingData", code, 0, std::move(args), &result) || result == 0) Tell(kLtNotAvailable);
+}
+
 void LayerTreeCommands::Export(bool geoJson, const std::vector<int32_t>& indexes) {
   if (!m_host.ExportLayers(geoJson, indexes)) Tell(kLtNotAvailable);
 }
@@ -463,9 +469,9 @@ void LayerTreeCommands::OnDrawingData(int32_t id, VltMgr& project) {
       }
       Redraw();
       return;
-    case 10020: return RunEntryOrTell(u"OnDrawingData", 71);
-    case 10021: return RunEntryOrTell(u"OnDrawingData", 73);
-    case 10023: return RunEntryOrTell(u"OnDrawingData", 6);
+    case 10020: return RunDrawingData(71);
+    case 10021: return RunDrawingData(73);
+    case 10023: return RunDrawingData(6);
     case 10067: return;
     default:
       if (const int32_t kind = DrawKindOf(id)) {
@@ -512,7 +518,7 @@ void LayerTreeCommands::OnShape(int32_t id, uint32_t tag, VltMgr& project) {
     case 10020:
     case 10021:
     case 10023:
-      return RunEntryOrTell(u"OnDrawingData", id == 10020 ? 7 : id == 10021 ? 72 : 6, {KwFormat(u"%d", index)});
+      return RunDrawingData(id == 10020 ? 7 : id == 10021 ? 72 : 6, {KwFormat(u"%d", index)});
     default:
       if (const int32_t kind = DrawKindOf(id)) {
         int32_t result = 0;

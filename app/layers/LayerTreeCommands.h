@@ -93,6 +93,7 @@ class LayerTreeCommands {
   void ZoomFolder(VltFolder<VltLayer>& folder, bool project, VltMgr& mgr);
   // A document entry, or the notice when the program has none.
   void RunEntryOrTell(KwStringView entry, int32_t value, std::vector<KwString> args = {});
+  void RunDrawingData(int32_t code, std::vector<KwString> args = {});
   void Export(bool geoJson, const std::vector<int32_t>& indexes);
   void Redraw();
   void Tell(const KwString& text);

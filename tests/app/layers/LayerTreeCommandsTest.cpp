@@ -21,6 +21,7 @@ class FakeHost : public LtCommandHost {
   };
   std::vector<Entry> entries;
   bool hasEntries = true;
+  int32_t entryResult = 1;
   uint32_t editLayer = 0;
   int resets = 0, toolsEnded = 0;
   _FRECT view{139, 35, 140, 36};
@@ -36,7 +37,7 @@ class FakeHost : public LtCommandHost {
                    int32_t* result) override {
     if (!hasEntries) return false;
     entries.push_back({KwString(entry), value, value2, std::move(args)});
-    *result = 1;
+    *result = entryResult;
     return true;
   }
   void SetEditLayerId(uint32_t id) override { editLayer = id; }
@@ -566,6 +567,10 @@ TEST_F(LayerTreeCommandsTest, ShapeCommandsUseTheWholeIdAndTheShapesIndex) {
   EXPECT_EQ(host.entries[1].entry, u"OnDrawShape");
   EXPECT_EQ(host.entries[1].value, 41);
   EXPECT_EQ(host.entries[1].value2, 1);
+  // An entry that has no work for the code says so.
+  host.entryResult = 0;
+  Run(10020, LtTag::kDrawing + 0x12345);
+  EXPECT_EQ(messages->shown, (std::vector<KwString>{kLtNotAvailable}));
   Run(10067, LtTag::kElement + 0x12345, 1);
   ASSERT_EQ(host.tools.size(), 1u);
   EXPECT_EQ(host.tools[0].first, u"VltTrackTRShape2");
