@@ -104,6 +104,8 @@ class LayerTreeModel {
 
   LtServices& Services() { return m_services; }
   void SetView(LtTreeView* view) { m_view = view; }
+  // Repaints the tree window (texts and check images are read again).
+  void Repaint() { NotifyRepaint(); }
 
   // ---- item values ----
   int32_t SetItemValue(int32_t key, uint32_t tag, uint32_t sub, uint32_t field);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/KwTypes.h"
 #include "model/project/VltProjectItems.h"
 #include "platform/KwString.h"
 
@@ -27,8 +28,8 @@ struct LtShapeElement {
 };
 
 // Drawing shapes of a project. Shapes are addressed by their id; the default reads the
-// project's held shape list (names and statuses from the base object) and gives them no
-// elements until the drawing-shape library supplies its own.
+// project's held shape list and the elements of the drawing-shape objects in it (a shape
+// kept unread has none).
 class LtShapeAccess {
  public:
   virtual ~LtShapeAccess() = default;
@@ -45,6 +46,11 @@ class LtShapeAccess {
   virtual int32_t GetAlpha(VltBase& shape);
   // Whether drawing-shape data is on the clipboard.
   virtual bool CanPaste();
+  // The bounds of the shape's visible elements: how many elements they cover (0: none).
+  virtual int32_t GetVisibleBounds(VltBase& shape, _FRECT& rect);
+  // The extent of the 1-based element; false when it has none.
+  virtual bool GetElementExtent(VltBase& shape, int32_t index, _FRECT& rect);
+  virtual void SetAlpha(VltBase& shape, int32_t alpha);
 };
 
 // Height meshes: the default is the state before the height-mesh library is linked in,
@@ -55,6 +61,11 @@ class LtHeightMeshAccess {
   virtual bool HasManager(VltMgr& project);
   // Opacity of the manager's map image; -1 when unknown.
   virtual int32_t GetImageAlpha(VltMgr& project);
+  // Whether the manager draws its map image.
+  virtual void SetDrawImage(VltMgr& project, bool draw);
+  // Removes the meshes and wide meshes named `name`; true when the manager then holds
+  // neither (the caller then drops it).
+  virtual bool RemoveMeshesNamed(VltMgr& project, const KwString& name);
 };
 
 // Pictures of the project's picture folder (the picture class replaces the kept objects
@@ -66,6 +77,10 @@ class LtPictureAccess {
   virtual void SetOrder(VltPictureItem& picture, int32_t order);
   // The picture's opacity when its alpha is enabled.
   virtual bool GetEnabledAlpha(VltPictureItem& picture, int32_t& alpha);
+  // Enables the picture's alpha with that opacity.
+  virtual void SetAlpha(VltPictureItem& picture, int32_t alpha);
+  // The picture's frame as a longitude/latitude rectangle; false without a frame.
+  virtual bool GetLonLatExtent(VltPictureItem& picture, _FRECT& rect);
 };
 
 // The project's WMTS sources (title and opacity).
@@ -76,6 +91,10 @@ class LtWmtsAccess {
   virtual KwString Title(VltMgr& project, int32_t index);
   // The source's "alphalevel", or -1 when not known.
   virtual int32_t AlphaLevel(VltMgr& project, int32_t index);
+  // Sets the source's "alpha" flag and "alphalevel".
+  virtual void SetAlpha(VltMgr& project, int32_t index, int32_t level);
+  // Deletes the source and takes it out of the list.
+  virtual void Remove(VltMgr& project, int32_t index);
 };
 
 // The document the panel shows: the edit layer and the redraw of the map views.

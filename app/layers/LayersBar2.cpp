@@ -127,6 +127,9 @@ LayersTreeCtrl2::LayersTreeCtrl2(wxWindow* parent, LtServices services)
   Bind(wxEVT_TREE_ITEM_COLLAPSED, &LayersTreeCtrl2::OnExpandedOrCollapsed, this);
   Bind(wxEVT_TREE_ITEM_GETTOOLTIP, &LayersTreeCtrl2::OnToolTip, this);
   Bind(wxEVT_MENU, &LayersTreeCtrl2::OnMenu, this, kFirstCommand, kLastCommand);
+  // The tree's id is also a command id of the frame's tables, whose update handlers would
+  // disable it (and with it every click on the tree): the tree keeps its own state.
+  Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent&) {});
 }
 
 LayersTreeCtrl2::~LayersTreeCtrl2() {

@@ -1,7 +1,7 @@
 // The end-to-end test's helper: it writes the project the program is started with, paints
 // the map view the program should be showing (from the view area the program keeps in its
 // settings and the view's size on the screen), and reads a saved project back.
-//   e2e_tool write PROJECT
+//   e2e_tool write PROJECT [grouped]     grouped: the layers stand in groups of the layer tree
 //   e2e_tool render PROJECT SETTINGS WIDTH HEIGHT OUT.png
 //   e2e_tool readback PROJECT          prints "view CX CY WIDTH HEIGHT" of its view-state block
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/doc/CTrHoundDoc.h"
@@ -85,7 +86,7 @@ fs::path TempFolder() {
 
 // Blocks, roads and wells over 2 km by 1.5 km of the new document's plane-rectangular
 // system, each kind in a layer of its own.
-int Write(const char* path) {
+int Write(const char* path, bool grouped) {
   const fs::path folder = TempFolder();
   int status = 1;
   {
@@ -125,6 +126,22 @@ int Write(const char* path) {
     wells->Recalc();
     mgr.AddLayer(roads);
     mgr.AddLayer(wells);
+    if (grouped) {
+      // Groups as an import makes them: a folder of the layer root per group.
+      VltFolder<VltLayer>* root = mgr.GetLayerRoot();
+      for (const auto& [title, members] : {std::pair{u"街区", std::vector<VltLayer*>{&blocks}},
+                                           std::pair{u"道路網", std::vector<VltLayer*>{roads, wells}}}) {
+        auto* group = new VltFolder<VltLayer>();
+        group->SetTitle(title);
+        root->AddFolder(group);
+        for (VltLayer* layer : members) {
+          root->RemoveItemById(layer->GetId(), false);
+          group->AddItem(layer);
+        }
+      }
+      wells->SetKey(u"Description", u"<h3>井戸</h3><p>調査地点 12 か所</p>");
+      mgr.UpdateLayerOrder();
+    }
     // Nothing drawn over the map but the map.
     mgr.SetKeyInt(u"CenterMarker", 0);
     mgr.SetKeyInt(u"Compass", 0);
@@ -202,7 +219,8 @@ int ReadBack(const char* project) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && !std::strcmp(argv[1], "write")) return Write(argv[2]);
+  if ((argc == 3 || argc == 4) && !std::strcmp(argv[1], "write"))
+    return Write(argv[2], argc == 4 && !std::strcmp(argv[3], "grouped"));
   if (argc == 7 && !std::strcmp(argv[1], "render"))
     return Render(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
   if (argc == 3 && !std::strcmp(argv[1], "readback")) return ReadBack(argv[2]);

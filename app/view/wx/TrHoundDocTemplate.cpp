@@ -18,6 +18,8 @@
 #include "app/doc/DocTrackServices.h"
 #include "app/layers/LayerTreeModel.h"
 #include "app/layers/LayersBar2.h"
+#include "app/layers/wx/LayerTreeDialogs.h"
+#include "app/layers/wx/LayerTreeHost.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CTrHound2App.h"
 #include "app/shell/CTrSplitterWnd.h"
@@ -51,43 +53,6 @@ class DocLayerAccess : public LtDocumentAccess {
 
  private:
   CTrHoundDoc& m_doc;
-};
-
-// The layers panel's commands that have landed; the others are not yet handled.
-class DocTreeCommands : public LtCommandHandler {
- public:
-  DocTreeCommands(CTrHoundDoc& doc, wxWindow* parent) : m_doc(doc), m_parent(parent) {}
-  void OnTreeCommand(int32_t id, uint64_t itemValue) override {
-    const uint32_t tag = static_cast<uint32_t>(itemValue);
-    switch (id) {
-      case 10051:
-      case 10052:
-      case 10053: {
-        // Field setup of the layer's points, arcs or polygons.
-        const int32_t kind = id == 10051 ? 4 : id == 10052 ? 1 : 3;
-        if (EditLayerFields(LayerTreeModel::LayerFromTag(tag), kind, m_parent)) m_doc.RedrawViews(0);
-        break;
-      }
-      default:
-        // The web tile item's kinds, customisation, hiding and transparency.
-        if (LtTag::Kind4(tag) == LtTag::kBackground) {
-          KwString entry;
-          int32_t value = 0;
-          if (TileTreeCommandOf(id, entry, value)) RunTileTreeCommand(m_doc, entry, value);
-        }
-        break;
-    }
-  }
-
- private:
-  static void RunTileTreeCommand(CTrHoundDoc& doc, const KwString& entry, int32_t value) {
-    if (const DocCommandHandler* handler = FindDocCommandHandler(entry)) {
-      DocCommandCall call{0, value, 0, {}};
-      (*handler)(doc, call);
-    }
-  }
-  CTrHoundDoc& m_doc;
-  wxWindow* m_parent;
 };
 
 constexpr uint32_t kIdFileSave = 57603, kIdFileSaveAs = 57604;
@@ -126,6 +91,7 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
   GetDocViewDialogs().showSearchAll = [] { ShowSearchAllDlg(); };
   // The ribbon's document and view commands go through the document's dispatcher.
   RegisterTileCommandHandlers();
+  RegisterDisplacementCommand();
   AddDocumentCommands(m_docCommands, *m_doc);
 }
 
@@ -167,8 +133,11 @@ void TrHoundDocTemplate::InstallSlots() {
   frame.createLayerPanel = [this](wxWindow* parent) -> wxWindow* {
     LtServices services;
     services.document = std::make_shared<DocLayerAccess>(*m_doc);
-    services.commands = std::make_shared<DocTreeCommands>(*m_doc, parent);
+    auto commands = std::make_shared<LtTreeCommandHandler>(
+        MakeDocTreeHost(*m_doc, [this] { return GetActiveMapView(); }, parent));
+    services.commands = commands;
     m_layers = CreateLayersBar(parent, services);
+    commands->Attach(&m_layers->Model());
     m_layers->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
       if (e.GetEventObject() == m_layers) m_layers = nullptr;
       e.Skip();
