@@ -38,20 +38,10 @@ void HoldForInspection() {
   if (const char* ms = std::getenv("TRH_UI_HOLD_MS")) ui_test::Settle(std::atoi(ms));
 }
 
-// Runs `step` once, `ms` after now, from inside whatever loop is running then (a popup menu's).
-void After(int ms, std::function<void()> step) {
-  auto* timer = new wxTimer();
-  timer->Bind(wxEVT_TIMER, [timer, step = std::move(step)](wxTimerEvent&) {
-    step();
-    timer->CallAfter([timer] { delete timer; });
-  });
-  timer->StartOnce(ms);
-}
-
 // Closes a menu that is still open after a while (the keys meant for it went astray on a busy
 // machine), so that a failure cannot hang the run; does nothing once `closed` is set.
 void EscapeIfStillOpen(std::shared_ptr<bool> closed) {
-  After(4000, [closed] {
+  ui_test::RunAfter(4000, [closed] {
     if (!*closed) wxUIActionSimulator().Char(WXK_ESCAPE);
   });
 }
@@ -109,7 +99,7 @@ TEST(KwDockingBarGui, APaneStartsWithinItsLimitsAndItsCaptionButtonsFollowTheMas
   ui_test::Settle(100);
   const wxRect c = closable->GetRect();
   auto closed = std::make_shared<bool>(false);
-  After(400, [closed] {
+  ui_test::RunAfter(400, [closed] {
     if (*closed) return;
     wxUIActionSimulator sim;
     sim.Char(WXK_DOWN);
@@ -152,7 +142,7 @@ struct MenuOwner {
     menu->Append(101, "second")->Enable(false);
     auto secondEnabled = std::make_shared<bool>(false);
     auto closed = std::make_shared<bool>(false);
-    After(300, [menu, secondEnabled, closed, choose] {
+    ui_test::RunAfter(300, [menu, secondEnabled, closed, choose] {
       if (*closed) return;  // the menu never opened: nothing to look at
       *secondEnabled = menu->FindItem(101)->IsEnabled();
       wxUIActionSimulator sim;
@@ -216,7 +206,7 @@ TEST(KwPopupMenuDialogGui, AClickOutsideEndsWithThreeAndARightReleaseWithTwo) {
   for (const Case& c : cases) {
     ZoomLikeDialog dialog(nullptr);
     wxPoint shownAt;
-    After(400, [&] {
+    ui_test::RunAfter(400, [&] {
       shownAt = dialog.GetPosition();
       wxUIActionSimulator sim;
       sim.MouseMove(wxPoint(900, 900));
@@ -225,7 +215,7 @@ TEST(KwPopupMenuDialogGui, AClickOutsideEndsWithThreeAndARightReleaseWithTwo) {
     });
     // A watchdog ends a dialog the click did not end, so a failure cannot hang the run.
     wxWeakRef<KwTableDialog> alive(&dialog);
-    After(4000, [alive] {
+    ui_test::RunAfter(4000, [alive] {
       if (alive && alive->IsModal()) alive->EndWith(99);
     });
     EXPECT_EQ(dialog.DoModal(), c.result) << c.what;

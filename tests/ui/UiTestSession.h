@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -151,6 +152,18 @@ inline void ShotIfAsked(const char* variable) {
   const char* display = std::getenv("DISPLAY");
   if (file && display)
     wxExecute(wxString::Format("sh -c 'xwd -root -display %s | convert xwd:- %s'", display, file), wxEXEC_SYNC);
+}
+
+// Runs `step` once, `ms` after now, from inside whatever loop is running then (a popup menu's or
+// a modal dialog's).
+inline void RunAfter(int ms, std::function<void()> step) {
+  auto* timer = new wxTimer();
+  timer->Bind(wxEVT_TIMER, [timer, step = std::move(step)](wxTimerEvent&) {
+    step();
+    timer->Stop();
+    wxTheApp->CallAfter([timer] { delete timer; });
+  });
+  timer->StartOnce(ms);
 }
 
 // Presses and releases a key where the keyboard focus is.

@@ -33,16 +33,6 @@ void StartModel() {
   started = true;
 }
 
-// Runs `fn` once after `ms` while a modal loop (the popup menu) runs.
-void After(int ms, std::function<void()> fn) {
-  auto* timer = new wxTimer;
-  timer->Bind(wxEVT_TIMER, [timer, fn](wxTimerEvent&) {
-    fn();
-    timer->Stop();
-    wxTheApp->CallAfter([timer] { delete timer; });
-  });
-  timer->StartOnce(ms);
-}
 
 void ExpectTexts(const KwDialogProbe& probe, std::initializer_list<std::pair<int32_t, const char16_t*>> texts) {
   for (const auto& [id, text] : texts) {
@@ -167,7 +157,7 @@ TEST(LayerTreeDialogsGui, AMenuCommandChosenInThePanelHidesTheLayerAndItsGroupOv
     wxRect text;
     tree->GetBoundingRect(item, text, true);
     // The menu's second item is "非表示".
-    After(400, [] {
+    ui_test::RunAfter(400, [] {
       wxUIActionSimulator sim;
       sim.Char(WXK_DOWN);
       sim.Char(WXK_DOWN);

@@ -27,16 +27,6 @@ class CountingDocument : public LtDocumentAccess {
   void RedrawViews(int32_t) override { ++redraws; }
 };
 
-// Runs `fn` once after `ms` while a modal loop (the popup menu) runs.
-void After(int ms, std::function<void()> fn) {
-  auto* timer = new wxTimer;
-  timer->Bind(wxEVT_TIMER, [timer, fn](wxTimerEvent&) {
-    fn();
-    timer->Stop();
-    wxTheApp->CallAfter([timer] { delete timer; });
-  });
-  timer->StartOnce(ms);
-}
 
 struct PanelFrame {
   wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "layers", wxPoint(0, 0), wxSize(420, 520));
@@ -156,7 +146,7 @@ TEST(LayersPanelGui, ShowsTheProjectTogglesOnTheImageAndSendsMenuCommands) {
     if (const char* shot = std::getenv("TRH_LAYERS_SHOT")) SaveShot(panel.frame, shot);
 
     // A right click opens the layer's menu; its first item ("表示") is chosen.
-    After(400, [] {
+    ui_test::RunAfter(400, [] {
       wxUIActionSimulator sim;
       sim.Char(WXK_DOWN);
       sim.Char(WXK_RETURN);

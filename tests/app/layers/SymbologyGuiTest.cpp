@@ -36,16 +36,6 @@ void Shot(const char* suffix) {
   ui_test::ShotIfAsked("TRH_SYMBOLOGY_SHOT_FILE");
 }
 
-// Runs `fn` once after `ms` while a modal loop runs.
-void After(int ms, std::function<void()> fn) {
-  auto* timer = new wxTimer;
-  timer->Bind(wxEVT_TIMER, [timer, fn](wxTimerEvent&) {
-    fn();
-    timer->Stop();
-    wxTheApp->CallAfter([timer] { delete timer; });
-  });
-  timer->StartOnce(ms);
-}
 
 template <class Dialog>
 Dialog* OpenedDialog() {
@@ -263,7 +253,7 @@ TEST(SymbologyGui, ColourByCodeListsClassesAndADoubleClickOpensTheColourSelectio
   Shot("-1837");
 
   bool opened2 = false;
-  After(300, [&] {
+  ui_test::RunAfter(300, [&] {
     if (CColorSelDlg* select = OpenedDialog<CColorSelDlg>()) {
       opened2 = true;
       Shot("-1837-1105");
@@ -312,7 +302,7 @@ TEST(SymbologyGui, IconsByCodeShowsRowsWithIconsAndHidesTheSizeGroup) {
   ui_test::Settle(80);
   Shot("-2068");
   bool listed = false;
-  After(300, [&] {
+  ui_test::RunAfter(300, [&] {
     if (CSymbolListDlg* icons = OpenedDialog<CSymbolListDlg>()) {
       listed = true;
       icons->data.noIcon = 1;
