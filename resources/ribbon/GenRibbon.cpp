@@ -125,6 +125,13 @@ std::string MakeXrc(const std::vector<Row>& rows) {
     }
     for (const std::string& panel : panels) {
       x << "      <object class=\"panel\">\n        <label>" << XmlEscape(panel) << "</label>\n";
+      // A panel too wide for the window collapses into one button, which shows this picture:
+      // the picture of the panel's first command.
+      for (const Row& r : rows) {
+        if (r.kind == "hidden" || r.tab != tab || r.panel != panel) continue;
+        x << "        <icon>memory:trh_cmd_" << r.id << ".png</icon>\n";
+        break;
+      }
       x << "        <object class=\"wxRibbonButtonBar\">\n";
       for (const Row& r : rows) {
         if (r.kind == "hidden" || r.tab != tab || r.panel != panel) continue;

@@ -57,6 +57,12 @@ TEST(RibbonContent, BuiltInRibbonHasTheEightTabsInOrderAndOnlyKnownCommands) {
     if (rows[i].kind != TrhCommandKind::kHidden) {
       EXPECT_TRUE(buttons.count(rows[i].id)) << rows[i].id;
     }
+  // Every panel carries a picture for when a narrow window collapses it into one button.
+  const std::regex panel("<object class=\"panel\">\\s*<label>([^<]*)</label>\\s*(<icon>memory:trh_cmd_[0-9]+\\.png</icon>)?");
+  size_t panels = 0;
+  for (auto it = std::sregex_iterator(xrc.begin(), xrc.end(), panel); it != std::sregex_iterator(); ++it, ++panels)
+    EXPECT_TRUE((*it)[2].matched) << (*it)[1];
+  EXPECT_GT(panels, 8u);
 }
 
 TEST(RibbonContent, TableCarriesTheLabelsAndKeysThePartsName) {
