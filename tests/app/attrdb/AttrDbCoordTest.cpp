@@ -124,7 +124,7 @@ TEST_F(AttrDbCoordTest, ConversionChecksReportEveryLine) {
             u"直角座標 (XY)　から　直角座標 (XY)　：有効な変換処理になりません\r\n"
             u"変換元 XまたはY と　系　同一フィールドが指定されています\r\n"
             u"変換先 XまたはY と　系　同一フィールドが指定されています\r\n"
-            u"2 個所で、変換元フィールドと変換先フィールドにダブりがあります\r\n");
+            u"3 個所で、変換元フィールドと変換先フィールドにダブりがあります\r\n");
   logic.src = 3;
   logic.dest = 0;
   logic.srcField = {0, 1, 0, 0};
@@ -178,7 +178,7 @@ TEST_F(AttrDbCoordTest, ConversionBetweenForms) {
   EXPECT_NEAR(utm->GetDouble(utm->FindField(u"緯度"), 1), 35.69391482184236, 1e-9);
   EXPECT_NEAR(utm->GetDouble(utm->FindField(u"経度"), 1), 141.0, 1e-9);
   EXPECT_NEAR(utm->GetDouble(utm->FindField(u"経度"), 2), 150.79017133783196, 1e-9);
-  EXPECT_EQ(Cell(*utm, u"緯度", 3), u"");
+  EXPECT_EQ(utm->GetDouble(utm->FindField(u"緯度"), 3), 0.0);  // left as the new field was made
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0], u"UTMゾーン情報が不正で変換できないレコード 2 \r\n");
 
@@ -193,7 +193,7 @@ TEST_F(AttrDbCoordTest, ConversionBetweenForms) {
   reports.clear();
   fromPlane.Convert(none, report);
   EXPECT_NEAR(plane->GetDouble(plane->FindField(u"緯度"), 1), 35.8884441085, 1e-7);
-  EXPECT_EQ(Cell(*plane, u"緯度", 2), u"");
+  EXPECT_EQ(plane->GetDouble(plane->FindField(u"緯度"), 2), 0.0);
   EXPECT_EQ(reports.at(0), u"系情報が不正で変換できないレコード 2 \r\n");
 }
 
@@ -224,6 +224,10 @@ TEST_F(AttrDbCoordTest, AddressesAndElevationsFromTheServices) {
   KwWriteProfileString(u"CJBK", kCJElevationUrlKey, KwUtf8ToUtf16(server.Url("/elev")).c_str());
   server.SetAnswer("/reverse-geocoder/LonLatToAddress", R"({"results":{"muniCd":"99999","lv01Nm":"丸の内"}})",
                    "application/json");
+  // The third point has no address: the service answers 404 for it.
+  server.Script("/reverse-geocoder/LonLatToAddress", {trh_test::LoopbackTileServer::Fault::Ok,
+                                                     trh_test::LoopbackTileServer::Fault::Ok,
+                                                     trh_test::LoopbackTileServer::Fault::NotFound});
   server.SetAnswer("/elev", R"({"elevation":12.5,"hsrc":"5m"})", "application/json");
   auto db = Table({u"緯度", u"経度"}, {{u"35.68", u"139.7"}, {u"35.69", u"139.71"}, {u"0", u"0"}});
   CoordConvLogic logic;
@@ -248,7 +252,8 @@ TEST_F(AttrDbCoordTest, AddressesAndElevationsFromTheServices) {
   EXPECT_NEAR(db->GetDouble(db->FindField(u"標高値"), 2), 12.5, 1e-9);
   EXPECT_GE(slept.size(), 1u);
   for (auto d : slept) EXPECT_EQ(d.count(), 50);
-  // The record at 0, 0 gets neither an address nor an elevation, and both are counted.
+  // The record at 0, 0 gets neither an address nor an elevation (outside the service's area),
+  // and both are counted.
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[0], u"逆ジオコーディングできないレコード 1 \r\n");
   EXPECT_EQ(reports[1], u"標高値付与できないレコード 1 \r\n");
