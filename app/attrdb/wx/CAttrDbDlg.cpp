@@ -82,7 +82,11 @@ CAttrDbDlg::CAttrDbDlg(wxWindow* parent) : KwDialogBase(parent, AttrDbDlgTable()
   SetAffirmativeId(wxID_NONE);
   m_grid = new DbCug(this, kGridId);
   m_grid->Model().skipHidden = true;
-  if (wxSizer* sizer = GetSizer()) sizer->Add(m_grid, 1, wxEXPAND | wxALL, 2);
+  if (wxSizer* sizer = GetSizer()) {
+    // The button row keeps its height; the grid takes the rest of the window.
+    for (wxSizerItem* item : sizer->GetChildren()) item->SetProportion(0);
+    sizer->Add(m_grid, 1, wxEXPAND | wxALL, 2);
+  }
   SetSize(FromDIP(wxSize(900, 560)));
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
     SyncGrid(false);
@@ -203,7 +207,8 @@ void CAttrDbDlg::AutoFitColumns(int32_t first, int32_t last, bool withHeading) {
     int width = 0;
     if (!model.GetPreferredColWidth(field, m_grid->GetDefaultRowSize(), width)) {
       m_grid->AutoSizeColumn(c, false);
-      width = m_grid->GetColSize(c);
+      // The cell painter keeps a margin on both sides that the grid's measure leaves out.
+      width = m_grid->GetColSize(c) + 8;
     }
     if (withHeading) {
       const VltDbField* f = db->GetField(field);
