@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
   const double left = 360, top = 200, w = 200, h = 320;
   auto px = [&](double lon) { return left + (lon - 122.0) / 33.0 * w; };
   auto py = [&](double lat) { return top + (46.0 - lat) / 26.0 * h; };
+  cairo_new_path(cr);
   cairo_rectangle(cr, left, top, w, h);
   cairo_stroke(cr);
   Text(cr, left, top - 18, "原点の位置", 10, true);
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     double lon = 0, lat = 0;
     if (!PlaneZoneOriginDegrees(zone, lon, lat)) continue;
     cairo_set_source_rgb(cr, 0.8, 0.1, 0.1);
+    cairo_new_path(cr);
     cairo_arc(cr, px(lon), py(lat), 2.5, 0, 2 * M_PI);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);

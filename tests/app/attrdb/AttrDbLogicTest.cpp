@@ -7,6 +7,8 @@
 #include "app/AppTestFixture.h"
 #include "app/attrdb/AttrDbLogic.h"
 #include "app/attrdb/AttrDbText.h"
+#include "app/attrdb/wx/AttrDbDialogs.h"
+#include "foundation/KwTempFile.h"
 #include "foundation/KwProfile.h"
 #include "model/db/VltDb.h"
 #include "model/db/VltFieldType.h"
@@ -219,4 +221,18 @@ TEST_F(AttrDbLogicTest, UndoOfASnapshotAsksForARefill) {
   FindOrAddField(*logic.GetDb(), kAttrCheckField, kVltTypeString);
   EXPECT_EQ(logic.UndoRedo(false, record, field), AttrDbRefresh::kRefill);
   EXPECT_EQ(logic.GetDb()->GetFieldCount(), 3);
+}
+
+TEST_F(AttrDbLogicTest, CoordinateGuideIsWrittenToTheTemporaryFolderAndOpened) {
+  auto& launcher = KwInstallFake<KwFakeLauncher>(KwUiServicesOf(*m_runtime).launcher);
+  KwSetTempFolderForTesting(KwUtf8ToUtf16(File("").string()));
+  ASSERT_TRUE(ShowCoordHintPdf());
+  KwSetTempFolderForTesting(u"");
+  ASSERT_EQ(launcher.started.size(), 1u);
+  const KwString path = launcher.started[0].back();
+  EXPECT_EQ(path, KwUtf8ToUtf16(File("座標系について.pdf").string()));
+  std::ifstream pdf(File("座標系について.pdf"), std::ios::binary);
+  std::string head(5, '\0');
+  pdf.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
 }
