@@ -84,17 +84,32 @@ intptr_t AttrDbEditRule(VltDb& db, int32_t field, int32_t row, bool ctrl,
 
 namespace {
 
+// One sort key. A stored field's cells are looked up once before the sort, so a comparison
+// is only the comparison of the two values; computed and linked fields go through the table.
+struct SortKey {
+  int32_t field = -1;  // negative: the record id
+  int32_t direction = 0;
+  int32_t kind = -1;   // the cells' value kind when `cells` holds them
+  std::vector<const void*> cells;
+};
+
 // Orders record ids by the keys; equal records by id, so the result does not depend on the
 // sort algorithm.
 struct RecordOrder {
   VltDb* db;
-  const int32_t* keys;
-  const int32_t* directions;
-  int32_t count;
+  const std::vector<SortKey>* keys;
   bool operator()(int32_t a, int32_t b) const {
-    for (int32_t i = 0; i < count; ++i) {
-      int r = keys[i] < 0 ? (a < b ? -1 : a > b ? 1 : 0) : db->CompareRecords(a, b, keys[i]);
-      if (directions && directions[i]) r = -r;
+    for (const SortKey& k : *keys) {
+      int r = 0;
+      if (k.field < 0) {
+        r = a < b ? -1 : a > b ? 1 : 0;
+      } else if (!k.cells.empty()) {
+        r = VltDb::CompareCells(k.cells[size_t(a)], k.cells[size_t(b)], k.kind);
+        if (r == -2) r = 0;
+      } else {
+        r = db->CompareRecords(a, b, k.field);
+      }
+      if (k.direction) r = -r;
       if (r != 0) return r < 0;
     }
     return a < b;
@@ -109,7 +124,22 @@ int SortTableRecords(VltDb& db, const int32_t* keys, const int32_t* directions, 
   const int32_t n = db.GetRecordCount();
   std::vector<int32_t> order(size_t(std::max(n, 0)));
   std::iota(order.begin(), order.end(), 1);
-  std::stable_sort(order.begin(), order.end(), RecordOrder{&db, keys, directions, count});
+  std::vector<SortKey> sortKeys(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    SortKey& k = sortKeys[size_t(i)];
+    k.field = keys ? keys[i] : -1;
+    k.direction = directions ? directions[i] : 0;
+    const VltDbField* f = k.field >= 0 ? db.GetField(k.field) : nullptr;
+    const int32_t storage = f ? f->GetStorageClass() : -1;
+    // The same cells CompareRecords reads for a stored field, fetched once per record.
+    if (f && !IsVirtualColumn(*f) && !IsVirtualLinkField(*f) && storage != 8 && storage != 30 && storage != 31 &&
+        f->GetCellSize() > 0) {
+      k.kind = f->GetValueKind();
+      k.cells.resize(size_t(n) + 1);
+      for (int32_t r = 1; r <= n; ++r) k.cells[size_t(r)] = f->GetCell(r);
+    }
+  }
+  std::stable_sort(order.begin(), order.end(), RecordOrder{&db, &sortKeys});
   if (n > 0) {
     if (VltDbOwnerLayer* layer = db.GetOwnerLayer()) {
       const int32_t kind = db.GetItemKind();
