@@ -157,12 +157,16 @@ bool ExportTableCsv(VltDb& db, const KwString& path) {
     buffer += "\r\n";
     KwString text;
     for (int32_t r = 1; r <= db.GetRecordCount(); ++r) {
+      const size_t start = buffer.size();
       for (int32_t f = 0; f < fields; ++f) {
         if (f) buffer += ',';
         text.clear();
         db.GetValueText(f, r, text, 0x10000, true);
         AppendCsvField(buffer, text);
       }
+      // A blank line is no record to the reader: an empty record is written as one empty
+      // quoted field.
+      if (buffer.size() == start) buffer += "\"\"";
       buffer += "\r\n";
       if (buffer.size() > 0x40000) {
         if (!out.Write(buffer)) return false;

@@ -193,3 +193,17 @@ TEST_F(AttrDbLoadTest, ReaderBoundsWideAndBrokenLines) {
   VltDb empty;
   EXPECT_FALSE(ImportDelimitedFile(empty, Write("empty.csv", ""), 1, nullptr));
 }
+
+TEST_F(AttrDbLoadTest, EmptyRecordOfOneFieldSurvivesTheRoundTrip) {
+  // Found by the fuzz target: such a record was written as a blank line and lost on reading.
+  VltDb db;
+  db.AddFieldNamed(kVltTypeString, u"名前", 0, 16);
+  db.AddRecords(2, -1);
+  db.SetValueText(0, 2, u"b", 0);
+  const KwString path = KwUtf8ToUtf16(File("one.csv").string());
+  ASSERT_TRUE(ExportTableCsv(db, path));
+  VltDb back;
+  ASSERT_TRUE(ImportDelimitedFile(back, path, 1, nullptr));
+  EXPECT_EQ(back.GetRecordCount(), 2);
+  EXPECT_EQ(Cell(back, 0, 2), u"b");
+}
