@@ -49,7 +49,8 @@ class AttrDbLoadTest : public AppRuntimeTest {
   void SetUp() override {
     AppRuntimeTest::SetUp();
     KwSetProfilePath(KwUtf8ToUtf16(File("trhound2.ini").string()).c_str());
-    boxes = &KwInstallFake<KwFakeMessageBoxes>(KwUiServicesOf(*m_runtime).messageBoxes);
+    // Into the current runtime's services: a window test's session may own the current one.
+    boxes = &KwInstallFake<KwFakeMessageBoxes>(KwGetUiServices().messageBoxes);
   }
   void TearDown() override {
     ExcelDriverFactory() = nullptr;

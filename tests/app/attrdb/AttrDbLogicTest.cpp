@@ -21,7 +21,8 @@ class AttrDbLogicTest : public AppRuntimeTest {
   void SetUp() override {
     AppRuntimeTest::SetUp();
     KwSetProfilePath(KwUtf8ToUtf16(File("trhound2.ini").string()).c_str());
-    boxes = &KwInstallFake<KwFakeMessageBoxes>(KwUiServicesOf(*m_runtime).messageBoxes);
+    // Into the current runtime's services: a window test's session may own the current one.
+    boxes = &KwInstallFake<KwFakeMessageBoxes>(KwGetUiServices().messageBoxes);
   }
   // A table of text fields "名前", "緯度", "経度" and records given as rows.
   std::unique_ptr<VltDb> Table(const std::vector<std::array<const char16_t*, 3>>& rows) {
@@ -223,8 +224,8 @@ TEST_F(AttrDbLogicTest, UndoOfASnapshotAsksForARefill) {
   EXPECT_EQ(logic.GetDb()->GetFieldCount(), 3);
 }
 
-TEST_F(AttrDbLogicTest, CoordinateGuideIsWrittenToTheTemporaryFolderAndOpened) {
-  auto& launcher = KwInstallFake<KwFakeLauncher>(KwUiServicesOf(*m_runtime).launcher);
+TEST_F(AttrDbLogicTest, CoordinateHintPdfIsWrittenToTheTemporaryFolderAndOpened) {
+  auto& launcher = KwInstallFake<KwFakeLauncher>(KwGetUiServices().launcher);
   KwSetTempFolderForTesting(KwUtf8ToUtf16(File("").string()));
   ASSERT_TRUE(ShowCoordHintPdf());
   KwSetTempFolderForTesting(u"");
