@@ -7,6 +7,7 @@
 
 #include "app/attrdb/wx/CAttrDbDlg.h"
 #include "app/attrdb/wx/DbCug.h"
+#include "app/tools/drawing/DrawingHooks.h"
 #include "app/layers/SymbologyTestUtil.h"
 #include "model/db/VltDb.h"
 #include "model/db/VltFieldType.h"
@@ -61,6 +62,16 @@ TEST(AttrDbWindowGui, OneWindowStagesSortAndKeysThatDoNotClose) {
   EXPECT_EQ(window->Grid()->GetNumberRows(), 3);
   EXPECT_FALSE(window->logic.GetDb()->IsModified());  // fitting the columns is no change
   EXPECT_EQ(FindAttrDbDlg(window->logic.GetDbId()), window);
+  // A point of the placed layer moved on the map: its record takes the position (at most
+  // 9 decimals) and becomes the current record; another table's id reaches no window.
+  DrawingToolHooks& hooks = GetDrawingToolHooks();
+  ASSERT_TRUE(hooks.putLatLonToRow);
+  EXPECT_TRUE(hooks.putLatLonToRow(int32_t(window->logic.GetDbId()), 2, 43.123456789123, 141.5));
+  EXPECT_FALSE(hooks.putLatLonToRow(int32_t(window->logic.GetDbId()) + 1000, 2, 1, 1));
+  KwString moved;
+  window->logic.GetDb()->GetValueText(1, 2, moved, 64, false);
+  EXPECT_EQ(moved, u"43.123456789");
+  EXPECT_EQ(window->logic.currentRecord, 2);
   if (const char* base = std::getenv("TRH_ATTRDB_SHOT")) {
     setenv("TRH_ATTRDB_SHOT_FILE", (std::string(base) + "-window.png").c_str(), 1);
     ui_test::ShotIfAsked("TRH_ATTRDB_SHOT_FILE");
