@@ -68,6 +68,11 @@ int32_t DbGridModel::BuildColumnList() {
   m_hasColumns = false;
   if (!m_db) return 0;
   m_db->ListFields(-1, m_columns, 255, 0);
+  if (skipHidden)
+    std::erase_if(m_columns, [this](int32_t field) {
+      const VltDbField* f = m_db->GetField(field);
+      return f && f->Hide[0] == 1;
+    });
   m_hasColumns = true;
   return ColumnCount();
 }

@@ -85,6 +85,8 @@ class DbGridModel {
   std::function<void(uint32_t, intptr_t, intptr_t)> post;
   std::function<void()> beep;
   DbGridColours colours;
+  // Fields whose HideWin flag is 1 get no column (the geocoding table window).
+  bool skipHidden = false;
   // The grid's current cell, kept up to date by the grid.
   int32_t currentColumn = -1;
   int32_t currentRow = -1;

@@ -7,6 +7,7 @@
 #include <wx/ribbon/buttonbar.h>
 #include <wx/utils.h>
 
+#include "app/attrdb/wx/CAttrDbDlg.h"
 #include "app/attrdb/wx/CAttrInqDlg.h"
 #include "app/doc/DocCommands.h"
 #include "app/doc/DocViewDialogs.h"
@@ -92,6 +93,8 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
   // The ribbon's document and view commands go through the document's dispatcher.
   RegisterTileCommandHandlers();
   RegisterDisplacementCommand();
+  // The geocoding table window is a window of its own, opened by its document command.
+  RegisterGeocodeExcelCommand();
   AddDocumentCommands(m_docCommands, *m_doc);
 }
 
