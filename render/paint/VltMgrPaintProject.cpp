@@ -62,6 +62,7 @@ double VltMgrPaintProject::GetKeyDouble(const char16_t* key, double def) const {
   return m_project.GetKeyDouble(key, def);
 }
 KwString VltMgrPaintProject::GetKeyText(const char16_t* key) const { return m_project.GetKey(key, u""); }
+void VltMgrPaintProject::SetKeyColor(const char16_t* key, COLORREF colour) { m_project.SetKeyColor(key, colour); }
 void VltMgrPaintProject::SetPaintScale(double scale) { m_project.SetViewScale(scale); }
 void VltMgrPaintProject::SetPaintRotation(double degrees) { m_project.SetViewRotation(degrees); }
 

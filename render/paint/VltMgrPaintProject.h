@@ -24,6 +24,7 @@ class VltMgrPaintProject : public VltPaintProject {
   int32_t GetKeyInt(const char16_t* key, int32_t def) const override;
   double GetKeyDouble(const char16_t* key, double def) const override;
   KwString GetKeyText(const char16_t* key) const override;
+  void SetKeyColor(const char16_t* key, COLORREF colour) override;
   void SetPaintScale(double scale) override;
   void SetPaintRotation(double degrees) override;
   int32_t GetBkProjectCount() const override;

@@ -44,6 +44,7 @@ class PolyMaskBuf;
 class PolyMaskOp;
 class RenderParams;
 class VltDb;
+class VltBase;
 class VltLayer;
 class VltLayerOverlay;
 class VltScreenOverlay;
@@ -347,6 +348,9 @@ class VltPaint {
   // Flags and margins (mm) of a kind (1-6), copied in by a print caller.
   void SetOverPrintKind(int32_t kind, int32_t on, double marginMm);
   void SetupOverPrint(VltLayer* object, int32_t kind, int32_t mode);
+  // The same for an object that is not a layer (a background picture): its own key can turn
+  // the margin off; the layer drawn stays current.
+  void SetupOverPrintForObject(const VltBase* object, int32_t kind, int32_t mode);
   void EndOverPrint(int32_t mode);
   double GetOverPrintMargin(int32_t kind) const;
   int32_t SetupOverPrintForLayer(_FRECT& out, VltLayer* layer, int32_t selector);
@@ -772,6 +776,7 @@ class VltPaint {
   gfx::CancelPoller& Poller();
   uint32_t Ticks() const;
   void GrowForOverPrint(double marginMm, VltLayer* layer);
+  void SetupOverPrintFor(const VltBase* object, VltLayer* layer, int32_t kind, int32_t mode);
   // Step dispatch helpers.
   void FlushQueuedLabels();
   void DrawMapBackground();

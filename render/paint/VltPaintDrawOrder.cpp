@@ -120,6 +120,14 @@ void VltPaint::GrowForOverPrint(double marginMm, VltLayer* layer) {
 }
 
 void VltPaint::SetupOverPrint(VltLayer* object, int32_t kind, int32_t mode) {
+  SetupOverPrintFor(object, object, kind, mode);
+}
+
+void VltPaint::SetupOverPrintForObject(const VltBase* object, int32_t kind, int32_t mode) {
+  SetupOverPrintFor(object, nullptr, kind, mode);
+}
+
+void VltPaint::SetupOverPrintFor(const VltBase* object, VltLayer* layer, int32_t kind, int32_t mode) {
   if (m_layersOnly) return;
   if (std::none_of(m_overPrintOn.begin(), m_overPrintOn.end(), [](int32_t on) { return on != 0; })) return;
   double m = GetOverPrintMargin(kind);
@@ -128,7 +136,7 @@ void VltPaint::SetupOverPrint(VltLayer* object, int32_t kind, int32_t mode) {
   if (k == kOverPrintSymbol && m_overPrintOn[1]) mode |= m_settings.symOverPrintMode;
   const char16_t* key = OverPrintKey(kind);
   if (object && key && object->GetKeyInt(key, 1) == 0) m = 0;
-  GrowForOverPrint(m, object ? object : m_drawLayer);
+  GrowForOverPrint(m, layer ? layer : m_drawLayer);
   if (mode & 1)
     ResetClip();
   else

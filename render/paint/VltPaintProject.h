@@ -66,6 +66,9 @@ class VltPaintProject {
   virtual double GetKeyDouble(const char16_t* key, double def) const = 0;
   // A key's text as stored (empty when absent), for keys whose text itself matters.
   virtual KwString GetKeyText(const char16_t* /*key*/) const { return KwString(); }
+  // Sets a colour key the way the project stores colours (the grid driver leaves the label
+  // colour of the grid it drew last); a project that keeps no keys ignores it.
+  virtual void SetKeyColor(const char16_t* /*key*/, COLORREF /*colour*/) {}
   // The scale and rotation (degrees) of the last set-up, kept for the project's users.
   virtual void SetPaintScale(double scale) = 0;
   virtual void SetPaintRotation(double degrees) = 0;

@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <set>
 
+#include "graphics/gdiplus/KwGdiContext.h"
+#include "graphics/gdiplus/KwGdiLib.h"
 #include "model/render/RenderParams.h"
 #include "platform/gfx/RecordingDC.h"
 #include "render/layout/grid/GridDraw.h"
@@ -136,8 +139,8 @@ class GridDrawTest : public PaintTest {
   }
   void View(double cx, double cy, double w, double h) {
     paint = std::make_unique<VltPaint>();
-    paint->Setup(nullptr, &dc, &project, _ROTRECT{cx, cy, w, h, 0}, _FRECT{0, 0, 1000, 800}, _FRECT{0, 0, 1000, 800},
-                 0, 96, 25000);
+    paint->Setup(gdip, &dc, &project, _ROTRECT{cx, cy, w, h, 0}, _FRECT{0, 0, 1000, 800}, _FRECT{0, 0, 1000, 800},
+                 rotation, 96, 25000);
     paint->UpdateViewTransform();
   }
   void Grid(int type, int cross = 0, int coord = 1) {
@@ -176,13 +179,18 @@ class GridDrawTest : public PaintTest {
   VltDispMode mode;
   VltLayer* layer = nullptr;
   gfx::RecordingDC dc;
+  KwGdiContext* gdip = nullptr;  // the painter's anti-aliased context, when a test gives one
+  double rotation = 0;           // of the view, radians
   std::unique_ptr<VltPaint> paint;
 };
 
 TEST_F(GridDrawTest, AutomaticTypeFollowsTheViewAndDrawsLabelledLines) {
   PlaneView();
   Grid(0);
+  project.keyTexts[u"@GridTextColor12"] = u"RGB(0,128,0)";
   paint->DrawGrid();
+  EXPECT_EQ(project.keyTexts[u"@GridTextColor"], u"RGB(0,128,0)") << "the label colour is left in the project";
+  for (const auto& c : dc.Calls("TextOut")) EXPECT_EQ(c.snapshot.textColor, RGB(0, 128, 0));
   const GridBlock p = LoadGridParams(mode, 0);
   EXPECT_EQ(p.DrawnType, 1);
   // 4 × (37 + 1) pixels of 6.6 m: 1005 m → a 1000 m grid.
@@ -239,6 +247,67 @@ TEST_F(GridDrawTest, CrossesUseTheirPenAndWriteNoLabels) {
       EXPECT_EQ(c.snapshot.pen.Log().brush.color, RGB(160, 0, 0));
     }
   EXPECT_TRUE(Texts().empty());
+}
+
+// On a turned map the crosses turn with the grid: each arm runs along one of the grid's lines.
+TEST_F(GridDrawTest, CrossesTurnWithTheMap) {
+  project.sysEnv.vertexMetric = 20;  // arms of 37 pixels, so that their directions are exact to a degree
+  rotation = 3.14159265358979323846 / 6;
+  PlaneView();
+  auto directions = [&] {
+    std::vector<double> out;
+    for (const auto& s : Segments())
+      out.push_back(std::fmod(std::atan2(s[3] - s[1], s[2] - s[0]) * 180 / 3.14159265358979323846 + 360, 180));
+    return out;
+  };
+  Grid(1, 0, 0);
+  paint->DrawGrid();
+  const auto lines = directions();
+  ASSERT_FALSE(lines.empty());
+  Grid(1, 1, 0);
+  dc.Clear();
+  paint->DrawGrid();
+  const auto crosses = directions();
+  ASSERT_FALSE(crosses.empty());
+  for (double a : crosses) {
+    bool along = false;
+    for (double b : lines) along |= std::fabs(std::remainder(a - b, 180.0)) < 2;
+    EXPECT_TRUE(along) << a << " against the lines at " << lines.front();
+  }
+  rotation = 0;
+}
+
+// Grid lines go through the anti-aliased context when it draws lines, with the grid pen,
+// and are stroked before the labels are written; else through the device context.
+TEST_F(GridDrawTest, LinesTakeTheAntiAliasedPathWhenItDrawsLines) {
+  std::unique_ptr<KwGdiContext> context = KwGdiLib::CreateContext(dc);
+  ASSERT_TRUE(context);
+  gdip = context.get();
+  KwGdiLib* lib = KwGdiLib::GetInstance();
+  const int keep = lib->UseForLines();
+  for (int on : {1, 0}) {
+    lib->SetUseForLines(on);
+    PlaneView();
+    Grid(1);
+    dc.Clear();
+    paint->DrawGrid();
+    int gp = 0, plain = 0;
+    size_t lastLine = 0, firstText = SIZE_MAX;
+    const auto& calls = dc.Calls();
+    for (size_t i = 0; i < calls.size(); ++i) {
+      const bool line = calls[i].name == "PolyPolyline" || calls[i].name == "Polyline" || calls[i].name == "DrawLines";
+      if (line) {
+        (calls[i].context == "gp" ? gp : plain) += 1;
+        lastLine = i;
+      }
+      if (calls[i].name == "TextOut") firstText = std::min(firstText, i);
+    }
+    EXPECT_EQ(gp > 0, on == 1) << on << "\n" << dc.Dump();
+    EXPECT_EQ(plain > 0, on == 0) << on;
+    EXPECT_LT(lastLine, firstText) << on << ": lines before labels";
+  }
+  lib->SetUseForLines(keep);
+  gdip = nullptr;
 }
 
 TEST_F(GridDrawTest, SmallFontAndGridTwoPenWidth) {
@@ -405,6 +474,21 @@ TEST_F(GridDrawTest, WebTileGrid) {
     paint->DrawGrid();
     EXPECT_EQ(!Segments().empty(), drawn) << zoom;
   }
+
+  // A 300 dpi page takes the zoom a 150 dpi page of the same span would: the same as half
+  // the pixels at 150 dpi, one below the same pixels at 150 dpi.
+  b[DispModeBlockAt::GridAuto] = 1;
+  auto zoomAt = [&](int dpi, double pixels) {
+    paint = std::make_unique<VltPaint>();
+    paint->Setup(nullptr, &dc, &project, _ROTRECT{139.75, 35.68, 0.4, 0.32, 0}, _FRECT{0, 0, pixels, pixels * 0.8},
+                 _FRECT{0, 0, pixels, pixels * 0.8}, 0, dpi, 25000);
+    paint->UpdateViewTransform();
+    paint->DrawGrid();
+    return int(LoadGridParams(mode, 0).UsedSpace[0]);
+  };
+  const int page = zoomAt(300, 2000);
+  EXPECT_EQ(page, zoomAt(150, 1000));
+  EXPECT_EQ(page + 1, zoomAt(150, 2000));
 }
 
 }  // namespace
@@ -465,6 +549,21 @@ TEST_F(GridDrawTest, UtmReferenceGridLabelsAndZones) {
   dc.Clear();
   paint->DrawGrid();
   EXPECT_EQ(colours(), (std::set<COLORREF>{RGB(255, 0, 0), RGB(0, 255, 0)}));
+  // With "UTMGRID_2ND_SHIFT" the second zone's labels move to their cells' north-east
+  // corners (right- and top-aligned); the first zone's stay at the south-west.
+  project.keyTexts[u"@GridTextColor12"] = u"RGB(128,0,0)";
+  project.keyTexts[u"@GridTextColor22"] = u"RGB(0,128,0)";
+  for (int shift : {0, 1}) {
+    KwWriteProfileInt(u"SystemEnvMgr", u"UTMGRID_2ND_SHIFT", shift);
+    dc.Clear();
+    paint->DrawGrid();
+    std::set<std::pair<COLORREF, uint32_t>> placed;
+    for (const auto& c : dc.Calls("TextOut")) placed.insert({c.snapshot.textColor, c.snapshot.textAlign});
+    const uint32_t sw = gfx::TA_LEFT | gfx::TA_BOTTOM, ne = gfx::TA_RIGHT | gfx::TA_TOP;
+    EXPECT_EQ(placed, (std::set<std::pair<COLORREF, uint32_t>>{{RGB(128, 0, 0), sw}, {RGB(0, 128, 0), shift ? ne : sw}}))
+        << shift;
+  }
+  KwWriteProfileInt(u"SystemEnvMgr", u"UTMGRID_2ND_SHIFT", 0);
   project.keyTexts[u"@GridTextColor22"] = u"RGB(255,255,255)";
   dc.Clear();
   paint->DrawGrid();

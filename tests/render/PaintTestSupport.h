@@ -14,6 +14,7 @@
 #include "model/layer/VltLayer.h"
 #include "model/project/VltModelStartup.h"
 #include "model/render/VltDispMode.h"
+#include "platform/KwFormat.h"
 #include "platform/Runtime.h"
 #include "platform/gfx/RecordingDC.h"
 #include "render/paint/VltPaint.h"
@@ -73,6 +74,9 @@ class FakeProject : public VltPaintProject, public VltDispModeProject {
   KwString GetKeyText(const char16_t* key) const override {
     const auto it = keyTexts.find(key);
     return it == keyTexts.end() ? KwString() : it->second;
+  }
+  void SetKeyColor(const char16_t* key, COLORREF c) override {
+    keyTexts[key] = KwFormat(u"RGB(%d,%d,%d)", int(GetRValue(c)), int(GetGValue(c)), int(GetBValue(c)));
   }
   void SetPaintScale(double s) override { paintScale = s; }
   void SetPaintRotation(double d) override { paintRotation = d; }

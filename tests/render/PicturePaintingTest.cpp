@@ -2,7 +2,9 @@
 // draws and in what order, magnified images, and scale bars on a turned map.
 #include <proj.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include "render/layout/picture/VltPicture.h"
 #include "render/paint/VltMgrPaintProject.h"
 #include "resources/TrhResources.h"
+#include "tests/render/EngineTestSupport.h"
 #include "tests/render/ImageTestSupport.h"
 
 namespace {
@@ -353,6 +356,14 @@ TEST_F(PicturePaintingTest, AnOverlongTextShrinksAndATinyOneIsNotDrawn) {
   EXPECT_EQ(s.dc->Calls("TextOut").size(), 1u) << "below 2 pixels nothing is drawn";
   picture_paint::DrawFittedText(*s.dc, text, 10, 50, 14, 80, false, font, false);
   EXPECT_EQ(s.dc->Calls("TextOut").size(), 2u) << "without stretching it is written as it is";
+
+  // A recording context has no real text measure: the text goes at the cell's corner, as it is.
+  gfx::RecordingDC page;
+  page.SelectObject(gfx::Font(font));
+  picture_paint::DrawFittedText(page, text, 10, 50, 14, 80, true, font, true);
+  ASSERT_EQ(page.Calls("TextOut").size(), 1u);
+  EXPECT_EQ(page.Calls("TextOut")[0].snapshot.font.Log().lfHeight, -16);
+  EXPECT_EQ(page.Calls("TextOut")[0].args.substr(0, 6), "12,52 ");
 }
 
 TEST_F(PicturePaintingTest, ALegendWritesCaptionsAndRangesInItsCells) {
@@ -361,6 +372,46 @@ TEST_F(PicturePaintingTest, ALegendWritesCaptionsAndRangesInItsCells) {
   const auto texts = LegendTexts(*picture);
   for (const char* want : {"Land use", "Forest", "Paddy", "Other", "       5", "       5 -       9"})
     EXPECT_TRUE(Has(texts, want)) << want;
+}
+
+// A vector point symbol's sample fills its cell (90 % of the cell's smaller side) and stands
+// upright whatever the symbol's own turn: a 1 mm square turned 30 degrees comes out as an
+// upright square many times larger.
+TEST_F(PicturePaintingTest, AVectorPointSampleFillsItsCellUpright) {
+  PntPat square;
+  square.Factor = 0.1f;  // 10 units = 1 mm
+  std::vector<uint8_t> bytes = style_test::MakeVSymbol(
+      {{2, engine_test::BrushPayload(0x0000C8), {-5, -5, 5, -5, 5, 5, -5, 5}}}, std::array<double, 4>{-5, -5, 5, 5}.data());
+  const float turn = 30;
+  std::memcpy(bytes.data() + 40, &turn, sizeof turn);
+  square.Image = style_test::Blob(std::move(bytes));
+  square.ImageSize = uint32_t(square.Image->size());
+  auto* params = new RenderParams();
+  params->AddPntPats(&square, 1, 0);
+  params->RebuildPaletteIds(1);
+  params->Palette.ModePntPat = 1;
+  params->Palette.Font.lfHeight = -12;
+  auto* picture = new VltPicture();
+  picture->SetRenderParams(params, 0);
+  picture->SetFrame(_ROTRECT{200, 150, 300, 200, 0});
+  picture->SetStatus(1);
+  mgr->AddPicture(picture);
+  RecordedSurface s(400, 300);
+  VltPaint paint;
+  Show(paint, s, 400, 300);
+  picture_paint::DrawPictures(paint, 0);
+  int minX = 400, maxX = -1, minY = 300, maxY = -1, filled = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x)
+      if (s.At(x, y) == 0x0000C8u) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+        ++filled;
+      }
+  ASSERT_GT(filled, 0);
+  const int w = maxX - minX + 1, h = maxY - minY + 1;
+  EXPECT_GT(w, 30) << "sized to the cell, not drawn at 1 mm (4 px)";
+  EXPECT_NEAR(w, h, 1);
+  EXPECT_GT(filled, w * h * 9 / 10) << "upright, not turned";
 }
 
 // The print path draws level 3 on a PDF page through the same code: the cells' texts are
@@ -453,6 +504,40 @@ TEST_F(PicturePaintingTest, TableTextFollowsTheScaleUnlessFixedAndTinyTextIsLeft
   EXPECT_TRUE(ellipsis) << "a text wider than its cell ends with an ellipsis";
 }
 
+// A project holding the blue image under a project picture (level 1) of another project
+// with a red square and a green image of odd size (whole-pixel edges: the image drawer rounds
+// half pixels away from zero, which a band above a half-pixel edge turns the other way);
+// the picture shows that project's (0, 0)-(100, 100) in the frame (50, 50)-(150, 150).
+void AddNestedProject(VltMgr& mgr, int clear) {
+  mgr.GetDispMode()->Block()[DispModeBlockAt::BkPicture] = 1;
+  mgr.AddLayer(new VltLayer());
+  auto* inner = new VltMgr(0);
+  inner->GetDispMode()->Block()[DispModeBlockAt::BkPicture] = 1;
+  inner->AddLayer(new VltLayer());
+  const struct {
+    PackedDib dib;
+    _ROTRECT frame;
+  } images[] = {{SolidDib(4, 4, 0x0000FF), {50, 50, 20, 20, 0}},
+                {SolidDib(7, 13, 0x00C000), {30, 60, 34, 72, 0}}};
+  for (const auto& i : images) {
+    auto* picture = new VltPicture();
+    auto* image = new VltImage();
+    image->SetDib(PackedDib(i.dib));
+    picture->SetImage(image, 0);
+    picture->SetFrame(i.frame);
+    picture->SetStatus(1);
+    inner->AddPicture(picture);
+  }
+  auto* nested = new VltPicture();
+  nested->SetProject(inner, 0);
+  nested->SetFrame(_ROTRECT{100, 100, 100, 100, 0});
+  nested->ProjectFrame = _ROTRECT{50, 50, 100, 100, 0};
+  nested->SetClearBackground(clear);
+  nested->SetLevel(1);
+  nested->SetStatus(1);
+  mgr.AddPicture(nested);
+}
+
 // A project picture shows another project in its frame: what that project draws lands
 // there, and where it draws nothing the map below shows through unless the picture
 // clears its background.
@@ -460,39 +545,83 @@ TEST_F(PicturePaintingTest, ANestedProjectShowsThroughOrOnWhite) {
   for (int clear : {0, 1}) {
     mgr = std::make_unique<VltMgr>(0);
     view = std::make_unique<VltMgrPaintProject>(*mgr);
-    mgr->GetDispMode()->Block()[DispModeBlockAt::BkPicture] = 1;
-    mgr->AddLayer(new VltLayer());
     AddImage(SolidDib(4, 4, 0xFF0000), _ROTRECT{100, 100, 200, 200, 0});  // blue below everything
-
-    auto* inner = new VltMgr(0);
-    inner->GetDispMode()->Block()[DispModeBlockAt::BkPicture] = 1;
-    inner->AddLayer(new VltLayer());
-    auto* red = new VltPicture();
-    auto* image = new VltImage();
-    image->SetDib(SolidDib(4, 4, 0x0000FF));
-    red->SetImage(image, 0);
-    red->SetFrame(_ROTRECT{50, 50, 20, 20, 0});
-    red->SetStatus(1);
-    inner->AddPicture(red);
-
-    auto* nested = new VltPicture();
-    nested->SetProject(inner, 0);
-    nested->SetFrame(_ROTRECT{100, 100, 100, 100, 0});
-    nested->ProjectFrame = _ROTRECT{50, 50, 100, 100, 0};
-    nested->SetClearBackground(clear);
-    nested->SetLevel(1);
-    nested->SetStatus(1);
-    mgr->AddPicture(nested);
-
+    AddNestedProject(*mgr, clear);
     RecordedSurface s(200, 200);
     VltPaint paint;
     Show(paint, s, 200, 200);
     picture_paint::DrawPictures(paint, 0);
     picture_paint::DrawPictures(paint, 1);
     EXPECT_EQ(s.At(100, 100), 0x0000FFu) << clear << ": the nested project's picture";
-    EXPECT_EQ(s.At(70, 70), clear ? 0xFFFFFFu : 0xFF0000u) << clear;
+    EXPECT_EQ(s.At(130, 70), clear ? 0xFFFFFFu : 0xFF0000u) << clear;
     EXPECT_EQ(s.At(20, 20), 0xFF0000u) << clear << ": outside the frame";
     EXPECT_EQ(picture_paint::NestedProjectPaintCount(), 0);
+  }
+}
+
+// A nested project too large for one off-screen bitmap is drawn in horizontal bands that
+// meet without gaps or overlaps: the result equals the picture drawn whole, whatever the
+// band height (one row, rows not dividing the height, many rows), to a level of an
+// anti-aliased edge pixel.
+TEST_F(PicturePaintingTest, ANestedProjectDrawnInBandsEqualsItDrawnWhole) {
+  for (int clear : {0, 1}) {
+    mgr = std::make_unique<VltMgr>(0);
+    view = std::make_unique<VltMgrPaintProject>(*mgr);
+    AddImage(SolidDib(4, 4, 0xFF0000), _ROTRECT{100, 100, 200, 200, 0});
+    AddNestedProject(*mgr, clear);
+    auto draw = [&](int64_t bandBytes) {
+      picture_paint::SetNestedBandByteLimit(bandBytes);
+      auto s = std::make_unique<RecordedSurface>(200, 200);
+      VltPaint paint;
+      Show(paint, *s, 200, 200);
+      picture_paint::DrawPictures(paint, 0);
+      picture_paint::DrawPictures(paint, 1);
+      picture_paint::SetNestedBandByteLimit(0);
+      return s;
+    };
+    const auto whole = draw(0);
+    ASSERT_EQ(whole->At(100, 100), 0x0000FFu);
+    // 100 px wide bands of 401 bytes a row: 1, 7 and 64 rows.
+    for (int64_t bytes : {int64_t{401}, int64_t{401 * 7}, int64_t{401 * 33}, int64_t{401 * 64}}) {
+      const auto banded = draw(bytes);
+      int differing = 0;
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+          // An anti-aliased edge pixel may come out a level apart (its coverage worked out
+          // from another origin); anything more is a misplaced or missing row.
+          const COLORREF a = banded->At(x, y), b = whole->At(x, y);
+          bool near = true;
+          for (int shift : {0, 8, 16}) near &= std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) <= 1;
+          differing += !near;
+        }
+      EXPECT_EQ(differing, 0) << clear << " with bands of " << bytes / 401 << " rows";
+
+    }
+  }
+}
+
+// With an overprint margin for background pictures a picture is clipped to the map grown by
+// the margin, or, when its own "BkPicOverPrintMode" is 0, to the map itself (the painter
+// itself clipping nothing).
+TEST_F(PicturePaintingTest, APictureOwnKeyTurnsTheOverprintMarginOff) {
+  for (int key : {1, 0}) {
+    mgr = std::make_unique<VltMgr>(0);
+    view = std::make_unique<VltMgrPaintProject>(*mgr);
+    mgr->GetDispMode()->Block()[DispModeBlockAt::BkPicture] = 1;
+    VltPicture& picture = AddImage(SolidDib(4, 4, 0xFF0000), _ROTRECT{50, 50, 200, 200, 0});
+    if (key == 0) picture.SetKeyInt(u"BkPicOverPrintMode", 0);
+    RecordedSurface s(200, 200);
+    VltPaint paint;
+    const _FRECT map{50, 50, 150, 150};
+    paint.Setup(s.gdip.get(), s.dc.get(), view.get(), _ROTRECT{50, 50, 100, 100, 0}, map, map, 0, 96, 2500);
+    paint.SetDisplayMode(mgr->GetDispMode());
+    paint.UpdateViewTransform();
+    paint.SetOverPrintKind(5, 1, 10.0);  // 10 mm: about 38 px at 96 dpi
+    picture_paint::DrawPictures(paint, 0);
+    EXPECT_EQ(s.At(100, 100), 0xFF0000u) << key;
+    EXPECT_EQ(s.At(30, 100), key ? 0xFF0000u : 0xFFFFFFu) << key << ": in the margin";
+    EXPECT_EQ(s.At(5, 100), 0xFFFFFFu) << key << ": beyond the margin";
+    EXPECT_EQ(paint.IsOverPrintActive(), 0);
   }
 }
 

@@ -205,6 +205,8 @@ void DrawGridSet(VltPaint& paint, VltDispMode& mode, int32_t index) {
     size = project.GetKeyDouble(u"@GridTextSize2", defaultSize);
   }
   style.labelColor = style.pen.Color2;
+  // The project keeps the label colour of the grid drawn last.
+  project.SetKeyColor(u"@GridTextColor", style.labelColor);
   style.font.lfHeight = -std::abs(RoundHalfAway(size * PaintDpi(paint) / 72));
   if (params.SmallFont) style.font.lfHeight = style.font.lfHeight * 3 / 4;
 

@@ -2,11 +2,14 @@
 // Pieces the grid drawers share: the view's coordinate system, the resolution and the grid
 // pen held for the lines of one drawer.
 #include <cmath>
+#include <memory>
 
+#include "graphics/gdiplus/KwGdiContext.h"
 #include "graphics/style/StyleRecords.h"
 #include "model/db/VltDb.h"
 #include "model/layer/VltLayer.h"
 #include "platform/gfx/DC.h"
+#include "render/engine/EngineSupport.h"
 #include "render/paint/VltPaint.h"
 
 namespace grid_detail {
@@ -29,23 +32,45 @@ inline COLORREF KeyColor(VltPaint& paint, const char16_t* key, COLORREF def) {
 
 inline int32_t RoundHalfAway(double v) { return int32_t(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
 
-// The pen selected for the grid's lines, put back (with the batched lines drawn) on every path.
+// The pen selected for the grid's lines, put back (with the batched lines drawn) on every
+// path: an anti-aliased pen on the painter's anti-aliased context when lines are drawn
+// through it, else a device pen.
 class GridPenScope {
  public:
   GridPenScope(VltPaint& paint, const ArcPen& pen) : m_paint(paint), m_dc(paint.GetDC()) {
-    m_old = m_dc->SelectObject(pen.CreateGdiPen(PaintDpi(paint)));
-    m_dc->SetBkMode(gfx::TRANSPARENT);
+    KwGdiContext* gdip = paint.GetGdiContext();
+    if (engine::DrawsLines(gdip)) {
+      m_gdip = gdip;
+      m_gpPen = pen.CreateGdipPen(PaintDpi(paint), true);
+      m_oldGpPen = m_gdip->SelectPen(m_gpPen.get());
+      paint.LineBuffer().useGdiPlus = 1;
+    } else {
+      m_old = m_dc->SelectObject(pen.CreateGdiPen(PaintDpi(paint)));
+      m_dc->SetBkMode(gfx::TRANSPARENT);
+    }
     paint.ClearLineBuffer();
   }
   ~GridPenScope() {
     m_paint.FlushLineBuffer();
-    m_dc->SelectObject(gfx::Stock::BlackPen());
+    if (m_gdip) {
+      // The collected lines are stroked before their pen goes and labels are written over them.
+      m_gdip->EndLineBatch();
+      m_gdip->SelectPen(m_oldGpPen);
+      m_paint.LineBuffer().useGdiPlus = 0;
+    } else {
+      m_dc->SelectObject(gfx::Stock::BlackPen());
+    }
   }
+  GridPenScope(const GridPenScope&) = delete;
+  GridPenScope& operator=(const GridPenScope&) = delete;
 
  private:
   VltPaint& m_paint;
   gfx::DC* m_dc;
   gfx::Pen m_old;
+  KwGdiContext* m_gdip = nullptr;
+  std::unique_ptr<gfx::GpPen> m_gpPen;
+  const gfx::GpPen* m_oldGpPen = nullptr;
 };
 
 }  // namespace grid_detail

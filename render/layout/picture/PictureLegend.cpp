@@ -12,9 +12,12 @@
 #include "foundation/KwSystemInfo.h"
 #include "graphics/gdiplus/KwGdiContext.h"
 #include "model/project/VltMgr.h"
+#include "graphics/style/VSymbol.h"
 #include "model/render/RenderParams.h"
+#include "platform/KwBinary.h"
 #include "platform/KwFormat.h"
 #include "platform/gfx/DC.h"
+#include "platform/gfx/RecordingDC.h"
 #include "render/engine/FillRectWithPolBrush.h"
 #include "render/engine/PntPatDraw.h"
 #include "render/layout/picture/PicturePainting.h"
@@ -32,6 +35,11 @@ KwString PaletteRangeText(int32_t from, int32_t to, bool japanese) {
 void DrawFittedText(gfx::DC& dc, KwStringView text, int left, int top, int right, int bottom, bool stretch,
                     const LOGFONTW& font, bool centre) {
   if (text.empty()) return;
+  // A page being recorded for later has no real text measure to fit by.
+  if (const auto* recording = dynamic_cast<const gfx::RecordingDC*>(&dc); recording && !recording->Target()) {
+    dc.TextOut(left + 2, top + 2, text);
+    return;
+  }
   const uint32_t align = dc.SetTextAlign(gfx::TA_LEFT | gfx::TA_TOP);
   const gfx::BkMode bk = dc.SetBkMode(gfx::TRANSPARENT);
   auto write = [&](SIZE size) {
@@ -69,6 +77,34 @@ int Pixels(double mm, int dpi) { return int(std::lround(mm * dpi / 25.4)); }
 gfx::Pen BlackPen(double widthMm, int dpi) {
   return gfx::Pen::CreateExt(gfx::PS_GEOMETRIC | gfx::PS_SOLID, std::max(1, Pixels(widthMm, dpi)),
                              gfx::LogBrush{});
+}
+
+// A vector symbol made upright and sized to fill 90 % of its cell (a text box 63 %), the
+// whole figure inside; false when the figure has no size.
+bool UprightVectorSample(const PntPat& pat, const RECT& cell, int dpi, bool textBox, PntPat& out) {
+  VSymbolHeader head;
+  if (!head.Read(BlobBytes(pat.Image))) return false;
+  const double px = dpi / 25.4;
+  const double fw = std::fabs(head.Rect[2] - head.Rect[0]) * pat.Factor * px;
+  const double fh = std::fabs(head.Rect[3] - head.Rect[1]) * (pat.FactorY > 0 ? pat.FactorY : pat.Factor) * px;
+  if (!(fw > 0) || !(fh > 0)) return false;
+  double scale = std::min((cell.bottom - cell.top) / fh, (cell.right - cell.left) / fw) * 0.9;
+  if (textBox) scale *= 0.7;
+  if (!(scale > 0)) return false;
+  PntPat::CopyFrom(&out, &pat);
+  out.Factor = float(pat.Factor * scale);
+  if (pat.FactorY > 0) out.FactorY = float(pat.FactorY * scale);
+  if (head.Rotation != 0) {
+    // The figure's own turn is left out; the copy gets its own image.
+    auto bytes = std::make_shared<std::vector<uint8_t>>(*pat.Image);
+    head.Rotation = 0;
+    KwBinaryWriter w;
+    head.Write(w);
+    const std::vector<uint8_t> header = w.TakeBuffer();
+    std::copy(header.begin(), header.end(), bytes->begin());
+    out.Image = bytes;
+  }
+  return true;
 }
 
 // One style's sample in its cell.
@@ -109,11 +145,15 @@ void DrawSample(VltPaint& paint, gfx::DC& dc, const PaletteStyleRef& style, cons
     const int kind = PntPat::GetImageKind(pat);
     if (kind & 0x10) {
       DrawPntPatGdi(dc, *pat, centre, 1.0, dpi, 0, 1.0);
-    } else if ((kind & 0xF) == 1 || (kind & 0xF) == 2) {
+    } else if ((kind & 0xF) == 1) {
       PntPat copy = *pat;
       if (paint.IsPrinting() && level == 3) copy.tpMode = 0;
-      DrawPntPat(pat->GdiplusFlag & 1 ? nullptr : gdip, dc, copy, centre, (kind & 0xF) == 1 ? dpi / 96.0 : 1.0, dpi,
-                 0, 1.0, kNoOverrideColor, 0);
+      DrawPntPat(pat->GdiplusFlag & 1 ? nullptr : gdip, dc, copy, centre, dpi / 96.0, dpi, 0, 1.0, kNoOverrideColor,
+                 0);
+    } else if ((kind & 0xF) == 2) {
+      PntPat copy;
+      if (UprightVectorSample(*pat, cell, dpi, style.kind == PaletteId::kTextBox, copy))
+        DrawPntPat(pat->GdiplusFlag & 1 ? nullptr : gdip, dc, copy, centre, 1.0, dpi, 0, 1.0, kNoOverrideColor, 0);
     }
   }
 }

@@ -109,9 +109,8 @@ void DrawPictures(VltPaint& paint, int32_t level) {
   for (VltPicture* picture : kept) {
     if (paint.CheckCancel()) return;
     if (picture->GetKind() != kPictureImage || !picture->GetImageInfoHeader()) project->CachePicture(picture);
-    // A picture whose own key turns the overprint margin off is drawn as it stands.
-    const bool overPrint = picture->GetKeyInt(u"BkPicOverPrintMode", 1) != 0;
-    if (overPrint) paint.SetupOverPrint(nullptr, kOverPrintBkPicture, 1);
+    // A picture whose own key is 0 gets no overprint margin.
+    paint.SetupOverPrintForObject(picture, kOverPrintBkPicture, 1);
     bool clipToView = paint.GetClipToViewFlag() != 0;
     bool skip = false;
     if (viewTurn != 0 && IsLegend(picture->GetKind())) {
@@ -125,7 +124,7 @@ void DrawPictures(VltPaint& paint, int32_t level) {
       clipChanged = true;
     }
     if (!skip) DrawPictureByKind(paint, *picture);
-    if (overPrint) paint.EndOverPrint(1);
+    paint.EndOverPrint(1);
   }
   if (clipChanged) paint.ClipToView(1);
 }

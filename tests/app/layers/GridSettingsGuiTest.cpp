@@ -47,7 +47,7 @@ TEST(GridSettingsGui, OpensWithItsControlsAndStoresAChangedRadio) {
     ASSERT_NE(control, nullptr) << id;
     EXPECT_EQ(control->text, text) << id;
   }
-  for (int32_t id : {2201, 2202, 2203, 2204, 2205, 2206, 2207, 2208, 2301, 2302, 2303, 2304, 1, 2})
+  for (int32_t id : {2201, 2202, 2203, 2204, 2205, 2206, 2207, 2208, 2301, 2302, 2303, 2304, 1, 2, 57670})
     EXPECT_NE(probe.Find(id), nullptr) << id;
   EXPECT_TRUE(probe.Find(2404)->checked);
   EXPECT_TRUE(probe.Find(2601)->checked);

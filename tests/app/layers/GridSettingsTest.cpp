@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/layers/grid/GridPenRows.h"
 #include "app/layers/grid/GridSettings.h"
 #include "foundation/KwProfile.h"
 #include "foundation/KwStartup.h"
@@ -11,6 +12,8 @@
 #include "model/project/VltModelStartup.h"
 #include "model/render/RenderParams.h"
 #include "platform/Runtime.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/DC.h"
 #include "render/layout/grid/GridDraw.h"
 #include "support/TestSupport.h"
 
@@ -136,6 +139,49 @@ TEST_F(GridSettingsTest, UntouchedOkKeepsATypeNoRadioShows) {
   v.typeChoice = 12;  // "UTMグリッド10Km"
   GridSettingsExchange::Store(project(), nullptr, v);
   EXPECT_EQ(Grid1(project()).GridType, 25);
+}
+
+}  // namespace
+
+namespace {
+
+// The pen lists' rows: in the drop-down list the chosen row is filled orange; the closed
+// list's selection field shows the chosen pen on white, a width as its text alone.
+TEST(GridPenRows, TheSelectionFieldShowsTheSampleOnWhite) {
+  auto count = [](const gfx::Bitmap& b, auto&& test) {
+    int n = 0;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) n += test(b.GetPixel(x, y) & 0xFFFFFF);
+    return n;
+  };
+  const auto orange = [](COLORREF c) { return c == RGB(255, 192, 0) || c == RGB(255, 128, 0); };
+  const auto black = [](COLORREF c) { return c == 0; };
+  const struct {
+    GridPenRowDrawer draw;
+    int32_t item;
+  } lists[] = {{DrawGridPenStyleRow, 2}, {DrawGridPenWidthRow, 5}};
+  for (const auto& list : lists)
+    for (bool inList : {true, false}) {
+      auto bitmap = std::make_shared<gfx::Bitmap>(128, 26, gfx::BitmapFormat::Rgb24);
+      bitmap->Fill(0x808080);
+      {
+        gfx::CairoDC dc(bitmap);
+        list.draw(dc, RECT{0, 0, 128, 26}, list.item, list.item, false, inList);
+      }
+      EXPECT_EQ(count(*bitmap, orange) > 0, inList) << list.item << " " << inList;
+      EXPECT_GT(count(*bitmap, black), 0) << "a sample or its text";
+      EXPECT_EQ(bitmap->GetPixel(0, 0) & 0xFFFFFF, 0xFFFFFFu) << "on white";
+    }
+  // The width's field holds its text alone: nothing drawn right of the centred text.
+  auto field = std::make_shared<gfx::Bitmap>(300, 26, gfx::BitmapFormat::Rgb24);
+  {
+    gfx::CairoDC dc(field);
+    DrawGridPenWidthRow(dc, RECT{0, 0, 300, 26}, 20, 20, false, false);
+  }
+  int right = 0;
+  for (int y = 0; y < 26; ++y)
+    for (int x = 250; x < 300; ++x) right += (field->GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+  EXPECT_EQ(right, 0) << "no 2 mm sample line in the field";
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <wx/choice.h>
 #include <wx/radiobut.h>
 
+#include <functional>
+
 #include "app/doc/DocViewDialogs.h"
 #include "app/layers/grid/GridPenRows.h"
 #include "model/project/VltMgr.h"
 #include "app/layers/symbology/wx/SymbologyControls.h"
 #include "foundation/KwProfile.h"
 #include "platform/KwFormat.h"
+#include "ui/base/wx/KwTableDialog.h"
 #include "ui/colour/wx/KwColorButtonWnd.h"
 
 namespace {
@@ -34,15 +37,34 @@ std::vector<KwString> UtmZoneItems() {
   return items;
 }
 
-// The pen lists: rows painted with their samples; the chosen position is the list's selection.
-void SetUpPenList(wxWindow* control, int32_t count, int32_t selected,
-                  void (*draw)(gfx::DC&, const RECT&, int32_t, int32_t, bool)) {
-  auto* combo = dynamic_cast<KwOwnerDrawCombo*>(control);
+// The pen lists: rows painted with their samples, told whether they stand in the drop-down
+// list or in the selection field; the chosen position is the list's selection.
+class GridPenCombo : public KwOwnerDrawCombo {
+ public:
+  using KwOwnerDrawCombo::KwOwnerDrawCombo;
+  GridPenRowDrawer draw = nullptr;
+
+ protected:
+  void OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) const override {
+    if (item < 0 || !draw) return;
+    const bool inList = !(flags & wxODCB_PAINTING_CONTROL);
+    const bool highlighted = inList && (flags & wxODCB_PAINTING_SELECTED);
+    const int32_t chosen = GetSelection();
+    const GridPenRowDrawer drawRow = draw;
+    KwPaintRowThroughBitmap(dc, rect, static_cast<size_t>(item), highlighted,
+                            [&](gfx::DC& memory, const RECT& row, size_t i, bool lit) {
+                              drawRow(memory, row, int32_t(i), chosen, lit, inList);
+                            });
+  }
+};
+
+constexpr const char16_t* kPenComboClass = u"KwGridPenCombo";
+
+void SetUpPenList(wxWindow* control, int32_t count, int32_t selected, GridPenRowDrawer draw) {
+  auto* combo = dynamic_cast<GridPenCombo*>(control);
   if (!combo) return;
   combo->rowHeight = 26;
-  combo->painter = [combo, draw](gfx::DC& dc, const RECT& row, size_t item, bool highlighted) {
-    draw(dc, row, int32_t(item), combo->GetSelection(), highlighted);
-  };
+  combo->draw = draw;
   std::vector<intptr_t> rows(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) rows[size_t(i)] = i;
   combo->SetRows(std::move(rows));
@@ -54,6 +76,11 @@ void SetUpPenList(wxWindow* control, int32_t count, int32_t selected,
 KwDialogTable DispGridDlgTable() {
   KwColorButtonWnd::EnsureWindowClass();
   EnsureSymbologyControls();
+  KwCustomControls& custom = KwCustomControls::Get();
+  if (!custom.Has(kPenComboClass))
+    custom.Register(kPenComboClass, [](wxWindow* parent, int id, const wxSize& size) -> wxWindow* {
+      return new GridPenCombo(parent, id, size);
+    });
   using K = KwControlKind;
   const std::vector<KwString> metres{u"自動", u"100m", u"200m", u"500m", u"1Km", u"2Km",
                                      u"5Km",  u"10Km", u"20Km", u"50Km", u"100Km"};
@@ -88,8 +115,8 @@ KwDialogTable DispGridDlgTable() {
   c.push_back({2415, K::RadioButton, u"UTMグリッド1Km", {}, 0, 7, {}, kTypeBoxId});
   c.push_back({2416, K::RadioButton, u"UTMグリッド100m", {}, 0, 7, {}, kTypeBoxId});
   c.push_back({IDC_STATIC, K::Static, u"ペンの設定", {}, 0, 1});
-  c.push_back({kPenStyleId, K::Custom, u"", {}, 0, 1, {64, 0}, 0, u"KwOwnerDrawCombo"});
-  c.push_back({kPenWidthId, K::Custom, u"", {}, 0, 1, {75, 0}, 0, u"KwOwnerDrawCombo"});
+  c.push_back({kPenStyleId, K::Custom, u"", {}, 0, 1, {64, 0}, 0, kPenComboClass});
+  c.push_back({kPenWidthId, K::Custom, u"", {}, 0, 1, {75, 0}, 0, kPenComboClass});
   c.push_back({kColorIds[0], K::Button, u"", {}, 0, 2});
   c.push_back({kColorIds[2], K::Button, u"", {}, 0, 2});
   c.push_back({IDC_STATIC, K::Static, u"(UTM 第2ゾーン)", {}, 0, 3});
@@ -101,6 +128,7 @@ KwDialogTable DispGridDlgTable() {
   c.push_back({kLabelPosId, K::DropList, u"", {u"左下", u"左上", u"右上", u"右下", u"中央"}, 0, 5});
   c.push_back({IDOK, K::Button, u"OK", {}, kKwDefault, 6});
   c.push_back({IDCANCEL, K::Button, u"キャンセル", {}, 0, 6});
+  c.push_back({ID_HELP, K::Button, u"ヘルプ", {}, 0, 6});
   return t;
 }
 
@@ -129,6 +157,7 @@ void CDispGridDlg::OnInitDialog() {
   KwDialogBase::OnInitDialog();
   SubclassButton(IDOK, static_cast<uint32_t>(KwGetProfileInt(u"SystemEnvMgr", u"IDBOK", 3003)));
   SubclassButton(IDCANCEL, static_cast<uint32_t>(KwGetProfileInt(u"SystemEnvMgr", u"IDBCANCEL", 3004)));
+  SubclassButton(ID_HELP, static_cast<uint32_t>(KwGetProfileInt(u"SystemEnvMgr", u"IDBHELP", 3005)));
   for (int i = 0; i < 4; ++i)
     if (KwColorButtonWnd* b = SubclassColorButton(kColorIds[i], 1, values.colors[size_t(i)]))
       b->SetColor(values.colors[size_t(i)]);
