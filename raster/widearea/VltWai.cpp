@@ -30,13 +30,6 @@ void ReadProcessOptions() {
 
 bool SamePath(KwStringView a, KwStringView b) { return KwAsciiEqualNoCase(a, b); }
 
-bool HasExtension(const KwString& path, std::initializer_list<const char16_t*> extensions) {
-  const KwSplitPath parts(path);
-  for (const char16_t* e : extensions)
-    if (KwAsciiEqualNoCase(parts.extension, e)) return true;
-  return false;
-}
-
 uint64_t CachedBytes(const std::shared_ptr<PackedDib>& dib) { return dib ? DibGetSize(dib.get()) : 0; }
 
 // "." and ".." steps removed, separators kept as written.
@@ -74,6 +67,13 @@ KwString CanonicalPath(const KwString& path) {
 }
 
 }  // namespace
+
+bool VltWai::HasExtension(KwStringView path, std::initializer_list<const char16_t*> extensions) {
+  const KwSplitPath parts(path);
+  for (const char16_t* e : extensions)
+    if (KwAsciiEqualNoCase(parts.extension, e)) return true;
+  return false;
+}
 
 // ---- construction ---------------------------------------------------------------------
 

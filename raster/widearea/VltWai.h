@@ -10,6 +10,7 @@
 // never pixels a caller still holds. All use is on the thread that paints and edits the
 // project; the set takes no locks (a tiled image guards its own tile cache).
 #include <cstdint>
+#include <initializer_list>
 #include <list>
 #include <map>
 #include <memory>
@@ -82,6 +83,8 @@ class VltWai : public VltBase {
   int GetTiledImageCount() const { return int(m_tiled.size()); }
   int GetTiffCount() const { return int(m_tiffs.size()); }
 
+  // Whether the path's extension is one of the list (letter case ignored).
+  static bool HasExtension(KwStringView path, std::initializer_list<const char16_t*> extensions);
   static double NormalizeDecoderFactor(double factor);
   static double NormalizeTiffFactor(double factor);
 

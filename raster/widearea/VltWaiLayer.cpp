@@ -17,10 +17,7 @@
 namespace {
 
 bool HasExtension(KwStringView path, std::initializer_list<const char16_t*> extensions) {
-  const KwSplitPath parts(path);
-  for (const char16_t* e : extensions)
-    if (KwAsciiEqualNoCase(parts.extension, e)) return true;
-  return false;
+  return VltWai::HasExtension(path, extensions);
 }
 
 bool IsTiffPath(KwStringView path) { return HasExtension(path, {u".tif", u".tiff"}); }
@@ -296,15 +293,21 @@ int VltWaiLayer::GetLoadMode(int index) const {
   return 0;
 }
 
-bool VltWaiLayer::LoadImage(int index) {
+_VltWaiImage* VltWaiLayer::RecordToLoad(int index, KwString& path) {
   _VltWaiImage* record = GetImage(index);
-  if (!record) return false;
-  const KwString path = GetImagePathText(index);
+  if (!record) return nullptr;
+  path = GetImagePathText(index);
   if (path.empty()) {
     record->state = 0;
-    return false;
+    return nullptr;
   }
-  if (!m_ownerSet) return false;
+  return m_ownerSet ? record : nullptr;
+}
+
+bool VltWaiLayer::LoadImage(int index) {
+  KwString path;
+  _VltWaiImage* record = RecordToLoad(index, path);
+  if (!record) return false;
   std::shared_ptr<PackedDib> dib = m_ownerSet->LoadImageCached(path);
   VltMgr* project = Project();
   if (!dib && project && !project->IsNetProject())
@@ -319,14 +322,9 @@ bool VltWaiLayer::LoadImage(int index) {
 }
 
 const PackedDib* VltWaiLayer::LoadImageRegion(int index, _LRECT& rect, double scale) {
-  _VltWaiImage* record = GetImage(index);
+  KwString stored;
+  _VltWaiImage* record = RecordToLoad(index, stored);
   if (!record) return nullptr;
-  const KwString stored = GetImagePathText(index);
-  if (stored.empty()) {
-    record->state = 0;
-    return nullptr;
-  }
-  if (!m_ownerSet) return nullptr;
   const KwString path = ResolveImagePath(stored);
   const PackedDib* result = nullptr;
   if (HasExtension(path, {u".wnai"})) {
@@ -347,12 +345,6 @@ const PackedDib* VltWaiLayer::LoadImageRegion(int index, _LRECT& rect, double sc
 }
 
 VltWImage* VltWaiLayer::OpenTiledImage(int index) {
-  _VltWaiImage* record = GetImage(index);
-  if (!record) return nullptr;
-  const KwString stored = GetImagePathText(index);
-  if (stored.empty()) {
-    record->state = 0;
-    return nullptr;
-  }
-  return m_ownerSet ? m_ownerSet->OpenTiledImage(ResolveImagePath(stored)) : nullptr;
+  KwString stored;
+  return RecordToLoad(index, stored) ? m_ownerSet->OpenTiledImage(ResolveImagePath(stored)) : nullptr;
 }

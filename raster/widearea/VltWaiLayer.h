@@ -160,6 +160,9 @@ class VltWaiLayer : public VltBase {
 
  private:
   VltMgr* Project() const;
+  // The record with its stored path, or null (a record without a path gets its state
+  // cleared; without an owner set nothing loads).
+  _VltWaiImage* RecordToLoad(int index, KwString& path);
   bool ReadOlder(CFile& file, int32_t version);
   void ReadFlags(const COXParserElement* element);
   void ReadWai(const COXParserElement* element);
