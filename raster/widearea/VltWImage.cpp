@@ -163,7 +163,7 @@ int VltWImage::Open(const KwString& path) {
       entry.size = nameEntry.size;
       entry.count = nameEntry.count;
       entry.offset = nameEntry.offset;
-      ReadSectionStringV6Key7(*file, entry, name, 0, kVltSectionScrambled);
+      ReadSectionStringV6Key7(*file, entry, name, 0, 0);
     }
     SetName(name.c_str());
     const DirEntry indexEntry = ReadDir(h.data(), 1);

@@ -316,7 +316,14 @@ std::shared_ptr<PackedDib> VltWai::LoadDecoderRegion(const KwString& path, _LREC
 std::shared_ptr<PackedDib> VltWai::LoadTiffRegion(const KwString& path, _LRECT& rect, double scale, uint32_t) {
   if (path.empty()) return nullptr;
   const double f = NormalizeTiffFactor(scale);
-  if (auto hit = Lookup(path, f, &rect)) return hit;
+  // A TIFF region is asked with its right and bottom exclusive and cached with the
+  // inclusive rectangle the read delivered, so the lookup compares the inclusive form: a
+  // repeated request is then a hit.
+  _LRECT inclusive{rect.left, rect.top, rect.right - 1, rect.bottom - 1};
+  if (auto hit = Lookup(path, f, &inclusive)) {
+    rect = inclusive;
+    return hit;
+  }
   VltWTiff* tiff = OpenTiff(path);
   if (!tiff) return nullptr;
   RECT r{rect.left, rect.top, rect.right, rect.bottom};

@@ -120,7 +120,12 @@ int VltWaiLayer::AddImageFile(const KwString& path, const CoordInfoData& descrip
   if (path.empty()) return -1;
   KwString stored = path;
   VltMgr* project = Project();
-  if (!KwFileExists(path, false) && project) stored = KwMakeFullPath(path, project->GetPathName());
+  if (!KwFileExists(path, false) && project) {
+    const KwString base = project->GetPathName();
+    stored = KwMakeFullPath(path, base);
+    // Found nowhere, the path still names the file beside the project.
+    if (KwPathIsRelative(stored)) stored = KwCombinePath(path, base);
+  }
   _VltWaiImage record;
   record.placement = descriptor;
   record.header = header;

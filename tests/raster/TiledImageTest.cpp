@@ -172,7 +172,7 @@ TEST_F(TiledImageTest, DamagedTilesAndMissingEntriesShowTheBackground) {
   WnaiSpec spec;
   spec.background = 0x77;
   spec.pixel = [](int, int, int) { return 3u; };
-  // Tile 0 claims more stored bytes than its raw size; the index lists only 4 of 9 tiles.
+  // Tile 0 claims more stored bytes than its raw size; the index lists only 4 of 12 tiles.
   spec.kind = [](int, int t) { return t == 0 ? 3 : 0; };
   spec.listed = [](int) { return 4; };
   VltWImage image;
@@ -180,10 +180,11 @@ TEST_F(TiledImageTest, DamagedTilesAndMissingEntriesShowTheBackground) {
   _LRECT area{0, 0, 99, 69};
   const PackedDib* dib = image.GetImage(area, 1, 0);
   ASSERT_NE(dib, nullptr);
+  // Four tiles across, three down: tiles 0-3 are the top row.
   EXPECT_EQ(At(*dib, 5, 5), 0x77u);    // damaged tile 0
   EXPECT_EQ(At(*dib, 40, 5), 3u);      // tile 1 read
-  EXPECT_EQ(At(*dib, 5, 40), 3u);      // tile 3 read
-  EXPECT_EQ(At(*dib, 40, 40), 0x77u);  // tile 4 is not in the index: empty, not tile 3 again
+  EXPECT_EQ(At(*dib, 97, 5), 3u);      // tile 3 read
+  EXPECT_EQ(At(*dib, 5, 40), 0x77u);   // tile 4 is not in the index: empty, not tile 3 again
   EXPECT_EQ(At(*dib, 90, 65), 0x77u);
 }
 

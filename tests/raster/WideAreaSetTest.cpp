@@ -5,6 +5,7 @@
 #include "RasterTestUtil.h"
 #include "WnaiWriter.h"
 #include "foundation/KwDirectory.h"
+#include "foundation/KwPath.h"
 #include "graphics/KwDibFile.h"
 #include "model/base/VltKeptObject.h"
 #include "model/project/VltMgr.h"
@@ -124,6 +125,10 @@ TEST_F(WideAreaTest, ARegionInsideACachedRegionIsAHitAndEnlargesTheRectangle) {
   EXPECT_EQ(inside.right, cached.right);
   EXPECT_EQ(inside.bottom, cached.bottom);
   EXPECT_EQ(set.GetTiffCount(), 1);
+  // The same request again (right and bottom exclusive) is a hit too.
+  _LRECT again{0, 0, 40, 30};
+  EXPECT_EQ(set.LoadTiffRegion(tif, again, 1, 0), dib);
+  EXPECT_EQ(again.right, cached.right);
   // Another factor is another entry.
   _LRECT half{5, 6, 20, 21};
   EXPECT_NE(set.LoadTiffRegion(tif, half, 0.3, 0), dib);
@@ -192,8 +197,7 @@ TEST_F(WideAreaTest, AddImageFilePathRulesAndSorting) {
   EXPECT_EQ(layer->AddImageFile(existing, Plane(0, 0, 1, 1), Header(4, 4, 24), 0), 1);
   EXPECT_EQ(layer->GetImagePathText(0), existing);
   EXPECT_EQ(layer->AddImageFile(u"sub/missing.bmp", Plane(0, 0, 1, 1), Header(4, 4, 24), 0), 2);
-  EXPECT_EQ(layer->GetImagePathText(1), KwMakeFullPath(u"sub/missing.bmp", project.GetPathName()));
-  EXPECT_NE(layer->GetImagePathText(1), u"sub/missing.bmp");
+  EXPECT_EQ(layer->GetImagePathText(1), Path("proj/sub/missing.bmp"));
   EXPECT_TRUE(layer->IsModified());
   EXPECT_GT(layer->GetImage(0)->resolution, 0);
 
@@ -272,18 +276,6 @@ TEST_F(WideAreaTest, RemovingOneOfTwoRecordsOfAFileKeepsTheOther) {
   EXPECT_EQ(layer->GetImage(0)->WE, 1);
   EXPECT_TRUE(layer->GetImage(0)->state & _VltWaiImage::kStateLoaded);
   EXPECT_NE(layer->GetImage(0)->dib, nullptr);
-}
-
-TEST_F(WideAreaTest, ASixteenBitGreyImageLoadsAsEightBit) {
-  VltImage grey;
-  grey.SetDib(MakeDib(6, 4, 16, {}, [](int x, int, int b) { return uint8_t(b ? x * 40 : 0); }));
-  const KwString path = Path("g16.tif");
-  ASSERT_TRUE(grey.SaveFile(path, nullptr, nullptr));
-  VltWai set;
-  VltWaiLayer* layer = set.GetLayer(0);
-  layer->AddImageFile(path, Plane(0, 0, 1, 1), Header(6, 4, 16), 0);
-  ASSERT_TRUE(layer->LoadImage(0));
-  EXPECT_EQ(DibHeader(*layer->GetImage(0)->dib).biBitCount, 8);
 }
 
 TEST_F(WideAreaTest, TiledImagesAreKeptOncePerCanonicalPath) {

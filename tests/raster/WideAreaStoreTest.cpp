@@ -173,7 +173,9 @@ TEST_F(WideAreaStoreTest, StoredLayerCountDecides) {
     ByteFile in(body);
     ASSERT_TRUE(set.ReadBody(in, nullptr, nullptr));
     EXPECT_EQ(set.GetLayerCount(), stored ? stored : 16);
-    if (stored) EXPECT_EQ(set.GetLayer(stored - 1)->GetImageCount(), 1);
+    if (stored) {
+      EXPECT_EQ(set.GetLayer(stored - 1)->GetImageCount(), 1);
+    }
   }
 }
 
@@ -208,7 +210,7 @@ TEST_F(WideAreaStoreTest, XmlElementsWrittenByHand) {
     <Flags Transparet="1" Alpha="40" Color="#0000FF" RegResoUnit="2.9"/>
     <WAI Path="/p/paper.png" CT="PAPER" W="5" H="6" BIT="8" PI="210 297 2500 0 0" WE="3" Hide="1"/>
     <WAI CT="RECT" RC="0 0 10 10"/>
-    <WAI Path="/p/deg.png" CT="DEG" RC="139.0 35.0, 139.5 35.5" SC="25000"/>
+    <WAI Path="/p/deg.png" CT="DEG" RC="139:00:00 35:00:00, 139:30:00 35:30:00" SC="25000"/>
     <BitMaskC7>1,2,3</BitMaskC7>
   </VltWaiLayer></VltWai>)");
   EXPECT_EQ(set.GetCacheLimit(), 9);

@@ -28,6 +28,8 @@ struct WnaiSpec {
   std::function<uint32_t(int level, int x, int y)> pixel = [](int, int x, int y) { return uint32_t(x + 3 * y) & 0xFF; };
   // 0 stored by the code, 1 empty, 2 stored raw, 3 damaged (a stored size above the raw).
   std::function<int(int level, int tile)> kind = [](int, int) { return 0; };
+  // Where the first tile's bytes begin (0: right after the header and name).
+  size_t tilesAt = 0;
   // Tiles the index lists per level (-1: all of the level's grid).
   std::function<int(int level)> listed = [](int) { return -1; };
 };
@@ -100,6 +102,7 @@ inline std::vector<uint8_t> BuildWnai(const WnaiSpec& s) {
       out[at + 5 + 2 * i] = uint8_t(s.name[i] >> 8);
     }
   }
+  if (out.size() < s.tilesAt) out.resize(s.tilesAt, 0);
   KwBinaryWriter index;
   for (int l = 0; l < s.levels; ++l) {
     const int lw = (s.width - 1) / (1 << l) + 1, lh = (s.height - 1) / (1 << l) + 1;
@@ -113,6 +116,7 @@ inline std::vector<uint8_t> BuildWnai(const WnaiSpec& s) {
       if (kind == 0 && (s.code == 0 || s.code == 9)) {
         stored.resize(raw.size() + 1024);
         stored.resize(size_t(KwDeflateMem(raw.data(), raw.size(), stored.data(), stored.size(), nullptr)));
+        if (stored.size() >= raw.size()) stored = raw;  // a tile that does not shrink is stored raw
       } else if (kind == 0 || kind == 2) {
         stored = raw;
       } else if (kind == 3) {
