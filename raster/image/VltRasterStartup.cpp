@@ -19,7 +19,6 @@
 #include "raster/image/VltImage.h"
 #include "raster/kit/KitCodecs.h"
 #include "raster/kit/KitImage.h"
-#include "raster/widearea/VltWai.h"
 
 namespace {
 

@@ -22,7 +22,6 @@
 #include "raster/widearea/VltWaiLayer.h"
 
 class CoordInfo;
-class Runtime;
 class VltWImage;
 class VltWTiff;
 
@@ -129,7 +128,3 @@ class VltWai : public VltBase {
   int32_t m_drawAll = 0;
   int32_t m_xmlLayer = 0;  // the next <VltWaiLayer> of an XML read fills this layer
 };
-
-// Registers the set and layer classes (files and the project's held slot) and the image
-// files' ".wnai" header reader; called from the raster library's start-up.
-void VltWideAreaStartup(Runtime& runtime);

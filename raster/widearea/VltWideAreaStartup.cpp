@@ -1,6 +1,7 @@
 #include "foundation/KwClassRegistry.h"
 #include "model/base/VltKeptObject.h"
 #include "platform/Runtime.h"
+#include "raster/image/VltRasterStartup.h"
 #include "raster/widearea/VltWai.h"
 
 void VltWideAreaStartup(Runtime& runtime) {
