@@ -488,7 +488,10 @@ const PackedDib* VltWImage::GetImage(_LRECT& area, double scale, uint32_t ink) {
   const int d = GetLevelBitCount(level);
   if (d == 0) return nullptr;
   const int g = IsGreyLevel(level);
-  const uint32_t n = d > 8 ? 0 : g ? (1u << d) : uint32_t(GetColorsUsed());
+  // A palette depth always carries its table: a file that counts no colours gets the full
+  // table of its depth (a DIB with none would be read as if it had one).
+  uint32_t n = d > 8 ? 0 : g ? (1u << d) : uint32_t(GetColorsUsed());
+  if (d <= 8 && n == 0) n = 1u << d;
   const uint32_t w = uint32_t(s.right - s.left + 1), h = uint32_t(s.bottom - s.top + 1);
   const uint64_t rowBytes = ((uint64_t(w) * uint64_t(d) + 31) / 32) * 4;
   const uint64_t imageBytes = rowBytes * h;

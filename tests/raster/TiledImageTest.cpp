@@ -132,6 +132,8 @@ TEST_F(TiledImageTest, EmptyTilesShowByDepth) {
     const PackedDib* dib = image.GetImage(area, 1, 0);
     ASSERT_NE(dib, nullptr);
     EXPECT_EQ(At(*dib, 3, 2), c.expected) << c.bits << " " << int(c.cmyk);
+    // The file counts no colours: an 8-bit output still carries its full table.
+    EXPECT_EQ(DibGetSize(dib), dib->size());
   }
 }
 
