@@ -150,12 +150,9 @@ class VltTrackServices {
   // The project's wide-area vector set (null while there is none, or until the set exists).
   virtual VltSnapWideAreaLines* GetWideAreaLines(VltMgr& /*project*/) { return nullptr; }
   // The one-bit images of the project's wide-area raster set around p: each record whose
-  // extent holds p goes through tool.SnapImageLines until one succeeds; true then. Not yet
-  // available: answers false.
-  virtual bool SnapWideAreaRasters(VltTrack& /*tool*/, VltMgr& /*project*/, _FPOINT& /*p*/,
-                                   const _FPOINT& /*size*/, bool /*ellipse*/) {
-    return false;
-  }
+  // extent holds p goes through tool.SnapImageLines until one succeeds; true then
+  // (VltWaiSnap.cpp).
+  virtual bool SnapWideAreaRasters(VltTrack& tool, VltMgr& project, _FPOINT& p, const _FPOINT& size, bool ellipse);
 };
 
 // The installed services of a Runtime (null when none); installing replaces the previous

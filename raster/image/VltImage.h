@@ -94,6 +94,15 @@ class VltImage : public VltBase, public CoordInfo {
   // 0x1000 frame, 0x2000 datum, 0x4000 coordinate system, 0x8000 scale established.
   // Options kLoadNoExif (4): no EXIF record, no orientation turn. True with pixels.
   bool LoadFileEx(const KwString& path, uint32_t* error, int32_t options, KwProgress* progress);
+  // Header-only reading by extension (raster/files/VltImageFileInfo.cpp): the 40-byte
+  // header into InfoHeader and the header out, the georeference into the descriptor, the
+  // pixels untouched (kinds without a header reader are loaded whole). 1 when read, 0 when
+  // the file could not be opened or read. The flags word gets 0x1000 (placed), 0x2000
+  // (datum known), 0x4000 (system known) and 0x8000 (scale known) OR-ed in.
+  int32_t ReadFileInfo(const KwString& path, BITMAPINFOHEADER* header);
+  int32_t ReadFileInfoEx(const KwString& path, BITMAPINFOHEADER* header, uint32_t* flags);
+  // The members and header of an image body at the file's position without its pixels.
+  static int32_t ReadNaiHeaderInfo(VltImage& image, CFile& file, BITMAPINFOHEADER* header);
   // Writes the image in the format of the extension through a sibling that replaces the
   // target only when complete.
   bool SaveFile(const KwString& path, int32_t* error, KwProgress* progress) override;

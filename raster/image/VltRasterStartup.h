@@ -7,3 +7,7 @@
 class Runtime;
 
 void VltRasterStartup(Runtime& runtime);
+
+// The wide-area raster set's part of the start-up (raster/widearea): registers the set and
+// layer classes and makes the set the class of the project's held wide-area slot.
+void VltWideAreaStartup(Runtime& runtime);
