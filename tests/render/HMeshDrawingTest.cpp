@@ -105,9 +105,9 @@ class HMeshTextTest : public surface_test::SurfaceTest {
   // A table of three fields for the buffer's cells: an int, a text and an int.
   void AddTable() {
     auto db = std::make_shared<VltDb>();
-    db->AddField(std::make_unique<VltDbField>(kVltTypeInt));
+    db->AddField(std::make_unique<VltDbField>(kVltTypeInteger));
     db->AddField(std::make_unique<VltDbField>(kVltTypeString));
-    db->AddField(std::make_unique<VltDbField>(kVltTypeInt));
+    db->AddField(std::make_unique<VltDbField>(kVltTypeInteger));
     db->AddRecords(4, -1);
     db->SetValueText(0, 1, u"17", 0);
     db->SetValueText(1, 1, u"ab", 0);

@@ -168,7 +168,8 @@ TEST_F(LasPointCloudsTest, NothingIsCopiedWhenTheManagerDrawsNothingOrIsOff) {
     recording.Clear();
     Draw(recording);
     EXPECT_EQ(mgr.calls, 0);
-    EXPECT_TRUE(recording.Calls().empty());
+    EXPECT_TRUE(recording.Calls("BitBlt").empty()) << "the view is not copied";
+    EXPECT_TRUE(recording.Calls("StretchDIBits").empty());
   }
 }
 

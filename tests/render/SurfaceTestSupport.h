@@ -125,6 +125,7 @@ class FakeSurfaces : public VltPaintSurfaceProject {
   VltPaintClpParams* GetClpPrm() const override { return params; }
   VltPaintClpMgr* GetClpMgr() const override { return mgr; }
   VltPaintClpMgr* GetClpMgr2() const override { return mgr2; }
+  VltWai* GetWai() const override { return wai; }
 
   std::vector<VltPaintTin*> tins;  // not owned
   std::vector<VltPaintHMeshMgr*> meshes;
@@ -133,6 +134,7 @@ class FakeSurfaces : public VltPaintSurfaceProject {
   VltPaintClpParams* params = nullptr;
   VltPaintClpMgr* mgr = nullptr;
   VltPaintClpMgr* mgr2 = nullptr;
+  VltWai* wai = nullptr;
 };
 
 class SurfaceTest : public paint_test::PaintTest {

@@ -4,11 +4,13 @@
 // view transform, world clip rectangle, scale-control switch and current layer as it found
 // them.
 #include <cstdint>
+#include <functional>
 
 #include "foundation/KwTypes.h"
 
 class VltPaint;
 class VltPaintSurfaceProject;
+class VltWaiLayer;
 
 // Every TIN of the project, the last first; the painter's current step (32 edges, 33 flat
 // triangles, 34 point heights) chooses what is drawn of each.
@@ -30,7 +32,9 @@ void DrawLasPointClouds(VltPaint& paint, VltPaintSurfaceProject& surfaces);
 // `elementFlag` the mesh-cell byte of the element flags, `other` 0 for the current layer.
 void DrawMeshCellLabels(VltPaint& paint, int32_t elementFlag, int32_t other, int32_t code);
 
-// The wide-area raster set's layers at step 21 (pass 0) or 22 (pass 1), and the tiles of
-// their visible tiled images loaded before the drawing pass.
-void DrawWaiLayers(VltPaint& paint, VltPaintSurfaceProject& surfaces, int32_t pass);
+// The wide-area raster set's layers at step 21 (pass 0) or 22 (pass 1), each image drawn
+// by `drawImage` (layer, image index, transparency mode; by default DrawWaiImage); and the
+// tiles of their visible tiled images loaded before the drawing pass.
+using WaiImageFn = std::function<void(VltWaiLayer&, int32_t, int32_t)>;
+void DrawWaiLayers(VltPaint& paint, VltPaintSurfaceProject& surfaces, int32_t pass, const WaiImageFn& drawImage = {});
 void PreloadWaiTiles(VltPaint& paint, VltPaintSurfaceProject& surfaces);

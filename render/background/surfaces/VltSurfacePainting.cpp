@@ -1,5 +1,6 @@
 #include "render/background/surfaces/VltSurfacePainting.h"
 
+#include "raster/widearea/VltWai.h"
 #include "render/background/surfaces/SurfaceDrawing.h"
 #include "render/paint/VltMgrPaintProject.h"
 #include "render/paint/VltPaint.h"
@@ -7,6 +8,7 @@
 // The project manager's surfaces as far as this library knows their classes.
 class VltSurfacePainting::MgrView : public VltPaintSurfaceProject {
  public:
+  VltWai* GetWai() const override { return VltWai::FromProject(mgr); }
   VltMgr* mgr = nullptr;
 };
 
