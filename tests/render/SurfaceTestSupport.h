@@ -48,6 +48,8 @@ class FakeHMesh : public VltPaintHMeshMgr {
   FakeHMesh() { SetExtent(coords, {0, 0, 1000, 1000}); }
   bool HasData() const override { return hasData; }
   int32_t GetDrawImage() const override { return drawImage; }
+  int32_t GetAlphaMode() const override { return alphaMode; }
+  int32_t GetTransparent() const override { return transparent; }
   KwString GetName() const override { return name; }
   CoordInfo& GetCoordInfo() override { return coords; }
   ScaleDispControl GetScaleDispControl() const override { return scale; }
@@ -68,7 +70,7 @@ class FakeHMesh : public VltPaintHMeshMgr {
   }
 
   bool hasData = true;
-  int32_t drawImage = 1;
+  int32_t drawImage = 1, alphaMode = 2, transparent = 1;
   KwString name = u"mesh";
   CoordInfo coords;
   ScaleDispControl scale;

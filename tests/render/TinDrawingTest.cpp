@@ -102,11 +102,11 @@ TEST_F(TinDrawingTest, SynchronisedLayerDecidesWhatIsShown) {
 
 TEST_F(TinDrawingTest, OwnScaleRangeHoldsWhenThePassDoesNotTestScales) {
   tin.scale.Ctrl = 1;
-  tin.scale.MinDenomi = 10000;  // the painter's scale is 1:2500
+  tin.scale.MaxDenomi = 10000;  // the painter draws at 1:2500
   Step(32);
   EXPECT_EQ(Segments(), 0);
   EXPECT_EQ(paint->GetScaleRangeControl(), 0) << "the pass's switch is put back";
-  tin.scale.MinDenomi = 1000;
+  tin.scale.MaxDenomi = 1000;
   Step(32);
   EXPECT_EQ(Segments(), 5);
 }
@@ -117,8 +117,8 @@ TEST_F(TinDrawingTest, PointHeightsAreWrittenWithTwoDecimals) {
   Step(34);
   std::vector<std::string> texts;
   for (const auto& c : Calls("TextOut")) texts.push_back(c.args);
-  EXPECT_EQ(texts, (std::vector<std::string>{"100 900 \"10.00\"", "300 900 \"10.00\"", "100 700 \"10.00\"",
-                                             "300 700 \"10.00\""}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"100,900 \"10.00\"", "300,900 \"10.00\"", "100,700 \"10.00\"",
+                                             "300,700 \"10.00\""}));
 }
 
 TEST_F(TinDrawingTest, GdiplusFlagOneFillsThroughPlainDrawing) {

@@ -26,7 +26,7 @@ CoordInfoData PlaneFrame(const _FRECT& e, double angle = 0) {
   return c.GetCoordParam(d);
 }
 
-_VltWaiImage Record(int w, int h, const CoordInfoData& placement) {
+_VltWaiImage WaiRecord(int w, int h, const CoordInfoData& placement) {
   _VltWaiImage r;
   r.header.biSize = 40;
   r.header.biWidth = w;
@@ -127,7 +127,7 @@ TEST(WaiPieces, CountFollowsTheBudgetInSixtyFourBits) {
   EXPECT_EQ(WaiPieceCount(1, 10000, 10000, 2048 * mib, 10000, 10000), 1);
   EXPECT_EQ(WaiPieceCount(1, 50000, 50000, 4096 * mib, 50000, 50000), 3);
   // No piece is left without pixels.
-  EXPECT_EQ(WaiPieceCount(100, 10, 10, 4 * mib, 3, 10), 3);
+  EXPECT_EQ(WaiPieceCount(1000, 10, 10, 4 * mib, 3, 10), 3);
 }
 
 TEST(WaiPieces, EnlargementIsAWholeFactorWithinItsBounds) {
@@ -141,7 +141,7 @@ TEST(WaiPieces, EnlargementIsAWholeFactorWithinItsBounds) {
 }
 
 TEST_F(WaiImageTest, RegionReadableImageIsReadWholeOrInReducedPieces) {
-  reader.records = {Record(1000, 1000, PlaneFrame({0, 0, 1000, 1000}))};
+  reader.records = {WaiRecord(1000, 1000, PlaneFrame({0, 0, 1000, 1000}))};
   // Scale 0.8: the image lies inside the view and is read whole.
   Draw(1250);
   EXPECT_EQ(reader.log, (std::vector<std::string>{"whole"}));
@@ -159,7 +159,7 @@ TEST_F(WaiImageTest, RegionReadableImageIsReadWholeOrInReducedPieces) {
 
 TEST_F(WaiImageTest, BudgetCutsTheVisiblePartIntoPieces) {
   reader.kind = 2;
-  reader.records = {Record(10000, 10000, PlaneFrame({0, 0, 1000, 1000}))};
+  reader.records = {WaiRecord(10000, 10000, PlaneFrame({0, 0, 1000, 1000}))};
   // 1,000 device pixels for 1,000 world units of 10,000 pixels would be s = 0.1; the view
   // shows 100 units so that s = 1 over a visible part of 1,000 x 1,000 pixels.
   Draw(100);
@@ -176,25 +176,24 @@ TEST_F(WaiImageTest, BudgetCutsTheVisiblePartIntoPieces) {
 
 TEST_F(WaiImageTest, PiecesAreEnlargedFromScaleTwo) {
   reader.kind = 2;
-  reader.records = {Record(100, 100, PlaneFrame({0, 0, 1000, 1000}))};
-  // 100 world units show 10 image pixels: s = 10 -> factor 10.
-  Draw(100);
-  ASSERT_EQ(sizes.size(), 1u);
-  EXPECT_EQ(sizes[0], "130x130");  // the piece 13 x 13 pixels as read, enlarged 10 times
-  // At s = 1.99 nothing is enlarged, at s = 2 twice.
-  sizes.clear();
-  Draw(1000 / 1.99);
-  EXPECT_EQ(sizes[0].find("0x"), std::string::npos);
-  const std::string unenlarged = sizes[0];
-  sizes.clear();
-  Draw(500);
-  const int w1 = std::stoi(unenlarged), w2 = std::stoi(sizes[0]);
-  EXPECT_GE(w2, 2 * (w1 - 2)) << unenlarged << " / " << sizes[0];
+  // The drawn piece's width over the width read.
+  auto factor = [&](int pixels, double viewWidth) {
+    reader.records = {WaiRecord(pixels, pixels, PlaneFrame({0, 0, 1000, 1000}))};
+    reader.regions.clear();
+    sizes.clear();
+    Draw(viewWidth);
+    if (sizes.size() != 1 || reader.regions.size() != 1) return -1;
+    return std::stoi(sizes[0]) / DibHeader(reader.regions.back()).biWidth;
+  };
+  EXPECT_EQ(factor(1000, 1000 / 1.99), 1);  // s = 1.99
+  EXPECT_EQ(factor(1000, 500), 2);          // s = 2
+  EXPECT_EQ(factor(1000, 100), 10);         // s = 10
+  EXPECT_EQ(factor(100, 1000 / 30.0), 256);  // s = 300 over a few pixels
 }
 
 TEST_F(WaiImageTest, ColourAndFlagsHandedToTheDrawer) {
   reader.kind = 0;
-  reader.records = {Record(100, 100, PlaneFrame({0, 0, 1000, 1000}))};
+  reader.records = {WaiRecord(100, 100, PlaneFrame({0, 0, 1000, 1000}))};
   layer.SetGrayed(1);
   layer.SetColorTP(0x00FF00);
   layer.SetAlpha(77);
@@ -216,7 +215,7 @@ TEST_F(WaiImageTest, RotatedPlainImagesAreDrawnWholeUpToAHundredMillionPixels) {
   reader.kind = 0;
   reader.wholeBits = 1;
   for (auto [h, flags] : {std::pair{10000, 0u}, {10001, uint32_t(kDrawDibLatitudeRows)}}) {
-    reader.records = {Record(10000, h, PlaneFrame({0, 0, 1000, 1000}, 0.3))};
+    reader.records = {WaiRecord(10000, h, PlaneFrame({0, 0, 1000, 1000}, 0.3))};
     reader.log.clear();
     const auto calls = Draw(2000);
     ASSERT_FALSE(calls.empty()) << h;
@@ -234,7 +233,7 @@ TEST_F(WaiImageTest, WebMercatorImagesKeepTheirRows) {
   CoordInfoData image = d;
   image.Projection = 1;
   reader.kind = 2;
-  reader.records = {Record(100, 100, image)};
+  reader.records = {WaiRecord(100, 100, image)};
   Begin(_ROTRECT{139.5, 35.5, 2, 2, 0});
   std::vector<uint32_t> flags;
   DrawWaiImage(*paint, layer, 0, 0, &reader, [&](const WaiDibCall& c) { flags.push_back(c.flags); });
@@ -243,7 +242,7 @@ TEST_F(WaiImageTest, WebMercatorImagesKeepTheirRows) {
   g.SetFrame(_ROTRECT{139.5, 35.5, 1, 1, 0.2});
   image = g.GetCoordParam(d);
   image.Projection = 1;
-  reader.records = {Record(100, 100, image)};
+  reader.records = {WaiRecord(100, 100, image)};
   flags.clear();
   DrawWaiImage(*paint, layer, 0, 0, &reader, [&](const WaiDibCall& c) { flags.push_back(c.flags); });
   EXPECT_EQ(flags, std::vector<uint32_t>{kDrawDibLatitudeRows});
@@ -251,7 +250,7 @@ TEST_F(WaiImageTest, WebMercatorImagesKeepTheirRows) {
 
 TEST_F(WaiImageTest, PiecesLandWhereTheWholeImageDoes) {
   reader.paintPixels = true;
-  reader.records = {Record(200, 200, PlaneFrame({100, 100, 900, 900}))};
+  reader.records = {WaiRecord(200, 200, PlaneFrame({100, 100, 900, 900}))};
   auto shot = [&](int32_t kind) {
     auto bitmap = std::make_shared<gfx::Bitmap>(500, 500, gfx::BitmapFormat::Rgb24);
     gfx::CairoDC target(bitmap);
@@ -293,7 +292,7 @@ class WaiLayersTest : public surface_test::SurfaceTest {
   VltWaiLayer& Add(const char16_t* name, int pixels) {
     auto l = std::make_unique<VltWaiLayer>();
     l->SetName(name);
-    _VltWaiImage r = Record(pixels, pixels, PlaneFrame({0, 0, 1000, 1000}));
+    _VltWaiImage r = WaiRecord(pixels, pixels, PlaneFrame({0, 0, 1000, 1000}));
     l->AddImageRecord(r);
     VltWaiLayer& ref = *l;
     set.AddLayer(std::move(l));
@@ -303,6 +302,7 @@ class WaiLayersTest : public surface_test::SurfaceTest {
   std::vector<std::string> Pass(int32_t pass) {
     std::vector<std::string> out;
     Begin(_ROTRECT{500, 500, 1000, 1000, 0}, 1000, 1000, gdip);
+    if (given) paint->SetDisplayMode(given);
     DrawWaiLayers(*paint, surfaces, pass, [&](VltWaiLayer& l, int32_t, int32_t t) {
       out.push_back(KwUtf16ToUtf8(l.GetName()) + ":" + std::to_string(t) + (gdip && !paint->GetGdiContext() ? "/gdi" : ""));
     });
@@ -311,6 +311,7 @@ class WaiLayersTest : public surface_test::SurfaceTest {
 
   VltWai set;
   KwGdiContext* gdip = nullptr;
+  VltDispMode* given = nullptr;  // a display mode handed to the painter
 };
 
 using Drawn = std::vector<std::string>;
@@ -352,11 +353,13 @@ TEST_F(WaiLayersTest, LinkedLayersFollowTheirProjectLayer) {
   EXPECT_EQ(Pass(0), Drawn{});
   namesake.SetStatus(1);
   EXPECT_EQ(Pass(0), Drawn{"photo:0"});
-  // The display mode's entry wins over the status.
+  // The entry of a display mode given to the painter wins over the status.
+  VltDispMode hiding;
   LayerDispMode entry;
   entry.LayerTitle = u"photo";
   entry.LayerStatus = 2;
-  mode.AddLayerDispMode(entry);
+  hiding.AddLayerDispMode(entry);
+  given = &hiding;
   EXPECT_EQ(Pass(0), Drawn{}) << "hidden by the display mode";
 }
 
