@@ -1,6 +1,8 @@
 // Wide-area raster images: the choice between whole and piecewise reads, the pieces and
 // their enlargement, the colour and flags handed to the image drawer, placement of pieces
 // against the whole image; and the layer choice and order of steps 21 and 22.
+#include <tiffio.h>
+
 #include <cmath>
 #include <map>
 
@@ -279,6 +281,56 @@ TEST_F(WaiImageTest, PiecesLandWhereTheWholeImageDoes) {
       misplaced += near ? 0 : 1;
     }
   EXPECT_EQ(misplaced, 0);
+}
+
+TEST_F(WaiImageTest, TiffFilesAreReadWholeOrInReducedRegions) {
+  // A 256 x 256 tiled TIFF, region-readable with "TiffPartialLoad" on.
+  const std::string path = (dir / "image.tif").string();
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  ASSERT_TRUE(tif);
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 256u);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 256u);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+  TIFFSetField(tif, TIFFTAG_TILEWIDTH, 64u);
+  TIFFSetField(tif, TIFFTAG_TILELENGTH, 64u);
+  std::vector<uint8_t> tile(64 * 64 * 3, 0x80);
+  for (uint32_t y = 0; y < 256; y += 64)
+    for (uint32_t x = 0; x < 256; x += 64) TIFFWriteTile(tif, tile.data(), x, y, 0, 0);
+  TIFFClose(tif);
+  KwWriteProfileInt(u"SystemEnvMgr", u"TiffPartialLoad", 1);
+  VltWai::ResetProcessOptions();
+  VltWai set;
+  auto owned = std::make_unique<VltWaiLayer>();
+  BITMAPINFOHEADER header;
+  header.biWidth = header.biHeight = 256;
+  header.biBitCount = 24;
+  owned->AddImageFile(KwUtf8ToUtf16(path), PlaneFrame({0, 0, 1000, 1000}), header, 0);
+  VltWaiLayer& tiff = *owned;
+  set.AddLayer(std::move(owned));
+  ASSERT_EQ(tiff.GetAccessKind(0), 1);
+  auto drawAt = [&](double s) {
+    // 1000 world units hold 256 pixels: 1000 device pixels show them at scale s over a view
+    // of 1,000,000 / (256 s) units.
+    const double view = 1e6 / (256 * s);
+    Begin(_ROTRECT{500, 500, view, view, 0});
+    int drawn = 0;
+    DrawWaiImage(*paint, tiff, 0, 0, nullptr, [&](const WaiDibCall& c) { drawn += c.dib != nullptr; });
+    return drawn;
+  };
+  // At 0.8 the whole file lies in view and is read whole.
+  EXPECT_EQ(drawAt(0.8), 1);
+  ASSERT_EQ(set.GetCache().size(), 1u);
+  EXPECT_EQ(set.GetCache().front().scale, 0);
+  // At 0.4 it is read as a reduced region.
+  EXPECT_EQ(drawAt(0.4), 1);
+  ASSERT_EQ(set.GetCache().size(), 2u);
+  EXPECT_GT(set.GetCache().back().scale, 0);
+  EXPECT_LT(set.GetCache().back().scale, 1);
+  KwWriteProfileInt(u"SystemEnvMgr", u"TiffPartialLoad", 0);
+  VltWai::ResetProcessOptions();
 }
 
 // Steps 21 and 22: which layers, in which order, with which transparency.
