@@ -39,6 +39,7 @@
 #include "platform/Runtime.h"
 #include "raster/image/VltRasterStartup.h"
 #include "render/background/decorations/VltMapDecorations.h"
+#include "render/background/surfaces/VltSurfacePainting.h"
 #include "render/background/tiles/VltTileDrawers.h"
 #include "render/background/webmaps/VltWideAreaPainting.h"
 #include "render/layout/PrintFrameInfo.h"
@@ -74,6 +75,7 @@ CTrHoundApp::CTrHoundApp() : m_runtime(std::make_unique<Runtime>()) {
     InstallMapDecorations(runtime);
     InstallTileDrawers(runtime);
     InstallWideAreaPainting(runtime);
+    InstallSurfacePainting(runtime);
     PrintLayoutStartup(runtime);
     // Every model file this program writes names it as the writing application.
     VltSetInfoBlockAppId(u"TrHound");

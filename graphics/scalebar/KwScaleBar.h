@@ -23,6 +23,8 @@ class KwScaleBar {
   KwScaleBar();
 
   void Enable(int on) { m_enabled = on; }
+  // The valid flag: while 0 the bar draws nothing.
+  void SetScaleValid(int valid) { m_enabled = valid; }
   int IsEnabled() const { return m_enabled; }
 
   // Red, green and blue from the first three numbers of the text, split at any of

@@ -273,6 +273,10 @@ class VltPaint {
   void CountHttpFailure(int32_t status);
   int32_t GetHttpFailureCount(int32_t status) const;
   void SetColorFilterMode(int32_t mode) { m_colorFilterMode = mode; }
+  // Selection mode: 1 shows only selected items on every layer, 2 only on the current
+  // layer, anything else every item.
+  void SetSelectionMode(int32_t mode) { m_selectionMode = mode; }
+  int32_t GetSelectionMode() const { return m_selectionMode; }
   // Marks drawn by the flag-mark step, copied in before the pass.
   void SetFlagMarks(std::vector<_FLAGMARK> marks) { m_flagMarks = std::move(marks); }
   const std::vector<_FLAGMARK>& GetFlagMarks() const { return m_flagMarks; }
@@ -842,6 +846,7 @@ class VltPaint {
   // Caller modes
   int32_t m_layersOnly = 0, m_screenMode = 1, m_backgroundDone = 0, m_printing = 0, m_noFastPaint = 0;
   int32_t m_printOutput = 0, m_noCredit = 0, m_screenText = 0;
+  int32_t m_selectionMode = 0;
   _LRECT m_screenTextRect;
   double m_pictureRotation = 0;
   int32_t m_fastPaint = 1;

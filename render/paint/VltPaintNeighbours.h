@@ -73,6 +73,9 @@ class VltPaintSurfaces {
  public:
   virtual ~VltPaintSurfaces() = default;
   virtual void DrawWaiLayers(VltPaint&, int32_t /*set*/) {}  // steps 21 (set 0) and 22 (set 1)
+  // The paint's preparation, once the current layer and view transform are set: loads the
+  // tiles the wide-area steps will draw.
+  virtual void PreloadWaiTiles(VltPaint&) {}
   virtual void DrawHMeshes(VltPaint&) {}                     // step 31
   virtual void DrawTins(VltPaint&) {}                        // steps 32-34; reads the painter's step
   // The project's LAS display switch (1: its LAS clouds are drawn at step 61).

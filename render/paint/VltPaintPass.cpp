@@ -100,6 +100,7 @@ int32_t VltPaint::Paint(int32_t) {
   SetCurrentLayer(current);
   UpdateViewTransform();
   m_currentLayer = current;
+  if (!m_layersOnly && m_dispMode->Block()[DispModeBlockAt::Wai]) m_neighbours->Surfaces().PreloadWaiTiles(*this);
   DrawMapBackground();
   m_dc->SetBkMode(gfx::TRANSPARENT);
 

@@ -8,11 +8,11 @@
 #include "render/background/images/DibCropMagnify.h"
 
 bool MakeMagnifiedCutOut(const PackedDib& dib, const ImageSourceRect& visible, double scale, const _FPOINT frame[4],
-                         CoordInfo& coords, const WebMercator* mercator, MagnifiedCutOut& out) {
+                         CoordInfo& coords, const WebMercator* mercator, MagnifiedCutOut& out, int factor) {
   const BITMAPINFOHEADER h = DibHeader(dib);
   const int32_t W = h.biWidth, H = std::abs(h.biHeight);
   if (W < 1 || H < 1) return false;
-  const int32_t k = int32_t(std::floor(std::min(scale, 256.0)));
+  const int32_t k = factor > 0 ? factor : int32_t(std::floor(std::min(scale, 256.0)));
   const int32_t x0 = std::max(int32_t(std::floor(visible.x0)), 0);
   const int32_t y0 = std::max(int32_t(std::floor(visible.y0)), 0);
   const int32_t x1 = std::min(int32_t(std::ceil(visible.x1)), W - 1);
@@ -23,6 +23,12 @@ bool MakeMagnifiedCutOut(const PackedDib& dib, const ImageSourceRect& visible, d
   if (out.dib.empty()) return false;
   const double u0 = double(x0) / W, u1 = double(x1 + 1) / W;
   const double v0 = 1 - double(y1 + 1) / H, v1 = 1 - double(y0) / H;
+  InterpolateFrameCorners(frame, coords, mercator, u0, v0, u1, v1, out.corners);
+  return true;
+}
+
+void InterpolateFrameCorners(const _FPOINT frame[4], CoordInfo& coords, const WebMercator* mercator, double u0,
+                             double v0, double u1, double v1, _FPOINT out[4]) {
   _FPOINT q[4];
   for (int i = 0; i < 4; ++i) {
     q[i] = frame[i];
@@ -41,9 +47,8 @@ bool MakeMagnifiedCutOut(const PackedDib& dib, const ImageSourceRect& visible, d
     }
     return r;
   };
-  out.corners[0] = at(u0, v0);
-  out.corners[1] = at(u0, v1);
-  out.corners[2] = at(u1, v1);
-  out.corners[3] = at(u1, v0);
-  return true;
+  out[0] = at(u0, v0);
+  out[1] = at(u0, v1);
+  out[2] = at(u1, v1);
+  out[3] = at(u1, v0);
 }

@@ -122,6 +122,7 @@ class VltPicture : public VltPictureItem, public CoordInfo {
   uint8_t GetBitMask() const { return m_style.Byte0; }
   void SetBitMask(uint8_t mask) { m_style.Byte0 = mask; }
   int32_t GetClearBackground() const { return m_clearBackground; }
+  COLORREF GetImageColor() const { return ImageColor; }
   void SetClearBackground(int32_t flag) { m_clearBackground = flag; }
   void SetSuspendRotation(int32_t flag) { m_suspendRotation = flag; }
   int32_t GetSuspendRotationStored() const { return m_suspendRotation; }
