@@ -4,6 +4,7 @@
 #include "app/shell/AppMessages.h"
 #include "app/tiles/TileCommands.h"
 #include "app/tiles/wx/TileDialogs.h"
+#include "app/tiles/wx/TileDownloadDialogs.h"
 #include "app/tiles/wx/WmtsSetupDialog.h"
 #include "app/view/CTrHoundView.h"
 #include "model/project/VltMgr.h"
@@ -103,6 +104,7 @@ DocCommandHandler Handler(F f) {
 void RegisterTileCommandHandlers() {
   RegisterTileDialogs();
   RegisterWmtsSetupDialog();
+  RegisterTileDownloadCommandHandlers();
   RegisterDocCommandHandler(u"OnTileSetup", Handler([](TileCommands& c, int32_t) { return c.OnTileSetup(); }));
   RegisterDocCommandHandler(u"OnTileMode", Handler([](TileCommands& c, int32_t v) { return c.OnTileMode(v); }));
   RegisterDocCommandHandler(u"OnBkMapSettings", Handler([](TileCommands& c, int32_t v) { return c.OnBkMapSettings(v); }));
