@@ -19,6 +19,7 @@
 #include "raster/image/VltImage.h"
 #include "raster/kit/KitCodecs.h"
 #include "raster/kit/KitImage.h"
+#include "raster/widearea/VltWai.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ void VltRasterStartup(Runtime& runtime) {
   if (!raster) return;  // already started in this Runtime
   if (KwClassRegistry* classes = runtime.Find<KwClassRegistry>()) classes->Register(VltImage::ClassVltImage());
   VltRegisterHandoff(u"VltImage", [] { return std::unique_ptr<VltBase>(new VltImage()); });
+  VltWideAreaStartup(runtime);
   raster->layers = &layers;
   layers.imageFactory = &raster->layerImages;
   raster->codec = std::make_unique<RasterImageFileCodec>(VltGetImageFileCodec());
