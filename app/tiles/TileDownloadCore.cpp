@@ -67,9 +67,13 @@ bool IsJpegPath(const KwString& path) {
   return path.size() >= 4 && KwAsciiEqualNoCase(KwStringView(path).substr(path.size() - 4), u".jpg");
 }
 
-void CollectFinishedTiles(VltCJBK& layer, int32_t threads, int32_t& pending,
-                          const std::function<void(CJTileRequest&)>& done) {
-  while (pending > 0) {
+namespace {
+
+// Hands finished requests to `done` while `more` holds; when none is finished it returns
+// once nothing runs or `idleEnough` holds, else naps `napMs`.
+void PollFinishedTiles(VltCJBK& layer, int32_t& pending, const std::function<void(CJTileRequest&)>& done,
+                       const std::function<bool()>& more, const std::function<bool()>& idleEnough, int napMs) {
+  while (more()) {
     CJTileRequest request;
     int32_t running = 0;
     if (layer.GetFinishedDownload(request, running)) {
@@ -77,21 +81,20 @@ void CollectFinishedTiles(VltCJBK& layer, int32_t threads, int32_t& pending,
       done(request);
       continue;
     }
-    if (pending < threads || running < 1) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (running < 1 || idleEnough()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(napMs));
   }
 }
 
+}  // namespace
+
+void CollectFinishedTiles(VltCJBK& layer, int32_t threads, int32_t& pending,
+                          const std::function<void(CJTileRequest&)>& done) {
+  PollFinishedTiles(
+      layer, pending, done, [&] { return pending > 0; }, [&] { return pending < threads; }, 10);
+}
+
 void DrainFinishedTiles(VltCJBK& layer, int32_t& pending, const std::function<void(CJTileRequest&)>& done) {
-  while (layer.GetPendingCount() > 0) {
-    CJTileRequest request;
-    int32_t running = 0;
-    if (layer.GetFinishedDownload(request, running)) {
-      --pending;
-      done(request);
-      continue;
-    }
-    if (running < 1) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  PollFinishedTiles(
+      layer, pending, done, [&] { return layer.GetPendingCount() > 0; }, [] { return false; }, 100);
 }

@@ -16,6 +16,7 @@
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
 #include "online/tiles/CJCocoTiles.h"
+#include "raster/widearea/VltWai.h"
 #include "render/view/VltViewTransform.h"
 
 namespace {
@@ -98,22 +99,22 @@ class DocOuterMapPort : public OuterMapPort {
   CTrHoundDoc& m_doc;
 };
 
-template <class F>
-DocCommandHandler CacheHandler(F f) {
+// A handler that builds the port over the document and runs one command of `Commands`.
+template <class Port, class Commands, class F>
+DocCommandHandler With(F f) {
   return [f](CTrHoundDoc& doc, DocCommandCall&) {
-    DocCachePort port(doc);
-    TileCacheCommands commands(port);
+    Port port(doc);
+    Commands commands(port);
     return f(commands);
   };
 }
-
+template <class F>
+DocCommandHandler CacheHandler(F f) {
+  return With<DocCachePort, TileCacheCommands>(f);
+}
 template <class F>
 DocCommandHandler OuterHandler(F f) {
-  return [f](CTrHoundDoc& doc, DocCommandCall&) {
-    DocOuterMapPort port(doc);
-    OuterMapCommands commands(port);
-    return f(commands);
-  };
+  return With<DocOuterMapPort, OuterMapCommands>(f);
 }
 
 int32_t NotAvailable(const char16_t* text) {
@@ -122,6 +123,24 @@ int32_t NotAvailable(const char16_t* text) {
 }
 
 }  // namespace
+
+int32_t RunTileSetDownload(CTrHoundDoc& doc, VltMgr& project) {
+  TileToWaiSettings settings;
+  settings.Load();
+  if (!RunTileToWaiDialog(settings)) return 9;
+  OuterMapView view;
+  if (!ViewInDegrees(doc, view)) return 0;
+  const _FRECT area = view.rect.GetBounds();
+  CMainProgress progress;
+  return DownloadTilesToWai(settings, project, area, &progress) == 1 ? 1 : 0;
+}
+
+std::vector<bool> DownloadedTileLayersHidden(VltMgr& project) {
+  std::vector<bool> hidden;
+  if (VltWai* set = VltWai::FromProject(&project))
+    for (int i = 2; i < set->GetLayerCount(); ++i) hidden.push_back(set->GetLayer(i)->GetHide() != 0);
+  return hidden;
+}
 
 void RegisterTileDownloadCommandHandlers() {
   RegisterTileDownloadDialogs();

@@ -4,6 +4,7 @@
 #include <wx/app.h>
 #include <wx/textctrl.h>
 
+#include "app/tiles/wx/TileDialogs.h"
 #include "foundation/KwProfile.h"
 #include "platform/KwFormat.h"
 #include "ui/dialogs/wx/KwDialogBase.h"
@@ -14,25 +15,13 @@ wxWindow* MainWindow() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
 
 bool IsClick(const KwMessage& m) { return m.message == kWmCommand && KwNotifyCode(m) == BN_CLICKED; }
 
-void AddButtons(KwDialogTable& t, int row, bool help) {
-  t.controls.push_back({IDOK, KwControlKind::Button, u"OK", {}, kKwDefault, row});
-  t.controls.push_back({IDCANCEL, KwControlKind::Button, u"キャンセル", {}, 0, row});
-  if (help) t.controls.push_back({ID_HELP, KwControlKind::Button, u"ヘルプ", {}, 0, row});
-}
-
-void StyleButtons(KwDialogBase& dialog, bool help) {
-  dialog.SubclassButton(IDOK, uint32_t(KwGetProfileInt(u"SystemEnvMgr", u"IDBOK", 3003)));
-  dialog.SubclassButton(IDCANCEL, uint32_t(KwGetProfileInt(u"SystemEnvMgr", u"IDBCANCEL", 3004)));
-  if (help) dialog.SubclassButton(ID_HELP, uint32_t(KwGetProfileInt(u"SystemEnvMgr", u"IDBHELP", 3005)));
-}
-
 void DdxCheck(KwDataExchange& dx, int32_t id, int32_t& value) {
   KwString text = value ? u"1" : u"0";
   KwDdxString(dx, id, text);
   if (dx.Saving()) value = text == u"1" ? 1 : 0;
 }
 
-void Enable(KwDialogBase& d, int32_t id, bool on) {
+void EnableControl(KwDialogBase& d, int32_t id, bool on) {
   if (wxWindow* w = d.Control(id)) w->Enable(on);
 }
 
@@ -58,7 +47,7 @@ class CCJBKV4TileToWai : public KwDialogBase {
  protected:
   void OnInitDialog() override {
     KwDialogBase::OnInitDialog();
-    StyleButtons(*this, true);
+    StyleTileDialogButtons(*this, true);
     SubclassBrowseDirEdit(2101, u"保存先ルートフォルダー", 0, u"CJBKV4TileToWaiDlg");
     SubclassBrowseFileEdit(2103, u"統合するTIFFファイル|*.tif||", nullptr, 0, u"tif", u"CJBKV4TileToWaiDlg");
   }
@@ -92,8 +81,8 @@ class CCJBKV4TileToWai : public KwDialogBase {
  private:
   void OnTiffCheck() {
     const bool tiff = ControlText(2601) == u"1";
-    Enable(*this, 2103, tiff);
-    Enable(*this, 2101, !tiff);
+    EnableControl(*this, 2103, tiff);
+    EnableControl(*this, 2101, !tiff);
   }
   TileToWaiSettings& m_values;
 };
@@ -112,7 +101,7 @@ class CV4TileDownloadDlg : public KwDialogBase {
  protected:
   void OnInitDialog() override {
     KwDialogBase::OnInitDialog();
-    StyleButtons(*this, true);
+    StyleTileDialogButtons(*this, true);
     SubclassBrowseDirEdit(2101, u"画像ファイルの保存先ルートフォルダ", 0, u"V4TileDownloadDlg");
   }
   void DoDataExchange(KwDataExchange& dx) override {
@@ -153,10 +142,10 @@ class CLocalModeDlg : public KwDialogBase {
  protected:
   void OnInitDialog() override {
     KwDialogBase::OnInitDialog();
-    StyleButtons(*this, false);
+    StyleTileDialogButtons(*this, false);
     ShowStats();
-    Enable(*this, 2106, logic.CanEdit());
-    Enable(*this, 2302, logic.CanEdit());
+    EnableControl(*this, 2106, logic.CanEdit());
+    EnableControl(*this, 2302, logic.CanEdit());
   }
   void DoDataExchange(KwDataExchange& dx) override {
     KwDdxString(dx, 2101, logic.data.folder);
@@ -197,7 +186,7 @@ class CProxySetupDlg : public KwDialogBase {
  protected:
   void OnInitDialog() override {
     KwDialogBase::OnInitDialog();
-    StyleButtons(*this, false);
+    StyleTileDialogButtons(*this, false);
     if (wxWindow* old = Control(2104)) {
       auto* secret = new wxTextCtrl(old->GetParent(), old->GetId(), wxString(), wxDefaultPosition, old->GetSize(),
                                     wxTE_PASSWORD);
@@ -233,7 +222,7 @@ KwDialogTable TileToWaiDialogTable() {
   t.controls.push_back({2201, KwControlKind::DropList, u"", {}, kKwHidden | kKwDisabled, row});
   t.controls.push_back({2601, KwControlKind::CheckBox, u"１つのTiffファイルに統合して保存する", {}, 0, ++row});
   t.controls.push_back({2103, KwControlKind::Edit, u"", {}, 0, ++row, {220, 0}});
-  AddButtons(t, ++row, true);
+  AddTileDialogButtons(t, ++row, true);
   return t;
 }
 
@@ -247,7 +236,7 @@ KwDialogTable V4TileDownloadDialogTable() {
   t.controls.push_back({2302, KwControlKind::Button, u"すべてOFF", {}, 0, row});
   t.controls.push_back({IDC_STATIC, KwControlKind::Static, u"同時に要求する最大数", {}, 0, ++row});
   t.controls.push_back({2102, KwControlKind::Edit, u"", {}, 0, row, {60, 0}});
-  AddButtons(t, ++row, true);
+  AddTileDialogButtons(t, ++row, true);
   return t;
 }
 
@@ -273,7 +262,7 @@ KwDialogTable LocalModeDialogTable() {
   t.controls.push_back({IDC_STATIC, KwControlKind::Static, u"使用ディスク領域の上限値 (MB)\r\n 0 の時システム自動設定", {},
                         kKwHidden, ++row});
   t.controls.push_back({2105, KwControlKind::Edit, u"", {}, kKwHidden | kKwDisabled, row, narrow});
-  AddButtons(t, ++row, false);
+  AddTileDialogButtons(t, ++row, false);
   return t;
 }
 
@@ -288,7 +277,7 @@ KwDialogTable ProxySetupDialogTable() {
     t.controls.push_back({IDC_STATIC, KwControlKind::Static, label, {}, 0, ++row, {60, 0}});
     t.controls.push_back({id, KwControlKind::Edit, u"", {}, 0, row, {160, 0}});
   }
-  AddButtons(t, ++row, false);
+  AddTileDialogButtons(t, ++row, false);
   return t;
 }
 

@@ -10,6 +10,7 @@
 #include "app/tiles/TileBulkDownload.h"
 #include "app/tiles/TileDownloadCore.h"
 #include "foundation/KwProgressDouble.h"
+#include "geometry/projection/ConformalProjection.h"
 #include "online/TileWebFixture.h"
 #include "online/tiles/CJDownloadQueue.h"
 #include "online/tiles/CJTileMath.h"

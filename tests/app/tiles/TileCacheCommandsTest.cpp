@@ -11,6 +11,7 @@
 #include "net/KwUserProtect.h"
 #include "online/TileWebFixture.h"
 #include "online/tiles/CJMemCache.h"
+#include "online/tiles/CJTileDiskCache.h"
 #include "online/tiles/CJTileCatalog.h"
 #include "online/tiles/VltCJBK.h"
 #include "ui/base/KwUiServices.h"
