@@ -94,7 +94,7 @@ TEST(TileAreaDownload, ThreadsAndPyramidLevels) {
   for (const Case& c : cases) EXPECT_EQ(TiffPyramidLevels(c.w, c.h, c.zmin, c.zmax), c.levels);
 }
 
-TEST(TileAreaDownload, SettingsDefaultsAndTheKeysTheDialogNeverWrites) {
+TEST_F(TileAreaDownloadTest, SettingsDefaultsAndTheKeysTheDialogNeverWrites) {
   TileToWaiSettings s;
   s.Load();
   EXPECT_EQ(s.tmax, 1024);
@@ -158,10 +158,11 @@ TEST_F(TileAreaDownloadTest, FileNamesFollowFnFixAndBecomeNaiFiles) {
 TEST_F(TileAreaDownloadTest, ARerunReusesItsLayersAndReplacesTheRecords) {
   Tick({15, 16});
   const _FRECT area = TileArea(58210, 25806, 58211, 25806, 16);
+  int layersAfterFirst = 0;
   for (int run = 0; run < 2; ++run) {
-    const int layersBefore = Set().GetLayerCount();
     ASSERT_EQ(Run(area), 1);
-    if (run == 1) EXPECT_EQ(Set().GetLayerCount(), layersBefore);
+    if (run == 0) layersAfterFirst = Set().GetLayerCount();
+    EXPECT_EQ(Set().GetLayerCount(), layersAfterFirst);
     VltWaiLayer* z15 = Set().GetLayer(2);
     VltWaiLayer* z16 = Set().GetLayer(3);
     ASSERT_TRUE(z15 && z16);

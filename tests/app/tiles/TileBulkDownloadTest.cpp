@@ -111,7 +111,9 @@ TEST(TileDownloadCore, PassOneRunsOnlyForFlaggedWordsTwoToFour) {
   for (const Case& c : cases) {
     int32_t word = 0;
     EXPECT_EQ(TilePassWord(c.word, 1, word), c.runs) << std::hex << c.word;
-    if (c.runs) EXPECT_EQ(word, c.passWord);
+    if (c.runs) {
+      EXPECT_EQ(word, c.passWord);
+    }
     ASSERT_TRUE(TilePassWord(c.word, 0, word));
     EXPECT_EQ(word, c.word);
   }
