@@ -49,7 +49,9 @@ TEST(TileDownloadDialogsGui, EveryDialogOpensWithItsControlsAndTexts) {
       if (def.id != IDC_STATIC) {
         const KwControlProbe* c = opened.probe.Find(def.id);
         ASSERT_NE(c, nullptr) << id << " " << def.id;
-        if (def.kind == KwControlKind::CheckBox || def.kind == KwControlKind::Button) {
+        // (OK, Cancel and Help become the program's picture buttons.)
+        const bool styled = def.id == IDOK || def.id == IDCANCEL || def.id == ID_HELP;
+        if (def.kind == KwControlKind::CheckBox || (def.kind == KwControlKind::Button && !styled)) {
           EXPECT_EQ(c->text, def.text) << def.id;
         }
         EXPECT_EQ(c->shown, (def.state & kKwHidden) == 0) << id << " " << def.id;
