@@ -49,8 +49,11 @@ TileCacheStats CountTileCacheFolder(const KwString& folder) {
   // A folder of empty files takes no space: 0 MB, not one rounded up from nothing.
   const uint64_t mb = s.kilobytes > 0 ? (uint64_t(s.kilobytes) - 1) / 1024 + 1 : 0;
   s.usedText = s.files > 0 ? KwFormatDouble(double(mb), 0) + u" MB" : KwString(u"0");
+  // A folder not made yet lies on the disk of its nearest existing parent.
   std::error_code ec;
-  const std::filesystem::space_info space = std::filesystem::space(KwUtf16ToUtf8(Slash(folder)), ec);
+  std::filesystem::path on = KwUtf16ToUtf8(Slash(folder));
+  while (on.has_parent_path() && on != on.parent_path() && !std::filesystem::exists(on, ec)) on = on.parent_path();
+  const std::filesystem::space_info space = std::filesystem::space(on, ec);
   const double freeMb = ec ? 0.0 : double(space.available / 1048576);
   s.freeText = KwFormatDouble(freeMb, 0) + u" MB";
   return s;

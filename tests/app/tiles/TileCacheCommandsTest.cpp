@@ -162,7 +162,9 @@ TEST_F(TileCacheCommandsTest, StatisticsCountEveryTileInKilobytesRoundedUp) {
   TileCacheStats none = CountTileCacheFolder(U(root.string()));
   EXPECT_EQ(none.filesText, u"0");
   EXPECT_EQ(none.usedText, u"0");
+  // The free space of the disk the folder will be made on.
   EXPECT_NE(none.freeText.find(u" MB"), KwString::npos);
+  EXPECT_NE(none.freeText, u"0 MB");
   // A zero-length tile counts as a file of 0 kilobytes; dot files are not counted.
   WriteText(root / "CJ4/std/5/1/2.png", "");
   TileCacheStats empty = CountTileCacheFolder(U(root.string()));

@@ -3,6 +3,8 @@
 // and Cancel leaving them; and the cache commands reached through the ribbon's ids.
 #include <gtest/gtest.h>
 
+#include <wx/utils.h>
+
 #include <algorithm>
 
 #include "app/doc/CTrHoundDoc.h"
@@ -62,8 +64,7 @@ TEST(TileDownloadDialogsGui, EveryDialogOpensWithItsControlsAndTexts) {
     if (const char* dir = std::getenv("TRH_TILE_SHOTS")) {
       ui_test::Settle(300);
       const std::string file = std::string(dir) + "/dlg" + std::to_string(id) + ".png";
-      setenv("TRH_TILE_SHOT_FILE", file.c_str(), 1);
-      ui_test::ShotIfAsked("TRH_TILE_SHOT_FILE");
+      wxExecute(wxString::Format("import -window root %s", file), wxEXEC_SYNC);
     }
   }
 }
