@@ -25,6 +25,18 @@
 #include "ui/dialogs/KwFileDialog2.h"
 #include "ui/dialogs/wx/KwDialogBase.h"
 
+void AddTileDialogButtons(KwDialogTable& t, int row, bool help) {
+  t.controls.push_back({IDOK, KwControlKind::Button, u"OK", {}, kKwDefault, row});
+  t.controls.push_back({IDCANCEL, KwControlKind::Button, u"キャンセル", {}, 0, row});
+  if (help) t.controls.push_back({ID_HELP, KwControlKind::Button, u"ヘルプ", {}, 0, row});
+}
+
+void StyleTileDialogButtons(KwDialogBase& dialog, bool help) {
+  dialog.SubclassButton(IDOK, uint32_t(KwGetProfileInt(u"SystemEnvMgr", u"IDBOK", 3003)));
+  dialog.SubclassButton(IDCANCEL, uint32_t(KwGetProfileInt(u"SystemEnvMgr", u"IDBCANCEL", 3004)));
+  if (help) dialog.SubclassButton(ID_HELP, uint32_t(KwGetProfileInt(u"SystemEnvMgr", u"IDBHELP", 3005)));
+}
+
 namespace {
 
 constexpr int32_t kLinkButton = 2301, kShowNamesCheck = 2680;
@@ -38,18 +50,6 @@ void OpenAgencyPage(bool portal, const KwString& path) {
   KwGetProfileString(host, u"TileDialogs", portal ? u"PortalSite" : u"MapSite",
                      portal ? u"https://portal.cyberjapan.jp/" : u"https://maps.gsi.go.jp/");
   wxLaunchDefaultBrowser(KwToWx(host + path));
-}
-
-void AddButtons(KwDialogTable& t, int row, bool help) {
-  t.controls.push_back({IDOK, KwControlKind::Button, u"OK", {}, kKwDefault, row});
-  t.controls.push_back({IDCANCEL, KwControlKind::Button, u"キャンセル", {}, 0, row});
-  if (help) t.controls.push_back({ID_HELP, KwControlKind::Button, u"ヘルプ", {}, 0, row});
-}
-
-void StyleOkCancel(KwDialogBase& dialog, bool help) {
-  dialog.SubclassButton(IDOK, uint32_t(KwGetProfileInt(u"SystemEnvMgr", u"IDBOK", 3003)));
-  dialog.SubclassButton(IDCANCEL, uint32_t(KwGetProfileInt(u"SystemEnvMgr", u"IDBCANCEL", 3004)));
-  if (help) dialog.SubclassButton(ID_HELP, uint32_t(KwGetProfileInt(u"SystemEnvMgr", u"IDBHELP", 3005)));
 }
 
 bool IsClick(const KwMessage& m) { return m.message == kWmCommand && KwNotifyCode(m) == BN_CLICKED; }
@@ -89,7 +89,7 @@ KwDialogTable TileGridDialogTable(TileGridKind kind) {
   t.controls.push_back({kShowNamesCheck, KwControlKind::CheckBox, u"描画された地図タイル名等を表記する", {},
                         kKwHidden | kKwDisabled, ++row});
   t.controls.push_back({kLinkButton, KwControlKind::Button, s.linkText, {}, 0, ++row});
-  AddButtons(t, ++row, true);
+  AddTileDialogButtons(t, ++row, true);
   return t;
 }
 
@@ -105,7 +105,7 @@ class CTileGridDlg : public KwDialogBase {
  protected:
   void OnInitDialog() override {
     KwDialogBase::OnInitDialog();
-    StyleOkCancel(*this, true);
+    StyleTileDialogButtons(*this, true);
     m_grid.SetWord(m_values.mapWord);
     if (m_grid.Spec().kind == TileGridKind::MapSet4)
       for (int32_t id : m_grid.Spec().fixedDown)
@@ -166,7 +166,7 @@ KwDialogTable TileCatalogDialogTable() {
   t.controls.push_back({kDeletePatterns, KwControlKind::Button, u"登録抹消", {}, 0, row++});
   t.controls.push_back({kExportCsv, KwControlKind::Button, u"CSVエクスポート...", {}, 0, row});
   t.controls.push_back({kImportCsv, KwControlKind::Button, u"CSVインポート...", {}, 0, row++});
-  AddButtons(t, row, true);
+  AddTileDialogButtons(t, row, true);
   return t;
 }
 
@@ -184,7 +184,7 @@ class CCJBKXTileDlg : public KwDialogBase {
  protected:
   void OnInitDialog() override {
     KwDialogBase::OnInitDialog();
-    StyleOkCancel(*this, true);
+    StyleTileDialogButtons(*this, true);
     for (int32_t id : {kNewPattern, kSavePattern, kLoadPattern, kExportCsv, kImportCsv, kDeletePatterns})
       SubclassButton(id, 0);
     for (int z = kCatalogFirstZoom; z <= kCatalogLastZoom; ++z) {
@@ -340,7 +340,7 @@ KwDialogTable PatternNameTable() {
   KwDialogTable t{2010, u"名前の入力", {}};
   t.controls.push_back({IDC_STATIC, KwControlKind::Static, u"このパターンの名称", {}, 0, 0});
   t.controls.push_back({2101, KwControlKind::Edit, u"", {}, 0, 1, {160, 0}});
-  AddButtons(t, 2, false);
+  AddTileDialogButtons(t, 2, false);
   return t;
 }
 
@@ -404,7 +404,7 @@ KwDialogTable LinkListDialogTable() {
   AddFieldRows(t, row, true);
   t.controls.push_back({kKml, KwControlKind::Button, u"KMLネットワークリンクファイルを読み込み...", {}, 0, row});
   t.controls.push_back({kCacheClear, KwControlKind::Button, u"キャッシュクリアー...", {}, 0, row++});
-  AddButtons(t, row, false);
+  AddTileDialogButtons(t, row, false);
   return t;
 }
 
@@ -412,7 +412,7 @@ KwDialogTable RasterUrlDialogTable() {
   KwDialogTable t{2060, u"タイル形式画像リンクデータ指定\u3000", {}};
   int row = 0;
   AddFieldRows(t, row, false);
-  AddButtons(t, row, false);
+  AddTileDialogButtons(t, row, false);
   return t;
 }
 
@@ -431,7 +431,7 @@ class LinkFieldsDlg : public KwDialogBase {
  protected:
   void OnInitDialog() override {
     KwDialogBase::OnInitDialog();
-    StyleOkCancel(*this, false);
+    StyleTileDialogButtons(*this, false);
     SubclassBrowseDirEdit(kUrlEdit, u"タイル画像のフォルダ", 0, m_section);
     if (m_full) SubclassColorButton(kColour, 1, fields.colour);
   }

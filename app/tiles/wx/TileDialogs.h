@@ -9,6 +9,12 @@
 #include "ui/base/KwControlTable.h"
 
 class VltMgr;
+class KwDialogBase;
+
+// The OK, Cancel (and Help) row of a tile dialog's table, and the program's styles of
+// those buttons once the dialog is built.
+void AddTileDialogButtons(KwDialogTable& t, int row, bool help);
+void StyleTileDialogButtons(KwDialogBase& dialog, bool help);
 
 KwDialogTable TileGridDialogTable(TileGridKind kind);
 KwDialogTable TileCatalogDialogTable();

@@ -4,6 +4,7 @@
 #include "app/shell/AppMessages.h"
 #include "app/tiles/TileCommands.h"
 #include "app/tiles/wx/TileDialogs.h"
+#include "app/tiles/wx/TileDownloadDialogs.h"
 #include "app/tiles/wx/WmtsSetupDialog.h"
 #include "app/view/CTrHoundView.h"
 #include "model/project/VltMgr.h"
@@ -65,10 +66,9 @@ class DocTilePort : public TileDocPort {
   }
   bool RunRasterUrlDialog(CJKmlLink& link) override { return ::RunRasterUrlDialog(link); }
   int32_t RunWmtsSetup(VltMgr& project) override { return RunWmtsSetupDialog(project); }
-  // The tile download into a tile set comes with the wide-area image set.
-  int32_t DownloadTileSet(VltMgr&) override { return -1; }
-  std::vector<bool> DownloadedSetsHidden(VltMgr&) override { return {}; }
-  void SetDownloadedSetsHidden(VltMgr&, bool) override {}
+  int32_t DownloadTileSet(VltMgr& project) override { return RunTileSetDownload(m_doc, project); }
+  std::vector<bool> DownloadedSetsHidden(VltMgr& project) override { return DownloadedTileLayersHidden(project); }
+  void SetDownloadedSetsHidden(VltMgr& project, bool hidden) override { ShowWaiTileLayers(project, hidden ? 0 : 1); }
   void ClearVectorSlot(VltMgr& project, const KwString& name) override {
     auto* lines = dynamic_cast<VltWaLine*>(project.Held().wideAreaLines.get());
     if (!lines) return;
@@ -103,6 +103,7 @@ DocCommandHandler Handler(F f) {
 void RegisterTileCommandHandlers() {
   RegisterTileDialogs();
   RegisterWmtsSetupDialog();
+  RegisterTileDownloadCommandHandlers();
   RegisterDocCommandHandler(u"OnTileSetup", Handler([](TileCommands& c, int32_t) { return c.OnTileSetup(); }));
   RegisterDocCommandHandler(u"OnTileMode", Handler([](TileCommands& c, int32_t v) { return c.OnTileMode(v); }));
   RegisterDocCommandHandler(u"OnBkMapSettings", Handler([](TileCommands& c, int32_t v) { return c.OnBkMapSettings(v); }));
@@ -119,6 +120,7 @@ void RegisterTileCommandHandlers() {
   // Without the KML reader this command says so and changes nothing.
   RegisterDocCommandHandler(u"OnLoadRasterKmlLink",
                             Handler([](TileCommands& c, int32_t) { return c.OnLoadRasterKmlLink(); }));
-  // The download into a tile set and the downloaded sets belong to the wide-area image set:
-  // until it is in the program, those two commands stay disabled.
+  RegisterDocCommandHandler(u"OnBkMapDownload", Handler([](TileCommands& c, int32_t) { return c.OnBkMapDownload(); }));
+  RegisterDocCommandHandler(u"OnBkMapShowDownloaded",
+                            Handler([](TileCommands& c, int32_t) { return c.OnBkMapShowDownloaded(); }));
 }

@@ -112,7 +112,8 @@ void VltPaint::DrawWMTSLayers() {
     const long n = std::strtol(digits.c_str(), &end, 10);
     if (digits.empty() || n < 0 || size_t(n) >= clients.size()) continue;
     auto* client = dynamic_cast<VltWMTSclient*>(clients[size_t(n)]);
-    if (!client || client->alphaLevel == 0) continue;
+    // A WMTS source is a web service: in local mode it is not asked for tiles.
+    if (!client || client->alphaLevel == 0 || layer->IsLocalMode() != 0) continue;
 
     const _FRECT box = CJDeviceExtent(*this);
     if (client->GetTileSetBoundsInView(box) != 0) continue;
@@ -200,8 +201,10 @@ void VltPaint::DrawUrlTileLayer(const CJKmlLink* entry) {
   const int32_t y0 = int32_t(std::floor(minY)), y1 = int32_t(std::floor(maxY)) + 1;
   if (x1 - x0 < 0 || y1 - y0 < 0 || x1 - x0 > kCJMaxTileSpan || y1 - y0 > kCJMaxTileSpan) return;
 
+  // In local mode a web source draws only the tiles it already has: nothing is fetched.
+  const bool fetches = t.web && layer->IsLocalMode() == 0;
   int32_t pool = KwGetProfileInt(u"SystemEnvMgr", u"CJMulti", 50);
-  const bool queued = t.web && pool > 1 && layer->BeginDownloads(pool);
+  const bool queued = fetches && pool > 1 && layer->BeginDownloads(pool);
 
   // The composition image carries alpha: where no tile came it stays transparent, so no
   // colour of the tiles themselves is lost to a key.
@@ -224,7 +227,7 @@ void VltPaint::DrawUrlTileLayer(const CJKmlLink* entry) {
   const int32_t worldColumns = int32_t(int64_t(1) << z);
 
   CJTileFetch fetch(*this, *layer, kCJUrlTileTraits, PackedDib());
-  fetch.SetLocal(t.web ? 0 : 1);
+  fetch.SetLocal(fetches ? 0 : 1);
   fetch.SetQueued(queued);
   bool pasted = false, inDrain = false;
   const CJPlaceTile place = [&](const CJPlacedTile& tile) {

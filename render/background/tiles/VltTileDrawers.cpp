@@ -31,6 +31,8 @@ void VltTileDrawers::DrawCJTiles2(VltPaint& paint) {
   if (paint.CheckCancel() || paint.Settings().cjbkGp != 0) return;
   VltCJBK* layer = paint.GetCJBK();
   if (!layer || !layer->HasNetworkLinks() || !CJTileLayerInScale(paint, *layer) || !paint.FitsCJPrintLimit()) return;
+  // The network links are fetched from the web on every drawing: not in local mode.
+  if (layer->IsLocalMode() != 0) return;
   // The links are placed in longitude and latitude.
   CoordInfo degrees;
   degrees.SetCoordType(CoordInfoData::kTypeDegrees);
