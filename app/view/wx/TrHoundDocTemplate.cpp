@@ -25,6 +25,7 @@
 #include "app/shell/CTrSplitterWnd.h"
 #include "app/tiles/TileCommands.h"
 #include "app/tiles/wx/TileDialogs.h"
+#include "app/tiles/wx/VectorTileCommands.h"
 #include "app/tools/KwTrack.h"
 #include "app/shell/PrinterHandles.h"
 #include "app/view/wx/PrintQuickDlg.h"
@@ -91,6 +92,7 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
   GetDocViewDialogs().showSearchAll = [] { ShowSearchAllDlg(); };
   // The ribbon's document and view commands go through the document's dispatcher.
   RegisterTileCommandHandlers();
+  RegisterVectorTileCommandHandlers();
   RegisterDisplacementCommand();
   AddDocumentCommands(m_docCommands, *m_doc);
 }
