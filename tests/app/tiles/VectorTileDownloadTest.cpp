@@ -63,6 +63,7 @@ class VectorTileDownloadTest : public AppRuntimeTest {
     for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy", "no_proxy"})
       env.push_back(std::make_unique<trh_test::ScopedEnv>(name, ""));
     AppRuntimeTest::SetUp();
+    UseSettings();
     VltOnlineStartup(*m_runtime);
     CJSetVectorTileReader(reader);
     server = std::make_unique<trh_test::LoopbackTileServer>();
@@ -76,6 +77,7 @@ class VectorTileDownloadTest : public AppRuntimeTest {
     app.reset();
     server.reset();
     AppRuntimeTest::TearDown();
+    KwSetProfilePath(u"@None");
     env.clear();
   }
   // The view covers tiles x0..x1 - 1, y0..y1 - 1 of zoom z, a little inside their edges.
