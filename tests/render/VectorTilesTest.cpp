@@ -167,3 +167,24 @@ TEST_F(VectorTilesTest, FailedDownloadIsCountedLeavesNoFileAndIsTriedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VectorTilesTest, ALocalFolderThatIsItselfTheTileRootKeepsTheTilesInsideIt) {
+  // Bit 0x10: the folder is the tile root; the tiles lie below it, never beside it.
+  const std::filesystem::path root = File("tiles");
+  const std::filesystem::path tile = root / "rdcl.geojson" / "16" / std::to_string(kX) /
+                                     ("rdcl.geojson_16_" + std::to_string(kX) + "_" + std::to_string(kY) + ".geojson");
+  WriteText(tile, Collection({Feature("LineString", "[[139.7,35.6],[139.71,35.61]]", {{"rdCtg", "国道"}})}));
+  layer->SetLocalMode(KwUtf8ToUtf16(root.string()), 1 | VltCJBK::kLocalRootIsFolder);
+  SetInt(u"SystemEnvMgr", u"CJMulti", 1);
+  DrawAtZoom(17);
+  EXPECT_EQ(server->Count(Target("experimental_rdcl", kX, kY)), 0u);
+  VltWvecSlot* slot = Slot(u"道路中心線");
+  ASSERT_TRUE(slot);
+  _VltLayerInfoSt info;
+  ASSERT_GE(slot->FindLayerByName(KwFormat(u"rdcl.geojson_16_%d_%d", kX, kY), &info), 0);
+  EXPECT_EQ(slot->GetLayerInfoPath(&info), KwUtf8ToUtf16(tile.string()));
+}
+
+}  // namespace
