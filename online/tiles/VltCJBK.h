@@ -127,6 +127,10 @@ class VltCJBK : public VltBase {
   void EndDownloads() { m_downloads->End(); }
   // The tile download commands set kCJTileCommandRetries after BeginDownloads.
   void SetDownloadRetries(int n) { m_downloads->SetRetryCount(n); }
+  // Vector tile URLs the server answered 404, compared exactly; kept for the layer's life
+  // and never stored.
+  bool IsMissingVectorTile(const KwString& url) const { return missingVectorTiles.count(url) != 0; }
+  void AddMissingVectorTile(const KwString& url) { missingVectorTiles.insert(url); }
   // The queue itself (tests give it a virtual clock through ReplaceDownloadQueue).
   CJDownloadQueue& Downloads() { return *m_downloads; }
   void ReplaceDownloadQueue(std::unique_ptr<CJDownloadQueue> queue) { m_downloads = std::move(queue); }

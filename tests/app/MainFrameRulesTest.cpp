@@ -132,7 +132,8 @@ TEST(MainFrameRules, CommandPromptsComeFromTheListsThenTheTable) {
   };
   EXPECT_EQ(*GetCommandPrompt(41112, lists), u"タイル2\r説明\n題");
   // Past the list's end the table answers (or nothing).
-  EXPECT_FALSE(GetCommandPrompt(41114, lists).has_value());
+  EXPECT_EQ(*GetCommandPrompt(41114, lists), u"現在の表示領域の基準点のベクトルタイルを取得します\n基準点");
+  EXPECT_FALSE(GetCommandPrompt(41129, lists).has_value());
   EXPECT_EQ(*GetCommandPrompt(41282, lists), u"シェープファイルを読み込みます\nシェープファイル");
   EXPECT_FALSE(GetCommandPrompt(1, lists).has_value());
 }

@@ -169,13 +169,31 @@ TEST_F(RenderParamsTest, DupLeavesTheSourceAsItWas) {
 }
 
 TEST_F(RenderParamsTest, StoredSystemPaletteMatchesItsSource) {
-  const auto source = SourceRoot() / "resources/palette/SystemPalette.vltpex";
-  const auto stored = SourceRoot() / "resources/data/RenderParams-CPZ/SystemPalette";
-  const std::vector<uint8_t> body = CompileSystemPalette(KwUtf8ToUtf16(source.string()));
-  ASSERT_FALSE(body.empty());
-  const std::string bytes = trh_test::ReadFileBytes(stored);
-  EXPECT_EQ(std::string(body.begin(), body.end()), bytes)
-      << "regenerate with trh_gen_palette resources/palette/SystemPalette.vltpex " << stored;
+  // The system palette, and the vector tiles' styles built the same way.
+  const std::pair<const char*, const char*> sets[] = {{"resources/palette/SystemPalette.vltpex", "SystemPalette"},
+                                                      {"resources/sysproject/CJVEC.vltpex", "CJVEC"}};
+  for (const auto& [sourceName, storedName] : sets) {
+    const auto source = SourceRoot() / sourceName;
+    const auto stored = SourceRoot() / "resources/data/RenderParams-CPZ" / storedName;
+    const std::vector<uint8_t> body = CompileSystemPalette(KwUtf8ToUtf16(source.string()));
+    ASSERT_FALSE(body.empty()) << sourceName;
+    const std::string bytes = trh_test::ReadFileBytes(stored);
+    EXPECT_EQ(std::string(body.begin(), body.end()), bytes)
+        << "regenerate with trh_gen_palette " << source << " " << stored;
+  }
+}
+
+TEST_F(RenderParamsTest, VectorTileStylesCoverEveryRenderCodeTheTilesCarry) {
+  const std::vector<uint8_t> body =
+      CompileSystemPalette(KwUtf8ToUtf16((SourceRoot() / "resources/sysproject/CJVEC.vltpex").string()));
+  RenderParams set;
+  CMemFile file(const_cast<uint8_t*>(body.data()), body.size(), 0);
+  int32_t error = 0;
+  ASSERT_TRUE(set.ReadBinary(file, &error, nullptr, RenderParams::kMaskSystemPalette));
+  for (int code : {10, 11, 12, 13, 14, 21, 22, 31, 32, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111})
+    EXPECT_TRUE(set.GetArcPen(code, 1, nullptr)) << code;
+  for (int code : {0, 121, 122, 123, 124, 125, 201, 202, 203, 204, 205, 206, 207, 476, 514})
+    EXPECT_TRUE(set.GetPntPat(code, 1, nullptr)) << code;
 }
 
 TEST_F(RenderParamsTest, SystemPaletteLoadsAndMerges) {

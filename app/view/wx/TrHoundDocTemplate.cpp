@@ -26,6 +26,7 @@
 #include "app/shell/CTrSplitterWnd.h"
 #include "app/tiles/TileCommands.h"
 #include "app/tiles/wx/TileDialogs.h"
+#include "app/tiles/wx/VectorTileCommands.h"
 #include "app/tools/KwTrack.h"
 #include "app/shell/PrinterHandles.h"
 #include "app/view/wx/PrintQuickDlg.h"
@@ -92,6 +93,7 @@ TrHoundDocTemplate::TrHoundDocTemplate(CTrHound2App& app) : m_app(app), m_doc(st
   GetDocViewDialogs().showSearchAll = [] { ShowSearchAllDlg(); };
   // The ribbon's document and view commands go through the document's dispatcher.
   RegisterTileCommandHandlers();
+  RegisterVectorTileCommandHandlers();
   RegisterDisplacementCommand();
   // The geocoding table window is a window of its own, opened by its document command.
   RegisterGeocodeExcelCommand();

@@ -8,6 +8,7 @@
 #include "model/render/VltDispMode.h"
 #include "render/background/tiles/CJWebTileView.h"
 #include "render/background/tiles/VltBackgroundScopes.h"
+#include "render/background/webmaps/VltVectorTiles.h"
 #include "render/paint/VltPaint.h"
 
 void VltTileDrawers::DrawCJTiles(VltPaint& paint) {
@@ -51,6 +52,8 @@ void VltTileDrawers::DrawWMTSLayers(VltPaint& paint) { paint.DrawWMTSLayers(); }
 void VltTileDrawers::DrawKeyLinkedLayer(VltPaint& paint, const uint8_t* frameGroup, int32_t set, int32_t code) {
   paint.DrawLayerBkImageStep(frameGroup, set, code);
 }
+
+void VltTileDrawers::DrawVectorTiles(VltPaint& paint) { VltDrawVectorTiles(paint); }
 
 void InstallTileDrawers(Runtime& runtime) {
   VltPaintNeighbours::Of(runtime).Install(std::make_shared<VltTileDrawers>());

@@ -19,6 +19,8 @@ class VltTileDrawers : public VltPaintTiles {
   void DrawWMTSLayers(VltPaint& paint) override;
   // Steps 511 and 512: the drawing layer's background image or keyed map image.
   void DrawKeyLinkedLayer(VltPaint& paint, const uint8_t* frameGroup, int32_t set, int32_t code) override;
+  // Before the wide-area vector steps: the agency's vector tiles of the view into their slots.
+  void DrawVectorTiles(VltPaint& paint) override;
 };
 
 void InstallTileDrawers(Runtime& runtime);
