@@ -5,6 +5,8 @@
 
 #include "app/doc/CTrHoundDoc.h"
 #include "app/doc/DocCommands.h"
+#include "app/doc/DocViewDialogs.h"
+#include "app/tools/drawing/CTRShapeDlg.h"
 #include "app/tools/VltTrackServices.h"
 #include "app/tools/VltTrackView.h"
 #include "app/tools/drawing/CTRShapeMenuDlg.h"
@@ -14,9 +16,12 @@
 #include "geometry/core/PolygonMeasure.h"
 #include "geometry/core/RectOutcode.h"
 #include "model/base/CoordConvert.h"
+#include "model/base/DispModeBlock.h"
+#include "model/render/VltDispMode.h"
 #include "model/project/VltMgr.h"
 #include "model/shapes/TRShapeUndo.h"
 #include "platform/Runtime.h"
+#include "platform/gfx/DC.h"
 #include "ui/base/KwResourceImages.h"
 
 namespace {
@@ -300,27 +305,66 @@ bool VltTrackTRShape::ElementKind(int32_t index, int32_t& kind) {
   return true;
 }
 
+bool VltTrackTRShape::PointName(VltTrackView& v, const TRShape::TRPoint& pt, int32_t iconWidth, NameBox& out) {
+  if (pt.name.empty() || !pt.html.empty()) return false;
+  VltDispMode* dispMode = v.GetDispMode();
+  if (!dispMode)
+    if (VltMgr* project = GetMgr()) dispMode = project->GetDispMode();
+  if (!dispMode || !(dispMode->Block()[DispModeBlockAt::ShapeFlags] & 0x02)) return false;
+  const int32_t dpi = Services().GetScreenDpi() > 0 ? Services().GetScreenDpi() : 96;
+  const int32_t height = -int32_t(std::lround(dpi * pt.textScale * 10 / 96));
+  if (std::abs(height) <= 2) return false;
+  out.font = gfx::Stock::DefaultGuiFont().Log();
+  out.font.lfWidth = 0;
+  out.font.lfCharSet = 1;
+  out.font.lfHeight = height;
+  // Measured as the text will be written.
+  auto scratch = std::make_shared<gfx::Bitmap>(1, 1, gfx::BitmapFormat::Rgb24);
+  gfx::CairoDC dc(scratch, dpi);
+  dc.SelectObject(gfx::Font(out.font));
+  RECT size{0, 0, 0, 0};
+  dc.DrawText(pt.name, size, gfx::DT_CALCRECT);
+  const int32_t w = size.right - size.left, h = size.bottom - size.top;
+  const double left = iconWidth >= 0 ? dpi / 96.0 * (iconWidth / 2 + 4) + 2 : dpi / 96.0 * 6 + 6;
+  out.box = RECT{int32_t(left), -h / 2, int32_t(left) + w, h - h / 2};
+  return true;
+}
+
 bool VltTrackTRShape::GetElementBounds(VltTrackView& v, int32_t index, _FRECT& out) {
   TRShape* shape = GetShape();
   TRShape::TRElm* e = shape ? shape->GetElement(index) : nullptr;
   if (!e) return false;
+  auto deviceBox = [&](double l, double t, double r, double b) {
+    const _FPOINT a = ToWorld(v, _FPOINT(l, b)), z = ToWorld(v, _FPOINT(r, t));
+    out = _FRECT{std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
+  };
   if (e->type == TRShape::kPoint) {
     auto* pt = static_cast<TRShape::TRPoint*>(e);
     const PackedDib* icon = pt->iconUrl.empty() ? nullptr : TRShape::GetIconDib(*shape, pt->iconUrl, nullptr);
     const BITMAPINFOHEADER header = icon && !icon->empty() ? DibHeader(*icon) : BITMAPINFOHEADER{};
+    const _FPOINT c = ToDev(v, pt->position);
+    double l = c.x, t = c.y, r = c.x, b = c.y;
+    bool shown = false;
     if (header.biWidth > 0) {
       const double w = header.biWidth * pt->iconScale, h = std::abs(header.biHeight) * pt->iconScale;
-      const _FPOINT c = ToDev(v, pt->position);
-      const _FPOINT a = ToWorld(v, _FPOINT(c.x - w / 2, c.y + h / 2)), b = ToWorld(v, _FPOINT(c.x + w / 2, c.y - h / 2));
-      out = _FRECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+      l = c.x - w / 2, r = c.x + w / 2, t = c.y - h / 2, b = c.y + h / 2;
+      shown = true;
+    }
+    // The name written beside the point belongs to what the user sees of it.
+    NameBox name;
+    if (PointName(v, *pt, header.biWidth > 0 ? header.biWidth : -1, name)) {
+      l = std::min(l, c.x + name.box.left), r = std::max(r, c.x + name.box.right);
+      t = std::min(t, c.y + name.box.top), b = std::max(b, c.y + name.box.bottom);
+      shown = true;
+    }
+    if (shown) {
+      deviceBox(l, t, r, b);
       return true;
     }
   } else if (e->type == TRShape::kCircleMarker) {
     auto* m = static_cast<TRShape::TRCircleMarker*>(e);
     const _FPOINT c = ToDev(v, m->center);
-    const _FPOINT a = ToWorld(v, _FPOINT(c.x - m->radius, c.y - m->radius));
-    const _FPOINT b = ToWorld(v, _FPOINT(c.x + m->radius, c.y + m->radius));
-    out = _FRECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    deviceBox(c.x - m->radius, c.y - m->radius, c.x + m->radius, c.y + m->radius);
     return true;
   }
   return e->GetBounds(out) > 0;
@@ -610,8 +654,21 @@ void VltTrackTRShape::Measure() {
 
 // ---- registration ----
 
+bool AskCircleRadius(bool marker, double& value, int32_t& unit) {
+  TRShapeToolHooks& hooks = GetTRShapeToolHooks();
+  if (!hooks.runRadiusDialog) return false;
+  CircleMethodChoice choice;
+  choice.pixelMode = marker ? 1 : 0;
+  choice.LoadSettings();
+  if (!hooks.runRadiusDialog(choice)) return false;
+  value = choice.radius;
+  unit = marker ? 0 : choice.unit;
+  return true;
+}
+
 void VltTrackTRShapeStartup(Runtime& runtime) {
   runtime.Get<KwClassRegistry>().Register(VltTrackTRShape::ClassVltTrackTRShape());
+  GetDocViewDialogs().radiusDialog = AskCircleRadius;
   // The drawing-data command's dialog entry starts the tool; its other entries belong to the
   // drawing-data commands and report nothing here.
   RegisterDocCommandHandler(u"OnDrawingData", [](CTrHoundDoc& doc, DocCommandCall& call) -> int32_t {

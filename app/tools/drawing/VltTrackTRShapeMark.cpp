@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "app/tools/VltTrackServices.h"
 #include "app/tools/VltTrackView.h"
 #include "app/tools/drawing/CTRShapeMenuDlg.h"
 #include "app/tools/drawing/VltTrackTRShape.h"
 #include "graphics/gdiplus/GdipStyle.h"
+#include "graphics/KwDib.h"
 #include "graphics/gdiplus/KwGdiContext.h"
 #include "model/project/VltMgr.h"
 #include "model/project/VltSysEnv.h"
@@ -117,7 +119,9 @@ void VltTrackTRShape::DrawSections(VltTrackView& v, const _FPOINT& point) {
                                std::min(a.y, z.y), std::abs(z.x - a.x), std::abs(z.y - a.y));
         }
       }
-      if (e->type == TRShape::kLine) {
+      if (e->type == TRShape::kPoint) {
+        DrawPointAt(v, *shape, *static_cast<TRShape::TRPoint*>(e), delta);
+      } else if (e->type == TRShape::kLine) {
         auto* l = static_cast<TRShape::TRLine*>(e);
         std::vector<POINT> pts = DevList(v, l->points, delta);
         if (g && pts.size() > 1)
@@ -176,6 +180,35 @@ void VltTrackTRShape::DrawSections(VltTrackView& v, const _FPOINT& point) {
     default: drawn = false; break;
   }
   if (drawn) overlay->PresentFrame();
+}
+
+void VltTrackTRShape::DrawPointAt(VltTrackView& v, TRShape& shape, const TRShape::TRPoint& pt, POINT delta) {
+  KwGdiContext* g = overlay ? overlay->Graphics() : nullptr;
+  if (!g) return;
+  const POINT p = Dev(v, pt.position);
+  const POINT at{p.x + delta.x, p.y + delta.y};
+  const int32_t dpi = Services().GetScreenDpi() > 0 ? Services().GetScreenDpi() : 96;
+  COLORREF transparent = 0xFFFFFF;
+  const PackedDib* icon = pt.iconUrl.empty() ? nullptr : TRShape::GetIconDib(shape, pt.iconUrl, &transparent);
+  const std::optional<gfx::DibView> view = icon ? ViewDib(icon) : std::nullopt;
+  int32_t iconWidth = -1;
+  if (view && view->Width() > 0) {
+    // The icon at the point's scale for the screen, centred; icons without alpha key their
+    // background colour out.
+    iconWidth = int32_t(view->Width());
+    const double k = pt.iconScale * dpi / 96.0;
+    const int32_t w = std::max(1, int32_t(std::lround(view->Width() * k)));
+    const int32_t h = std::max(1, int32_t(std::lround(view->Height() * k)));
+    const uint32_t key = view->BitCount() < 32 ? 0xFF000000u | uint32_t(GetRValue(transparent)) << 16 |
+                                                     uint32_t(GetGValue(transparent)) << 8 | GetBValue(transparent)
+                                               : 0;
+    g->DrawDibWhole(icon, at.x - w / 2, at.y - h / 2, w, h, 255, key);
+  }
+  NameBox name;
+  if (!PointName(v, pt, iconWidth, name)) return;
+  const COLORREF c = pt.textColor & 0xFFFFFF;
+  g->DrawText(name.font, CreateGdipSolidBrush(Argb(255, GetRValue(c), GetGValue(c), GetBValue(c))).get(),
+              float(at.x + name.box.left), float(at.y + name.box.top), pt.name);
 }
 
 void VltTrackTRShape::Preview(const CTRShapeMenuDlg& dialog, const _FPOINT* c, const _FPOINT* p) {

@@ -7,6 +7,10 @@
 
 #include "app/tools/drawing/CTRShapeMenuDlg.h"
 #include "app/tools/drawing/VltTrackTRShape.h"
+#include "graphics/KwDib.h"
+#include "model/base/DispModeBlock.h"
+#include "model/render/RenderParams.h"
+#include "model/render/VltDispMode.h"
 #include "model/shapes/TRShapeUndo.h"
 #include "ui/base/KwResourceImages.h"
 #include "tests/app/tools/drawing/DrawingToolTestSupport.h"
@@ -384,6 +388,59 @@ TEST_F(TRShapeToolTest, FeedbackSections) {
   const COLORREF frame = pixel(330, 50);
   EXPECT_GT(GetBValue(frame), GetRValue(frame) + 40) << "blue frame on the bounds";
   EXPECT_EQ(pixel(345, 65), grey) << "inside the frame, off the line";
+}
+
+TEST_F(TRShapeToolTest, ASelectedPointShowsItsIconAndName) {
+  // A 16 x 16 dark icon of code 12 and a red name written beside it.
+  RenderParams symbols;
+  PntPat pat;
+  pat.Range0 = pat.Range1 = 12;
+  PntPat::SetImage(&pat, std::make_shared<std::vector<uint8_t>>(NewDib(nullptr, 16, 16, 24, nullptr, 0, 0x20)));
+  symbols.AddPntPats(&pat, 1, 0);
+  VltTrackTRShape* tool = Start();
+  ASSERT_TRUE(tool);
+  Shape()->SetSymbolSourceId(symbols.GetId());
+  TRShape::TRPoint p;
+  p.position = W(100, 150);
+  p.iconUrl = u"12";
+  p.name = u"図書館前";
+  p.textColor = 0xFF0000FF;
+  const int32_t index = Shape()->AddPoint(p);
+  uint8_t& names = project->GetDispMode()->Block()[DispModeBlockAt::ShapeFlags];
+  auto deviceWidth = [&] {
+    _FRECT b;
+    EXPECT_TRUE(tool->GetElementBounds(view1, index, b));
+    _FPOINT a, z;
+    view1.WorldToDevice(_FPOINT(b.minx, b.miny), a);
+    view1.WorldToDevice(_FPOINT(b.maxx, b.maxy), z);
+    return z.x - a.x;
+  };
+  names = 0x01;
+  EXPECT_NEAR(deviceWidth(), 16, 0.5) << "names hidden: the icon alone";
+  Click(tool, 130, 150);
+  EXPECT_LE(tool->selected, 0) << "nothing to pick right of the icon";
+  names = 0x07;
+  EXPECT_GT(deviceWidth(), 16 + 8 + 20) << "the name beside the icon belongs to the point";
+  Click(tool, 130, 150);
+  EXPECT_EQ(tool->selected, index) << "a click on the name picks the point";
+
+  auto pixel = [&](int x, int y) { return tool->Overlay()->WorkBuffer()->GetPixel(x, y); };
+  auto redInName = [&](int dx) {
+    int red = 0;
+    for (int y = 140; y <= 160; ++y)
+      for (int x = 118 + dx; x < 170 + dx; ++x)
+        if (const COLORREF c = pixel(x, y); GetRValue(c) > 180 && GetGValue(c) < 100) ++red;
+    return red;
+  };
+  Move(tool, 130, 150);
+  EXPECT_EQ(pixel(100, 150), RGB(0x20, 0x20, 0x20)) << "the selected point's icon";
+  EXPECT_GT(redInName(0), 0) << "and its name in the label colour";
+  // Held and dragged: icon and name follow the pointer.
+  Down(tool, 100, 150);
+  services->tick += 400;
+  Move(tool, 150, 150);
+  EXPECT_EQ(pixel(150, 150), RGB(0x20, 0x20, 0x20));
+  EXPECT_GT(redInName(50), 0);
 }
 
 }  // namespace
