@@ -7,6 +7,7 @@
 #include "app/doc/DocCommands.h"
 #include "app/doc/DocViewDialogs.h"
 #include "app/tools/drawing/CTRShapeDlg.h"
+#include "app/tools/drawing/DrawingCoords.h"
 #include "app/tools/VltTrackServices.h"
 #include "app/tools/VltTrackView.h"
 #include "app/tools/drawing/CTRShapeMenuDlg.h"
@@ -305,6 +306,31 @@ bool VltTrackTRShape::ElementKind(int32_t index, int32_t& kind) {
   return true;
 }
 
+_FPOINT VltTrackTRShape::ToLonLat(const _FPOINT& world) { return DrawingViewToLonLat(GetMgr(), world); }
+
+_FPOINT VltTrackTRShape::ToView(const _FPOINT& lonLat) { return DrawingLonLatToView(GetMgr(), lonLat); }
+
+std::vector<_FPOINT> VltTrackTRShape::ToView(const TRPointList& lonLat) {
+  std::vector<_FPOINT> out;
+  out.reserve(lonLat.size());
+  for (const _FPOINT& q : lonLat) out.push_back(ToView(q));
+  return out;
+}
+
+bool VltTrackTRShape::ViewBounds(const TRShape::TRElm& e, _FRECT& out) {
+  _FRECT b;
+  if (e.GetBounds(b) <= 0) return false;
+  // The corners' images: the view's axes need not follow the meridians.
+  const _FPOINT corners[4] = {ToView(_FPOINT(b.minx, b.miny)), ToView(_FPOINT(b.minx, b.maxy)),
+                              ToView(_FPOINT(b.maxx, b.maxy)), ToView(_FPOINT(b.maxx, b.miny))};
+  out = _FRECT{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (const _FPOINT& c : corners) {
+    out.minx = std::min(out.minx, c.x), out.maxx = std::max(out.maxx, c.x);
+    out.miny = std::min(out.miny, c.y), out.maxy = std::max(out.maxy, c.y);
+  }
+  return true;
+}
+
 bool VltTrackTRShape::PointName(VltTrackView& v, const TRShape::TRPoint& pt, int32_t iconWidth, NameBox& out) {
   if (pt.name.empty() || !pt.html.empty()) return false;
   VltDispMode* dispMode = v.GetDispMode();
@@ -343,7 +369,7 @@ bool VltTrackTRShape::GetElementBounds(VltTrackView& v, int32_t index, _FRECT& o
     auto* pt = static_cast<TRShape::TRPoint*>(e);
     const PackedDib* icon = pt->iconUrl.empty() ? nullptr : TRShape::GetIconDib(*shape, pt->iconUrl, nullptr);
     const BITMAPINFOHEADER header = icon && !icon->empty() ? DibHeader(*icon) : BITMAPINFOHEADER{};
-    const _FPOINT c = ToDev(v, pt->position);
+    const _FPOINT c = ToDev(v, ToView(pt->position));
     double l = c.x, t = c.y, r = c.x, b = c.y;
     bool shown = false;
     if (header.biWidth > 0) {
@@ -364,11 +390,11 @@ bool VltTrackTRShape::GetElementBounds(VltTrackView& v, int32_t index, _FRECT& o
     }
   } else if (e->type == TRShape::kCircleMarker) {
     auto* m = static_cast<TRShape::TRCircleMarker*>(e);
-    const _FPOINT c = ToDev(v, m->center);
+    const _FPOINT c = ToDev(v, ToView(m->center));
     deviceBox(c.x - m->radius, c.y - m->radius, c.x + m->radius, c.y + m->radius);
     return true;
   }
-  return e->GetBounds(out) > 0;
+  return ViewBounds(*e, out);
 }
 
 int32_t VltTrackTRShape::HitTest(const _FPOINT& p, VltTrackView& v) {
@@ -402,7 +428,7 @@ int32_t VltTrackTRShape::HitTest(const _FPOINT& p, VltTrackView& v) {
       if (!e) continue;
       bool hit = false;
       if (e->type == TRShape::kPoint) {
-        const _FPOINT& q = static_cast<TRShape::TRPoint*>(e)->position;
+        const _FPOINT q = ToView(static_cast<TRShape::TRPoint*>(e)->position);
         const double dx = q.x - p.x, dy = q.y - p.y;
         if (std::sqrt(dx * dx / (ax * ax) + dy * dy / (ay * ay)) < 1 && dx * dx + dy * dy < best) {
           best = dx * dx + dy * dy;
@@ -415,12 +441,12 @@ int32_t VltTrackTRShape::HitTest(const _FPOINT& p, VltTrackView& v) {
         }
       } else {
         _FRECT box;
-        if (e->type != TRShape::kCircleMarker && (e->GetBounds(box) == 0 || RectOutsideRect(box, search) != 0)) continue;
+        if (e->type != TRShape::kCircleMarker && (!ViewBounds(*e, box) || RectOutsideRect(box, search) != 0)) continue;
         if (e->type == TRShape::kLine) {
-          const TRPointList& pts = static_cast<TRShape::TRLine*>(e)->points;
+          const TRPointList pts = ToView(static_cast<TRShape::TRLine*>(e)->points);
           for (size_t k = 0; k + 1 < pts.size(); ++k) hit = edgeHit(pts[k], pts[k + 1]) || hit;
         } else if (e->type == TRShape::kPolygon) {
-          const TRPointList& pts = static_cast<TRShape::TRPolygon*>(e)->points;
+          const TRPointList pts = ToView(static_cast<TRShape::TRPolygon*>(e)->points);
           for (size_t k = 0; k < pts.size(); ++k) hit = edgeHit(pts[k], pts[(k + 1) % pts.size()]) || hit;
           if (!hit && bestIndex == 0 && PointInPolygonVec(p, pts)) {
             fallIndex = i;
@@ -428,14 +454,14 @@ int32_t VltTrackTRShape::HitTest(const _FPOINT& p, VltTrackView& v) {
           }
         } else if (e->type == TRShape::kCircle) {
           auto* c = static_cast<TRShape::TRCircle*>(e);
-          const double d = GroundDistance(p, c->center);
+          const double d = GroundDistance(ToLonLat(p), c->center);
           if (d < c->radius) {
             best = d;
             hit = true;
           }
         } else if (e->type == TRShape::kCircleMarker) {
           auto* m = static_cast<TRShape::TRCircleMarker*>(e);
-          const double d = KwDistance2D(ToDev(v, p), ToDev(v, m->center));
+          const double d = KwDistance2D(ToDev(v, p), ToDev(v, ToView(m->center)));
           if (d < m->radius) {
             best = d;
             hit = true;
@@ -498,21 +524,21 @@ void VltTrackTRShape::AfterChange(bool toSelect) {
 void VltTrackTRShape::AddPointElement(const _FPOINT& p) {
   ShowMark();
   CTRShapeMenuDlg dialog(1);
-  dialog.point.position = p;
+  dialog.point.position = ToLonLat(p);
   AddByDialog(dialog, u"ポイント追加", true);
 }
 
 void VltTrackTRShape::AddTextElement(const _FPOINT& p) {
   ShowMark();
   CTRShapeMenuDlg dialog(11);
-  dialog.point.position = p;
+  dialog.point.position = ToLonLat(p);
   AddByDialog(dialog, u"テキスト追加", true);
 }
 
 void VltTrackTRShape::FinishLine() {
   state = 1;
   CTRShapeMenuDlg dialog(3);
-  dialog.line.points = vertices;
+  for (const _FPOINT& q : vertices) dialog.line.points.push_back(ToLonLat(q));
   Preview(dialog, nullptr, nullptr);
   AddByDialog(dialog, u"ライン追加", true);
 }
@@ -520,20 +546,21 @@ void VltTrackTRShape::FinishLine() {
 void VltTrackTRShape::FinishPolygon() {
   state = 1;
   CTRShapeMenuDlg dialog(4);
-  dialog.polygon.points = vertices;
+  for (const _FPOINT& q : vertices) dialog.polygon.points.push_back(ToLonLat(q));
   dialog.polygon.origin = 0;
   Preview(dialog, nullptr, nullptr);
   AddByDialog(dialog, u"ポリゴン追加", true);
 }
 
 void VltTrackTRShape::AddCircleByDrag(const _FPOINT& c, const _FPOINT& p) {
+  const _FPOINT centre = ToLonLat(c), rim = ToLonLat(p);
   _FPOINT a, b;
-  LonLatToTm(c, a, c.x, 1);
-  LonLatToTm(p, b, c.x, 1);
+  LonLatToTm(centre, a, centre.x, 1);
+  LonLatToTm(rim, b, centre.x, 1);
   const double r = KwDistance2D(a, b);
   if (!(r > 0.1)) return;
   CTRShapeMenuDlg dialog(5);
-  dialog.circle.center = c;
+  dialog.circle.center = centre;
   dialog.circle.radius = r;
   Preview(dialog, &c, &p);
   AddByDialog(dialog, u"円追加", false);
@@ -543,7 +570,7 @@ void VltTrackTRShape::AddCircleByRadius(const _FPOINT& p, double r) {
   ShowMark();
   if (!(r > 0.1)) return;
   CTRShapeMenuDlg dialog(5);
-  dialog.circle.center = p;
+  dialog.circle.center = ToLonLat(p);
   dialog.circle.radius = r;
   AddByDialog(dialog, u"円追加", false);
 }
@@ -555,7 +582,7 @@ void VltTrackTRShape::AddMarkerCircleByDrag(const _FPOINT& c, const _FPOINT& p) 
   const int32_t d = int32_t(2 * r + 0.5);
   if (d == 0) return;
   CTRShapeMenuDlg dialog(6);
-  dialog.marker.center = c;
+  dialog.marker.center = ToLonLat(c);
   dialog.marker.radius = d / 2;
   Preview(dialog, &c, &p);
   AddByDialog(dialog, u"マーカー円追加", false);
@@ -565,7 +592,7 @@ void VltTrackTRShape::AddMarkerCircleByRadius(const _FPOINT& p, double r) {
   ShowMark();
   if (!(r > 0.1)) return;
   CTRShapeMenuDlg dialog(6);
-  dialog.marker.center = p;
+  dialog.marker.center = ToLonLat(p);
   dialog.marker.radius = r;
   AddByDialog(dialog, u"マーカー円追加", false);
 }
@@ -582,11 +609,11 @@ void VltTrackTRShape::MoveElement(const _FPOINT& from, const _FPOINT& to, VltTra
   }
   TRShapeUndo::BeginStep(u"移動");
   TRShape::RecordUndoModify(*shape, selected);
-  auto shift = [&](_FPOINT& w) {
-    const _FPOINT d = ToDev(v, w);
-    const double z = w.z;
-    w = ToWorld(v, _FPOINT(d.x + b.x - a.x, d.y + b.y - a.y));
-    w.z = z;
+  auto shift = [&](_FPOINT& ll) {
+    const _FPOINT d = ToDev(v, ToView(ll));
+    const double z = ll.z;
+    ll = ToLonLat(ToWorld(v, _FPOINT(d.x + b.x - a.x, d.y + b.y - a.y)));
+    ll.z = z;
   };
   if (e->type == TRShape::kPoint) shift(static_cast<TRShape::TRPoint*>(e)->position);
   else if (e->type == TRShape::kLine) for (_FPOINT& q : static_cast<TRShape::TRLine*>(e)->points) shift(q);

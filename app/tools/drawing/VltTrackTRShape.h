@@ -8,7 +8,8 @@
 //
 // Modes: 0 select and move, 1 point, 11 text, 3 line, 4 polygon, 5 circle (metres),
 // 51 marker circle (pixels), 9 measure, 10 edit. Drawing shapes keep x = longitude and
-// y = latitude in degrees.
+// y = latitude in degrees; the mouse's points, the start point and the vertices being
+// placed are in the view's world.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -150,9 +151,16 @@ class VltTrackTRShape : public VltTrack {
   void ShowMark() {
     if (!markVisible) DrawMarkOnViews(curPoint, 0);
   }
+  // c and p: a circle's centre and rim in the view's world.
   void Preview(const CTRShapeMenuDlg& dialog, const _FPOINT* c, const _FPOINT* p);
   void DrawSections(VltTrackView& view, const _FPOINT& point);
   bool ElementKind(int32_t index, int32_t& kind);
+  // Mouse points are in the view's world, elements in degrees (DrawingCoords.h).
+  _FPOINT ToLonLat(const _FPOINT& world);
+  _FPOINT ToView(const _FPOINT& lonLat);
+  std::vector<_FPOINT> ToView(const TRPointList& lonLat);
+  // An element's extent in the view's world.
+  bool ViewBounds(const TRShape::TRElm& e, _FRECT& out);
 
   std::unique_ptr<TrackOverlay> overlay;
   std::unique_ptr<TRShapePaletteWindow> palette;

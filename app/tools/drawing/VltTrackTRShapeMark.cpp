@@ -10,6 +10,7 @@
 #include "app/tools/VltTrackServices.h"
 #include "app/tools/VltTrackView.h"
 #include "app/tools/drawing/CTRShapeMenuDlg.h"
+#include "app/tools/drawing/DrawingCoords.h"
 #include "app/tools/drawing/VltTrackTRShape.h"
 #include "graphics/gdiplus/GdipStyle.h"
 #include "graphics/KwDib.h"
@@ -30,11 +31,12 @@ POINT Dev(VltTrackView& v, const _FPOINT& p) {
   return d;
 }
 
-std::vector<POINT> DevList(VltTrackView& v, const TRPointList& list, POINT shift = {}) {
+// Device points of a list in degrees.
+std::vector<POINT> DevList(VltTrackView& v, VltMgr* project, const TRPointList& list, POINT shift = {}) {
   std::vector<POINT> out;
   out.reserve(list.size() + 1);
   for (const _FPOINT& q : list) {
-    POINT d = Dev(v, q);
+    POINT d = Dev(v, DrawingLonLatToView(project, q));
     out.push_back(POINT{d.x + shift.x, d.y + shift.y});
   }
   return out;
@@ -123,13 +125,13 @@ void VltTrackTRShape::DrawSections(VltTrackView& v, const _FPOINT& point) {
         DrawPointAt(v, *shape, *static_cast<TRShape::TRPoint*>(e), delta);
       } else if (e->type == TRShape::kLine) {
         auto* l = static_cast<TRShape::TRLine*>(e);
-        std::vector<POINT> pts = DevList(v, l->points, delta);
+        std::vector<POINT> pts = DevList(v, GetMgr(), l->points, delta);
         if (g && pts.size() > 1)
           g->DrawPolylineWith(CreateGdipPen(KwColorRefAToArgb(l->color), float(l->width), kPenSolid).get(), pts.data(),
                               int(pts.size()));
       } else if (e->type == TRShape::kPolygon) {
         auto* pg = static_cast<TRShape::TRPolygon*>(e);
-        Ring(g, DevList(v, pg->points, delta), KwColorRefAToArgb(pg->fillColor), KwColorRefAToArgb(pg->lineColor),
+        Ring(g, DevList(v, GetMgr(), pg->points, delta), KwColorRefAToArgb(pg->fillColor), KwColorRefAToArgb(pg->lineColor),
              float(pg->width));
       }
       break;
@@ -158,9 +160,9 @@ void VltTrackTRShape::DrawSections(VltTrackView& v, const _FPOINT& point) {
     case 5:
       if (state == 1 || fixedRadius > 0) {
         TRPointList ring;
-        if (fixedRadius > 0) MakeCirclePoints(point, fixedRadius, ring, 90, 0);
-        else MakeCirclePointsThrough(startPoint, point, ring, 90, 0);
-        Ring(g, DevList(v, ring), kOrangeFill, kOrangeLine, 2);
+        if (fixedRadius > 0) MakeCirclePoints(ToLonLat(point), fixedRadius, ring, 90, 0);
+        else MakeCirclePointsThrough(ToLonLat(startPoint), ToLonLat(point), ring, 90, 0);
+        Ring(g, DevList(v, GetMgr(), ring), kOrangeFill, kOrangeLine, 2);
         cursor = IDC_SIZEALL;
       } else {
         drawn = false;
@@ -185,7 +187,7 @@ void VltTrackTRShape::DrawSections(VltTrackView& v, const _FPOINT& point) {
 void VltTrackTRShape::DrawPointAt(VltTrackView& v, TRShape& shape, const TRShape::TRPoint& pt, POINT delta) {
   KwGdiContext* g = overlay ? overlay->Graphics() : nullptr;
   if (!g) return;
-  const POINT p = Dev(v, pt.position);
+  const POINT p = Dev(v, ToView(pt.position));
   const POINT at{p.x + delta.x, p.y + delta.y};
   const int32_t dpi = Services().GetScreenDpi() > 0 ? Services().GetScreenDpi() : 96;
   COLORREF transparent = 0xFFFFFF;
@@ -221,21 +223,21 @@ void VltTrackTRShape::Preview(const CTRShapeMenuDlg& dialog, const _FPOINT* c, c
   overlay->BeginFrame();
   switch (dialog.kind) {
     case 3: {
-      std::vector<POINT> pts = DevList(*v, dialog.line.points);
+      std::vector<POINT> pts = DevList(*v, GetMgr(), dialog.line.points);
       if (g && pts.size() > 1)
         g->DrawPolylineWith(CreateGdipPen(KwColorRefAToArgb(dialog.line.color), float(dialog.line.width), kPenSolid).get(),
                             pts.data(), int(pts.size()));
       break;
     }
     case 4:
-      Ring(g, DevList(*v, dialog.polygon.points), KwColorRefAToArgb(dialog.polygon.fillColor),
+      Ring(g, DevList(*v, GetMgr(), dialog.polygon.points), KwColorRefAToArgb(dialog.polygon.fillColor),
            KwColorRefAToArgb(dialog.polygon.lineColor), float(dialog.polygon.width));
       break;
     case 5:
       if (c && p) {
         TRPointList ring;
-        MakeCirclePointsThrough(*c, *p, ring, 90, 0);
-        Ring(g, DevList(*v, ring), KwColorRefAToArgb(dialog.circle.fillColor), KwColorRefAToArgb(dialog.circle.lineColor),
+        MakeCirclePointsThrough(ToLonLat(*c), ToLonLat(*p), ring, 90, 0);
+        Ring(g, DevList(*v, GetMgr(), ring), KwColorRefAToArgb(dialog.circle.fillColor), KwColorRefAToArgb(dialog.circle.lineColor),
              float(dialog.circle.width));
       }
       break;

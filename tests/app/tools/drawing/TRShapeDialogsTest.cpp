@@ -173,6 +173,7 @@ class TRShapePaletteTest : public DrawingToolTest {
     DrawingToolTest::SetUp();
     if (IsSkipped()) return;
     TRShapeUndo::ClearAll();
+    layer->SetCoordParam(DegreeSystem(_FPOINT(139.7, 35.6)));
     view1.Show(_FPOINT(139.7, 35.6), 1e-5);
     GetTRShapeToolHooks().runCircleMethodDialog = [this](CircleMethodChoice& c) {
       pixelShown = c.UnitEntries();

@@ -66,6 +66,7 @@ class TRShapeToolTest : public DrawingToolTest {
     DrawingToolTest::SetUp();
     if (IsSkipped()) return;
     TRShapeUndo::ClearAll();
+    layer->SetCoordParam(DegreeSystem(_FPOINT(kLon, kLat)));
     view1.Show(_FPOINT(kLon, kLat), kStep);
     TRShapeToolHooks& hooks = GetTRShapeToolHooks();
     hooks.makePalette = [this](VltTrackTRShape&) { return std::make_unique<FakePalette>(palette); };
@@ -445,3 +446,54 @@ TEST_F(TRShapeToolTest, ASelectedPointShowsItsIconAndName) {
 }
 
 }  // namespace
+
+// On a project shown in plane coordinates (metres) the tool still keeps degrees: what it
+// stores, finds, moves and measures goes through the layer's conversion.
+TEST_F(TRShapeToolTest, APlaneViewStoresDegrees) {
+  layer->SetCoordParam(PlaneSystem());
+  view1.Show(_FPOINT(200, 150), 1);  // one metre a pixel near the zone's origin
+  auto degrees = [&](double x, double y) {
+    _FPOINT ll;
+    EXPECT_TRUE(layer->NativeToLonLat(W(x, y), ll));
+    return ll;
+  };
+  VltTrackTRShape* tool = Start();
+  ASSERT_TRUE(tool);
+  tool->SetMode(1, 0);
+  Click(tool, 100, 100);
+  ASSERT_EQ(Shape()->GetElementCount(), 1);
+  auto* point = static_cast<TRShape::TRPoint*>(Shape()->GetElement(1));
+  EXPECT_NEAR(point->position.x, degrees(100, 100).x, 1e-9);
+  EXPECT_NEAR(point->position.y, degrees(100, 100).y, 1e-9);
+  EXPECT_NEAR(point->position.x, 139.83, 0.01) << "longitude, not metres";
+
+  Click(tool, 102, 101);
+  EXPECT_EQ(tool->selected, 1) << "the stored degrees are found under the mouse";
+  tool->OnEscape();
+  Drag(tool, 100, 100, 120, 90);
+  EXPECT_NEAR(point->position.x, degrees(120, 90).x, 1e-8);
+  EXPECT_NEAR(point->position.y, degrees(120, 90).y, 1e-8);
+
+  tool->SetMode(3, 0);
+  Click(tool, 200, 250);
+  Click(tool, 300, 250);
+  tool->DispatchLButtonDblClk(view1, MK_LBUTTON, W(300, 250));
+  ASSERT_EQ(Shape()->GetElementCount(), 2);
+  auto* line = static_cast<TRShape::TRLine*>(Shape()->GetElement(2));
+  ASSERT_EQ(line->points.size(), 2u);
+  EXPECT_NEAR(line->points[1].x, degrees(300, 250).x, 1e-9);
+  tool->SetMode(9, 0);
+  Click(tool, 250, 250);
+  ASSERT_EQ(measure.results, 1);
+  EXPECT_NEAR(measure.value, 100, 0.1) << "100 plane metres near the origin";
+
+  tool->SetMode(5, 0);
+  Click(tool, 200, 150);
+  Click(tool, 200, 100);
+  EXPECT_NEAR(lastRadius, 50, 0.1);
+  auto* circle = static_cast<TRShape::TRCircle*>(Shape()->GetElement(3));
+  EXPECT_NEAR(circle->center.y, degrees(200, 150).y, 1e-9);
+  tool->SetMode(0, 0);
+  Click(tool, 200, 130);
+  EXPECT_EQ(tool->selected, 3) << "inside the ground circle";
+}
