@@ -7,6 +7,7 @@
 
 #include "model/base/DispModeBlock.h"
 #include "model/render/VltDispMode.h"
+#include "model/render/RenderParams.h"
 #include "model/shapes/CJShape.h"
 #include "model/shapes/TRShape.h"
 #include "platform/gfx/RecordingDC.h"
@@ -14,6 +15,7 @@
 #include "render/background/decorations/UserShapeSets.h"
 #include "render/label/HtmlLabelDrawer.h"
 #include "render/view/VltQShape.h"
+#include "tests/render/EngineTestSupport.h"
 #include "tests/render/PaintTestSupport.h"
 
 namespace {
@@ -222,6 +224,33 @@ TEST_F(UserShapeSetsTest, PointNamesAndHtml) {
   EXPECT_NEAR(drawnAt[0].left, 500, 1);
   EXPECT_NEAR(drawnAt[0].top, 490, 1);
   EXPECT_EQ(Names(), "");  // and the name is not written
+}
+
+// The standard icons are mostly vector symbols of the palette: they are drawn as such, and
+// the name stands beside them.
+TEST_F(UserShapeSetsTest, PointsWithVectorSymbols) {
+  RenderParams params;
+  PntPat square;
+  square.Range0 = square.Range1 = 1;
+  square.Image = engine_test::Symbol({{2, engine_test::BrushPayload(0x0000FF), {0, 0, 5, 0, 5, 5, 0, 5}}}, 0, 0, 5, 5);
+  square.ImageSize = uint32_t(square.Image->size());
+  square.Factor = 1;  // 5 mm wide
+  square.Spot = {2.5, 2.5};
+  params.AddPntPats(&square, 1, 0);
+  tr.SetSymbolSourceId(params.GetId());
+  TRShape::TRPoint p;
+  p.position = {0.5, 0.5, 0};
+  p.iconUrl = u"1";
+  p.name = u"名前";
+  tr.AddPoint(p);
+  DrawTR(1 | kTRShapeDrawNames);
+  const auto drawn = Drawn();
+  ASSERT_EQ(Names(), "Polygon TextOut ");
+  // 19 pixels wide at 96 dpi: the name starts 2 + 9 + 4 pixels right of the point.
+  EXPECT_NE(drawn[1].args.find("515,"), std::string::npos) << drawn[1].args;
+  static_cast<TRShape::TRPoint*>(tr.GetElement(1))->iconUrl = u"2";
+  DrawTR(1 | kTRShapeDrawNames);
+  EXPECT_EQ(Names(), "TextOut ") << "a code the palette lacks draws no symbol";
 }
 
 TEST_F(UserShapeSetsTest, OlderDrawingStyleTables) {
