@@ -8,6 +8,7 @@
 #include "geometry/core/RectOutcode.h"
 #include "graphics/KwDib.h"
 #include "graphics/gdiplus/KwGdiContext.h"
+#include "graphics/gdiplus/KwGdiLib.h"
 #include "graphics/style/StyleRecords.h"
 #include "graphics/style/VSymbol.h"
 #include "model/base/CoordInfo.h"
@@ -377,6 +378,15 @@ void CJSetBrushStyle(int32_t fillStyle, PolBrush& brush) {
 void DrawTRShape(VltPaint& paint, TRShape* set, int32_t flags) {
   VltLayer* layer = StartSet(paint, set && TRShape::CountVisibleElements(set) > 0);
   if (!layer) return;
+  // The drawings' colours carry their opacity, which only the anti-aliased context draws:
+  // a painter drawing through the plain device context is lent one for the set, unless the
+  // anti-aliased drawing is switched off for lines and areas alike.
+  std::unique_ptr<KwGdiContext> lent;
+  if (!paint.GetGdiContext())
+    if (KwGdiLib* lib = KwGdiLib::GetInstance();
+        lib && lib->IsEnabled() && (lib->UseForLines() || lib->UseForPolygons()))
+      lent = KwGdiLib::CreateContext(*paint.GetDC());
+  if (lent) paint.PushGdiContext(lent.get());
   // The drawings are kept in longitude and latitude: other layers see them converted.
   const bool converted = !layer->IsDegree() && !layer->IsPaper();
   if (converted) {
@@ -396,6 +406,7 @@ void DrawTRShape(VltPaint& paint, TRShape* set, int32_t flags) {
     DrawTRElement(run, *set, *e, flags);
   }
   if (converted) paint.SetCurrentLayer(layer);
+  if (lent) paint.ResumeGdiContext();
 }
 
 void DrawCJShape(VltPaint& paint, CJShape* set) {
