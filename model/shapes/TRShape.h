@@ -24,6 +24,7 @@ class KwProgress;
 class KwXmlReader;
 class KwXmlWrite;
 class RenderParams;
+struct PntPat;
 class Runtime;
 
 // 0xAABBGGRR: a COLORREF in the low 24 bits, the opacity (255 opaque) on top.
@@ -313,6 +314,9 @@ class TRShape : public VltBase {
   // ---- icons (TRShapeIcons.cpp) ----
   // The icon of the URL as a packed DIB owned by the set's cache (null when none).
   static const PackedDib* GetIconDib(TRShape& set, const KwString& url, COLORREF* color);
+  // The vector point pattern of the URL in the symbol palette, for icons that have no
+  // picture (null when the URL names none); owned by the palette.
+  static const PntPat* GetIconVectorPattern(TRShape& set, const KwString& url);
 
  private:
   struct IconEntry {

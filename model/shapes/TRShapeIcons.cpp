@@ -159,6 +159,36 @@ PackedDib LoadIconDib(const KwString& path) {
   return {};
 }
 
+namespace {
+
+// The pattern whose caption is the URL's last seven or eight characters after a slash.
+const PntPat* NamedPattern(RenderParams& source, const KwString& url) {
+  if (url.size() <= 8) return nullptr;
+  KwString name;
+  if (url[url.size() - 9] == u'/')
+    name = url.substr(url.size() - 8);
+  else if (url[url.size() - 8] == u'/')
+    name = url.substr(url.size() - 7);
+  if (name.empty()) return nullptr;
+  for (int i = source.GetPntPatCount() - 1; i >= 0; --i) {
+    const PntPat* pat = source.GetPntPat(i, 0, nullptr);
+    if (pat && pat->CaptionText() == name) return pat;
+  }
+  return nullptr;
+}
+
+// The pattern of a URL that is a pattern code in digits.
+const PntPat* CodedPattern(RenderParams& source, const KwString& url) {
+  int64_t code = 0;
+  for (char16_t c : url) {
+    if (c < u'0' || c > u'9') return nullptr;
+    code = std::min<int64_t>(code * 10 + (c - u'0'), INT32_MAX);
+  }
+  return url.empty() ? nullptr : source.GetPntPat(int32_t(code), 1, nullptr);
+}
+
+}  // namespace
+
 const PackedDib* TRShape::GetIconDib(TRShape& set, const KwString& url, COLORREF* color) {
   auto found = set.m_icons.find(url);
   if (found == set.m_icons.end()) {
@@ -168,36 +198,26 @@ const PackedDib* TRShape::GetIconDib(TRShape& set, const KwString& url, COLORREF
     if (source) {
       if (const int32_t code = FindUserIcon(url))
         TakePattern(source->GetPntPat(code, 1, nullptr), entry.dib, entry.transparent, entry.tpMode);
-      if (entry.dib.empty() && url.size() > 8) {
-        KwString name;
-        if (url[url.size() - 9] == u'/')
-          name = url.substr(url.size() - 8);
-        else if (url[url.size() - 8] == u'/')
-          name = url.substr(url.size() - 7);
-        if (!name.empty())
-          for (int i = source->GetPntPatCount() - 1; i >= 0; --i) {
-            const PntPat* pat = source->GetPntPat(i, 0, nullptr);
-            if (!pat || pat->CaptionText() != name) continue;
-            TakePattern(pat, entry.dib, entry.transparent, entry.tpMode);
-            break;
-          }
-      }
+      if (entry.dib.empty()) TakePattern(NamedPattern(*source, url), entry.dib, entry.transparent, entry.tpMode);
     }
     if (entry.dib.empty()) entry.dib = LoadIconDib(url);
-    if (entry.dib.empty() && source) {
-      bool digits = true;
-      int64_t code = 0;
-      for (char16_t c : url) {
-        if (c < u'0' || c > u'9') {
-          digits = false;
-          break;
-        }
-        code = std::min<int64_t>(code * 10 + (c - u'0'), INT32_MAX);
-      }
-      if (digits) TakePattern(source->GetPntPat(int32_t(code), 1, nullptr), entry.dib, entry.transparent, entry.tpMode);
-    }
+    if (entry.dib.empty() && source)
+      TakePattern(CodedPattern(*source, url), entry.dib, entry.transparent, entry.tpMode);
     found = set.m_icons.emplace(url, std::move(entry)).first;
   }
   if (color && found->second.tpMode == 1) *color = found->second.transparent;
   return found->second.dib.empty() ? nullptr : &found->second.dib;
+}
+
+const PntPat* TRShape::GetIconVectorPattern(TRShape& set, const KwString& url) {
+  RenderParams* source = SymbolSource(set);
+  if (!source || url.empty()) return nullptr;
+  auto vector = [](const PntPat* pat) {
+    return pat && pat->Image && (PntPat::GetImageKind(pat) & 3) == kImageVSymbol ? pat : nullptr;
+  };
+  const PntPat* pat = nullptr;
+  if (const int32_t code = FindUserIcon(url)) pat = vector(source->GetPntPat(code, 1, nullptr));
+  if (!pat) pat = vector(NamedPattern(*source, url));
+  if (!pat) pat = vector(CodedPattern(*source, url));
+  return pat;
 }

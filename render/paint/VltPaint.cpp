@@ -212,6 +212,11 @@ void VltPaint::SuspendGdiContext() {
   m_gdip = nullptr;
 }
 
+void VltPaint::PushGdiContext(KwGdiContext* context) {
+  m_suspendedGdip.push_back(m_gdip);
+  m_gdip = context;
+}
+
 void VltPaint::ResumeGdiContext() {
   if (m_suspendedGdip.empty()) return;
   m_gdip = m_suspendedGdip.back();

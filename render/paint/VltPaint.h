@@ -269,6 +269,8 @@ class VltPaint {
   void SetScreenTextRect(const _LRECT& rect);
   void SuspendGdiContext();
   void ResumeGdiContext();
+  // Draws through the given context until the next ResumeGdiContext (the current one is kept).
+  void PushGdiContext(KwGdiContext* context);
   void AddOverlayItems(const std::vector<VltScreenOverlay*>& items);
   void CountHttpFailure(int32_t status);
   int32_t GetHttpFailureCount(int32_t status) const;

@@ -5,8 +5,10 @@
 
 #include <cstdio>
 
+#include "graphics/gdiplus/KwGdiLib.h"
 #include "model/base/DispModeBlock.h"
 #include "model/render/VltDispMode.h"
+#include "model/render/RenderParams.h"
 #include "model/shapes/CJShape.h"
 #include "model/shapes/TRShape.h"
 #include "platform/gfx/RecordingDC.h"
@@ -14,6 +16,7 @@
 #include "render/background/decorations/UserShapeSets.h"
 #include "render/label/HtmlLabelDrawer.h"
 #include "render/view/VltQShape.h"
+#include "tests/render/EngineTestSupport.h"
 #include "tests/render/PaintTestSupport.h"
 
 namespace {
@@ -36,6 +39,17 @@ class UserShapeSetsTest : public paint_test::PaintTest {
     // A layer in degrees, so that 1 degree is 1000 pixels: (0,0)-(1,1) fills the view.
     project.Add(u"a").Data().Type = CoordInfoData::kTypeDegrees;
     paint = std::make_unique<VltPaint>();
+    // The recorded calls are the plain device context's: no anti-aliased drawing unless a
+    // test asks for it.
+    KwGdiLib* lib = KwGdiLib::GetInstance();
+    keptLines = lib->UseForLines(), keptPolygons = lib->UseForPolygons();
+    lib->SetUseForLines(0);
+    lib->SetUseForPolygons(0);
+  }
+  void TearDown() override {
+    KwGdiLib::GetInstance()->SetUseForLines(keptLines);
+    KwGdiLib::GetInstance()->SetUseForPolygons(keptPolygons);
+    PaintTest::TearDown();
   }
   void Begin() {
     dc.Clear();
@@ -55,6 +69,7 @@ class UserShapeSetsTest : public paint_test::PaintTest {
   std::vector<gfx::RecordedCall> Drawn() const { return paint_test::DrawnShapes(dc); }
   std::string Names() const { return paint_test::DrawnShapeNames(dc); }
 
+  int keptLines = 0, keptPolygons = 0;
   DrawingProject project;
   std::unique_ptr<VltPaint> paint;
   gfx::RecordingDC dc;
@@ -222,6 +237,55 @@ TEST_F(UserShapeSetsTest, PointNamesAndHtml) {
   EXPECT_NEAR(drawnAt[0].left, 500, 1);
   EXPECT_NEAR(drawnAt[0].top, 490, 1);
   EXPECT_EQ(Names(), "");  // and the name is not written
+}
+
+// The standard icons are mostly vector symbols of the palette: they are drawn as such, and
+// the name stands beside them.
+TEST_F(UserShapeSetsTest, PointsWithVectorSymbols) {
+  RenderParams params;
+  PntPat square;
+  square.Range0 = square.Range1 = 1;
+  square.Image = engine_test::Symbol({{2, engine_test::BrushPayload(0x0000FF), {0, 0, 5, 0, 5, 5, 0, 5}}}, 0, 0, 5, 5);
+  square.ImageSize = uint32_t(square.Image->size());
+  square.Factor = 1;  // 5 mm wide
+  square.Spot = {2.5, 2.5};
+  params.AddPntPats(&square, 1, 0);
+  tr.SetSymbolSourceId(params.GetId());
+  TRShape::TRPoint p;
+  p.position = {0.5, 0.5, 0};
+  p.iconUrl = u"1";
+  p.name = u"名前";
+  tr.AddPoint(p);
+  DrawTR(1 | kTRShapeDrawNames);
+  const auto drawn = Drawn();
+  ASSERT_EQ(Names(), "Polygon TextOut ");
+  // 19 pixels wide at 96 dpi: the name starts 2 + 9 + 4 pixels right of the point.
+  EXPECT_NE(drawn[1].args.find("515,"), std::string::npos) << drawn[1].args;
+  static_cast<TRShape::TRPoint*>(tr.GetElement(1))->iconUrl = u"2";
+  DrawTR(1 | kTRShapeDrawNames);
+  EXPECT_EQ(Names(), "TextOut ") << "a code the palette lacks draws no symbol";
+}
+
+// Half-transparent lines and areas show the map beneath them on the screen's painter, which
+// has no anti-aliased context of its own.
+TEST_F(UserShapeSetsTest, HalfTransparentLinesAndAreasOnThePlainPainter) {
+  engine_test::Surface surface(1000, 1000);
+  KwGdiLib::GetInstance()->SetUseForPolygons(1);
+  tr.AddPolygon(Area(0x000000FF, 0x800000FF));
+  tr.AddLine(Line(0x80FF0000, 10));
+  paint->Setup(nullptr, surface.dc.get(), &project, _ROTRECT{0.5, 0.5, 1, 1, 0}, _FRECT{0, 0, 1000, 1000},
+               _FRECT{0, 0, 1000, 1000}, 0, 96, 25000);
+  paint->UpdateViewTransform();
+  ASSERT_EQ(paint->GetGdiContext(), nullptr);
+  DrawTRShape(*paint, &tr, 1);
+  EXPECT_EQ(paint->GetGdiContext(), nullptr) << "the lent context is given back";
+  POINT inside{}, onLine{};
+  paint->WorldToDevicePt(_FPOINT(0.35, 0.25, 0), inside);
+  paint->WorldToDevicePt(_FPOINT(0.2, 0.5, 0), onLine);
+  EXPECT_TRUE(engine_test::Near(surface.At(inside.x, inside.y), RGB(255, 128, 128), 3))
+      << std::hex << surface.At(inside.x, inside.y);
+  EXPECT_TRUE(engine_test::Near(surface.At(onLine.x, onLine.y), RGB(128, 128, 255), 3))
+      << std::hex << surface.At(onLine.x, onLine.y);
 }
 
 TEST_F(UserShapeSetsTest, OlderDrawingStyleTables) {

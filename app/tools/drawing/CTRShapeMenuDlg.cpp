@@ -3,9 +3,16 @@
 #include <algorithm>
 
 #include "app/layers/symbology/SymbolNames.h"
+#include "app/tools/VltTrack.h"
+#include "app/tools/VltTrackServices.h"
 #include "app/tools/drawing/DrawingValues.h"
+#include "app/tools/drawing/VltTrackTRShape.h"
 #include "foundation/KwProfile.h"
+#include "graphics/gdiplus/GdipDib.h"
+#include "model/render/RenderParams.h"
 #include "platform/KwFormat.h"
+#include "platform/gfx/DC.h"
+#include "render/engine/PntPatDraw.h"
 
 uint32_t TransparencyIndexToAlpha(int32_t index) {
   index = std::clamp(index, 0, 10);
@@ -69,10 +76,29 @@ int32_t CTRShapeMenuDlg::LabelPreviewHeight(int32_t entry) {
   return entry >= 0 && entry < 6 ? heights[entry] : 0;
 }
 
+PackedDib CTRShapeMenuDlg::IconPreview(RenderParams* symbols) const {
+  if (iconId < 0) return {};
+  static const double scales[] = {0.5, 1.0, 1.5, 2.0};
+  const double scale = iconScaleEntry >= 0 && iconScaleEntry < 4 ? scales[iconScaleEntry] : 1.0;
+  const int side = int(20 * scale);
+  auto bitmap = std::make_shared<gfx::Bitmap>(side, side, gfx::BitmapFormat::Rgb24);
+  bitmap->Fill(0xFFFFFF);
+  if (const PntPat* pat = symbols ? symbols->GetPntPat(iconId, 1, nullptr) : nullptr) {
+    gfx::CairoDC dc(bitmap, 96);
+    DrawPntPatGdi(dc, *pat, POINT{side / 2, side / 2}, side / 20.0, 96, 0, 1.0);
+  }
+  return DibFromHBitmap(bitmap.get());
+}
+
 void CTRShapeMenuDlg::Open() {
   LoadControls();
   const TRShape::TRElm* e = Element();
   infoMode = e && !e->description.empty() ? 1 : 0;
+  if (modelessState != 0) {
+    // The figure takes the controls' values at once.
+    SaveControls();
+    SetModelessState(false);
+  }
 }
 
 void CTRShapeMenuDlg::LoadControls() {
@@ -178,4 +204,173 @@ void CTRShapeMenuDlg::OnRowSelected() {
   if (selectedRows.size() != 1 || selectedRows[0] < 0 || size_t(selectedRows[0]) >= rows.size()) return;
   itemName = rows[size_t(selectedRows[0])].first;
   itemValue = rows[size_t(selectedRows[0])].second;
+}
+
+// ---- buttons and closing ----
+
+namespace {
+
+constexpr uint32_t kMbYesNo = 0x04, kMbIconInformation = 0x40;
+constexpr int32_t kIdYes = 6;
+
+}  // namespace
+
+void CTRShapeMenuDlg::SetModelessState(bool figure) {
+  modelessState = figure ? 2 : 1;
+  confirmText = u"確定";
+  confirmEnabled = figure;
+  cancelText = figure ? u"取消" : u"終了";
+  if (buttonsChanged) buttonsChanged();
+}
+
+void CTRShapeMenuDlg::End(int32_t result) {
+  // The window forgets its callbacks as it goes: call a copy.
+  if (std::function<void(int32_t)> end = endWindow) end(result);
+}
+
+TRShapeFigureTool* CTRShapeMenuDlg::ActiveFigureTool(bool& none) {
+  VltTrack* active = VltTrack::GetActive();
+  none = active == nullptr;
+  return dynamic_cast<TRShapeFigureTool*>(active);
+}
+
+void CTRShapeMenuDlg::Exchange() {
+  KwWriteProfileInt(u"TRShapeMenuDlg", u"Radio", infoMode);
+  SaveControls();
+}
+
+void CTRShapeMenuDlg::OnConfirm() {
+  const std::shared_ptr<CTRShapeMenuDlg> keep = weak_from_this().lock();  // a tool may drop its window
+  if (modelessState == 0) {
+    Exchange();
+    End(1);
+    return;
+  }
+  bool none = false;
+  TRShapeFigureTool* tool = ActiveFigureTool(none);
+  if (!tool) {
+    // Nothing uses the window any more: it closes.
+    if (none) End(2);
+    return;
+  }
+  if (!confirmEnabled) return;
+  Exchange();
+  tool->CommitFigure();
+  SetModelessState(false);
+  if (existingElement == 1) End(2);
+}
+
+void CTRShapeMenuDlg::OnCancelButton() {
+  const std::shared_ptr<CTRShapeMenuDlg> keep = weak_from_this().lock();  // a tool may drop its window
+  if (modelessState == 0) {
+    End(2);
+    return;
+  }
+  bool none = false;
+  if (existingElement != 1 && modelessState == 1) {
+    // "終了": the tools end, and with them the window; without any tool it closes itself.
+    if (KwTrack::GetActive()) KwTrack::EndAll();
+    else End(2);
+    return;
+  }
+  TRShapeFigureTool* tool = ActiveFigureTool(none);
+  if (!tool) {
+    if (none) End(2);
+    return;
+  }
+  tool->CancelFigure();
+  if (existingElement == 1) End(2);
+  else SetModelessState(false);
+}
+
+void CTRShapeMenuDlg::OnDeleteElement() {
+  const std::shared_ptr<CTRShapeMenuDlg> keep = weak_from_this().lock();  // a tool may drop its window
+  if (VltGetTrackServices().MessageBox(u"この図形を削除します\r\n　よろしいですか？", kMbYesNo, 0) != kIdYes) return;
+  bool none = false;
+  TRShapeFigureTool* tool = ActiveFigureTool(none);
+  if (!tool) {
+    if (none) End(2);
+    return;
+  }
+  tool->DeleteFigure();
+  End(2);
+}
+
+void CTRShapeMenuDlg::OnCopyElement() {
+  if (existingElement != 1) return;
+  TRShape copy;
+  int32_t added = 0;
+  switch (kind) {
+    case 1:
+    case 2:
+    case 11: added = copy.AddPoint(point); break;
+    case 3: added = copy.AddLine(line); break;
+    case 4: added = copy.AddPolygon(polygon); break;
+    case 5: added = copy.AddCircle(circle); break;
+    case 6: added = copy.AddCircleMarker(marker); break;
+    default: break;
+  }
+  VltTrackServices& services = VltGetTrackServices();
+  if (added <= 0 || copy.CopyToClipboard() <= 0) {
+    services.MessageBox(u"クリップボードへのコピーに失敗しました", kMbIconInformation, 0);
+    return;
+  }
+  services.ShowPopupMessage(u"現在の作図要素情報をクリップボードにコピーしました", kMbIconInformation, 4);
+}
+
+void CTRShapeMenuDlg::OnEscape() {
+  const std::shared_ptr<CTRShapeMenuDlg> keep = weak_from_this().lock();  // a tool may drop its window
+  if (modelessState == 0) {
+    // Closing the modal dialog keeps what was entered.
+    Exchange();
+    End(1);
+    return;
+  }
+  if (KwTrack::GetActive()) KwTrack::EndAll();
+  else End(2);
+}
+
+void CTRShapeMenuDlg::OnControlChanged() {
+  const std::shared_ptr<CTRShapeMenuDlg> keep = weak_from_this().lock();  // a tool may drop its window
+  if (modelessState == 0) return;
+  SaveControls();
+  if (modelessState != 2) return;
+  bool none = false;
+  if (ActiveFigureTool(none)) VltTrack::RedrawFigure();
+  else if (none) End(2);
+}
+
+// ---- the modeless window ----
+
+namespace {
+
+// Without windows the dialog is open until it ends itself.
+class DetachedMenuWindow : public TRShapeMenuWindow {
+ public:
+  explicit DetachedMenuWindow(std::shared_ptr<CTRShapeMenuDlg> dialog)
+      : m_dialog(std::move(dialog)), m_alive(std::make_shared<bool>(true)) {
+    m_dialog->endWindow = [alive = m_alive](int32_t) { *alive = false; };
+    m_dialog->Open();
+  }
+  ~DetachedMenuWindow() override { m_dialog->endWindow = nullptr; }
+  bool Exists() override { return *m_alive; }
+  void Show(bool) override {}
+  void Reload() override {}
+  void Destroy() override { *m_alive = false; }
+  CTRShapeMenuDlg& Dialog() override { return *m_dialog; }
+
+ private:
+  std::shared_ptr<CTRShapeMenuDlg> m_dialog;
+  std::shared_ptr<bool> m_alive;
+};
+
+}  // namespace
+
+std::unique_ptr<TRShapeMenuWindow> OpenTRShapeMenuWindow(std::shared_ptr<CTRShapeMenuDlg> dialog) {
+  if (!dialog) return nullptr;
+  if (dialog->modelessState == 0) dialog->modelessState = 1;
+  TRShapeToolHooks& hooks = GetTRShapeToolHooks();
+  std::unique_ptr<TRShapeMenuWindow> window = hooks.makeMenuWindow ? hooks.makeMenuWindow(dialog) : nullptr;
+  if (!window) window = std::make_unique<DetachedMenuWindow>(std::move(dialog));
+  return window;
 }

@@ -5,6 +5,9 @@
 
 #include "app/doc/CTrHoundDoc.h"
 #include "app/doc/DocCommands.h"
+#include "app/doc/DocViewDialogs.h"
+#include "app/tools/drawing/CTRShapeDlg.h"
+#include "app/tools/drawing/DrawingCoords.h"
 #include "app/tools/VltTrackServices.h"
 #include "app/tools/VltTrackView.h"
 #include "app/tools/drawing/CTRShapeMenuDlg.h"
@@ -14,9 +17,12 @@
 #include "geometry/core/PolygonMeasure.h"
 #include "geometry/core/RectOutcode.h"
 #include "model/base/CoordConvert.h"
+#include "model/base/DispModeBlock.h"
+#include "model/render/VltDispMode.h"
 #include "model/project/VltMgr.h"
 #include "model/shapes/TRShapeUndo.h"
 #include "platform/Runtime.h"
+#include "platform/gfx/DC.h"
 #include "ui/base/KwResourceImages.h"
 
 namespace {
@@ -300,30 +306,95 @@ bool VltTrackTRShape::ElementKind(int32_t index, int32_t& kind) {
   return true;
 }
 
+_FPOINT VltTrackTRShape::ToLonLat(const _FPOINT& world) { return DrawingViewToLonLat(GetMgr(), world); }
+
+_FPOINT VltTrackTRShape::ToView(const _FPOINT& lonLat) { return DrawingLonLatToView(GetMgr(), lonLat); }
+
+std::vector<_FPOINT> VltTrackTRShape::ToView(const TRPointList& lonLat) {
+  std::vector<_FPOINT> out;
+  out.reserve(lonLat.size());
+  for (const _FPOINT& q : lonLat) out.push_back(ToView(q));
+  return out;
+}
+
+bool VltTrackTRShape::ViewBounds(const TRShape::TRElm& e, _FRECT& out) {
+  _FRECT b;
+  if (e.GetBounds(b) <= 0) return false;
+  // The corners' images: the view's axes need not follow the meridians.
+  const _FPOINT corners[4] = {ToView(_FPOINT(b.minx, b.miny)), ToView(_FPOINT(b.minx, b.maxy)),
+                              ToView(_FPOINT(b.maxx, b.maxy)), ToView(_FPOINT(b.maxx, b.miny))};
+  out = _FRECT{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (const _FPOINT& c : corners) {
+    out.minx = std::min(out.minx, c.x), out.maxx = std::max(out.maxx, c.x);
+    out.miny = std::min(out.miny, c.y), out.maxy = std::max(out.maxy, c.y);
+  }
+  return true;
+}
+
+bool VltTrackTRShape::PointName(VltTrackView& v, const TRShape::TRPoint& pt, int32_t iconWidth, NameBox& out) {
+  if (pt.name.empty() || !pt.html.empty()) return false;
+  VltDispMode* dispMode = v.GetDispMode();
+  if (!dispMode)
+    if (VltMgr* project = GetMgr()) dispMode = project->GetDispMode();
+  if (!dispMode || !(dispMode->Block()[DispModeBlockAt::ShapeFlags] & 0x02)) return false;
+  const int32_t dpi = Services().GetScreenDpi() > 0 ? Services().GetScreenDpi() : 96;
+  const int32_t height = -int32_t(std::lround(dpi * pt.textScale * 10 / 96));
+  if (std::abs(height) <= 2) return false;
+  out.font = gfx::Stock::DefaultGuiFont().Log();
+  out.font.lfWidth = 0;
+  out.font.lfCharSet = 1;
+  out.font.lfHeight = height;
+  // Measured as the text will be written.
+  auto scratch = std::make_shared<gfx::Bitmap>(1, 1, gfx::BitmapFormat::Rgb24);
+  gfx::CairoDC dc(scratch, dpi);
+  dc.SelectObject(gfx::Font(out.font));
+  RECT size{0, 0, 0, 0};
+  dc.DrawText(pt.name, size, gfx::DT_CALCRECT);
+  const int32_t w = size.right - size.left, h = size.bottom - size.top;
+  // Where the map writes it, so that the name over a selected point covers the map's own.
+  const double left = iconWidth >= 0 ? dpi / 96.0 * (iconWidth / 2 + 4) + 2 : 2;
+  out.box = RECT{int32_t(left), -h / 2, int32_t(left) + w, h - h / 2};
+  return true;
+}
+
 bool VltTrackTRShape::GetElementBounds(VltTrackView& v, int32_t index, _FRECT& out) {
   TRShape* shape = GetShape();
   TRShape::TRElm* e = shape ? shape->GetElement(index) : nullptr;
   if (!e) return false;
+  auto deviceBox = [&](double l, double t, double r, double b) {
+    const _FPOINT a = ToWorld(v, _FPOINT(l, b)), z = ToWorld(v, _FPOINT(r, t));
+    out = _FRECT{std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
+  };
   if (e->type == TRShape::kPoint) {
     auto* pt = static_cast<TRShape::TRPoint*>(e);
     const PackedDib* icon = pt->iconUrl.empty() ? nullptr : TRShape::GetIconDib(*shape, pt->iconUrl, nullptr);
     const BITMAPINFOHEADER header = icon && !icon->empty() ? DibHeader(*icon) : BITMAPINFOHEADER{};
+    const _FPOINT c = ToDev(v, ToView(pt->position));
+    double l = c.x, t = c.y, r = c.x, b = c.y;
+    bool shown = false;
     if (header.biWidth > 0) {
       const double w = header.biWidth * pt->iconScale, h = std::abs(header.biHeight) * pt->iconScale;
-      const _FPOINT c = ToDev(v, pt->position);
-      const _FPOINT a = ToWorld(v, _FPOINT(c.x - w / 2, c.y + h / 2)), b = ToWorld(v, _FPOINT(c.x + w / 2, c.y - h / 2));
-      out = _FRECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+      l = c.x - w / 2, r = c.x + w / 2, t = c.y - h / 2, b = c.y + h / 2;
+      shown = true;
+    }
+    // The name written beside the point belongs to what the user sees of it.
+    NameBox name;
+    if (PointName(v, *pt, header.biWidth > 0 ? header.biWidth : -1, name)) {
+      l = std::min(l, c.x + name.box.left), r = std::max(r, c.x + name.box.right);
+      t = std::min(t, c.y + name.box.top), b = std::max(b, c.y + name.box.bottom);
+      shown = true;
+    }
+    if (shown) {
+      deviceBox(l, t, r, b);
       return true;
     }
   } else if (e->type == TRShape::kCircleMarker) {
     auto* m = static_cast<TRShape::TRCircleMarker*>(e);
-    const _FPOINT c = ToDev(v, m->center);
-    const _FPOINT a = ToWorld(v, _FPOINT(c.x - m->radius, c.y - m->radius));
-    const _FPOINT b = ToWorld(v, _FPOINT(c.x + m->radius, c.y + m->radius));
-    out = _FRECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    const _FPOINT c = ToDev(v, ToView(m->center));
+    deviceBox(c.x - m->radius, c.y - m->radius, c.x + m->radius, c.y + m->radius);
     return true;
   }
-  return e->GetBounds(out) > 0;
+  return ViewBounds(*e, out);
 }
 
 int32_t VltTrackTRShape::HitTest(const _FPOINT& p, VltTrackView& v) {
@@ -357,7 +428,7 @@ int32_t VltTrackTRShape::HitTest(const _FPOINT& p, VltTrackView& v) {
       if (!e) continue;
       bool hit = false;
       if (e->type == TRShape::kPoint) {
-        const _FPOINT& q = static_cast<TRShape::TRPoint*>(e)->position;
+        const _FPOINT q = ToView(static_cast<TRShape::TRPoint*>(e)->position);
         const double dx = q.x - p.x, dy = q.y - p.y;
         if (std::sqrt(dx * dx / (ax * ax) + dy * dy / (ay * ay)) < 1 && dx * dx + dy * dy < best) {
           best = dx * dx + dy * dy;
@@ -370,12 +441,12 @@ int32_t VltTrackTRShape::HitTest(const _FPOINT& p, VltTrackView& v) {
         }
       } else {
         _FRECT box;
-        if (e->type != TRShape::kCircleMarker && (e->GetBounds(box) == 0 || RectOutsideRect(box, search) != 0)) continue;
+        if (e->type != TRShape::kCircleMarker && (!ViewBounds(*e, box) || RectOutsideRect(box, search) != 0)) continue;
         if (e->type == TRShape::kLine) {
-          const TRPointList& pts = static_cast<TRShape::TRLine*>(e)->points;
+          const TRPointList pts = ToView(static_cast<TRShape::TRLine*>(e)->points);
           for (size_t k = 0; k + 1 < pts.size(); ++k) hit = edgeHit(pts[k], pts[k + 1]) || hit;
         } else if (e->type == TRShape::kPolygon) {
-          const TRPointList& pts = static_cast<TRShape::TRPolygon*>(e)->points;
+          const TRPointList pts = ToView(static_cast<TRShape::TRPolygon*>(e)->points);
           for (size_t k = 0; k < pts.size(); ++k) hit = edgeHit(pts[k], pts[(k + 1) % pts.size()]) || hit;
           if (!hit && bestIndex == 0 && PointInPolygonVec(p, pts)) {
             fallIndex = i;
@@ -383,14 +454,14 @@ int32_t VltTrackTRShape::HitTest(const _FPOINT& p, VltTrackView& v) {
           }
         } else if (e->type == TRShape::kCircle) {
           auto* c = static_cast<TRShape::TRCircle*>(e);
-          const double d = GroundDistance(p, c->center);
+          const double d = GroundDistance(ToLonLat(p), c->center);
           if (d < c->radius) {
             best = d;
             hit = true;
           }
         } else if (e->type == TRShape::kCircleMarker) {
           auto* m = static_cast<TRShape::TRCircleMarker*>(e);
-          const double d = KwDistance2D(ToDev(v, p), ToDev(v, m->center));
+          const double d = KwDistance2D(ToDev(v, p), ToDev(v, ToView(m->center)));
           if (d < m->radius) {
             best = d;
             hit = true;
@@ -453,21 +524,21 @@ void VltTrackTRShape::AfterChange(bool toSelect) {
 void VltTrackTRShape::AddPointElement(const _FPOINT& p) {
   ShowMark();
   CTRShapeMenuDlg dialog(1);
-  dialog.point.position = p;
+  dialog.point.position = ToLonLat(p);
   AddByDialog(dialog, u"ポイント追加", true);
 }
 
 void VltTrackTRShape::AddTextElement(const _FPOINT& p) {
   ShowMark();
   CTRShapeMenuDlg dialog(11);
-  dialog.point.position = p;
+  dialog.point.position = ToLonLat(p);
   AddByDialog(dialog, u"テキスト追加", true);
 }
 
 void VltTrackTRShape::FinishLine() {
   state = 1;
   CTRShapeMenuDlg dialog(3);
-  dialog.line.points = vertices;
+  for (const _FPOINT& q : vertices) dialog.line.points.push_back(ToLonLat(q));
   Preview(dialog, nullptr, nullptr);
   AddByDialog(dialog, u"ライン追加", true);
 }
@@ -475,20 +546,21 @@ void VltTrackTRShape::FinishLine() {
 void VltTrackTRShape::FinishPolygon() {
   state = 1;
   CTRShapeMenuDlg dialog(4);
-  dialog.polygon.points = vertices;
+  for (const _FPOINT& q : vertices) dialog.polygon.points.push_back(ToLonLat(q));
   dialog.polygon.origin = 0;
   Preview(dialog, nullptr, nullptr);
   AddByDialog(dialog, u"ポリゴン追加", true);
 }
 
 void VltTrackTRShape::AddCircleByDrag(const _FPOINT& c, const _FPOINT& p) {
+  const _FPOINT centre = ToLonLat(c), rim = ToLonLat(p);
   _FPOINT a, b;
-  LonLatToTm(c, a, c.x, 1);
-  LonLatToTm(p, b, c.x, 1);
+  LonLatToTm(centre, a, centre.x, 1);
+  LonLatToTm(rim, b, centre.x, 1);
   const double r = KwDistance2D(a, b);
   if (!(r > 0.1)) return;
   CTRShapeMenuDlg dialog(5);
-  dialog.circle.center = c;
+  dialog.circle.center = centre;
   dialog.circle.radius = r;
   Preview(dialog, &c, &p);
   AddByDialog(dialog, u"円追加", false);
@@ -498,7 +570,7 @@ void VltTrackTRShape::AddCircleByRadius(const _FPOINT& p, double r) {
   ShowMark();
   if (!(r > 0.1)) return;
   CTRShapeMenuDlg dialog(5);
-  dialog.circle.center = p;
+  dialog.circle.center = ToLonLat(p);
   dialog.circle.radius = r;
   AddByDialog(dialog, u"円追加", false);
 }
@@ -510,7 +582,7 @@ void VltTrackTRShape::AddMarkerCircleByDrag(const _FPOINT& c, const _FPOINT& p) 
   const int32_t d = int32_t(2 * r + 0.5);
   if (d == 0) return;
   CTRShapeMenuDlg dialog(6);
-  dialog.marker.center = c;
+  dialog.marker.center = ToLonLat(c);
   dialog.marker.radius = d / 2;
   Preview(dialog, &c, &p);
   AddByDialog(dialog, u"マーカー円追加", false);
@@ -520,7 +592,7 @@ void VltTrackTRShape::AddMarkerCircleByRadius(const _FPOINT& p, double r) {
   ShowMark();
   if (!(r > 0.1)) return;
   CTRShapeMenuDlg dialog(6);
-  dialog.marker.center = p;
+  dialog.marker.center = ToLonLat(p);
   dialog.marker.radius = r;
   AddByDialog(dialog, u"マーカー円追加", false);
 }
@@ -537,11 +609,11 @@ void VltTrackTRShape::MoveElement(const _FPOINT& from, const _FPOINT& to, VltTra
   }
   TRShapeUndo::BeginStep(u"移動");
   TRShape::RecordUndoModify(*shape, selected);
-  auto shift = [&](_FPOINT& w) {
-    const _FPOINT d = ToDev(v, w);
-    const double z = w.z;
-    w = ToWorld(v, _FPOINT(d.x + b.x - a.x, d.y + b.y - a.y));
-    w.z = z;
+  auto shift = [&](_FPOINT& ll) {
+    const _FPOINT d = ToDev(v, ToView(ll));
+    const double z = ll.z;
+    ll = ToLonLat(ToWorld(v, _FPOINT(d.x + b.x - a.x, d.y + b.y - a.y)));
+    ll.z = z;
   };
   if (e->type == TRShape::kPoint) shift(static_cast<TRShape::TRPoint*>(e)->position);
   else if (e->type == TRShape::kLine) for (_FPOINT& q : static_cast<TRShape::TRLine*>(e)->points) shift(q);
@@ -610,8 +682,21 @@ void VltTrackTRShape::Measure() {
 
 // ---- registration ----
 
+bool AskCircleRadius(bool marker, double& value, int32_t& unit) {
+  TRShapeToolHooks& hooks = GetTRShapeToolHooks();
+  if (!hooks.runRadiusDialog) return false;
+  CircleMethodChoice choice;
+  choice.pixelMode = marker ? 1 : 0;
+  choice.LoadSettings();
+  if (!hooks.runRadiusDialog(choice)) return false;
+  value = choice.radius;
+  unit = marker ? 0 : choice.unit;
+  return true;
+}
+
 void VltTrackTRShapeStartup(Runtime& runtime) {
   runtime.Get<KwClassRegistry>().Register(VltTrackTRShape::ClassVltTrackTRShape());
+  GetDocViewDialogs().radiusDialog = AskCircleRadius;
   // The drawing-data command's dialog entry starts the tool; its other entries belong to the
   // drawing-data commands and report nothing here.
   RegisterDocCommandHandler(u"OnDrawingData", [](CTrHoundDoc& doc, DocCommandCall& call) -> int32_t {

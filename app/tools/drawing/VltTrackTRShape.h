@@ -8,7 +8,8 @@
 //
 // Modes: 0 select and move, 1 point, 11 text, 3 line, 4 polygon, 5 circle (metres),
 // 51 marker circle (pixels), 9 measure, 10 edit. Drawing shapes keep x = longitude and
-// y = latitude in degrees.
+// y = latitude in degrees; the mouse's points, the start point and the vertices being
+// placed are in the view's world.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,8 +18,10 @@
 #include "app/tools/TrackOverlay.h"
 #include "app/tools/VltTrack.h"
 #include "model/shapes/TRShape.h"
+#include "platform/KwRecords.h"
 
 class CTRShapeMenuDlg;
+class TRShapeMenuWindow;
 struct CircleMethodChoice;
 class VltMgr;
 class VltTrackTRShape;
@@ -53,8 +56,13 @@ struct TRShapeToolHooks {
   std::function<std::unique_ptr<TRShapeMeasureWindow>()> makeMeasureWindow;
   // Modal property dialog; true on OK (the dialog then holds the element).
   std::function<bool(CTRShapeMenuDlg&)> runMenuDialog;
-  // Modal circle method dialog (radius dialog without the method); true on OK.
+  // The property dialog's modeless window, shown (OpenTRShapeMenuWindow of CTRShapeMenuDlg.h).
+  std::function<std::unique_ptr<TRShapeMenuWindow>(std::shared_ptr<CTRShapeMenuDlg>)> makeMenuWindow;
+  // Modal circle method dialog; true on OK.
   std::function<bool(CircleMethodChoice&)> runCircleMethodDialog;
+  // Modal radius dialog (the circle method dialog without the method), which the document's
+  // circle commands ask; true on OK.
+  std::function<bool(CircleMethodChoice&)> runRadiusDialog;
   // The layers panel: a drawing shape's item added or updated, then the tree refreshed.
   std::function<void(TRShape*)> updateShapeItem;
 };
@@ -124,6 +132,16 @@ class VltTrackTRShape : public VltTrack {
   const TrackOverlay* Overlay() const { return overlay.get(); }
 
  private:
+  // A point's name as the feedback writes it beside the point: its font and its box relative
+  // to the point's device position; false when the name is not written (empty, too small,
+  // or names switched off in the view's display mode).
+  struct NameBox {
+    LOGFONTW font;
+    RECT box{};
+  };
+  bool PointName(VltTrackView& view, const TRShape::TRPoint& point, int32_t iconWidth, NameBox& out);
+  // A selected point's icon and name on the overlay, moved by `delta` device pixels.
+  void DrawPointAt(VltTrackView& view, TRShape& shape, const TRShape::TRPoint& point, POINT delta);
   // Shows the dialog of the kind for the element and adds it on OK with the undo label.
   void AddByDialog(CTRShapeMenuDlg& dialog, const char16_t* label, bool eraseMark);
   void AfterChange(bool toSelect);
@@ -133,15 +151,26 @@ class VltTrackTRShape : public VltTrack {
   void ShowMark() {
     if (!markVisible) DrawMarkOnViews(curPoint, 0);
   }
+  // c and p: a circle's centre and rim in the view's world.
   void Preview(const CTRShapeMenuDlg& dialog, const _FPOINT* c, const _FPOINT* p);
   void DrawSections(VltTrackView& view, const _FPOINT& point);
   bool ElementKind(int32_t index, int32_t& kind);
+  // Mouse points are in the view's world, elements in degrees (DrawingCoords.h).
+  _FPOINT ToLonLat(const _FPOINT& world);
+  _FPOINT ToView(const _FPOINT& lonLat);
+  std::vector<_FPOINT> ToView(const TRPointList& lonLat);
+  // An element's extent in the view's world.
+  bool ViewBounds(const TRShape::TRElm& e, _FRECT& out);
 
   std::unique_ptr<TrackOverlay> overlay;
   std::unique_ptr<TRShapePaletteWindow> palette;
   std::unique_ptr<TRShapeMeasureWindow> measure;
 };
 
-// Registers the drawing tool and the document's drawing command that starts it.
+// Registers the drawing tool and the document's drawing command that starts it, and gives the
+// document's circle commands the radius dialog.
 class Runtime;
 void VltTrackTRShapeStartup(Runtime& runtime);
+// The radius dialog for the document's circle commands (pixels for a marker circle): true on
+// OK with the radius and the unit (0 metres, 1 kilometres); the choice is kept in the settings.
+bool AskCircleRadius(bool marker, double& value, int32_t& unit);

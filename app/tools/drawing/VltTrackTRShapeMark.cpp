@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "app/tools/VltTrackServices.h"
 #include "app/tools/VltTrackView.h"
 #include "app/tools/drawing/CTRShapeMenuDlg.h"
+#include "app/tools/drawing/DrawingCoords.h"
 #include "app/tools/drawing/VltTrackTRShape.h"
 #include "graphics/gdiplus/GdipStyle.h"
+#include "graphics/KwDib.h"
 #include "graphics/gdiplus/KwGdiContext.h"
 #include "model/project/VltMgr.h"
 #include "model/project/VltSysEnv.h"
@@ -28,11 +31,12 @@ POINT Dev(VltTrackView& v, const _FPOINT& p) {
   return d;
 }
 
-std::vector<POINT> DevList(VltTrackView& v, const TRPointList& list, POINT shift = {}) {
+// Device points of a list in degrees.
+std::vector<POINT> DevList(VltTrackView& v, VltMgr* project, const TRPointList& list, POINT shift = {}) {
   std::vector<POINT> out;
   out.reserve(list.size() + 1);
   for (const _FPOINT& q : list) {
-    POINT d = Dev(v, q);
+    POINT d = Dev(v, DrawingLonLatToView(project, q));
     out.push_back(POINT{d.x + shift.x, d.y + shift.y});
   }
   return out;
@@ -117,15 +121,17 @@ void VltTrackTRShape::DrawSections(VltTrackView& v, const _FPOINT& point) {
                                std::min(a.y, z.y), std::abs(z.x - a.x), std::abs(z.y - a.y));
         }
       }
-      if (e->type == TRShape::kLine) {
+      if (e->type == TRShape::kPoint) {
+        DrawPointAt(v, *shape, *static_cast<TRShape::TRPoint*>(e), delta);
+      } else if (e->type == TRShape::kLine) {
         auto* l = static_cast<TRShape::TRLine*>(e);
-        std::vector<POINT> pts = DevList(v, l->points, delta);
+        std::vector<POINT> pts = DevList(v, GetMgr(), l->points, delta);
         if (g && pts.size() > 1)
           g->DrawPolylineWith(CreateGdipPen(KwColorRefAToArgb(l->color), float(l->width), kPenSolid).get(), pts.data(),
                               int(pts.size()));
       } else if (e->type == TRShape::kPolygon) {
         auto* pg = static_cast<TRShape::TRPolygon*>(e);
-        Ring(g, DevList(v, pg->points, delta), KwColorRefAToArgb(pg->fillColor), KwColorRefAToArgb(pg->lineColor),
+        Ring(g, DevList(v, GetMgr(), pg->points, delta), KwColorRefAToArgb(pg->fillColor), KwColorRefAToArgb(pg->lineColor),
              float(pg->width));
       }
       break;
@@ -154,9 +160,9 @@ void VltTrackTRShape::DrawSections(VltTrackView& v, const _FPOINT& point) {
     case 5:
       if (state == 1 || fixedRadius > 0) {
         TRPointList ring;
-        if (fixedRadius > 0) MakeCirclePoints(point, fixedRadius, ring, 90, 0);
-        else MakeCirclePointsThrough(startPoint, point, ring, 90, 0);
-        Ring(g, DevList(v, ring), kOrangeFill, kOrangeLine, 2);
+        if (fixedRadius > 0) MakeCirclePoints(ToLonLat(point), fixedRadius, ring, 90, 0);
+        else MakeCirclePointsThrough(ToLonLat(startPoint), ToLonLat(point), ring, 90, 0);
+        Ring(g, DevList(v, GetMgr(), ring), kOrangeFill, kOrangeLine, 2);
         cursor = IDC_SIZEALL;
       } else {
         drawn = false;
@@ -178,6 +184,35 @@ void VltTrackTRShape::DrawSections(VltTrackView& v, const _FPOINT& point) {
   if (drawn) overlay->PresentFrame();
 }
 
+void VltTrackTRShape::DrawPointAt(VltTrackView& v, TRShape& shape, const TRShape::TRPoint& pt, POINT delta) {
+  KwGdiContext* g = overlay ? overlay->Graphics() : nullptr;
+  if (!g) return;
+  const POINT p = Dev(v, ToView(pt.position));
+  const POINT at{p.x + delta.x, p.y + delta.y};
+  const int32_t dpi = Services().GetScreenDpi() > 0 ? Services().GetScreenDpi() : 96;
+  COLORREF transparent = 0xFFFFFF;
+  const PackedDib* icon = pt.iconUrl.empty() ? nullptr : TRShape::GetIconDib(shape, pt.iconUrl, &transparent);
+  const std::optional<gfx::DibView> view = icon ? ViewDib(icon) : std::nullopt;
+  int32_t iconWidth = -1;
+  if (view && view->Width() > 0) {
+    // The icon at the point's scale for the screen, centred; icons without alpha key their
+    // background colour out.
+    iconWidth = int32_t(view->Width());
+    const double k = pt.iconScale * dpi / 96.0;
+    const int32_t w = std::max(1, int32_t(std::lround(view->Width() * k)));
+    const int32_t h = std::max(1, int32_t(std::lround(view->Height() * k)));
+    const uint32_t key = view->BitCount() < 32 ? 0xFF000000u | uint32_t(GetRValue(transparent)) << 16 |
+                                                     uint32_t(GetGValue(transparent)) << 8 | GetBValue(transparent)
+                                               : 0;
+    g->DrawDibWhole(icon, at.x - w / 2, at.y - h / 2, w, h, 255, key);
+  }
+  NameBox name;
+  if (!PointName(v, pt, iconWidth, name)) return;
+  const COLORREF c = pt.textColor & 0xFFFFFF;
+  g->DrawText(name.font, CreateGdipSolidBrush(Argb(255, GetRValue(c), GetGValue(c), GetBValue(c))).get(),
+              float(at.x + name.box.left), float(at.y + name.box.top), pt.name);
+}
+
 void VltTrackTRShape::Preview(const CTRShapeMenuDlg& dialog, const _FPOINT* c, const _FPOINT* p) {
   VltTrackView* v = Services().GetActiveMapView();
   if (!overlay || !overlay->IsOpen() || !v) {
@@ -188,21 +223,21 @@ void VltTrackTRShape::Preview(const CTRShapeMenuDlg& dialog, const _FPOINT* c, c
   overlay->BeginFrame();
   switch (dialog.kind) {
     case 3: {
-      std::vector<POINT> pts = DevList(*v, dialog.line.points);
+      std::vector<POINT> pts = DevList(*v, GetMgr(), dialog.line.points);
       if (g && pts.size() > 1)
         g->DrawPolylineWith(CreateGdipPen(KwColorRefAToArgb(dialog.line.color), float(dialog.line.width), kPenSolid).get(),
                             pts.data(), int(pts.size()));
       break;
     }
     case 4:
-      Ring(g, DevList(*v, dialog.polygon.points), KwColorRefAToArgb(dialog.polygon.fillColor),
+      Ring(g, DevList(*v, GetMgr(), dialog.polygon.points), KwColorRefAToArgb(dialog.polygon.fillColor),
            KwColorRefAToArgb(dialog.polygon.lineColor), float(dialog.polygon.width));
       break;
     case 5:
       if (c && p) {
         TRPointList ring;
-        MakeCirclePointsThrough(*c, *p, ring, 90, 0);
-        Ring(g, DevList(*v, ring), KwColorRefAToArgb(dialog.circle.fillColor), KwColorRefAToArgb(dialog.circle.lineColor),
+        MakeCirclePointsThrough(ToLonLat(*c), ToLonLat(*p), ring, 90, 0);
+        Ring(g, DevList(*v, GetMgr(), ring), KwColorRefAToArgb(dialog.circle.fillColor), KwColorRefAToArgb(dialog.circle.lineColor),
              float(dialog.circle.width));
       }
       break;

@@ -8,7 +8,9 @@
 #include "geometry/core/RectOutcode.h"
 #include "graphics/KwDib.h"
 #include "graphics/gdiplus/KwGdiContext.h"
+#include "graphics/gdiplus/KwGdiLib.h"
 #include "graphics/style/StyleRecords.h"
+#include "graphics/style/VSymbol.h"
 #include "model/base/CoordInfo.h"
 #include "model/layer/VltLayer.h"
 #include "model/shapes/CJShape.h"
@@ -153,6 +155,19 @@ void DrawIcon(ShapeRun& run, const PackedDib& dib, COLORREF transparent, double 
   DrawPntPat(run.gp, run.dc, pat, at, run.dpi / 96.0, run.dpi, 0, 1.0, kNoOverrideColor, 0);
 }
 
+// A vector point symbol of the palette as a point's icon, at the point's scale; answers its
+// width in pixels at 96 dpi, before the scale, as a picture's width is counted.
+int32_t DrawVectorIcon(ShapeRun& run, const PntPat& palette, double scale, uint8_t alpha, POINT at) {
+  PntPat pat;
+  PntPat::CopyFrom(&pat, &palette);
+  pat.Factor = float(palette.Factor * scale);
+  if (alpha != 255) pat.Alpha = alpha;
+  DrawPntPat(run.gp, run.dc, pat, at, 1.0, run.dpi, 0, 1.0, kNoOverrideColor, 0);
+  VSymbolHeader head;
+  if (!head.Read(BlobBytes(palette.Image))) return 0;
+  return int32_t(std::lround(std::fabs(head.Rect[2] - head.Rect[0]) * palette.Factor * 96 / 25.4));
+}
+
 // ---- web-map drawings ------------------------------------------------------------------
 
 void DrawTRPoint(ShapeRun& run, TRShape& set, const TRShape::TRPoint& e, int32_t flags) {
@@ -164,6 +179,8 @@ void DrawTRPoint(ShapeRun& run, TRShape& set, const TRShape::TRPoint& e, int32_t
     if (const PackedDib* dib = TRShape::GetIconDib(set, e.iconUrl, &transparent)) {
       DrawIcon(run, *dib, transparent, e.iconScale, uint8_t(std::clamp(e.alpha, 0, 255)), p);
       iconWidth = DibWidth(*dib);
+    } else if (const PntPat* pat = TRShape::GetIconVectorPattern(set, e.iconUrl)) {
+      iconWidth = DrawVectorIcon(run, *pat, e.iconScale, uint8_t(std::clamp(e.alpha, 0, 255)), p);
     }
   int32_t h = -int32_t(std::lround(run.dpi * e.textScale * 10 / 96));
   if (std::abs(h) <= 1) h = -2;
@@ -361,6 +378,15 @@ void CJSetBrushStyle(int32_t fillStyle, PolBrush& brush) {
 void DrawTRShape(VltPaint& paint, TRShape* set, int32_t flags) {
   VltLayer* layer = StartSet(paint, set && TRShape::CountVisibleElements(set) > 0);
   if (!layer) return;
+  // The drawings' colours carry their opacity, which only the anti-aliased context draws:
+  // a painter drawing through the plain device context is lent one for the set, unless the
+  // anti-aliased drawing is switched off for lines and areas alike.
+  std::unique_ptr<KwGdiContext> lent;
+  if (!paint.GetGdiContext())
+    if (KwGdiLib* lib = KwGdiLib::GetInstance();
+        lib && lib->IsEnabled() && (lib->UseForLines() || lib->UseForPolygons()))
+      lent = KwGdiLib::CreateContext(*paint.GetDC());
+  if (lent) paint.PushGdiContext(lent.get());
   // The drawings are kept in longitude and latitude: other layers see them converted.
   const bool converted = !layer->IsDegree() && !layer->IsPaper();
   if (converted) {
@@ -380,6 +406,7 @@ void DrawTRShape(VltPaint& paint, TRShape* set, int32_t flags) {
     DrawTRElement(run, *set, *e, flags);
   }
   if (converted) paint.SetCurrentLayer(layer);
+  if (lent) paint.ResumeGdiContext();
 }
 
 void DrawCJShape(VltPaint& paint, CJShape* set) {

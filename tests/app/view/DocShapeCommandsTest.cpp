@@ -10,27 +10,11 @@
 #include "online/tiles/VltCJBK.h"
 #include "tests/app/view/ViewTestSupport.h"
 #include "tests/model/VltLayerTestUtil.h"
+#include "tests/support/MemoryClipboard.h"
 
 using namespace view_test;
 
-namespace {
-
-class MemoryClipboard : public KwClipboardAccess {
- public:
-  bool SetData(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& formats) override {
-    data.clear();
-    for (const auto& [format, bytes] : formats) data[format] = bytes;
-    return true;
-  }
-  std::optional<std::vector<uint8_t>> GetData(uint32_t format) override {
-    if (!data.count(format)) return std::nullopt;
-    return data[format];
-  }
-  bool HasFormat(uint32_t format) override { return data.count(format) != 0; }
-  std::map<uint32_t, std::vector<uint8_t>> data;
-};
-
-}  // namespace
+using test_support::MemoryClipboard;
 
 class DocShapeCommandsTest : public ViewTest {
  protected:

@@ -9,6 +9,7 @@
 
 #include "app/doc/CTrHoundDoc.h"
 #include "app/shell/CMainFrame.h"
+#include "app/layers/symbology/SymbolNames.h"
 #include "app/layers/symbology/wx/CSymbolListDlg.h"
 #include "app/tools/drawing/CTRShapeDlg.h"
 #include "app/tools/drawing/CTRShapeMenuDlg.h"
@@ -21,7 +22,9 @@
 #include "ui/base/wx/KwWxImages.h"
 #include "ui/base/wx/KwWxText.h"
 #include "ui/controls/wx/KwShadeButtonWnd.h"
+#include "ui/colour/KwColorButton.h"
 #include "ui/colour/wx/KwColorButtonWnd.h"
+#include "ui/controls/wx/KwStaticControlsWnd.h"
 #include "ui/dialogs/wx/KwDialogBase.h"
 
 namespace {
@@ -288,88 +291,174 @@ KwDialogTable MenuTable() {
 
 class MenuWnd : public KwDialogBase {
  public:
-  MenuWnd(wxWindow* parent, CTRShapeMenuDlg& logic) : KwDialogBase(parent, MenuTable()), m_logic(logic) {
+  // Modal over `logic`, or modeless keeping `shared` (the logic) alive with the window.
+  MenuWnd(wxWindow* parent, CTRShapeMenuDlg& logic, std::shared_ptr<CTRShapeMenuDlg> shared = nullptr,
+          std::shared_ptr<bool> alive = nullptr)
+      : KwDialogBase(parent, MenuTable()), m_logic(logic), m_shared(std::move(shared)), m_alive(std::move(alive)) {
     SetPositionMode(1, u"TRShapeMenuDlg");
-    // Esc and the close box confirm the modal dialog, as OK does.
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Close(IDOK); });
+    if (m_alive) *m_alive = true;
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Escape(); });
+    m_logic.endWindow = [this](int32_t result) {
+      if (m_alive) Destroy();
+      else EndWith(result);
+    };
+    m_logic.buttonsChanged = [this] { ShowButtons(); };
+  }
+  ~MenuWnd() override { Detach(); }
+  bool Destroy() override {
+    Detach();
+    return KwDialogBase::Destroy();
+  }
+  bool Exists() const { return m_alive && *m_alive && !IsBeingDeleted(); }
+  // The dialog's element changed under the window.
+  void Reload() {
+    m_logic.LoadControls();
+    Load();
   }
 
  protected:
   void OnInitDialog() override {
     KwDialogBase::OnInitDialog();
+    for (int32_t id : {2321, 2322, 2323, 2324, 2301, 2302, 2303, 2306, 2307, 2310}) SubclassButton(id, 0);
     m_label = SubclassColorButton(2311, 1, 0xFFFFFFFF);
     m_line = SubclassColorButton(2312, 1, 0xFFFFFFFF);
     m_fill = SubclassColorButton(2313, 1, 0xFFFFFFFF);
+    m_picture = SubclassImageStatic(2753);
+    // The label preview: a centred "A" on white, room for the largest label size.
+    m_preview = SubclassStaticText(2756, 0, 0);
+    if (m_preview) {
+      m_preview->Ctrl().SetBackground(1, 0xFFFFFF);
+      m_preview->Ctrl().SetFormat(0x25);  // DT_CENTER | DT_VCENTER | DT_SINGLELINE
+      m_preview->SetMinSize(FromDIP(wxSize(48, 44)));
+    }
+    if (m_picture) m_picture->SetMinSize(FromDIP(wxSize(44, 44)));
     for (int32_t id : {2101, 2102, 2103, 2104, 2105}) SubclassEdit(id);
-    m_logic.Open();
     const int32_t kind = m_logic.kind;
     const bool text = kind == 2 || kind == 11, styled = kind >= 3 && kind <= 6;
-    for (int32_t id : kPointControls) Show(id, kind == 1);
-    for (int32_t id : kStyleControls) Show(id, styled && !(kind == 3 && (id == 2762 || id == 2313 || id == 2771 || id == 2205)));
-    Show(2105, text);
-    for (int32_t id : {2323, 2324}) Show(id, false);
-    Show(2307, false);
+    for (int32_t id : kPointControls) ShowControl(id, kind == 1);
+    for (int32_t id : kStyleControls) ShowControl(id, styled && !(kind == 3 && (id == 2762 || id == 2313 || id == 2771 || id == 2205)));
+    ShowControl(2105, text);
+    for (int32_t id : {2323, 2324}) {
+      ShowControl(id, m_logic.existingElement == 1);
+      if (wxWindow* w = Control(id)) w->Enable(m_logic.existingElement == 1);
+    }
+    ShowControl(2307, false);
+    // Modeless: the element takes the controls' values and the buttons their modeless texts.
+    m_logic.Open();
     Load();
+    ShowButtons();
     Layout();
     Fit();
   }
   intptr_t OnWindowMessage(const KwMessage& m) override {
     const int32_t id = int32_t(m.wParam & 0xFFFF);
     const uint32_t code = uint32_t(m.wParam >> 16);
-    if (m.message == kWmCommand) {
-      if (id == 2321 && code == kBnClicked) return Close(IDOK);
-      if (id == 2322 && code == kBnClicked) return Close(IDCANCEL);
-      if (id == IDCANCEL && code == kBnClicked) return Close(IDOK);
-      if (id == 2202 && code == kCbnSelChange) {
-        UpdateLabelPreview();
-        return 0;
+    if (m.message == kKwColorChosenMessage) {
+      Changed();
+      return 0;
+    }
+    if (m.message != kWmCommand) return KwDialogBase::OnWindowMessage(m);
+    if (code == kBnClicked) {
+      switch (id) {
+        case 2321: Store(); m_logic.OnConfirm(); return 0;
+        case 2322: Store(); m_logic.OnCancelButton(); return 0;
+        case 2323: Store(); m_logic.OnDeleteElement(); return 0;
+        case 2324: Store(); m_logic.OnCopyElement(); return 0;
+        case IDCANCEL: Escape(); return 0;
+        case 2310: ChooseIcon(); return 0;
+        // The label colour shows in the preview at once.
+        case 2311: UpdateLabelPreview(); return 0;
+        case 2401:
+        case 2402:
+          m_logic.infoMode = id == 2402 ? 1 : 0;
+          ShowInfoPanel();
+          return 0;
+        default: break;
       }
-      if (id == 2310 && code == kBnClicked) {
-        ChooseIcon();
-        return 0;
-      }
-      if ((id == 2401 || id == 2402) && code == kBnClicked) {
-        m_logic.infoMode = id == 2402 ? 1 : 0;
-        ShowInfoPanel();
-        return 0;
-      }
-      if (id >= 2301 && id <= 2309 && code == kBnClicked) {
+      if (id >= 2301 && id <= 2309) {
         Store();
         m_logic.OnInfoCommand(id);
         Load();
         return 0;
       }
-      if (id == 2501 && code == kCbnSelChange) {
-        if (auto* list = dynamic_cast<wxListBox*>(Control(2501))) m_logic.selectedRows = {list->GetSelection()};
-        m_logic.OnRowSelected();
-        SetControlText(2102, m_logic.itemName);
-        SetControlText(2103, m_logic.itemValue);
-        return 0;
+    }
+    if (code == kCbnSelChange) {
+      switch (id) {
+        case 2201: UpdateIconPreview(); Changed(); return 0;
+        case 2202: UpdateLabelPreview(); Changed(); return 0;
+        case 2203:
+        case 2204:
+        case 2205: Changed(); return 0;
+        case 2501:
+          if (auto* list = dynamic_cast<wxListBox*>(Control(2501))) m_logic.selectedRows = {list->GetSelection()};
+          m_logic.OnRowSelected();
+          SetControlText(2102, m_logic.itemName);
+          SetControlText(2103, m_logic.itemValue);
+          return 0;
+        default: break;
       }
+    }
+    if (code == EN_CHANGE && id == 2105 && !m_loading) {
+      Changed();
+      return 0;
     }
     return KwDialogBase::OnWindowMessage(m);
   }
 
  private:
-  void Show(int32_t id, bool show) {
+  // Once, while the logic is surely there: a modal caller's logic is gone by the time the
+  // deferred deletion runs the destructor.
+  void Detach() {
+    if (m_alive) *m_alive = false;
+    if (m_detached) return;
+    m_detached = true;
+    m_logic.endWindow = nullptr;
+    m_logic.buttonsChanged = nullptr;
+  }
+  void Escape() {
+    Store();
+    m_logic.OnEscape();
+  }
+  // A style value changed: a modeless figure takes it at once.
+  void Changed() {
+    if (m_loading) return;
+    Store();
+    m_logic.OnControlChanged();
+  }
+  void ShowButtons() {
+    SetControlText(2321, m_logic.confirmText);
+    SetControlText(2322, m_logic.cancelText);
+    if (wxWindow* ok = Control(2321)) ok->Enable(m_logic.confirmEnabled);
+    // The program's buttons paint their label themselves: show the new one now.
+    for (int32_t id : {2321, 2322})
+      if (wxWindow* button = Control(id)) button->Refresh();
+  }
+  void ShowControl(int32_t id, bool show) {
     if (wxWindow* w = Control(id)) w->Show(show);
   }
   // The label's "A" in the chosen height and colour on white; hidden for "非表示".
   void UpdateLabelPreview() {
-    wxWindow* preview = Control(2756);
-    if (!preview || m_logic.kind != 1) return;
+    if (!m_preview || m_logic.kind != 1) return;
     const int32_t height = CTRShapeMenuDlg::LabelPreviewHeight(Selection(Control(2202), m_logic.labelSizeEntry));
-    preview->Show(height > 0);
+    m_preview->Show(height > 0);
     if (height > 0) {
-      wxFont font = preview->GetFont();
-      font.SetPixelSize(wxSize(0, height));
-      preview->SetFont(font);
-      const COLORREF c = m_label ? m_label->GetColor() : m_logic.labelColor;
-      preview->SetForegroundColour(wxColour(GetRValue(c), GetGValue(c), GetBValue(c)));
-      preview->SetBackgroundColour(*wxWHITE);
-      preview->Refresh();
+      LOGFONTW font = m_preview->Ctrl().GetLogFont();
+      font.lfHeight = -height;
+      font.lfWidth = 0;
+      m_preview->Ctrl().SetFont(font, m_label ? m_label->GetColor() : m_logic.labelColor);
+      m_preview->Refresh();
     }
     Layout();
+  }
+  // The chosen icon at the chosen scale; nothing for "no icon".
+  void UpdateIconPreview() {
+    if (!m_picture || m_logic.kind != 1) return;
+    m_logic.iconScaleEntry = Selection(Control(2201), m_logic.iconScaleEntry);
+    PackedDib dib = m_logic.IconPreview(FindStandardIconSet());
+    m_picture->Ctrl().SetDib(nullptr, 0);
+    m_iconDib = std::move(dib);
+    if (!m_iconDib.empty()) m_picture->Ctrl().SetDib(&m_iconDib, 0);
+    m_picture->Changed();
   }
   // The icon list with the current icon chosen and "no icon" offered.
   void ChooseIcon() {
@@ -377,7 +466,10 @@ class MenuWnd : public KwDialogBase {
     list.data.listBackground = 0xFFFFFF;
     list.data.iconId = m_logic.iconId;
     list.data.showNoIcon = 1;
-    if (list.RunModal() == 1 && list.data.iconId != 0) m_logic.iconId = list.data.iconId;
+    if (list.RunModal() != 1 || list.data.iconId == 0) return;
+    m_logic.iconId = list.data.iconId;
+    UpdateIconPreview();
+    Changed();
   }
   static void Select(wxWindow* w, int32_t entry) {
     if (auto* c = dynamic_cast<wxChoice*>(w)) c->SetSelection(entry);
@@ -388,13 +480,14 @@ class MenuWnd : public KwDialogBase {
   }
   void ShowInfoPanel() {
     const bool table = m_logic.infoMode == 0;
-    for (int32_t id : {2766, 2767, 2102, 2103, 2501, 2301, 2302, 2303}) Show(id, table);
-    for (int32_t id : {2104, 2306}) Show(id, !table);
+    for (int32_t id : {2766, 2767, 2102, 2103, 2501, 2301, 2302, 2303}) ShowControl(id, table);
+    for (int32_t id : {2104, 2306}) ShowControl(id, !table);
     SetControlText(2401, table ? u"1" : u"0");
     SetControlText(2402, table ? u"0" : u"1");
     Layout();
   }
   void Load() {
+    m_loading = true;
     Select(Control(2201), m_logic.iconScaleEntry);
     Select(Control(2202), m_logic.labelSizeEntry);
     Select(Control(2203), m_logic.widthEntry);
@@ -413,7 +506,9 @@ class MenuWnd : public KwDialogBase {
       for (const auto& [name, value] : m_logic.rows) list->Append(KwToWx(name + u" : " + value));
     }
     ShowInfoPanel();
+    UpdateIconPreview();
     UpdateLabelPreview();
+    m_loading = false;
   }
   void Store() {
     m_logic.iconScaleEntry = Selection(Control(2201), 1);
@@ -430,19 +525,45 @@ class MenuWnd : public KwDialogBase {
     m_logic.freeText = ControlText(2104);
     m_logic.html = ControlText(2105);
   }
-  intptr_t Close(int32_t result) {
-    if (result == IDOK) {
-      Store();
-      m_logic.SaveControls();
-      KwWriteProfileInt(u"TRShapeMenuDlg", u"Radio", m_logic.infoMode);
-    }
-    EndWith(result);
-    return 0;
-  }
   CTRShapeMenuDlg& m_logic;
+  std::shared_ptr<CTRShapeMenuDlg> m_shared;
+  std::shared_ptr<bool> m_alive;
   KwColorButtonWnd* m_label = nullptr;
   KwColorButtonWnd* m_line = nullptr;
   KwColorButtonWnd* m_fill = nullptr;
+  KwImageStaticWnd* m_picture = nullptr;
+  KwStaticTextWnd* m_preview = nullptr;
+  PackedDib m_iconDib;
+  bool m_loading = false;
+  bool m_detached = false;
+};
+
+// The tool's port onto the modeless window, which may go at any time (deferred deletion).
+class MenuPort : public TRShapeMenuWindow {
+ public:
+  explicit MenuPort(std::shared_ptr<CTRShapeMenuDlg> dialog)
+      : m_dialog(dialog), m_alive(std::make_shared<bool>(false)),
+        m_window(new MenuWnd(nullptr, *dialog, dialog, m_alive)) {
+    m_window->Show(true);
+  }
+  ~MenuPort() override { Destroy(); }
+  bool Exists() override { return *m_alive && !m_window->IsBeingDeleted(); }
+  void Show(bool show) override {
+    if (Exists()) m_window->Show(show);
+  }
+  void Reload() override {
+    if (Exists()) m_window->Reload();
+  }
+  void Destroy() override {
+    if (Exists()) m_window->Destroy();
+  }
+  CTRShapeMenuDlg& Dialog() override { return *m_dialog; }
+  wxDialog* Window() const { return m_window; }
+
+ private:
+  std::shared_ptr<CTRShapeMenuDlg> m_dialog;
+  std::shared_ptr<bool> m_alive;
+  MenuWnd* m_window;
 };
 
 }  // namespace
@@ -465,6 +586,9 @@ void TRShapeWindowsStartup() {
     return std::make_unique<PalettePort>();
   };
   hooks.makeMeasureWindow = []() -> std::unique_ptr<TRShapeMeasureWindow> { return std::make_unique<MeasurePort>(); };
+  hooks.makeMenuWindow = [](std::shared_ptr<CTRShapeMenuDlg> dialog) -> std::unique_ptr<TRShapeMenuWindow> {
+    return std::make_unique<MenuPort>(std::move(dialog));
+  };
   hooks.runMenuDialog = [](CTRShapeMenuDlg& logic) {
     auto* dialog = new MenuWnd(TopWindow(), logic);
     const bool ok = dialog->RunModal() == IDOK;
@@ -475,10 +599,14 @@ void TRShapeWindowsStartup() {
     if (CTrHoundDoc* doc = GetActiveDoc())
       if (CTrHoundDocFrame* frame = doc->GetFrame()) frame->RebuildLayerTree();
   };
-  hooks.runCircleMethodDialog = [](CircleMethodChoice& choice) {
-    auto* dialog = new CircleMethodWnd(TopWindow(), choice, true);
-    const bool ok = dialog->RunModal() == IDOK;
-    dialog->Destroy();
-    return ok;
+  auto circleDialog = [](bool withMethod) {
+    return [withMethod](CircleMethodChoice& choice) {
+      auto* dialog = new CircleMethodWnd(TopWindow(), choice, withMethod);
+      const bool ok = dialog->RunModal() == IDOK;
+      dialog->Destroy();
+      return ok;
+    };
   };
+  hooks.runCircleMethodDialog = circleDialog(true);
+  hooks.runRadiusDialog = circleDialog(false);
 }

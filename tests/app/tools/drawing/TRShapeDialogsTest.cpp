@@ -1,9 +1,12 @@
 // The property dialog's values and the drawing palette's commands, without windows.
 #include <gtest/gtest.h>
 
+#include "app/doc/DocViewDialogs.h"
 #include "app/tools/drawing/CTRShapeDlg.h"
 #include "app/tools/drawing/CTRShapeMenuDlg.h"
 #include "app/tools/drawing/VltTrackTRShape.h"
+#include "graphics/KwDib.h"
+#include "model/render/RenderParams.h"
 #include "model/shapes/TRShapeUndo.h"
 #include "tests/app/tools/drawing/DrawingToolTestSupport.h"
 
@@ -122,6 +125,38 @@ TEST(TRShapeMenuDlgTest, IconsAndTexts) {
   EXPECT_TRUE(text.point.iconUrl.empty());
 }
 
+TEST(TRShapeMenuDlgTest, IconPreviewSizeAndPicture) {
+  // A 4 x 4 icon of code 7 in dark grey.
+  RenderParams symbols;
+  PntPat pat;
+  pat.Range0 = pat.Range1 = 7;
+  PntPat::SetImage(&pat, std::make_shared<std::vector<uint8_t>>(NewDib(nullptr, 4, 4, 24, nullptr, 0, 0x40)));
+  pat.Spot = {2, 2};
+  symbols.AddPntPats(&pat, 1, 0);
+  struct Case {
+    int32_t iconId, scaleEntry, side;
+    bool drawn;
+  } cases[] = {{7, 0, 10, true}, {7, 1, 20, true}, {7, 3, 40, true}, {7, -1, 20, true}, {99, 2, 30, false}, {-1, 1, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "icon " << c.iconId << " entry " << c.scaleEntry);
+    CTRShapeMenuDlg dialog(1);
+    dialog.iconId = c.iconId;
+    dialog.iconScaleEntry = c.scaleEntry;
+    const PackedDib dib = dialog.IconPreview(&symbols);
+    if (c.side == 0) {
+      EXPECT_TRUE(dib.empty()) << "no icon, no picture";
+      continue;
+    }
+    const std::optional<gfx::DibView> view = ViewDib(&dib);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(int(view->Width()), c.side);
+    EXPECT_EQ(int(view->Height()), c.side);
+    auto rgb = [&](int x, int y) { return view->Pixel(x, y) & 0xFFFFFFu; };
+    EXPECT_EQ(rgb(0, 0), 0xFFFFFFu) << "white ground";
+    EXPECT_EQ(rgb(c.side / 2, c.side / 2) != 0xFFFFFFu, c.drawn) << "the icon at the centre";
+  }
+}
+
 TEST(TRShapeMeasureTextsTest, LengthAndArea) {
   const MeasureTexts length = MakeMeasureTexts(998.9, 0.9989, false);
   EXPECT_EQ(length.value, u"999");
@@ -138,6 +173,7 @@ class TRShapePaletteTest : public DrawingToolTest {
     DrawingToolTest::SetUp();
     if (IsSkipped()) return;
     TRShapeUndo::ClearAll();
+    layer->SetCoordParam(DegreeSystem(_FPOINT(139.7, 35.6)));
     view1.Show(_FPOINT(139.7, 35.6), 1e-5);
     GetTRShapeToolHooks().runCircleMethodDialog = [this](CircleMethodChoice& c) {
       pixelShown = c.UnitEntries();
@@ -192,6 +228,28 @@ TEST_F(TRShapePaletteTest, RadiusLimits) {
   palette.OnCommand(2304);
   EXPECT_EQ(tool->mode, 5);
   EXPECT_EQ(tool->fixedRadius, 0) << "drag method";
+}
+
+TEST_F(TRShapePaletteTest, TheDocumentsCircleCommandsAskTheRadiusDialog) {
+  ASSERT_TRUE(GetDocViewDialogs().radiusDialog) << "the circle commands have their radius dialog";
+  double value = 0;
+  int32_t unitChosen = -1;
+  EXPECT_FALSE(GetDocViewDialogs().radiusDialog(false, value, unitChosen)) << "no window: nothing asked";
+  std::vector<int32_t> asked;
+  GetTRShapeToolHooks().runRadiusDialog = [&](CircleMethodChoice& c) {
+    asked.push_back(c.pixelMode);
+    c.radius = 2.5;
+    c.unit = 1;
+    return c.pixelMode == 0 || radius > 0;
+  };
+  ASSERT_TRUE(GetDocViewDialogs().radiusDialog(false, value, unitChosen));
+  EXPECT_DOUBLE_EQ(value, 2.5);
+  EXPECT_EQ(unitChosen, 1) << "kilometres, which the command converts";
+  ASSERT_TRUE(GetDocViewDialogs().radiusDialog(true, value, unitChosen));
+  EXPECT_EQ(unitChosen, 0) << "a marker radius is in pixels whatever the list says";
+  radius = 0;
+  EXPECT_FALSE(GetDocViewDialogs().radiusDialog(true, value, unitChosen)) << "cancelled";
+  EXPECT_EQ(asked, (std::vector<int32_t>{0, 1, 1}));
 }
 
 TEST_F(TRShapePaletteTest, PixelModeKeepsTheStoredUnit) {

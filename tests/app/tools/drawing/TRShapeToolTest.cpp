@@ -7,6 +7,10 @@
 
 #include "app/tools/drawing/CTRShapeMenuDlg.h"
 #include "app/tools/drawing/VltTrackTRShape.h"
+#include "graphics/KwDib.h"
+#include "model/base/DispModeBlock.h"
+#include "model/render/RenderParams.h"
+#include "model/render/VltDispMode.h"
 #include "model/shapes/TRShapeUndo.h"
 #include "ui/base/KwResourceImages.h"
 #include "tests/app/tools/drawing/DrawingToolTestSupport.h"
@@ -62,6 +66,7 @@ class TRShapeToolTest : public DrawingToolTest {
     DrawingToolTest::SetUp();
     if (IsSkipped()) return;
     TRShapeUndo::ClearAll();
+    layer->SetCoordParam(DegreeSystem(_FPOINT(kLon, kLat)));
     view1.Show(_FPOINT(kLon, kLat), kStep);
     TRShapeToolHooks& hooks = GetTRShapeToolHooks();
     hooks.makePalette = [this](VltTrackTRShape&) { return std::make_unique<FakePalette>(palette); };
@@ -386,4 +391,109 @@ TEST_F(TRShapeToolTest, FeedbackSections) {
   EXPECT_EQ(pixel(345, 65), grey) << "inside the frame, off the line";
 }
 
+TEST_F(TRShapeToolTest, ASelectedPointShowsItsIconAndName) {
+  // A 16 x 16 dark icon of code 12 and a red name written beside it.
+  RenderParams symbols;
+  PntPat pat;
+  pat.Range0 = pat.Range1 = 12;
+  PntPat::SetImage(&pat, std::make_shared<std::vector<uint8_t>>(NewDib(nullptr, 16, 16, 24, nullptr, 0, 0x20)));
+  symbols.AddPntPats(&pat, 1, 0);
+  VltTrackTRShape* tool = Start();
+  ASSERT_TRUE(tool);
+  Shape()->SetSymbolSourceId(symbols.GetId());
+  TRShape::TRPoint p;
+  p.position = W(100, 150);
+  p.iconUrl = u"12";
+  p.name = u"図書館前";
+  p.textColor = 0xFF0000FF;
+  const int32_t index = Shape()->AddPoint(p);
+  uint8_t& names = project->GetDispMode()->Block()[DispModeBlockAt::ShapeFlags];
+  auto deviceWidth = [&] {
+    _FRECT b;
+    EXPECT_TRUE(tool->GetElementBounds(view1, index, b));
+    _FPOINT a, z;
+    view1.WorldToDevice(_FPOINT(b.minx, b.miny), a);
+    view1.WorldToDevice(_FPOINT(b.maxx, b.maxy), z);
+    return z.x - a.x;
+  };
+  Move(tool, 10, 10);
+  names = 0x01;
+  EXPECT_NEAR(deviceWidth(), 16, 0.5) << "names hidden: the icon alone";
+  Click(tool, 130, 150);
+  EXPECT_LE(tool->selected, 0) << "nothing to pick right of the icon";
+  names = 0x07;
+  EXPECT_GT(deviceWidth(), 16 + 8 + 20) << "the name beside the icon belongs to the point";
+  Click(tool, 130, 150);
+  EXPECT_EQ(tool->selected, index) << "a click on the name picks the point";
+
+  auto pixel = [&](int x, int y) { return tool->Overlay()->WorkBuffer()->GetPixel(x, y); };
+  auto redInName = [&](int dx) {
+    int red = 0;
+    for (int y = 140; y <= 160; ++y)
+      for (int x = 118 + dx; x < 170 + dx; ++x)
+        if (const COLORREF c = pixel(x, y); GetRValue(c) > 180 && GetGValue(c) < 100) ++red;
+    return red;
+  };
+  Move(tool, 130, 150);
+  EXPECT_EQ(pixel(100, 150), RGB(0x20, 0x20, 0x20)) << "the selected point's icon";
+  EXPECT_GT(redInName(0), 0) << "and its name in the label colour";
+  // Held and dragged: icon and name follow the pointer.
+  Down(tool, 100, 150);
+  services->tick += 400;
+  Move(tool, 150, 150);
+  EXPECT_EQ(pixel(150, 150), RGB(0x20, 0x20, 0x20));
+  EXPECT_GT(redInName(50), 0);
+}
+
 }  // namespace
+
+// On a project shown in plane coordinates (metres) the tool still keeps degrees: what it
+// stores, finds, moves and measures goes through the layer's conversion.
+TEST_F(TRShapeToolTest, APlaneViewStoresDegrees) {
+  layer->SetCoordParam(PlaneSystem());
+  view1.Show(_FPOINT(200, 150), 1);  // one metre a pixel near the zone's origin
+  auto degrees = [&](double x, double y) {
+    _FPOINT ll;
+    EXPECT_TRUE(layer->NativeToLonLat(W(x, y), ll));
+    return ll;
+  };
+  VltTrackTRShape* tool = Start();
+  ASSERT_TRUE(tool);
+  tool->SetMode(1, 0);
+  Click(tool, 100, 100);
+  ASSERT_EQ(Shape()->GetElementCount(), 1);
+  auto* point = static_cast<TRShape::TRPoint*>(Shape()->GetElement(1));
+  EXPECT_NEAR(point->position.x, degrees(100, 100).x, 1e-9);
+  EXPECT_NEAR(point->position.y, degrees(100, 100).y, 1e-9);
+  EXPECT_NEAR(point->position.x, 139.83, 0.01) << "longitude, not metres";
+
+  Click(tool, 102, 101);
+  EXPECT_EQ(tool->selected, 1) << "the stored degrees are found under the mouse";
+  tool->OnEscape();
+  Drag(tool, 100, 100, 120, 90);
+  EXPECT_NEAR(point->position.x, degrees(120, 90).x, 1e-8);
+  EXPECT_NEAR(point->position.y, degrees(120, 90).y, 1e-8);
+
+  tool->SetMode(3, 0);
+  Click(tool, 200, 250);
+  Click(tool, 300, 250);
+  tool->DispatchLButtonDblClk(view1, MK_LBUTTON, W(300, 250));
+  ASSERT_EQ(Shape()->GetElementCount(), 2);
+  auto* line = static_cast<TRShape::TRLine*>(Shape()->GetElement(2));
+  ASSERT_EQ(line->points.size(), 2u);
+  EXPECT_NEAR(line->points[1].x, degrees(300, 250).x, 1e-9);
+  tool->SetMode(9, 0);
+  Click(tool, 250, 250);
+  ASSERT_EQ(measure.results, 1);
+  EXPECT_NEAR(measure.value, 100, 0.1) << "100 plane metres near the origin";
+
+  tool->SetMode(5, 0);
+  Click(tool, 200, 150);
+  Click(tool, 200, 100);
+  EXPECT_NEAR(lastRadius, 50, 0.1);
+  auto* circle = static_cast<TRShape::TRCircle*>(Shape()->GetElement(3));
+  EXPECT_NEAR(circle->center.y, degrees(200, 150).y, 1e-9);
+  tool->SetMode(0, 0);
+  Click(tool, 200, 130);
+  EXPECT_EQ(tool->selected, 3) << "inside the ground circle";
+}

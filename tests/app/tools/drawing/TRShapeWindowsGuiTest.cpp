@@ -10,6 +10,8 @@
 #include "app/tools/drawing/VltTrackTRShape.h"
 #include "app/tools/drawing/wx/TRShapeWindows.h"
 #include "tests/app/tools/drawing/WindowShots.h"
+#include "ui/colour/wx/KwColorButtonWnd.h"
+#include "ui/controls/wx/KwStaticControlsWnd.h"
 #include "tests/ui/UiTestSession.h"
 #include "ui/base/wx/KwTableDialog.h"
 #include "ui/base/wx/KwWxText.h"
@@ -159,6 +161,47 @@ TEST(TRShapeWindowsGui, HiddenLabelsHideThePreview) {
   EXPECT_EQ(probe.Find(2202)->text, u"非表示");
   d->Destroy();
   ui_test::Settle(20);
+}
+
+TEST(TRShapeWindowsGui, ModelessPropertyWindow) {
+  UI_REQUIRE_DISPLAY();
+  TRShapeWindowsStartup();
+  auto dialog = std::make_shared<CTRShapeMenuDlg>(1);
+  dialog->existingElement = 1;
+  dialog->point.textColor = 0xFF000000;
+  std::unique_ptr<TRShapeMenuWindow> window = OpenTRShapeMenuWindow(dialog);
+  ui_test::Settle(100);
+  KwDialogBase* d = FindShown("作図情報");
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(window->Exists());
+  const KwDialogProbe probe = static_cast<KwTableDialog*>(d)->Probe();
+  for (int32_t id : {2323, 2324}) {
+    ASSERT_TRUE(probe.Find(id)) << id;
+    EXPECT_TRUE(probe.Find(id)->shown) << "an existing element offers delete and copy";
+  }
+  EXPECT_TRUE(dynamic_cast<KwImageStaticWnd*>(d->Control(2753))) << "the icon preview";
+  EXPECT_EQ(d->ControlText(2321), u"確定");
+  EXPECT_FALSE(d->Control(2321)->IsEnabled());
+  EXPECT_EQ(d->ControlText(2322), u"終了");
+
+  // A colour picked shows in the label preview and reaches the element at once.
+  auto* colour = dynamic_cast<KwColorButtonWnd*>(d->Control(2311));
+  ASSERT_TRUE(colour);
+  colour->Button().OnColorChosen(RGB(255, 0, 0));
+  ui_test::Settle(50);
+  auto* preview = dynamic_cast<KwStaticTextWnd*>(d->Control(2756));
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->Ctrl().TextColor(), RGB(255, 0, 0));
+  EXPECT_EQ(dialog->point.textColor, 0xFF0000FFu);
+
+  dialog->SetModelessState(true);
+  EXPECT_EQ(d->ControlText(2322), u"取消");
+  EXPECT_TRUE(d->Control(2321)->IsEnabled());
+  ShowForALook("trshape-menu-modeless");
+  // The close box with no tool running: nothing uses the window, it goes.
+  d->Close();
+  ui_test::Settle(50);
+  EXPECT_FALSE(window->Exists());
 }
 
 }  // namespace
