@@ -292,6 +292,26 @@ TEST_F(TRShape2ToolTest, MarkerCirclesScaleWithTheScreenResolution) {
   EXPECT_EQ(frame->GetPixel(200 + 155, 150), RGB(128, 128, 128));
 }
 
+TEST_F(TRShape2ToolTest, ATextFigureShowsItsHtmlBesideTheHandle) {
+  VltTrackTRShape2* tool = Start(2);
+  ASSERT_TRUE(tool);
+  tool->Dialog()->point.html = u"<font color=\"#0000ff\"><b>WWWW</b></font>";
+  Click(tool, 100, 100);
+  ASSERT_EQ(tool->figure, 1);
+  tool->DrawMarkOnViews(W(300, 250), 0);
+  const gfx::Bitmap* frame = tool->Overlay()->WorkBuffer().get();
+  ASSERT_TRUE(frame);
+  int blue = 0;
+  for (int y = 100; y < 130; ++y)
+    for (int x = 100; x < 180; ++x)
+      if (const COLORREF c = frame->GetPixel(x, y); GetBValue(c) > GetRValue(c) + 60) ++blue;
+  EXPECT_GT(blue, 10) << "the text drawn with its top-left at the position";
+  EXPECT_NE(frame->GetPixel(100, 100), RGB(128, 128, 128)) << "the handle at the position";
+  // A drag of the handle moves the position by the drag.
+  Drag(tool, 100, 100, 140, 120);
+  EXPECT_TRUE(Same(D(tool->Dialog()->point.position), POINT{140, 120}));
+}
+
 TEST_F(TRShape2ToolTest, ARightReleaseEndsADragAndKeepsTheFigure) {
   VltTrackTRShape2* tool = Start(41);
   ASSERT_TRUE(tool);
