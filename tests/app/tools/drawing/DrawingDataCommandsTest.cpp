@@ -126,16 +126,18 @@ TEST_F(DrawingDataTest, ImportIntoAShapeAppendsAndBadFilesAreReportedAndSkipped)
   ASSERT_EQ(KwZipFileAs(copy, kmz, u"doc.kml"), 1);
   std::ofstream(Path("broken.geojson")) << "{\"type\": \"FeatureCollection\", \"features\": [";
   std::ofstream(Path("empty.kml")) << "<kml><Document></Document></kml>";
-  files->answers.push_back({true, {P("broken.geojson"), good, P("empty.kml"), kmz}, 1});
+  std::ofstream(Path("torn.kmz")) << "PK\x03\x04 not really an archive";
+  files->answers.push_back({true, {P("broken.geojson"), good, P("empty.kml"), P("torn.kmz"), kmz}, 1});
   EXPECT_EQ(Run(6, {u"0"}), 1);
   EXPECT_EQ(ShapeCount(), 1) << "into the target, no new shape";
   TRShape once;
   ASSERT_EQ(once.ImportKml(good), 1);
   ASSERT_GT(once.GetElementCount(), 0);
   EXPECT_EQ(target.GetElementCount(), 1 + 2 * once.GetElementCount()) << "the KML and the KMZ's KML";
-  ASSERT_EQ(boxes->shown.size(), 2u);
+  ASSERT_EQ(boxes->shown.size(), 3u);
   EXPECT_NE(boxes->shown[0].text.find(u"broken.geojson の読み込みに失敗しました"), KwString::npos);
   EXPECT_NE(boxes->shown[1].text.find(u"empty.kml の読み込みに失敗しました"), KwString::npos);
+  EXPECT_NE(boxes->shown[2].text.find(u"torn.kmz の読み込みに失敗しました"), KwString::npos);
 
   // Nothing readable: -3; no file chosen: 9.
   files->answers.push_back({true, {P("broken.geojson")}, 1});
