@@ -325,7 +325,8 @@ bool VltTrackTRShape::PointName(VltTrackView& v, const TRShape::TRPoint& pt, int
   RECT size{0, 0, 0, 0};
   dc.DrawText(pt.name, size, gfx::DT_CALCRECT);
   const int32_t w = size.right - size.left, h = size.bottom - size.top;
-  const double left = iconWidth >= 0 ? dpi / 96.0 * (iconWidth / 2 + 4) + 2 : dpi / 96.0 * 6 + 6;
+  // Where the map writes it, so that the name over a selected point covers the map's own.
+  const double left = iconWidth >= 0 ? dpi / 96.0 * (iconWidth / 2 + 4) + 2 : 2;
   out.box = RECT{int32_t(left), -h / 2, int32_t(left) + w, h - h / 2};
   return true;
 }

@@ -324,6 +324,14 @@ class MenuWnd : public KwDialogBase {
     m_line = SubclassColorButton(2312, 1, 0xFFFFFFFF);
     m_fill = SubclassColorButton(2313, 1, 0xFFFFFFFF);
     m_picture = SubclassImageStatic(2753);
+    // The label preview: a centred "A" on white, room for the largest label size.
+    m_preview = SubclassStaticText(2756, 0, 0);
+    if (m_preview) {
+      m_preview->Ctrl().SetBackground(1, 0xFFFFFF);
+      m_preview->Ctrl().SetFormat(0x25);  // DT_CENTER | DT_VCENTER | DT_SINGLELINE
+      m_preview->SetMinSize(FromDIP(wxSize(48, 44)));
+    }
+    if (m_picture) m_picture->SetMinSize(FromDIP(wxSize(44, 44)));
     for (int32_t id : {2101, 2102, 2103, 2104, 2105}) SubclassEdit(id);
     const int32_t kind = m_logic.kind;
     const bool text = kind == 2 || kind == 11, styled = kind >= 3 && kind <= 6;
@@ -430,18 +438,15 @@ class MenuWnd : public KwDialogBase {
   }
   // The label's "A" in the chosen height and colour on white; hidden for "非表示".
   void UpdateLabelPreview() {
-    wxWindow* preview = Control(2756);
-    if (!preview || m_logic.kind != 1) return;
+    if (!m_preview || m_logic.kind != 1) return;
     const int32_t height = CTRShapeMenuDlg::LabelPreviewHeight(Selection(Control(2202), m_logic.labelSizeEntry));
-    preview->Show(height > 0);
+    m_preview->Show(height > 0);
     if (height > 0) {
-      wxFont font = preview->GetFont();
-      font.SetPixelSize(wxSize(0, height));
-      preview->SetFont(font);
-      const COLORREF c = m_label ? m_label->GetColor() : m_logic.labelColor;
-      preview->SetForegroundColour(wxColour(GetRValue(c), GetGValue(c), GetBValue(c)));
-      preview->SetBackgroundColour(*wxWHITE);
-      preview->Refresh();
+      LOGFONTW font = m_preview->Ctrl().GetLogFont();
+      font.lfHeight = -height;
+      font.lfWidth = 0;
+      m_preview->Ctrl().SetFont(font, m_label ? m_label->GetColor() : m_logic.labelColor);
+      m_preview->Refresh();
     }
     Layout();
   }
@@ -527,6 +532,7 @@ class MenuWnd : public KwDialogBase {
   KwColorButtonWnd* m_line = nullptr;
   KwColorButtonWnd* m_fill = nullptr;
   KwImageStaticWnd* m_picture = nullptr;
+  KwStaticTextWnd* m_preview = nullptr;
   PackedDib m_iconDib;
   bool m_loading = false;
   bool m_detached = false;

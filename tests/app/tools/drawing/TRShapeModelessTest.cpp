@@ -47,9 +47,9 @@ class TRShapeModelessTest : public DrawingToolTest {
     if (figure) dialog->SetModelessState(true);
     return tool;
   }
-  // A plain tool of another kind on top.
+  // A plain tool of another kind stacked on top.
   VltTrack* StartOther() {
-    auto* other = new VltTrack;
+    auto* other = new VltTrack(1);
     if (KwTrack::Activate(other) != 1) {
       delete other;
       return nullptr;

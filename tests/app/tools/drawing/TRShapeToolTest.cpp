@@ -415,6 +415,7 @@ TEST_F(TRShapeToolTest, ASelectedPointShowsItsIconAndName) {
     view1.WorldToDevice(_FPOINT(b.maxx, b.maxy), z);
     return z.x - a.x;
   };
+  Move(tool, 10, 10);
   names = 0x01;
   EXPECT_NEAR(deviceWidth(), 16, 0.5) << "names hidden: the icon alone";
   Click(tool, 130, 150);

@@ -189,7 +189,9 @@ TEST(TRShapeWindowsGui, ModelessPropertyWindow) {
   ASSERT_TRUE(colour);
   colour->Button().OnColorChosen(RGB(255, 0, 0));
   ui_test::Settle(50);
-  EXPECT_EQ(d->Control(2756)->GetForegroundColour(), wxColour(255, 0, 0));
+  auto* preview = dynamic_cast<KwStaticTextWnd*>(d->Control(2756));
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->Ctrl().TextColor(), RGB(255, 0, 0));
   EXPECT_EQ(dialog->point.textColor, 0xFF0000FFu);
 
   dialog->SetModelessState(true);
