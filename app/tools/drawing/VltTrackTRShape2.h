@@ -68,6 +68,7 @@ class VltTrackTRShape2 : public VltTrack, public TRShapeFigureTool {
   CTRShapeMenuDlg* Dialog() const { return dialog.get(); }
   TRShapeMenuWindow* DialogWindow() const { return window.get(); }
   const TrackOverlay* Overlay() const { return overlay.get(); }
+  const KwTrackTip* DistanceTip() const { return tip.get(); }
 
   int32_t shapeIndex = 0;
   int32_t figure = 0;

@@ -5,9 +5,13 @@
 #include <cmath>
 
 #include "app/tools/drawing/CTRShapeMenuDlg.h"
+#include "app/tools/drawing/DrawingHooks.h"
 #include "app/tools/drawing/VltTrackTRShape.h"
 #include "app/tools/drawing/VltTrackTRShape2.h"
+#include "graphics/tip/KwTrackTip.h"
+#include "model/base/CoordConvert.h"
 #include "model/shapes/TRShapeUndo.h"
+#include "platform/gfx/DC.h"
 #include "tests/app/tools/drawing/DrawingToolTestSupport.h"
 
 using namespace tool_test;
@@ -64,6 +68,21 @@ class TRShape2ToolTest : public DrawingToolTest {
 };
 
 bool Same(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }
+
+// A tip window drawn into a bitmap.
+class BitmapTipWindow : public KwTipWindow {
+ public:
+  bool Exists() const override { return made; }
+  bool Create() override { return made = true; }
+  void SetAlpha(uint8_t) override {}
+  void MoveShow(int, int, int, int) override {}
+  RECT MonitorAt(int, int) const override { return RECT{0, 0, 1920, 1080}; }
+  gfx::DC* MeasureDC() override { return &dc; }
+  gfx::DC* BeginPaint() override { return &dc; }
+  void EndPaint() override {}
+  bool made = false;
+  gfx::CairoDC dc{std::make_shared<gfx::Bitmap>(400, 100, gfx::BitmapFormat::Rgb24)};
+};
 
 TEST_F(TRShape2ToolTest, ADoubleClickMergesCloseEndPointsAndLinesAndPolygonsNeedEnoughPoints) {
   struct Case {
@@ -310,6 +329,30 @@ TEST_F(TRShape2ToolTest, ATextFigureShowsItsHtmlBesideTheHandle) {
   // A drag of the handle moves the position by the drag.
   Drag(tool, 100, 100, 140, 120);
   EXPECT_TRUE(Same(D(tool->Dialog()->point.position), POINT{140, 120}));
+}
+
+TEST_F(TRShape2ToolTest, TheDistanceTipShowsMetresOrPixelsWhileSizing) {
+  GetDrawingToolHooks().makeTipWindow = [] { return std::make_unique<BitmapTipWindow>(); };
+  VltTrackTRShape2* tool = Start(5);
+  ASSERT_TRUE(tool && tool->DistanceTip());
+  Move(tool, 200, 150);  // the pointer comes over the map first
+  Down(tool, 200, 150);
+  Move(tool, 260, 150);
+  const _FPOINT c = W(200, 150), m = W(260, 150);
+  const double metres = EllipsoidDistance(c.y, c.x, m.y, m.x, kEllipsoidCodeGrs80);
+  EXPECT_EQ(tool->DistanceTip()->LastText(), KwString(KwFormat(u"%d", int(std::lround(metres)))) + u" m");
+  Up(tool, 260, 150);
+  EXPECT_NEAR(tool->Dialog()->circle.radius, metres, 1e-6);
+  KwTrack::EndAll();
+  KwTrack::DeleteRetired();
+
+  tool = Start(6);
+  ASSERT_TRUE(tool);
+  Move(tool, 200, 150);
+  Down(tool, 200, 150);
+  Move(tool, 230, 110);
+  EXPECT_EQ(tool->DistanceTip()->LastText(), u"50 pixel");
+  GetDrawingToolHooks().makeTipWindow = nullptr;
 }
 
 TEST_F(TRShape2ToolTest, ARightReleaseEndsADragAndKeepsTheFigure) {
