@@ -51,15 +51,9 @@ class TRShape2ToolTest : public DrawingToolTest {
     for (const _FPOINT& q : list) out.push_back(D(q));
     return out;
   }
-  VltTrackTRShape2* LineFigure(std::initializer_list<POINT> pts) {
-    VltTrackTRShape2* tool = Start(3);
-    if (!tool) return nullptr;
-    for (const POINT& q : pts) Click(tool, q.x, q.y);
-    RightClick(tool, 0, 0);
-    return tool;
-  }
-  VltTrackTRShape2* PolygonFigure(std::initializer_list<POINT> pts) {
-    VltTrackTRShape2* tool = Start(4);
+  // A line (mode 3) or polygon (mode 4) clicked and ended with the right button.
+  VltTrackTRShape2* Figure(int32_t mode, std::initializer_list<POINT> pts) {
+    VltTrackTRShape2* tool = Start(mode);
     if (!tool) return nullptr;
     for (const POINT& q : pts) Click(tool, q.x, q.y);
     RightClick(tool, 0, 0);
@@ -199,7 +193,7 @@ TEST_F(TRShape2ToolTest, VertexClicksRemoveOnlyAboveTheMinimumLongPressesMoveMid
     KwTrack::DeleteRetired();
   }
 
-  VltTrackTRShape2* tool = LineFigure({{100, 100}, {200, 100}});
+  VltTrackTRShape2* tool = Figure(3, {{100, 100}, {200, 100}});
   ASSERT_TRUE(tool);
   TRPointList& pts = tool->Dialog()->line.points;
   Drag(tool, 200, 100, 220, 130);
@@ -372,7 +366,7 @@ TEST_F(TRShape2ToolTest, ARightReleaseEndsADragAndKeepsTheFigure) {
 }
 
 TEST_F(TRShape2ToolTest, EscapeDropsPointsOneByOneThenEnds) {
-  VltTrackTRShape2* tool = LineFigure({{100, 100}, {200, 100}});
+  VltTrackTRShape2* tool = Figure(3, {{100, 100}, {200, 100}});
   ASSERT_TRUE(tool);
   ASSERT_EQ(tool->figure, 1);
   Escape(tool);
