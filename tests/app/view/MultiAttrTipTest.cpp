@@ -2,8 +2,6 @@
 // multi-feature chooser, whose hover shows the tip of the one element.
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "app/doc/DocTrackServices.h"
 #include "app/tools/VltTrackMAttr.h"
 #include "app/view/ViewAttrTip.h"
@@ -12,39 +10,12 @@
 #include "model/shapes/TRShape.h"
 #include "platform/gfx/DC.h"
 #include "tests/app/view/ViewTestSupport.h"
+#include "tests/support/FakeToolTipWindow.h"
 #include "ui/controls/KwToolTip.h"
 
 using namespace view_test;
 
 namespace {
-
-class FakeTipWindow : public CPPToolTipWindow {
- public:
-  bool Create() override { return made = true; }
-  bool Exists() const override { return made; }
-  void ShowShaped(const RECT&, const gfx::Region&) override { visible = true; }
-  void Hide() override { visible = false; }
-  bool IsVisible() const override { return visible; }
-  RECT MonitorNearest(POINT) const override { return RECT{0, 0, 1920, 1080}; }
-  int ScreenDpi() const override { return 96; }
-  gfx::DC* MeasureDC() override {
-    if (!measure) measure = std::make_unique<gfx::CairoDC>(std::make_shared<gfx::Bitmap>(1, 1, gfx::BitmapFormat::Rgb24));
-    return measure.get();
-  }
-  gfx::Bitmap CaptureScreen(const RECT& r) override {
-    gfx::Bitmap b(std::max(1, int(r.right - r.left)), std::max(1, int(r.bottom - r.top)), gfx::BitmapFormat::Rgb24);
-    b.Fill(0xFFFFFF);
-    return b;
-  }
-  void Present(const gfx::Bitmap&) override {}
-  void StartTimer(int32_t id, int32_t ms) override { timers[id] = ms; }
-  void StopTimer(int32_t id) override { timers.erase(id); }
-  bool CursorOver() const override { return false; }
-  POINT ScreenToClient(POINT p) const override { return p; }
-  bool made = false, visible = false;
-  std::unique_ptr<gfx::CairoDC> measure;
-  std::map<int32_t, int32_t> timers;
-};
 
 class MultiAttrTipTest : public ViewTest {
  protected:
