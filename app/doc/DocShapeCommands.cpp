@@ -35,30 +35,6 @@ TRShape* ShapeSet(VltMgr& mgr, int32_t index, bool create) {
   return made;
 }
 
-// At least a minute of arc wide and high, around the same centre.
-void WidenToAMinute(_FRECT& r) {
-  const _FPOINT c = r.GetCenter();
-  if (r.maxx - r.minx < kMinSpan) {
-    r.minx = c.x - kMinSpan / 2;
-    r.maxx = c.x + kMinSpan / 2;
-  }
-  if (r.maxy - r.miny < kMinSpan) {
-    r.miny = c.y - kMinSpan / 2;
-    r.maxy = c.y + kMinSpan / 2;
-  }
-}
-
-// A longitude/latitude box in the view's own coordinates.
-bool ToViewRect(CTrHoundView& view, const _FRECT& lonLat, _FRECT& out) {
-  VltLayer* layer = view.GetCurrentLayer();
-  _FPOINT a{}, b{};
-  if (!layer || !layer->LonLatToNative(_FPOINT{lonLat.minx, lonLat.miny, 0}, a) ||
-      !layer->LonLatToNative(_FPOINT{lonLat.maxx, lonLat.maxy, 0}, b))
-    return false;
-  out = _FRECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-  return true;
-}
-
 bool Inside(const _FRECT& inner, const _FRECT& outer) {
   return inner.minx >= outer.minx && inner.maxx <= outer.maxx && inner.miny >= outer.miny && inner.maxy <= outer.maxy;
 }
@@ -88,6 +64,28 @@ void RefreshPanel(CTrHoundDoc& doc) {
 bool AskYes(const char16_t* question) { return AppMessageBox(question, 4, 0) == IDYES; }
 
 }  // namespace
+
+void WidenToAMinute(_FRECT& r) {
+  const _FPOINT c = r.GetCenter();
+  if (r.maxx - r.minx < kMinSpan) {
+    r.minx = c.x - kMinSpan / 2;
+    r.maxx = c.x + kMinSpan / 2;
+  }
+  if (r.maxy - r.miny < kMinSpan) {
+    r.miny = c.y - kMinSpan / 2;
+    r.maxy = c.y + kMinSpan / 2;
+  }
+}
+
+bool LonLatRectToView(CTrHoundView& view, const _FRECT& lonLat, _FRECT& out) {
+  VltLayer* layer = view.GetCurrentLayer();
+  _FPOINT a{}, b{};
+  if (!layer || !layer->LonLatToNative(_FPOINT{lonLat.minx, lonLat.miny, 0}, a) ||
+      !layer->LonLatToNative(_FPOINT{lonLat.maxx, lonLat.maxy, 0}, b))
+    return false;
+  out = _FRECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  return true;
+}
 
 int32_t CTrHoundDoc::OnDrawShape(int32_t kind, int32_t setIndex, std::vector<KwString> args) {
   if (kind == 91 || kind == 92) {
@@ -129,7 +127,7 @@ int32_t CTrHoundDoc::OnDrawShape(int32_t kind, int32_t setIndex, std::vector<KwS
     target->SetModified(1);
     if (CTrHoundView* view = GetActiveView()) {
       _FRECT shown{}, wanted{};
-      if (ToViewRect(*view, bounds, wanted) && !(view->GetViewBounds(shown) && Inside(wanted, shown)))
+      if (LonLatRectToView(*view, bounds, wanted) && !(view->GetViewBounds(shown) && Inside(wanted, shown)))
         view->ZoomToRect(wanted, false);
     }
     RefreshPanel(*this);
@@ -204,7 +202,7 @@ int32_t CTrHoundDoc::OnDraw2Shape(int32_t kind, std::vector<KwString> args) {
     edit->SetModified(1);
     if (CTrHoundView* view = GetActiveView()) {
       _FRECT wanted{};
-      if (ToViewRect(*view, extent, wanted)) view->ZoomToRect(wanted, false);
+      if (LonLatRectToView(*view, extent, wanted)) view->ZoomToRect(wanted, false);
     }
     RefreshPanel(*this);
     RedrawViews(0);

@@ -2,6 +2,9 @@
 // Small helpers the document's import, export and tile commands share.
 #include <cstdint>
 
+#include "foundation/KwTypes.h"
+
+class CTrHoundView;
 class RenderParams;
 class VltMgr;
 
@@ -13,3 +16,8 @@ void EndAllMouseTools();
 RenderParams& NormalizeRenderStyles(RenderParams& params);
 // NormalizeRenderStyles, then the project takes the styles (owning them); their id.
 uint32_t AddRenderParamsToProject(RenderParams* params, VltMgr& project);
+// At least a minute of arc wide and high, around the same centre.
+void WidenToAMinute(_FRECT& rect);
+// A longitude/latitude box in the view's own coordinates; false when the view's current layer
+// cannot take it.
+bool LonLatRectToView(CTrHoundView& view, const _FRECT& lonLat, _FRECT& out);

@@ -22,6 +22,7 @@
 #include "app/view/CursorInfo.h"
 #include "app/shell/CTrHound2App.h"
 #include "app/tools/VltTrack.h"
+#include "app/tools/VltTrackMAttr.h"
 #include "app/view/wx/TrHoundDocTemplate.h"
 #include "app/shell/AppInfoDialogs.h"
 #include "app/shell/AppKeyHookWx.h"
@@ -143,6 +144,17 @@ bool CTrHoundApp::OnInit() {
       auto* window = dynamic_cast<TrHoundViewWnd*>(view.GetHost());
       if (window && window->AttrToolTipShowing(nullptr) && window->AttrToolTip().autoHide)
         window->AttrToolTip().Hide();
+    };
+    // The multi-feature chooser shows the ordinary tip of the one feature under the pointer.
+    GetMAttrTipPort().showTip = [](VltTrackView& target, const POINT& screen, const _ITEMID& item) {
+      auto* view = dynamic_cast<CTrHoundView*>(&target);
+      auto* window = view ? dynamic_cast<TrHoundViewWnd*>(view->GetHost()) : nullptr;
+      if (window) ShowAttrTipForItem(*view, window->AttrToolTip(), screen, item);
+    };
+    GetMAttrTipPort().hideTip = [](VltTrackView& target) {
+      auto* view = dynamic_cast<CTrHoundView*>(&target);
+      auto* window = view ? dynamic_cast<TrHoundViewWnd*>(view->GetHost()) : nullptr;
+      if (window) window->AttrToolTip().Hide();
     };
     tips.toolTipShowing = [](CTrHoundView& view, const POINT* over) {
       auto* window = dynamic_cast<TrHoundViewWnd*>(view.GetHost());

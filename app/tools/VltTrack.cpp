@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/tools/VltTrackAttr.h"
+#include "app/tools/VltTrackMAttr.h"
 #include "app/tools/VltTrackRP.h"
 #include "app/tools/VltTrackServices.h"
 #include "app/tools/VltTrackView.h"
@@ -66,6 +67,7 @@ void VltTrackRegisterClasses(Runtime& runtime) {
   classes.Register(VltTrackAttr::ClassVltTrackAttr());
   classes.Register(VltTrackRP::ClassVltTrackRP());
   classes.Register(VltTrackRangeOp::ClassVltTrackRangeOp());
+  classes.Register(VltTrackMAttr::ClassVltTrackMAttr());
 }
 
 VltTrackServices& VltTrack::Services() const { return VltGetTrackServices(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/tools/VltTrackMAttr.h"
 #include "app/view/AttrTipHtml.h"
 #include "app/view/CTrHoundView.h"
 #include "app/view/ViewLinks.h"
@@ -163,6 +164,17 @@ int32_t ShowAttrTipAt(CTrHoundView& view, KwToolTip& tip, POINT client, int scre
     for (int32_t i = int32_t(sets.size()) - 1; i >= 0; --i)
       if (sets[size_t(i)] && sets[size_t(i)]->GetStatus() != 0)
         HitTestShapeElements(world, half.x, half.y, *sets[size_t(i)], i, hits, best, toDevice, &view);
+    if (hits.size() > 1) {
+      std::vector<_ITEMID> items;
+      for (const DrawingHit& h : hits) {
+        _ITEMID id{};
+        id.Kind = VltTrackMAttr::kShapeElementKind;
+        id.LayerId = int32_t(sets[size_t(h.set)]->GetId());
+        id.ItemId = h.element;
+        items.push_back(id);
+      }
+      if (StartMultiAttrChooser(view, world, items)) return 1;
+    }
     if (!hits.empty()) {
       const TRShape::TRElm* e = sets[size_t(hits[0].set)]->GetVisibleElement(hits[0].element);
       if (e && ShowTip(view, tip, screen, DrawingElementTipText(*e), project, nullptr) == 1) return 1;
@@ -184,6 +196,7 @@ int32_t ShowAttrTipAt(CTrHoundView& view, KwToolTip& tip, POINT client, int scre
     for (VltLayer* layer : candidates) layer->FindNearest(world, kind, sink, kNearestOptions, scale);
     hits.SortByDistance();
     std::vector<AttrTipItem> items;
+    std::vector<_ITEMID> ids;
     _ITEMID first{};
     const VltBase* keys = nullptr;
     for (int32_t i = 0; i < hits.GetCount(); ++i) {
@@ -197,8 +210,10 @@ int32_t ShowAttrTipAt(CTrHoundView& view, KwToolTip& tip, POINT client, int scre
         keys = db;
       }
       items.push_back(AttrTipItem{db, hits.Hit(i).itemId});
+      ids.push_back(id);
     }
     if (items.empty()) continue;
+    if (ids.size() > 1 && StartMultiAttrChooser(view, world, ids)) return 1;
     AttrTipOptions options;
     options.noFieldNames = keys && keys->GetKeyInt(u"AttrTipNoField", 0) == 1;
     options.maxPictures = KwGetProfileInt(u"AppEnv", u"NumOfPopupImage", 1);
@@ -208,4 +223,33 @@ int32_t ShowAttrTipAt(CTrHoundView& view, KwToolTip& tip, POINT client, int scre
     if (ShowTip(view, tip, view.ClientToScreen(client), text, keys, &first) == 1) return 1;
   }
   return 0;
+}
+
+int32_t StartMultiAttrChooser(CTrHoundView& view, const _FPOINT& world, const std::vector<_ITEMID>& items) {
+  if (items.size() < 2 || dynamic_cast<VltTrackMAttr*>(VltTrack::GetActive())) return 0;
+  std::unique_ptr<KwTrack> made = KwTrack::Create(u"VltTrackMAttr");
+  auto* chooser = dynamic_cast<VltTrackMAttr*>(made.get());
+  if (!chooser || KwTrack::Activate(chooser) != 1) return 0;
+  made.release();
+  chooser->ShowAttrTip(view, world, items);
+  chooser->Begin();
+  return 1;
+}
+
+int32_t ShowAttrTipForItem(CTrHoundView& view, KwToolTip& tip, POINT screen, const _ITEMID& item) {
+  VltMgr* project = view.GetMgr();
+  if (!project) return 0;
+  if (item.Kind == VltTrackMAttr::kShapeElementKind) {
+    auto* set = dynamic_cast<TRShape*>(project->FindShape(item.LayerId, false));
+    const TRShape::TRElm* e = set ? set->GetVisibleElement(item.ItemId) : nullptr;
+    return e && ShowTip(view, tip, screen, DrawingElementTipText(*e), project, nullptr) == 1 ? 1 : 0;
+  }
+  VltLayer* layer = project->GetLayerById(uint32_t(item.LayerId));
+  VltDb* db = layer ? layer->GetDb(item.Kind) : nullptr;
+  if (!db) return 0;
+  AttrTipOptions options;
+  options.noFieldNames = db->GetKeyInt(u"AttrTipNoField", 0) == 1;
+  options.maxPictures = KwGetProfileInt(u"AppEnv", u"NumOfPopupImage", 1);
+  options.pictureWidth = KwGetProfileInt(u"AppEnv", u"PrevImageWidth", 300);
+  return ShowTip(view, tip, screen, BuildAttrTipTable({AttrTipItem{db, item.ItemId}}, options), db, &item) == 1 ? 1 : 0;
 }

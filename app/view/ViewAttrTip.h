@@ -28,5 +28,11 @@ void HitTestShapeElements(const _FPOINT& p, double ax, double ay, TRShape& set, 
 
 // The gated hover entry: 1 when a tooltip was shown.
 int32_t ShowAttrTipOnHover(CTrHoundView& view, KwToolTip& tip, POINT client, int screenDpi);
-// Finds and shows; 1 when a tooltip was shown.
+// Finds and shows; 1 when a tooltip was shown. Several features under the cursor start the
+// multi-feature chooser instead (1 as well).
 int32_t ShowAttrTipAt(CTrHoundView& view, KwToolTip& tip, POINT client, int screenDpi);
+// The chooser over the candidates around the world point; 1 when it started.
+int32_t StartMultiAttrChooser(CTrHoundView& view, const _FPOINT& world, const std::vector<_ITEMID>& items);
+// The tip of one feature at a screen point: a drawing-shape element (kind byte 255, the
+// shape's id in the layer word) or a layer item; 1 when shown.
+int32_t ShowAttrTipForItem(CTrHoundView& view, KwToolTip& tip, POINT screen, const _ITEMID& item);

@@ -2,8 +2,10 @@
 // document can create them by name, and the document commands that start them.
 #include "app/doc/CTrHoundDoc.h"
 #include "app/doc/DocCommands.h"
+#include "app/tools/drawing/DrawingDataCommands.h"
 #include "app/tools/drawing/VltTrackDraw2.h"
 #include "app/tools/drawing/VltTrackDrawPt.h"
+#include "app/tools/drawing/VltTrackTRShape2.h"
 #include "app/tools/drawing/VltTrackTRShape.h"
 #include "foundation/KwClassRegistry.h"
 #include "model/layer/VltLayer.h"
@@ -66,6 +68,9 @@ void VltDrawingToolsStartup(Runtime& runtime) {
   classes.Register(VltTrackDraw2::ClassVltTrackDraw2());
   classes.Register(VltTrackDrawPt::ClassVltTrackDrawPt());
   VltTrackTRShapeStartup(runtime);
+  // After the first drawing tool: the drawing-data entry it registers is replaced by the full one.
+  DrawingDataCommandsStartup(runtime);
+  VltTrackTRShape2Startup(runtime);
   RegisterDocCommandHandler(u"OnDraw2Shape", StartShapeTool);
   RegisterDocCommandHandler(u"OnPointMove", [](CTrHoundDoc& doc, DocCommandCall&) { return StartPointTool(doc, 0); });
   RegisterDocCommandHandler(u"OnPointSymbol", [](CTrHoundDoc& doc, DocCommandCall&) { return StartPointTool(doc, 1); });
