@@ -697,12 +697,4 @@ bool AskCircleRadius(bool marker, double& value, int32_t& unit) {
 void VltTrackTRShapeStartup(Runtime& runtime) {
   runtime.Get<KwClassRegistry>().Register(VltTrackTRShape::ClassVltTrackTRShape());
   GetDocViewDialogs().radiusDialog = AskCircleRadius;
-  // The drawing-data command's dialog entry starts the tool; its other entries belong to the
-  // drawing-data commands and report nothing here.
-  RegisterDocCommandHandler(u"OnDrawingData", [](CTrHoundDoc& doc, DocCommandCall& call) -> int32_t {
-    if ((call.value & 0xFF) != 1) return 0;
-    KwTrack::EndAll();
-    doc.SetTrackTool(u"VltTrackTRShape", {}, 0);
-    return 1;
-  });
 }
