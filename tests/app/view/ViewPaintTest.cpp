@@ -159,7 +159,9 @@ TEST_F(ViewPaintPathTest, TheThreeModesGiveTheSamePictureAndTheBufferIsKept) {
 TEST_F(ViewPaintPathTest, DrawMapEqualsAPlainPaintOfTheSameArea) {
   AddSampleData();
   ShowView();
+  // The view's own decorations (centre marker, north arrow) are not the painter's.
   doc->GetMgr()->SetKeyInt(u"CenterMarker", 0);
+  doc->GetMgr()->SetKeyInt(u"Compass", 0);
   Indirect() = 0;
   std::shared_ptr<gfx::Bitmap> shown = view->RenderMap();
   auto plain = std::make_shared<gfx::Bitmap>(400, 300, gfx::BitmapFormat::Rgb24);
