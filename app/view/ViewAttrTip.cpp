@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/tools/VltTrackMAttr.h"
+#include "app/tools/drawing/DrawingCoords.h"
 #include "app/view/AttrTipHtml.h"
 #include "app/view/CTrHoundView.h"
 #include "app/view/ViewLinks.h"
@@ -50,7 +51,7 @@ int32_t ShowTip(CTrHoundView& view, KwToolTip& tip, POINT screen, const KwString
 
 void HitTestShapeElements(const _FPOINT& p, double ax, double ay, TRShape& set, int32_t setIndex,
                           std::vector<DrawingHit>& hits, double& best, POINT (*toDevice)(void*, const _FPOINT&),
-                          void* context) {
+                          void* context, VltMgr* project) {
   const _FRECT aperture{p.x - ax, p.y - ay, p.x + ax, p.y + ay};
   double running = std::min(std::sqrt(ax * ax + ay * ay), best);
   const auto replaceWith = [&](int32_t n, double d) {
@@ -74,12 +75,18 @@ void HitTestShapeElements(const _FPOINT& p, double ax, double ay, TRShape& set, 
     }
     return near;
   };
+  // The elements' extents in the world.
+  const auto bounds = [&](const TRShape::TRElm& e, _FRECT& box) {
+    if (e.GetBounds(box) == 0) return false;
+    box = DrawingLonLatRectToView(project, box);
+    return true;
+  };
   for (int32_t n = 1; n <= set.GetElementCount(); ++n) {
     const TRShape::TRElm* e = set.GetVisibleElement(n);
     if (!e) continue;
     if (e->type == TRShape::kPoint) {
-      const auto& pt = static_cast<const TRShape::TRPoint&>(*e);
-      const double dx = pt.position.x - p.x, dy = pt.position.y - p.y;
+      const _FPOINT q = DrawingLonLatToView(project, static_cast<const TRShape::TRPoint&>(*e).position);
+      const double dx = q.x - p.x, dy = q.y - p.y;
       if (Scaled(dx, dy, ax, ay) < 1) {
         const double d = std::hypot(dx, dy);
         if (d < running + kNearTolerance) {
@@ -89,33 +96,34 @@ void HitTestShapeElements(const _FPOINT& p, double ax, double ay, TRShape& set, 
         }
       }
       _FRECT box{};
-      if (hits.empty() && e->GetBounds(box) && Overlap(box, aperture)) append(n);
+      if (hits.empty() && bounds(*e, box) && Overlap(box, aperture)) append(n);
       continue;
     }
     if (e->type == TRShape::kMLine) continue;
     _FRECT box{};
-    const bool boxed = e->GetBounds(box) != 0;
+    const bool boxed = bounds(*e, box);
     if (e->type != TRShape::kCircleMarker && (!boxed || !Overlap(box, aperture))) continue;
     switch (e->type) {
       case TRShape::kLine:
-        edges(static_cast<const TRShape::TRLine&>(*e).points, false, n);
+        edges(DrawingLonLatToView(project, static_cast<const TRShape::TRLine&>(*e).points), false, n);
         break;
       case TRShape::kPolygon: {
-        const auto& pol = static_cast<const TRShape::TRPolygon&>(*e);
-        if (!edges(pol.points, true, n) && hits.empty() && pol.points.size() >= 3 &&
-            PointInPolygonVec(p, pol.points))
+        const std::vector<_FPOINT> pts =
+            DrawingLonLatToView(project, static_cast<const TRShape::TRPolygon&>(*e).points);
+        if (!edges(pts, true, n) && hits.empty() && pts.size() >= 3 && PointInPolygonVec(p, pts))
           append(n);
         break;
       }
       case TRShape::kCircle: {
         const auto& c = static_cast<const TRShape::TRCircle&>(*e);
-        if (EllipsoidDistance(p.y, p.x, c.center.y, c.center.x, kEllipsoidGrs80) < c.radius) append(n);
+        const _FPOINT ll = DrawingViewToLonLat(project, p);
+        if (EllipsoidDistance(ll.y, ll.x, c.center.y, c.center.x, kEllipsoidGrs80) < c.radius) append(n);
         break;
       }
       case TRShape::kCircleMarker: {
         const auto& c = static_cast<const TRShape::TRCircle&>(*e);
         if (!toDevice) break;
-        const POINT a = toDevice(context, p), b = toDevice(context, c.center);
+        const POINT a = toDevice(context, p), b = toDevice(context, DrawingLonLatToView(project, c.center));
         if (std::hypot(double(a.x - b.x), double(a.y - b.y)) < c.radius) append(n);
         break;
       }
@@ -163,7 +171,7 @@ int32_t ShowAttrTipAt(CTrHoundView& view, KwToolTip& tip, POINT client, int scre
     }
     for (int32_t i = int32_t(sets.size()) - 1; i >= 0; --i)
       if (sets[size_t(i)] && sets[size_t(i)]->GetStatus() != 0)
-        HitTestShapeElements(world, half.x, half.y, *sets[size_t(i)], i, hits, best, toDevice, &view);
+        HitTestShapeElements(world, half.x, half.y, *sets[size_t(i)], i, hits, best, toDevice, &view, project);
     if (hits.size() > 1) {
       std::vector<_ITEMID> items;
       for (const DrawingHit& h : hits) {

@@ -12,6 +12,7 @@
 class CTrHoundView;
 class KwToolTip;
 class TRShape;
+class VltMgr;
 
 // A drawing element under the cursor: the set's index and the 1-based element number.
 struct DrawingHit {
@@ -21,10 +22,11 @@ struct DrawingHit {
 
 // The elements of one drawing set near the world point (aperture half sizes ax, ay in world
 // units); `best` carries the nearest distance across sets. `toDevice` turns a world point
-// into device pixels for circle markers.
+// into device pixels for circle markers. The elements are in degrees: `project`'s current
+// layer converts them to the world (none: the world is in degrees).
 void HitTestShapeElements(const _FPOINT& p, double ax, double ay, TRShape& set, int32_t setIndex,
                           std::vector<DrawingHit>& hits, double& best, POINT (*toDevice)(void*, const _FPOINT&),
-                          void* context);
+                          void* context, VltMgr* project = nullptr);
 
 // The gated hover entry: 1 when a tooltip was shown.
 int32_t ShowAttrTipOnHover(CTrHoundView& view, KwToolTip& tip, POINT client, int screenDpi);

@@ -1,5 +1,7 @@
 #include "app/tools/drawing/DrawingCoords.h"
 
+#include <algorithm>
+
 #include "model/layer/VltLayer.h"
 #include "model/project/VltMgr.h"
 
@@ -28,4 +30,24 @@ _FPOINT DrawingLonLatToView(VltMgr* project, const _FPOINT& lonLat) {
   if (!layer || !layer->LonLatToNative(lonLat, w)) return lonLat;
   w.z = lonLat.z;
   return w;
+}
+
+std::vector<_FPOINT> DrawingLonLatToView(VltMgr* project, const std::vector<_FPOINT>& lonLat) {
+  std::vector<_FPOINT> out;
+  out.reserve(lonLat.size());
+  for (const _FPOINT& q : lonLat) out.push_back(DrawingLonLatToView(project, q));
+  return out;
+}
+
+_FRECT DrawingLonLatRectToView(VltMgr* project, const _FRECT& b) {
+  const _FPOINT corners[4] = {DrawingLonLatToView(project, _FPOINT(b.minx, b.miny)),
+                              DrawingLonLatToView(project, _FPOINT(b.minx, b.maxy)),
+                              DrawingLonLatToView(project, _FPOINT(b.maxx, b.maxy)),
+                              DrawingLonLatToView(project, _FPOINT(b.maxx, b.miny))};
+  _FRECT out{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (const _FPOINT& c : corners) {
+    out.minx = std::min(out.minx, c.x), out.maxx = std::max(out.maxx, c.x);
+    out.miny = std::min(out.miny, c.y), out.maxy = std::max(out.maxy, c.y);
+  }
+  return out;
 }

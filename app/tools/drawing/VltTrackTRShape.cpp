@@ -310,24 +310,12 @@ _FPOINT VltTrackTRShape::ToLonLat(const _FPOINT& world) { return DrawingViewToLo
 
 _FPOINT VltTrackTRShape::ToView(const _FPOINT& lonLat) { return DrawingLonLatToView(GetMgr(), lonLat); }
 
-std::vector<_FPOINT> VltTrackTRShape::ToView(const TRPointList& lonLat) {
-  std::vector<_FPOINT> out;
-  out.reserve(lonLat.size());
-  for (const _FPOINT& q : lonLat) out.push_back(ToView(q));
-  return out;
-}
+std::vector<_FPOINT> VltTrackTRShape::ToView(const TRPointList& lonLat) { return DrawingLonLatToView(GetMgr(), lonLat); }
 
 bool VltTrackTRShape::ViewBounds(const TRShape::TRElm& e, _FRECT& out) {
   _FRECT b;
   if (e.GetBounds(b) <= 0) return false;
-  // The corners' images: the view's axes need not follow the meridians.
-  const _FPOINT corners[4] = {ToView(_FPOINT(b.minx, b.miny)), ToView(_FPOINT(b.minx, b.maxy)),
-                              ToView(_FPOINT(b.maxx, b.maxy)), ToView(_FPOINT(b.maxx, b.miny))};
-  out = _FRECT{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-  for (const _FPOINT& c : corners) {
-    out.minx = std::min(out.minx, c.x), out.maxx = std::max(out.maxx, c.x);
-    out.miny = std::min(out.miny, c.y), out.maxy = std::max(out.maxy, c.y);
-  }
+  out = DrawingLonLatRectToView(GetMgr(), b);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "app/tools/VltTrackServices.h"
 #include "app/tools/VltTrackView.h"
 #include "app/tools/drawing/CTRShapeMenuDlg.h"
+#include "app/tools/drawing/DrawingCoords.h"
 #include "app/tools/drawing/DrawingHooks.h"
 #include "app/tools/drawing/VltTrackTRShape.h"
 #include "foundation/KwClassRegistry.h"
@@ -94,13 +95,6 @@ const char16_t* DeleteLabel(int32_t kind) {
     case 5: return u"サークル削除";
     case 6: return u"マーカー(サークル)削除";
     default: return u"";
-  }
-}
-
-void Offset(TRPointList& points, double dx, double dy) {
-  for (_FPOINT& q : points) {
-    q.x += dx;
-    q.y += dy;
   }
 }
 
@@ -295,6 +289,24 @@ void VltTrackTRShape2::ShowTip(VltTrackView& v, const _FPOINT& at, const KwStrin
 
 // ---- figures ----
 
+_FPOINT VltTrackTRShape2::ToLonLat(const _FPOINT& world) { return DrawingViewToLonLat(GetMgr(), world); }
+
+_FPOINT VltTrackTRShape2::ToView(const _FPOINT& lonLat) { return DrawingLonLatToView(GetMgr(), lonLat); }
+
+_FPOINT VltTrackTRShape2::Shifted(const _FPOINT& lonLat, double dx, double dy) {
+  const _FPOINT w = ToView(lonLat);
+  _FPOINT out = ToLonLat(_FPOINT(w.x + dx, w.y + dy, w.z));
+  out.z = lonLat.z;
+  return out;
+}
+
+TRPointList VltTrackTRShape2::ClickedLonLat() {
+  TRPointList out;
+  out.reserve(clicked.size());
+  for (const _FPOINT& q : clicked) out.push_back(ToLonLat(q));
+  return out;
+}
+
 void VltTrackTRShape2::FigureMade(int32_t kind) {
   if (dialog) dialog->kind = kind;
   figure = 1;
@@ -304,47 +316,50 @@ void VltTrackTRShape2::FigureMade(int32_t kind) {
 
 void VltTrackTRShape2::PlaceIconMarker() {
   if (!dialog || clicked.empty()) return;
-  dialog->point.position = clicked.front();
+  dialog->point.position = ToLonLat(clicked.front());
   FigureMade(1);
 }
 
 void VltTrackTRShape2::PlaceText() {
   if (!dialog || clicked.empty()) return;
-  dialog->point.position = clicked.front();
+  dialog->point.position = ToLonLat(clicked.front());
   FigureMade(11);
 }
 
 void VltTrackTRShape2::FinishLine() {
   if (!dialog) return;
-  dialog->line.points = clicked;
+  dialog->line.points = ClickedLonLat();
   FigureMade(3);
 }
 
 void VltTrackTRShape2::FinishPolygon() {
   if (!dialog) return;
-  dialog->polygon.points = clicked;
+  dialog->polygon.points = ClickedLonLat();
   FigureMade(4);
 }
 
 void VltTrackTRShape2::FinishRectangle() {
   if (!dialog || clicked.size() < 2) return;
   const _FPOINT p0 = clicked[0], p1 = clicked[1];
-  dialog->polygon.points = {p0, _FPOINT(p0.x, p1.y, 0), _FPOINT(p1.x, p1.y, 0), _FPOINT(p1.x, p0.y, 0), p0};
+  // Square to the view, as it was dragged.
+  dialog->polygon.points.clear();
+  for (const _FPOINT& q : {p0, _FPOINT(p0.x, p1.y, 0), _FPOINT(p1.x, p1.y, 0), _FPOINT(p1.x, p0.y, 0), p0})
+    dialog->polygon.points.push_back(ToLonLat(q));
   FigureMade(4);
 }
 
 void VltTrackTRShape2::FinishCircle() {
   if (!dialog || clicked.empty()) return;
   if (givenRadius <= 0 && clicked.size() < 2) return;
-  dialog->circle.center = clicked[0];
-  dialog->circle.radius = givenRadius > 0 ? givenRadius : GroundDistance(clicked[0], clicked[1]);
+  dialog->circle.center = ToLonLat(clicked[0]);
+  dialog->circle.radius = givenRadius > 0 ? givenRadius : GroundDistance(dialog->circle.center, ToLonLat(clicked[1]));
   FigureMade(5);
 }
 
 void VltTrackTRShape2::FinishCircleMarker() {
   if (!dialog || clicked.empty()) return;
   if (givenRadius <= 0 && clicked.size() < 2) return;
-  dialog->marker.center = clicked[0];
+  dialog->marker.center = ToLonLat(clicked[0]);
   if (givenRadius > 0) {
     dialog->marker.radius = givenRadius * 96 / Dpi();
   } else {
@@ -478,29 +493,29 @@ void VltTrackTRShape2::OnLButtonUp(VltTrackView& v, uint32_t, const _FPOINT& r) 
   const double dx = r.x - dragStart.x, dy = r.y - dragStart.y;
   const int32_t kind = GetEffectiveKind();
   if (kind == 1 || kind == 2) {
-    if (dragKind == 1) {
-      dialog->point.position.x += dx;
-      dialog->point.position.y += dy;
-    }
+    if (dragKind == 1) dialog->point.position = Shifted(dialog->point.position, dx, dy);
   } else if (TRPointList* points = FigurePoints()) {
     const size_t minimum = kind == 3 ? 3 : 4;
     const size_t k = size_t(dragVertex);
     if (dragKind == 1 && k < points->size()) {
-      if (held) (*points)[k] = _FPOINT(r.x, r.y, (*points)[k].z);
-      else if (points->size() >= minimum) points->erase(points->begin() + long(k));
+      if (held) {
+        const double z = (*points)[k].z;
+        (*points)[k] = ToLonLat(r);
+        (*points)[k].z = z;
+      } else if (points->size() >= minimum) points->erase(points->begin() + long(k));
     } else if (dragKind == 2 && k < points->size()) {
-      points->insert(points->begin() + long(k) + 1, r);
+      points->insert(points->begin() + long(k) + 1, ToLonLat(r));
     } else if (dragKind == 3) {
-      Offset(*points, dx, dy);
+      for (_FPOINT& q : *points) q = Shifted(q, dx, dy);
     }
   } else if (kind == 5) {
-    if (dragKind == 1) dialog->circle.radius = GroundDistance(dialog->circle.center, r);
-    else if (dragKind == 3) dialog->circle.center = _FPOINT(dialog->circle.center.x + dx, dialog->circle.center.y + dy, dialog->circle.center.z);
+    if (dragKind == 1) dialog->circle.radius = GroundDistance(dialog->circle.center, ToLonLat(r));
+    else if (dragKind == 3) dialog->circle.center = Shifted(dialog->circle.center, dx, dy);
   } else if (kind == 6) {
     if (dragKind == 1) {
-      dialog->marker.radius = KwRound(DevDistance(Dev(v, dialog->marker.center), Dev(v, r)) / Dpi() * 96);
+      dialog->marker.radius = KwRound(DevDistance(Dev(v, ToView(dialog->marker.center)), Dev(v, r)) / Dpi() * 96);
     } else if (dragKind == 3) {
-      dialog->marker.center = _FPOINT(dialog->marker.center.x + dx, dialog->marker.center.y + dy, dialog->marker.center.z);
+      dialog->marker.center = Shifted(dialog->marker.center, dx, dy);
     }
   }
   dragKind = 0;
@@ -651,11 +666,11 @@ int32_t VltTrackTRShape2::HitTestFigure(const _FPOINT& p) {
   if (kind == 1 || kind == 2) {
     t = 12 * dpi / 96;
     if (kind == 1 && dialog->point.iconScale > 1) t *= dialog->point.iconScale;
-    return within(Dev(*v, dialog->point.position), t) ? 0x1000 : 0;
+    return within(Dev(*v, ToView(dialog->point.position)), t) ? 0x1000 : 0;
   }
   if (TRPointList* points = FigurePoints()) {
     std::vector<POINT> d;
-    for (const _FPOINT& q : *points) d.push_back(Dev(*v, q));
+    for (const _FPOINT& q : *points) d.push_back(Dev(*v, ToView(q)));
     if (d.empty()) return 0;
     const size_t vertices = d.size();
     if (kind == 4) d.push_back(d.front());
@@ -675,21 +690,28 @@ int32_t VltTrackTRShape2::HitTestFigure(const _FPOINT& p) {
     TRPointList outline;
     MakeCirclePoints(dialog->circle.center, dialog->circle.radius, outline, 90, 0);
     if (outline.empty()) return 0;
-    if (within(Dev(*v, outline[outline.size() / 8]), t)) return 0x1000;
+    if (within(Dev(*v, ToView(outline[outline.size() / 8])), t)) return 0x1000;
     int32_t l = INT32_MAX, r = INT32_MIN, tp = INT32_MAX, b = INT32_MIN;
     for (const _FPOINT& q : outline) {
-      const POINT d = Dev(*v, q);
+      const POINT d = Dev(*v, ToView(q));
       l = std::min(l, d.x), r = std::max(r, d.x), tp = std::min(tp, d.y), b = std::max(b, d.y);
     }
     return at.x >= l && at.x < r && at.y >= tp && at.y < b ? 0x3000 : 0;
   }
   if (kind == 6) {
-    const POINT c = Dev(*v, dialog->marker.center);
+    const POINT c = Dev(*v, ToView(dialog->marker.center));
     const int32_t handle = KwRound(dialog->marker.radius * 0.7071 * dpi / 96);
     if (within(POINT{c.x + handle, c.y - handle}, t)) return 0x1000;
     return within(c, dialog->marker.radius * dpi / 96) ? 0x3000 : 0;
   }
   return 0;
+}
+
+bool VltTrackTRShape2::ViewBounds(TRShape& shape, int32_t index, _FRECT& out) {
+  _FRECT b;
+  if (shape.GetElementBounds(index, b) == 0) return false;
+  out = DrawingLonLatRectToView(GetMgr(), b);
+  return true;
 }
 
 bool VltTrackTRShape2::GetElementScreenBounds(VltTrackView& v, TRShape& shape, int32_t index, _FRECT& out) {
@@ -700,8 +722,8 @@ bool VltTrackTRShape2::GetElementScreenBounds(VltTrackView& v, TRShape& shape, i
     auto* point = static_cast<TRShape::TRPoint*>(e);
     const PackedDib* icon = point->iconUrl.empty() ? nullptr : TRShape::GetIconDib(shape, point->iconUrl, nullptr);
     const std::optional<gfx::DibView> dib = icon ? ViewDib(icon) : std::nullopt;
-    if (!dib) return shape.GetElementBounds(index, out) != 0;
-    const _FPOINT c = DevF(v, point->position);
+    if (!dib) return ViewBounds(shape, index, out);
+    const _FPOINT c = DevF(v, ToView(point->position));
     const double w = dib->Width() * point->iconScale / 2, h = dib->Height() * point->iconScale / 2;
     _FPOINT a, b;
     v.DeviceToWorld(_FPOINT(c.x - w, c.y + h), a);
@@ -711,7 +733,7 @@ bool VltTrackTRShape2::GetElementScreenBounds(VltTrackView& v, TRShape& shape, i
   }
   if (e->type == TRShape::kCircleMarker) {
     auto* marker = static_cast<TRShape::TRCircleMarker*>(e);
-    const _FPOINT c = DevF(v, marker->center);
+    const _FPOINT c = DevF(v, ToView(marker->center));
     const double r = marker->radius * dpi / 96;
     _FPOINT a, b;
     v.DeviceToWorld(_FPOINT(c.x - r, c.y + r), a);
@@ -719,7 +741,7 @@ bool VltTrackTRShape2::GetElementScreenBounds(VltTrackView& v, TRShape& shape, i
     out = _FRECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     return true;
   }
-  return shape.GetElementBounds(index, out) != 0;
+  return ViewBounds(shape, index, out);
 }
 
 int32_t VltTrackTRShape2::PickElement(const _FPOINT& p, VltTrackView& v) {
@@ -745,7 +767,7 @@ int32_t VltTrackTRShape2::PickElement(const _FPOINT& p, VltTrackView& v) {
         bestShape = s;
       };
       if (e->type == TRShape::kPoint) {
-        const _FPOINT& q = static_cast<TRShape::TRPoint*>(e)->position;
+        const _FPOINT q = ToView(static_cast<TRShape::TRPoint*>(e)->position);
         const double dx = q.x - p.x, dy = q.y - p.y;
         if (std::sqrt(dx * dx / (a * a) + dy * dy / (b * b)) < 1 && dx * dx + dy * dy < best) {
           take(dx * dx + dy * dy);
@@ -759,11 +781,11 @@ int32_t VltTrackTRShape2::PickElement(const _FPOINT& p, VltTrackView& v) {
         continue;
       }
       _FRECT extent;
-      const bool near = e->GetBounds(extent) && !RectOutsideRect(extent, search);
+      const bool near = ViewBounds(*shape, i, extent) && !RectOutsideRect(extent, search);
       if (e->type != TRShape::kCircleMarker && !near) continue;
       if (e->type == TRShape::kLine || e->type == TRShape::kPolygon) {
-        const TRPointList& pts = e->type == TRShape::kLine ? static_cast<TRShape::TRLine*>(e)->points
-                                                           : static_cast<TRShape::TRPolygon*>(e)->points;
+        const TRPointList pts = DrawingLonLatToView(project, e->type == TRShape::kLine ? static_cast<TRShape::TRLine*>(e)->points
+                                                                                      : static_cast<TRShape::TRPolygon*>(e)->points);
         const size_t edges = e->type == TRShape::kLine ? (pts.empty() ? 0 : pts.size() - 1) : pts.size();
         for (size_t k = 0; k < edges; ++k) {
           double out[3];
@@ -778,11 +800,11 @@ int32_t VltTrackTRShape2::PickElement(const _FPOINT& p, VltTrackView& v) {
         }
       } else if (e->type == TRShape::kCircle) {
         auto* circle = static_cast<TRShape::TRCircle*>(e);
-        const double d = GroundDistance(p, circle->center);
+        const double d = GroundDistance(ToLonLat(p), circle->center);
         if (d < circle->radius) take(d);
       } else if (e->type == TRShape::kCircleMarker) {
         auto* marker = static_cast<TRShape::TRCircleMarker*>(e);
-        const double d = DevDistance(at, Dev(v, marker->center)) * 96 / Dpi();
+        const double d = DevDistance(at, Dev(v, ToView(marker->center))) * 96 / Dpi();
         if (d < marker->radius) take(d);
       }
     }

@@ -7,8 +7,8 @@
 //
 // Modes: 1 icon marker, 2 text, 3 line, 4 polygon, 41 rectangle, 5 circle (metres), 6 marker
 // circle (pixels at 96 dpi), 9 edit. Arguments: 0 the target shape's id, 1 the element to
-// edit at once (mode 9), 2 a given radius (modes 5 and 6). World points are longitude and
-// latitude in degrees.
+// edit at once (mode 9), 2 a given radius (modes 5 and 6). Elements keep x = longitude and
+// y = latitude in degrees; the mouse's points, `clicked` and `dragStart` are in the view's world.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,6 +65,8 @@ class VltTrackTRShape2 : public VltTrack, public TRShapeFigureTool {
   // becomes the target.
   int32_t PickElement(const _FPOINT& p, VltTrackView& view);
   bool GetElementScreenBounds(VltTrackView& view, TRShape& shape, int32_t index, _FRECT& out);
+  // An element's extent in the view's world.
+  bool ViewBounds(TRShape& shape, int32_t index, _FRECT& out);
   CTRShapeMenuDlg* Dialog() const { return dialog.get(); }
   TRShapeMenuWindow* DialogWindow() const { return window.get(); }
   const TrackOverlay* Overlay() const { return overlay.get(); }
@@ -103,6 +105,12 @@ class VltTrackTRShape2 : public VltTrack, public TRShapeFigureTool {
   void HideTip();
   void ShowTip(VltTrackView& view, const _FPOINT& at, const KwString& text);
   void DrawFigure(VltTrackView& view, const _FPOINT& m);
+  // Between the view's world and degrees (DrawingCoords.h).
+  _FPOINT ToLonLat(const _FPOINT& world);
+  _FPOINT ToView(const _FPOINT& lonLat);
+  // A point in degrees moved by (dx, dy) of the view's world.
+  _FPOINT Shifted(const _FPOINT& lonLat, double dx, double dy);
+  TRPointList ClickedLonLat();
 
   std::unique_ptr<TrackOverlay> overlay;
   std::shared_ptr<CTRShapeMenuDlg> dialog;

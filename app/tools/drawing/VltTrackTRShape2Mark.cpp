@@ -9,6 +9,7 @@
 #include "app/tools/VltTrackServices.h"
 #include "app/tools/VltTrackView.h"
 #include "app/tools/drawing/CTRShapeMenuDlg.h"
+#include "app/tools/drawing/DrawingCoords.h"
 #include "app/tools/drawing/VltTrackTRShape2.h"
 #include "foundation/KwNumFormat.h"
 #include "graphics/KwDib.h"
@@ -87,10 +88,11 @@ class Painter {
   int32_t h;
 };
 
-std::vector<POINT> DevList(VltTrackView& v, const TRPointList& list) {
+// Device points of a list in degrees.
+std::vector<POINT> DevList(VltTrackView& v, VltMgr* project, const TRPointList& list) {
   std::vector<POINT> out;
   out.reserve(list.size() + 1);
-  for (const _FPOINT& q : list) out.push_back(Dev(v, q));
+  for (const _FPOINT& q : list) out.push_back(Dev(v, DrawingLonLatToView(project, q)));
   return out;
 }
 
@@ -142,7 +144,7 @@ void VltTrackTRShape2::DrawFigure(VltTrackView& v, const _FPOINT& m) {
     case 1:
     case 2: {
       const TRShape::TRPoint& point = dialog->point;
-      POINT at = figure ? Dev(v, point.position) : c;
+      POINT at = figure ? Dev(v, ToView(point.position)) : c;
       if (figure && dragKind == 1) at = POINT{at.x + shift.x, at.y + shift.y};
       const PackedDib* icon = nullptr;
       if (kind == 1 && !point.iconUrl.empty())
@@ -184,7 +186,7 @@ void VltTrackTRShape2::DrawFigure(VltTrackView& v, const _FPOINT& m) {
         }
         break;
       }
-      std::vector<POINT> pts = DevList(v, kind == 3 ? dialog->line.points : dialog->polygon.points);
+      std::vector<POINT> pts = DevList(v, GetMgr(), kind == 3 ? dialog->line.points : dialog->polygon.points);
       if (pts.empty()) break;
       if (kind == 4) pts.push_back(pts.front());
       const size_t k = size_t(dragVertex);
@@ -222,14 +224,15 @@ void VltTrackTRShape2::DrawFigure(VltTrackView& v, const _FPOINT& m) {
       if (figure) {
         _FPOINT centre = circle.center;
         if (dragKind == 1) {
-          MakeCirclePointsThrough(centre, m, outline, 90, 0);
+          const _FPOINT rim = ToLonLat(m);
+          MakeCirclePointsThrough(centre, rim, outline, 90, 0);
           KwString text;
-          KwFormatDoubleStr(text, EllipsoidDistance(centre.y, centre.x, m.y, m.x, kEllipsoidCodeGrs80), 0);
+          KwFormatDoubleStr(text, EllipsoidDistance(centre.y, centre.x, rim.y, rim.x, kEllipsoidCodeGrs80), 0);
           ShowTip(v, m, text + u" m");
         } else {
           MakeCirclePoints(centre, circle.radius, outline, 90, 0);
         }
-        std::vector<POINT> pts = DevList(v, outline);
+        std::vector<POINT> pts = DevList(v, GetMgr(), outline);
         if (dragKind == 3)
           for (POINT& q : pts) q = POINT{q.x + shift.x, q.y + shift.y};
         p.Ring(pts, circle.fillColor, circle.lineColor, circle.width);
@@ -239,21 +242,22 @@ void VltTrackTRShape2::DrawFigure(VltTrackView& v, const _FPOINT& m) {
       }
       p.CursorHandle(c);
       if (clicked.empty() && givenRadius > 0) {
-        MakeCirclePoints(m, givenRadius, outline, 90, 0);
+        MakeCirclePoints(ToLonLat(m), givenRadius, outline, 90, 0);
       } else if (!clicked.empty()) {
-        MakeCirclePointsThrough(clicked.front(), m, outline, 90, 0);
+        const _FPOINT centre = ToLonLat(clicked.front()), rim = ToLonLat(m);
+        MakeCirclePointsThrough(centre, rim, outline, 90, 0);
         KwString text;
-        KwFormatDoubleStr(text, EllipsoidDistance(clicked.front().y, clicked.front().x, m.y, m.x, kEllipsoidCodeGrs80), 0);
+        KwFormatDoubleStr(text, EllipsoidDistance(centre.y, centre.x, rim.y, rim.x, kEllipsoidCodeGrs80), 0);
         ShowTip(v, m, text + u" m");
       }
-      if (!outline.empty()) p.Ring(DevList(v, outline), circle.fillColor, circle.lineColor, circle.width);
+      if (!outline.empty()) p.Ring(DevList(v, GetMgr(), outline), circle.fillColor, circle.lineColor, circle.width);
       if (givenRadius <= 0 && !clicked.empty()) p.PlacingMark(c, circle.fillColor, circle.lineColor, circle.width);
       break;
     }
     case 6: {
       const TRShape::TRCircleMarker& marker = dialog->marker;
       if (figure) {
-        POINT centre = Dev(v, marker.center);
+        POINT centre = Dev(v, ToView(marker.center));
         int32_t r = KwRound(marker.radius * p.dpi / 96);
         if (dragKind == 3) centre = POINT{centre.x + shift.x, centre.y + shift.y};
         if (dragKind == 1) {

@@ -10,7 +10,9 @@
 #include "model/db/VltDb.h"
 #include "model/db/VltDbField.h"
 #include "model/db/VltFieldType.h"
+#include "model/layer/VltLayer.h"
 #include "model/shapes/TRShape.h"
+#include "tests/app/tools/ToolTestSupport.h"
 
 namespace {
 
@@ -130,6 +132,51 @@ TEST(AttrTipText, DrawingHitTest) {
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].element, 3);
   EXPECT_NEAR(best, 0.2, 1e-9);
+}
+
+// Drawing elements keep degrees: on a view in plane coordinates (metres) the hover converts
+// them through the project's current layer.
+class AttrTipPlaneView : public tool_test::ToolTest {};
+
+TEST_F(AttrTipPlaneView, DrawingHitTestConvertsTheElements) {
+  auto degrees = [&](double x, double y) {
+    _FPOINT ll;
+    EXPECT_TRUE(layer->NativeToLonLat(_FPOINT(x, y), ll));
+    return ll;
+  };
+  TRShape set;
+  TRShape::TRPoint point;
+  point.position = degrees(100, 100);
+  set.AddPoint(point);
+  TRShape::TRPolygon polygon;
+  polygon.points = {degrees(200, 0), degrees(300, 0), degrees(300, 100), degrees(200, 100)};
+  set.AddPolygon(polygon);
+  TRShape::TRCircle circle;
+  circle.center = degrees(500, 0);
+  circle.radius = 50;  // metres
+  set.AddCircle(circle);
+  const struct {
+    _FPOINT at;
+    int32_t element;  // 0: nothing
+  } cases[] = {
+      {{101, 99, 0}, 1},
+      {{250, 102, 0}, 2},  // near an edge
+      {{250, 50, 0}, 2},   // inside
+      {{500, 40, 0}, 3},   // inside the ground circle
+      {{400, 50, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at.x);
+    std::vector<DrawingHit> hits;
+    double best = 1e10;
+    HitTestShapeElements(c.at, 5, 5, set, 0, hits, best, nullptr, nullptr, project.get());
+    if (c.element == 0) {
+      EXPECT_TRUE(hits.empty());
+    } else {
+      ASSERT_EQ(hits.size(), 1u);
+      EXPECT_EQ(hits[0].element, c.element);
+    }
+  }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ class TRShape2ToolTest : public DrawingToolTest {
     DrawingToolTest::SetUp();
     if (IsSkipped()) return;
     TRShapeUndo::ClearAll();
+    layer->SetCoordParam(DegreeSystem(_FPOINT(kLon, kLat)));
     view1.Show(_FPOINT(kLon, kLat), kStep);
   }
   VltTrackTRShape2* Start(int32_t mode, std::vector<KwString> args = {}) {
@@ -433,6 +434,76 @@ TEST_F(TRShape2ToolTest, ClosingTheDialogEndsTheToolAtTheNextMouseEvent) {
   tool->DialogWindow()->Destroy();
   Move(tool, 120, 120);
   EXPECT_FALSE(Active(tool));
+}
+
+// On a project shown in plane coordinates (metres) the figures and the stored elements are in
+// degrees; handles, drags and picks go through the layer's conversion.
+TEST_F(TRShape2ToolTest, APlaneViewStoresDegrees) {
+  layer->SetCoordParam(PlaneSystem());
+  view1.Show(_FPOINT(200, 150), 1);  // one metre a pixel near the zone's origin
+  auto expectAt = [&](const _FPOINT& stored, double x, double y) {
+    _FPOINT ll;
+    ASSERT_TRUE(layer->NativeToLonLat(W(x, y), ll));
+    EXPECT_NEAR(stored.x, ll.x, 1e-8);
+    EXPECT_NEAR(stored.y, ll.y, 1e-8);
+  };
+  auto next = [&](int32_t mode) {
+    KwTrack::EndAll();
+    KwTrack::DeleteRetired();
+    return Start(mode);
+  };
+  VltTrackTRShape2* tool = Start(1);
+  ASSERT_TRUE(tool);
+  Click(tool, 100, 100);
+  ASSERT_EQ(tool->figure, 1);
+  expectAt(tool->Dialog()->point.position, 100, 100);
+  EXPECT_NEAR(tool->Dialog()->point.position.x, 139.83, 0.01) << "longitude, not metres";
+  EXPECT_EQ(tool->HitTestFigure(W(103, 102)), 0x1000) << "the handle is under the mouse";
+  Drag(tool, 100, 100, 120, 90);
+  expectAt(tool->Dialog()->point.position, 120, 90);
+  tool->CommitFigure();
+
+  KwTrack::EndAll();
+  KwTrack::DeleteRetired();
+  tool = Figure(3, {{200, 250}, {300, 250}});
+  ASSERT_TRUE(tool);
+  ASSERT_EQ(tool->figure, 1);
+  expectAt(tool->Dialog()->line.points[0], 200, 250);
+  Drag(tool, 300, 250, 320, 270);
+  expectAt(tool->Dialog()->line.points[1], 320, 270);
+  tool->CommitFigure();
+  Click(tool, 200, 200);
+  Click(tool, 260, 200);
+  RightClick(tool, 0, 0);
+  EXPECT_EQ(tool->Dialog()->line.points.size(), 2u) << "the next line starts afresh";
+  tool->CancelFigure();
+
+  tool = next(5);
+  Down(tool, 200, 150);
+  Up(tool, 200, 100);
+  ASSERT_EQ(tool->figure, 1);
+  EXPECT_NEAR(tool->Dialog()->circle.radius, 50, 0.1) << "ground metres, not degrees";
+  expectAt(tool->Dialog()->circle.center, 200, 150);
+  tool->CommitFigure();
+
+  tool = next(6);
+  Down(tool, 400, 150);
+  Up(tool, 430, 150);
+  ASSERT_EQ(tool->figure, 1);
+  EXPECT_DOUBLE_EQ(tool->Dialog()->marker.radius, 30);
+  expectAt(tool->Dialog()->marker.center, 400, 150);
+  tool->CommitFigure();
+
+  tool = next(9);
+  ASSERT_EQ(Shape()->GetElementCount(), 4);
+  EXPECT_EQ(tool->PickElement(W(122, 91), view1), 1);
+  EXPECT_EQ(tool->PickElement(W(200, 130), view1), 3) << "inside the ground circle";
+  EXPECT_EQ(tool->PickElement(W(425, 150), view1), 4);
+  EXPECT_EQ(tool->PickElement(W(380, 20), view1), 0);
+  Click(tool, 260, 261);
+  ASSERT_EQ(tool->editing, 1);
+  EXPECT_EQ(tool->editedElement, 2) << "the stored line is found under the mouse";
+  EXPECT_EQ(tool->HitTestFigure(W(320, 270)), 0x1001);
 }
 
 }  // namespace
