@@ -187,4 +187,16 @@ TEST_F(VectorTilesTest, ALocalFolderThatIsItselfTheTileRootKeepsTheTilesInsideIt
   EXPECT_EQ(slot->GetLayerInfoPath(&info), KwUtf8ToUtf16(tile.string()));
 }
 
+TEST_F(VectorTilesTest, WorkingOfflineFetchesNoTileTheLocalFolderLacks) {
+  // The tile's folder is there, its file is not.
+  const std::filesystem::path root = File("offline");
+  std::filesystem::create_directories(root / "CJ4" / "rdcl.geojson" / "16" / std::to_string(kX));
+  layer->SetLocalMode(KwUtf8ToUtf16(root.string()), 1);
+  for (int workers : {1, 50}) {
+    SetInt(u"SystemEnvMgr", u"CJMulti", workers);
+    DrawAtZoom(17);
+    EXPECT_EQ(server->Log().size(), 0u) << workers;
+  }
+}
+
 }  // namespace

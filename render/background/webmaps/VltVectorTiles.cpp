@@ -118,6 +118,8 @@ void ProcessTheme(TileRun& run, const Theme& theme, const KwString& urlBase) {
         Register(run, *slot, theme, path, key);
         continue;
       }
+      // Working offline: what the local folder lacks is not fetched.
+      if (run.local) continue;
       if (run.workers > 1) {
         // The queue writes beside the file and puts it in place only after a 200 with a
         // body, so no half-written tile is ever read back.
