@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/PeerTiming.h"
+#include "bench/PyramidTiff.h"
 #include "foundation/KwStartup.h"
 #include "graphics/KwDib.h"
 #include "platform/Runtime.h"
@@ -35,12 +36,6 @@ constexpr double kScale = 0.25;
 // The window in mosaic pixels: 7680 x 4320 from (200, 1900).
 constexpr int kLeft = 200, kTop = 1900, kSrcW = int(kOutW / kScale), kSrcH = int(kOutH / kScale);
 
-inline void Pattern(uint64_t x, uint64_t y, uint8_t* rgb) {
-  rgb[0] = uint8_t(x / 61);
-  rgb[1] = uint8_t(y / 47);
-  rgb[2] = uint8_t((x + y) / 89);
-}
-
 std::filesystem::path Folder() { return std::filesystem::current_path() / "bench_wai_mosaic"; }
 
 std::string TilePath(int i, int j) { return (Folder() / ("m" + std::to_string(j) + "_" + std::to_string(i) + ".tif")).string(); }
@@ -50,38 +45,10 @@ bool Fixture() {
   std::filesystem::create_directories(Folder());
   const std::filesystem::path vrt = Folder() / "mosaic.vrt";
   if (std::filesystem::exists(vrt)) return true;
-  std::vector<uint8_t> tile(kTile * kTile * 3);
   for (int j = 0; j < kGrid; ++j)
-    for (int i = 0; i < kGrid; ++i) {
-      const std::string part = TilePath(i, j) + ".part";
-      TIFF* tif = TIFFOpen(part.c_str(), "w");
-      if (!tif) return false;
-      for (int level = 0; level < 4; ++level) {
-        const uint32_t side = kSide >> level;
-        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, uint32_t(level ? FILETYPE_REDUCEDIMAGE : 0));
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, side);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, side);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
-        TIFFSetField(tif, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
-        TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(kTile));
-        TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(kTile));
-        for (uint32_t ty = 0; ty < side; ty += kTile)
-          for (uint32_t tx = 0; tx < side; tx += kTile) {
-            for (uint32_t r = 0; r < kTile; ++r)
-              for (uint32_t c = 0; c < kTile; ++c)
-                Pattern((uint64_t(tx + c) << level) + uint64_t(i) * kSide, (uint64_t(ty + r) << level) + uint64_t(j) * kSide,
-                        &tile[(r * kTile + c) * 3]);
-            TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0);
-          }
-        TIFFWriteDirectory(tif);
-      }
-      TIFFClose(tif);
-      std::filesystem::rename(part, TilePath(i, j));
-    }
+    for (int i = 0; i < kGrid; ++i)
+      if (!bench_tiff::WritePyramidTiff(TilePath(i, j), kSide, kSide, kTile, 4, false, uint64_t(i) * kSide, uint64_t(j) * kSide))
+        return false;
   std::ofstream out(vrt.string() + ".part");
   out << "<VRTDataset rasterXSize=\"" << kSide * kGrid << "\" rasterYSize=\"" << kSide * kGrid << "\">\n";
   for (int band = 1; band <= 3; ++band) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/PeerTiming.h"
+#include "bench/PyramidTiff.h"
 #include "foundation/KwProfile.h"
 #include "foundation/KwStartup.h"
 #include "model/layer/VltLayer.h"
@@ -40,45 +41,11 @@ namespace {
 constexpr uint32_t kSide = 20000, kTile = 256;
 constexpr int kOutW = 1920, kOutH = 1080;
 
-inline void Pattern(uint64_t x, uint64_t y, uint8_t* rgb) {
-  rgb[0] = uint8_t(x / 157);
-  rgb[1] = uint8_t(y / 113);
-  rgb[2] = uint8_t((x + y) / 211);
-}
-
 // The fixture, made once beside the benchmark and kept.
 std::string Fixture() {
   const std::filesystem::path path = std::filesystem::current_path() / "bench_wai_image_20000.tif";
   if (std::filesystem::exists(path)) return path.string();
-  const std::string part = path.string() + ".part";
-  TIFF* tif = TIFFOpen(part.c_str(), "w8");
-  if (!tif) return {};
-  std::vector<uint8_t> tile(kTile * kTile * 3);
-  for (int level = 0; level < 4; ++level) {
-    const uint32_t w = (kSide + (1u << level) - 1) >> level;
-    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, uint32_t(level ? FILETYPE_REDUCEDIMAGE : 0));
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, w);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
-    TIFFSetField(tif, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
-    TIFFSetField(tif, TIFFTAG_TILEWIDTH, kTile);
-    TIFFSetField(tif, TIFFTAG_TILELENGTH, kTile);
-    for (uint32_t ty = 0; ty < w; ty += kTile)
-      for (uint32_t tx = 0; tx < w; tx += kTile) {
-        for (uint32_t r = 0; r < kTile; ++r)
-          for (uint32_t c = 0; c < kTile; ++c)
-            Pattern(uint64_t(tx + c) << level, uint64_t(ty + r) << level, &tile[(r * kTile + c) * 3]);
-        TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0);
-      }
-    TIFFWriteDirectory(tif);
-  }
-  TIFFClose(tif);
-  std::filesystem::rename(part, path);
-  return path.string();
+  return bench_tiff::WritePyramidTiff(path, kSide, kSide, kTile, 4, true) ? path.string() : std::string();
 }
 
 // A project stand-in with one plane layer whose units are the image's pixels.

@@ -4,6 +4,7 @@
 
 #include "RasterTestUtil.h"
 #include "WnaiWriter.h"
+#include "WideAreaTestUtil.h"
 #include "foundation/KwDirectory.h"
 #include "foundation/KwPath.h"
 #include "graphics/KwDibFile.h"
@@ -17,25 +18,6 @@
 using namespace raster_test;
 
 namespace {
-
-CoordInfoData Plane(double x0, double y0, double x1, double y1) {
-  CoordInfo c;
-  c.Data().Type = CoordInfoData::kTypePlane;
-  c.Data().RectKei = 9;
-  c.Data().RectCorners[0] = {x0, y0, 0};
-  c.Data().RectCorners[2] = {x1, y1, 0};
-  c.Recalc();
-  CoordInfoData d;
-  return c.GetCoordParam(d);
-}
-
-BITMAPINFOHEADER Header(int w, int h, int bits) {
-  BITMAPINFOHEADER header;
-  header.biWidth = w;
-  header.biHeight = h;
-  header.biBitCount = uint16_t(bits);
-  return header;
-}
 
 class WideAreaTest : public RasterTest {
  protected:
