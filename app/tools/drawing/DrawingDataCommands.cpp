@@ -1,7 +1,6 @@
 #include "app/tools/drawing/DrawingDataCommands.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "app/doc/CTrHoundDoc.h"
 #include "app/doc/DocCommands.h"
@@ -9,7 +8,9 @@
 #include "app/shell/AppMessages.h"
 #include "app/tools/KwTrack.h"
 #include "app/view/CTrHoundView.h"
+#include "foundation/KwDirectory.h"
 #include "foundation/KwJson.h"
+#include "foundation/KwPath.h"
 #include "foundation/KwTempFile.h"
 #include "foundation/KwUnzip.h"
 #include "model/layer/VltLayer.h"
@@ -33,10 +34,14 @@ bool IsAll(const std::vector<KwString>& args) { return !args.empty() && KwAsciiL
 
 // The lower-case extension with its dot ("" without one).
 KwString ExtensionOf(const KwString& path) {
-  return KwAsciiLower(KwUtf8ToUtf16(std::filesystem::path(KwUtf16ToUtf8(path)).extension().string()));
+  KwString extension;
+  KwSplitPathW(path, nullptr, nullptr, nullptr, &extension);
+  return KwAsciiLower(extension);
 }
 KwString StemOf(const KwString& path) {
-  return KwUtf8ToUtf16(std::filesystem::path(KwUtf16ToUtf8(path)).stem().string());
+  KwString name;
+  KwSplitPathW(path, nullptr, nullptr, &name, nullptr);
+  return name;
 }
 
 int32_t ShapeCount(VltMgr& project) {
@@ -177,7 +182,7 @@ bool WriteDrawingKml(TRShape& shape, const KwString& path) {
   const KwString kml = TemporaryKmlPath();
   if (kml.empty() || shape.ExportKml(kml) == 0) return false;
   const bool packed = KwZipFileAs(kml, path, StemOf(path) + u".kml") != 0;
-  if (!packed) std::filesystem::remove(KwUtf16ToUtf8(kml));
+  if (!packed) KwDeleteFile(kml, kKwDeleteOutright);
   return packed;
 }
 
