@@ -16,6 +16,7 @@
 #include "foundation/KwFile.h"
 #include "foundation/KwProfile.h"
 #include "foundation/KwTempFile.h"
+#include "net/KwHttpFileSink.h"
 #include "net/KwHttpTransport.h"
 #include "platform/KwFormat.h"
 #include "ui/base/KwUiServices.h"
@@ -28,24 +29,6 @@ constexpr uint64_t kShortList = 10;
 std::atomic<bool> g_stop{false};
 std::mutex g_threadMutex;
 std::thread g_thread;
-
-class FileSink : public KwHttpSink {
- public:
-  explicit FileSink(CFile& file) : m_file(file) {}
-  bool Begin(int32_t status, int64_t) override { return status == 200; }
-  bool Piece(const uint8_t* data, size_t length) override {
-    try {
-      m_file.Write(data, static_cast<uint32_t>(length));
-    } catch (...) {
-      return false;
-    }
-    return true;
-  }
-  bool KeepGoing() override { return !g_stop.load(); }
-
- private:
-  CFile& m_file;
-};
 
 KwString ModuleUrl() {
   KwString url;
@@ -63,7 +46,7 @@ int HttpGetToFile(const KwString& address, CFile& file) {
   setup.url = address;
   setup.proxySource = KwHttpTransferSetup::ProxySource::Session;
   setup.headers = {"Cache-Control: no-cache", "Pragma: no-cache"};
-  FileSink sink(file);
+  KwHttpFileSink sink(file, [] { return !g_stop.load(); });
   const KwHttpTransferResult result = KwHttpPerform(setup, sink);
   if (result.error != 0 && result.status == 0) return 0;
   if (result.status == 200 && !result.bodyDone) return 0;

@@ -9,6 +9,7 @@
 #include "app/shell/AppMessages.h"
 #include "foundation/KwFile.h"
 #include "foundation/KwProfile.h"
+#include "net/KwHttpFileSink.h"
 #include "net/KwHttpTransport.h"
 #include "online/tiles/CJOuterMapUrl.h"
 #include "online/tiles/CJTileMath.h"
@@ -38,24 +39,6 @@ int32_t ZoomFromTable(double scale, int32_t first) {
   }
   return zoom;
 }
-
-// Writes a 200 answer's body into the file; other answers are not kept.
-class FileSink : public KwHttpSink {
- public:
-  explicit FileSink(CFile& file) : m_file(file) {}
-  bool Begin(int32_t status, int64_t) override { return status == 200; }
-  bool Piece(const uint8_t* data, size_t length) override {
-    try {
-      m_file.Write(data, uint32_t(length));
-    } catch (const CFileException&) {
-      return false;
-    }
-    return true;
-  }
-
- private:
-  CFile& m_file;
-};
 
 void Open(const KwString& url) { KwGetUiServices().Launcher().Open(url); }
 
@@ -100,7 +83,7 @@ int32_t HttpGetPreconfig(const KwString& url, CFile* destination) {
   setup.url = url;
   setup.proxySource = KwHttpTransferSetup::ProxySource::Environment;
   setup.headers = {"Cache-Control: no-cache", "Pragma: no-cache"};
-  FileSink sink(*destination);
+  KwHttpFileSink sink(*destination);
   const KwHttpTransferResult result = KwHttpPerform(setup, sink);
   if (result.error == kKwHttpErrInvalidUrl || result.error == kKwHttpErrUnrecognizedScheme) return -1;
   if (result.status == 0) return -2;
